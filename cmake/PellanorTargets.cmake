@@ -1,0 +1,114 @@
+# Shared compile settings and the helpers every folder uses to declare its
+# libraries, tests, fuzz targets and benchmarks.
+
+add_library(pellanor_warnings INTERFACE)
+target_compile_options(pellanor_warnings INTERFACE -Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # Our code builds without warnings; the GCC build keeps it that way.
+  target_compile_options(pellanor_warnings INTERFACE -Werror)
+endif()
+
+if(PELLANOR_SANITIZE)
+  add_compile_options(-fsanitize=${PELLANOR_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${PELLANOR_SANITIZE})
+endif()
+if(PELLANOR_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "PELLANOR_FUZZ needs clang")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# pellanor_library(NAME [STATIC|SHARED] SOURCES ... [LIBS ...])
+function(pellanor_library name)
+  cmake_parse_arguments(ARG "SHARED" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
+  target_link_libraries(${name} PRIVATE pellanor_warnings ${ARG_LIBS} PUBLIC ${ARG_PUBLIC_LIBS})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+endfunction()
+
+# Aggregate targets per test label, so a build configuration can build just
+# the tests it runs (the sanitizer build builds only "lib" and "fuzz").
+foreach(label all lib gui fuzz tsan)
+  add_custom_target(tests_${label})
+endforeach()
+function(_pellanor_attach_labels target)
+  foreach(label IN LISTS ARGN)
+    if(NOT TARGET tests_${label})
+      add_custom_target(tests_${label})
+    endif()
+    add_dependencies(tests_${label} ${target})
+  endforeach()
+endfunction()
+
+# pellanor_gtest(NAME SOURCES ... [LIBS ...] [LABELS lib tsan ...] [GUI])
+# GUI: the test main creates a QGuiApplication (fonts, QPainter on text).
+# Every test runs with the offscreen platform.
+function(pellanor_gtest name)
+  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_GUI)
+    set(main_lib pellanor_gtest_gui_main)
+  else()
+    set(main_lib GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE pellanor_warnings ${ARG_LIBS} ${main_lib} GTest::gtest GTest::gmock)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false")
+  _pellanor_attach_labels(${name} all ${ARG_LABELS})
+endfunction()
+
+# pellanor_qtest(NAME SOURCES ... [LIBS ...]): a QtTest program (widgets).
+function(pellanor_qtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE pellanor_warnings ${ARG_LIBS} Qt6::Test Qt6::Widgets)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS "gui;${ARG_LABELS}" TIMEOUT 300
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false")
+  _pellanor_attach_labels(${name} all gui ${ARG_LABELS})
+endfunction()
+
+# pellanor_fuzzer(NAME SOURCES ... [LIBS ...] [CORPUS dir]): built only in the
+# fuzzing configuration; CTest runs it briefly over its corpus.
+function(pellanor_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS;SECONDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT PELLANOR_FUZZ)
+    return()
+  endif()
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS 20)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE pellanor_warnings ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+  set(seed_args)
+  if(ARG_CORPUS)
+    set(seed_args ${ARG_CORPUS})
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-fuzzer.sh $<TARGET_FILE:${name}> ${ARG_SECONDS} ${work} ${seed_args})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+  _pellanor_attach_labels(${name} fuzz)
+endfunction()
+
+# pellanor_benchmark(NAME SOURCES ... [LIBS ...])
+function(pellanor_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE pellanor_warnings ${ARG_LIBS} benchmark::benchmark)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+endfunction()

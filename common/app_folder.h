@@ -1,0 +1,22 @@
+#pragma once
+// The folder that holds the files the program keeps "in the program's folder"
+// (Pellanor.xml, Path.ini, PicPath.ini, Template/, Help/, temp/), and the one
+// way every file of ours is written.
+#include <QByteArray>
+#include <QString>
+
+namespace pellanor {
+
+// PELLANOR_HOME when set; else the program's folder when it is writable; else
+// the user's data folder for Pellanor (created on demand). Never ends in '/'.
+QString ProgramDataFolder();
+
+// ProgramDataFolder() + "/" + name.
+QString ProgramDataFile(const QString& name);
+
+// Writes data to a temporary file in the target's folder and renames it over
+// the target, so a failed write leaves the old file whole. On failure returns
+// false and, when error is given, says why.
+bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
+
+} // namespace pellanor

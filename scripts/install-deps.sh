@@ -1,0 +1,35 @@
+#!/bin/sh
+# Installs the Debian 12 packages Pellanor needs to build, run and test.
+# Only what is missing is installed; run as root (or with sudo available).
+set -eu
+
+PACKAGES="
+cmake ninja-build g++ pkg-config ccache
+qt6-base-dev qt6-image-formats-plugins libqt6sql6-sqlite libqt6sql6-odbc
+libzint-dev liblzma-dev libpugixml-dev libusb-1.0-0-dev
+unixodbc-dev odbcinst libsqliteodbc odbc-postgresql odbc-mdbtools
+libzip-dev libfreexl-dev fonts-dejavu-core fonts-wqy-microhei
+libgtest-dev libgmock-dev libbenchmark-dev libzxing-dev
+postgresql clang libclang-rt-14-dev xvfb
+"
+
+missing=""
+for package in $PACKAGES; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $package"
+  fi
+done
+
+if [ -z "$missing" ]; then
+  echo "install-deps: every package is installed"
+  exit 0
+fi
+
+run_as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+export DEBIAN_FRONTEND=noninteractive
+echo "install-deps: installing$missing"
+run_as_root apt-get update -qq
+run_as_root apt-get install -y -qq --no-install-recommends $missing

@@ -1,0 +1,65 @@
+#include "common/app_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+TEST(ProgramDataFolder, EnvironmentOverrideWinsAndIsCreated)
+{
+    QTemporaryDir dir;
+    const QString home = dir.path() + QStringLiteral("/nested/home/");
+    qputenv("PELLANOR_HOME", home.toUtf8());
+    EXPECT_EQ(pellanor::ProgramDataFolder(), dir.path() + QStringLiteral("/nested/home"));
+    EXPECT_TRUE(QDir(home).exists());
+    EXPECT_EQ(pellanor::ProgramDataFile(QStringLiteral("Pellanor.xml")),
+              dir.path() + QStringLiteral("/nested/home/Pellanor.xml"));
+    qunsetenv("PELLANOR_HOME");
+}
+
+TEST(WriteFileAtomically, ReplacesWholeFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.bin"));
+    ASSERT_TRUE(pellanor::WriteFileAtomically(path, QByteArray("first version, long")));
+    ASSERT_TRUE(pellanor::WriteFileAtomically(path, QByteArray("second")));
+    EXPECT_EQ(ReadAll(path), QByteArray("second"));
+}
+
+TEST(WriteFileAtomically, FailureKeepsOldFileAndSaysWhy)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.bin"));
+    ASSERT_TRUE(pellanor::WriteFileAtomically(path, QByteArray("kept")));
+    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0500), 0);
+    QString error;
+    EXPECT_FALSE(pellanor::WriteFileAtomically(path, QByteArray("lost"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    chmod(QFile::encodeName(dir.path()).constData(), 0700);
+    EXPECT_EQ(ReadAll(path), QByteArray("kept"));
+}
+
+TEST(WriteFileAtomically, MissingFolderFails)
+{
+    QTemporaryDir dir;
+    QString error;
+    EXPECT_FALSE(pellanor::WriteFileAtomically(dir.filePath(QStringLiteral("no/such/a.bin")), "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace
