@@ -80,16 +80,19 @@ struct PageAttribBlock {
     std::uint32_t RightLaceImageDate; // pointer slot
     std::uint32_t TopLaceImageDate; // pointer slot
     std::uint32_t BottomLaceImageDate; // pointer slot
+    // 1: the whole sheet of rows x columns is designed and printed as one
+    // image; 0: one cell is designed and printing composes the sheet. Page
+    // setup and printing call it IndividualSubLabels.
     std::int32_t MultiLabel;
-    std::int32_t TwoPart;
-    std::int32_t PageDir;
+    std::int32_t TwoPart; // 1: the label is edited as an upper and a lower part
+    std::int32_t PageDir; // 0 portrait, 1 landscape
     float PageSizeWidthPI; // the paper
     float PageSizeHeightPI;
-    std::int32_t CutterNum;
+    std::int32_t CutterNum; // labels between two cuts when CutterMode is 1
     std::int32_t Reserved276;
     std::int32_t NotPrintBackgroundImage;
     std::int32_t Rotate180;
-    std::int32_t PrintWay;
+    std::int32_t PrintWay; // 0 USB, 1 network, 2 serial
     std::int32_t NetPrintIp1; // first byte of the IPv4 address
     std::int32_t NetPrintIp2;
     std::int32_t NetPrintIp3;
