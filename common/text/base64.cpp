@@ -80,10 +80,11 @@ std::string Base64Decode(std::string_view text, bool* wellFormed)
     auto flush = [&] {
         if (paddingSeen)
             clean = false; // data after a padded group
-        if (group[0] == '=' || group[1] == '=' || (group[2] == '=' && group[3] != '='))
+        if (group[2] == '=' && group[3] != '=')
             clean = false;
-        const int a = sextet(group[0] == '=' ? 'A' : group[0]);
-        const int b = sextet(group[1] == '=' ? 'A' : group[1]);
+        // "=" in the first two places is outside the alphabet: it counts 0.
+        const int a = sextet(group[0]);
+        const int b = sextet(group[1]);
         bytes += static_cast<char>((a << 2) | (b >> 4));
         if (group[2] == '=') {
             paddingSeen = true;
