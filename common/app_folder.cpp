@@ -55,7 +55,10 @@ QString ProgramDataFile(const QString& name)
 bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a short or failed write shows in write()'s result. With a
+    // buffer, a write that fails at commit time was not seen by QSaveFile and
+    // the cut file replaced the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = file.errorString();
         return false;

@@ -1,5 +1,7 @@
 #include "common/app_folder.h"
 
+#include "tests/support/file_size_limit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -52,6 +54,19 @@ TEST(WriteFileAtomically, FailureKeepsOldFileAndSaysWhy)
     EXPECT_FALSE(error.isEmpty());
     chmod(QFile::encodeName(dir.path()).constData(), 0700);
     EXPECT_EQ(ReadAll(path), QByteArray("kept"));
+}
+
+TEST(WriteFileAtomically, WriteCutShortKeepsOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.bin"));
+    ASSERT_TRUE(pellanor::WriteFileAtomically(path, QByteArray("kept")));
+    {
+        const FileSizeLimit limit(16);
+        EXPECT_FALSE(pellanor::WriteFileAtomically(path, QByteArray(64, 'x')));
+    }
+    EXPECT_EQ(ReadAll(path), QByteArray("kept"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.bin")}) << "no temporary file left";
 }
 
 TEST(WriteFileAtomically, MissingFolderFails)

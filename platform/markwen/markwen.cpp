@@ -1,0 +1,389 @@
+#include "platform/markwen/markwen.h"
+
+#include "common/app_folder.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+struct Document {
+    pugi::xml_document xml;
+    std::string filePath; // empty: memory only
+    std::vector<pugi::xml_node> nodes; // node handle h is nodes[h - 1]
+    std::unordered_map<const void*, XmlNode> nodeHandles;
+    std::string lastError;
+};
+
+// Handles are never reused, so a stale handle finds nothing.
+class DocumentTable {
+public:
+    XmlDoc Add(std::unique_ptr<Document> document)
+    {
+        std::lock_guard lock(mutex_);
+        const XmlDoc handle = ++lastHandle_;
+        documents_.emplace(handle, std::move(document));
+        return handle;
+    }
+    Document* Find(XmlDoc handle)
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = documents_.find(handle);
+        return it == documents_.end() ? nullptr : it->second.get();
+    }
+    bool Remove(XmlDoc handle)
+    {
+        std::unique_ptr<Document> released;
+        std::lock_guard lock(mutex_);
+        const auto it = documents_.find(handle);
+        if (it == documents_.end())
+            return false;
+        released = std::move(it->second);
+        documents_.erase(it);
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<XmlDoc, std::unique_ptr<Document>> documents_;
+    XmlDoc lastHandle_ = 0;
+};
+
+DocumentTable& Documents()
+{
+    // Never destroyed: documents may be released during static destruction.
+    static DocumentTable* table = new DocumentTable;
+    return *table;
+}
+
+// Line ends are kept as they stand, so a value with "\r\n" reads back the same.
+constexpr unsigned kParseOptions = (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata_single;
+
+// XML allows one root element; pugixml would take several.
+bool HasOneRootElement(const pugi::xml_document& xml)
+{
+    int count = 0;
+    for (const pugi::xml_node& node : xml.children())
+        count += node.type() == pugi::node_element ? 1 : 0;
+    return count == 1;
+}
+
+bool IsNameStart(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+}
+
+bool IsValidName(std::string_view name)
+{
+    if (name.empty() || !IsNameStart(static_cast<unsigned char>(name.front())))
+        return false;
+    return std::all_of(name.begin() + 1, name.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    });
+}
+
+// Splits "<A><B>" into {"A", "B"}. Text between groups is not allowed; every
+// step must be a valid element name. False for anything else.
+bool SplitPath(const char* path, std::vector<std::string>* steps)
+{
+    if (!path)
+        return false;
+    std::string_view rest(path);
+    while (!rest.empty()) {
+        if (rest.front() != '<')
+            return false;
+        const auto close = rest.find('>');
+        if (close == std::string_view::npos)
+            return false;
+        const std::string_view name = rest.substr(1, close - 1);
+        if (!IsValidName(name))
+            return false;
+        steps->emplace_back(name);
+        rest.remove_prefix(close + 1);
+    }
+    return !steps->empty();
+}
+
+pugi::xml_node FindElement(Document& document, const char* path)
+{
+    std::vector<std::string> steps;
+    if (!SplitPath(path, &steps))
+        return {};
+    pugi::xml_node node = document.xml.document_element();
+    if (!node || steps.front() != node.name())
+        return {};
+    for (auto step = steps.begin() + 1; node && step != steps.end(); ++step)
+        node = node.child(step->c_str());
+    return node;
+}
+
+pugi::xml_node MakeElement(Document& document, const char* path)
+{
+    std::vector<std::string> steps;
+    if (!SplitPath(path, &steps)) {
+        document.lastError = std::string("not a path of element names: ") + (path ? path : "(null)");
+        return {};
+    }
+    pugi::xml_node node = document.xml.document_element();
+    if (!node) {
+        node = document.xml.append_child(steps.front().c_str());
+    } else if (steps.front() != node.name()) {
+        document.lastError = "the document's root element is " + std::string(node.name());
+        return {};
+    }
+    for (auto step = steps.begin() + 1; step != steps.end(); ++step) {
+        pugi::xml_node child = node.child(step->c_str());
+        node = child ? child : node.append_child(step->c_str());
+    }
+    return node;
+}
+
+// An empty value is no character data at all, as a parser would read it.
+void SetValueText(pugi::xml_node node, const char* text)
+{
+    if (*text) {
+        node.text().set(text);
+        return;
+    }
+    for (pugi::xml_node child = node.first_child(); child;) {
+        const pugi::xml_node next = child.next_sibling();
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            node.remove_child(child);
+        child = next;
+    }
+}
+
+void CopyCut(std::string_view text, char* out, std::size_t size)
+{
+    if (!out || size == 0)
+        return;
+    const std::size_t count = std::min(text.size(), size - 1);
+    std::memcpy(out, text.data(), count);
+    out[count] = '\0';
+}
+
+std::string DocumentText(const Document& document)
+{
+    std::ostringstream stream;
+    document.xml.save(stream, "\t", pugi::format_indent, pugi::encoding_utf8);
+    return stream.str();
+}
+
+pugi::xml_node NodeOf(Document& document, XmlNode node)
+{
+    if (node == 0 || node > document.nodes.size())
+        return {};
+    return document.nodes[node - 1];
+}
+
+XmlNode HandleOf(Document& document, pugi::xml_node node)
+{
+    const void* key = node.internal_object();
+    const auto it = document.nodeHandles.find(key);
+    if (it != document.nodeHandles.end())
+        return it->second;
+    document.nodes.push_back(node);
+    const auto handle = static_cast<XmlNode>(document.nodes.size());
+    document.nodeHandles.emplace(key, handle);
+    return handle;
+}
+
+} // namespace
+
+XmlDoc xml_create()
+{
+    return Documents().Add(std::make_unique<Document>());
+}
+
+XmlDoc xml_init(const char* filePath)
+{
+    auto document = std::make_unique<Document>();
+    document->filePath = filePath ? filePath : "";
+    if (!document->filePath.empty()) {
+        const pugi::xml_parse_result result = document->xml.load_file(filePath, kParseOptions);
+        if (result && !HasOneRootElement(document->xml)) {
+            document->lastError = std::string("could not read ") + filePath + ": not one root element";
+            document->xml.reset();
+        } else if (!result) {
+            if (result.status != pugi::status_file_not_found)
+                document->lastError = std::string("could not read ") + filePath + ": " + result.description();
+            document->xml.reset();
+        }
+    }
+    return Documents().Add(std::move(document));
+}
+
+XmlDoc xml_load_buf(const char* bytes, std::size_t length)
+{
+    if (!bytes && length > 0)
+        return 0;
+    auto document = std::make_unique<Document>();
+    if (!document->xml.load_buffer(bytes ? bytes : "", length, kParseOptions)
+        || !HasOneRootElement(document->xml))
+        return 0;
+    return Documents().Add(std::move(document));
+}
+
+int xml_free(XmlDoc doc)
+{
+    return Documents().Remove(doc) ? 1 : 0;
+}
+
+bool xml_print_string(XmlDoc doc, std::string* text)
+{
+    Document* document = Documents().Find(doc);
+    if (!document || !text)
+        return false;
+    *text = DocumentText(*document);
+    return true;
+}
+
+int xml_print(XmlDoc doc, char** text)
+{
+    if (!text)
+        return 0;
+    *text = nullptr;
+    std::string printed;
+    if (!xml_print_string(doc, &printed) || printed.size() >= static_cast<std::size_t>(INT32_MAX))
+        return 0;
+    *text = new char[printed.size() + 1];
+    std::memcpy(*text, printed.c_str(), printed.size() + 1);
+    return static_cast<int>(printed.size() + 1);
+}
+
+int xml_write(XmlDoc doc, const char* path, const char* text)
+{
+    Document* document = Documents().Find(doc);
+    if (!document)
+        return 0;
+    pugi::xml_node node = MakeElement(*document, path);
+    if (!node)
+        return 0;
+    SetValueText(node, text ? text : "");
+    return 1;
+}
+
+int xml_writeEx(XmlDoc doc, const char* path, const char* text)
+{
+    if (!xml_write(doc, path, text))
+        return 0;
+    Document* document = Documents().Find(doc);
+    if (document->filePath.empty()) {
+        document->lastError = "the document has no file";
+        return 0;
+    }
+    const std::string printed = DocumentText(*document);
+    QString error;
+    if (!pellanor::WriteFileAtomically(QString::fromStdString(document->filePath),
+                                       QByteArray(printed.data(), static_cast<qsizetype>(printed.size())),
+                                       &error)) {
+        document->lastError = "could not write " + document->filePath + ": " + error.toStdString();
+        return 0;
+    }
+    document->lastError.clear();
+    return 1;
+}
+
+int xml_read(XmlDoc doc, const char* path, char* buffer, std::size_t size)
+{
+    Document* document = Documents().Find(doc);
+    if (!document)
+        return 0;
+    const pugi::xml_node node = FindElement(*document, path);
+    if (!node)
+        return 0;
+    CopyCut(node.text().get(), buffer, size);
+    return 1;
+}
+
+int xml_readtext(XmlDoc doc, const char* path, char** text)
+{
+    Document* document = Documents().Find(doc);
+    if (!document || !text)
+        return 0;
+    const pugi::xml_node node = FindElement(*document, path);
+    if (!node)
+        return 0;
+    const std::string_view value = node.text().get();
+    *text = new char[value.size() + 1];
+    std::memcpy(*text, value.data(), value.size());
+    (*text)[value.size()] = '\0';
+    return 1;
+}
+
+int xml_write_attrib(XmlDoc doc, const char* path, const char* name, const char* value)
+{
+    Document* document = Documents().Find(doc);
+    if (!document || !name || !IsValidName(name))
+        return 0;
+    pugi::xml_node node = MakeElement(*document, path);
+    if (!node)
+        return 0;
+    pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute)
+        attribute = node.append_attribute(name);
+    attribute.set_value(value ? value : "");
+    return 1;
+}
+
+int xml_read_attrib(XmlDoc doc, const char* path, const char* name, char* out, std::size_t size)
+{
+    Document* document = Documents().Find(doc);
+    if (!document || !name)
+        return 0;
+    const pugi::xml_attribute attribute = FindElement(*document, path).attribute(name);
+    if (!attribute)
+        return 0;
+    CopyCut(attribute.value(), out, size);
+    return 1;
+}
+
+XmlNode xml_firstchildnode(XmlDoc doc, const char* path)
+{
+    Document* document = Documents().Find(doc);
+    if (!document)
+        return 0;
+    const pugi::xml_node child = FindElement(*document, path).find_child(
+        [](const pugi::xml_node& node) { return node.type() == pugi::node_element; });
+    return child ? HandleOf(*document, child) : 0;
+}
+
+int xml_read_node_tag(XmlDoc doc, XmlNode node, char* out, std::size_t size)
+{
+    Document* document = Documents().Find(doc);
+    if (!document)
+        return 0;
+    const pugi::xml_node element = NodeOf(*document, node);
+    if (!element)
+        return 0;
+    CopyCut("<" + std::string(element.name()) + ">", out, size);
+    return 1;
+}
+
+int xml_read_node_val(XmlDoc doc, XmlNode node, char* out, std::size_t size)
+{
+    Document* document = Documents().Find(doc);
+    if (!document)
+        return 0;
+    const pugi::xml_node element = NodeOf(*document, node);
+    if (!element)
+        return 0;
+    CopyCut(element.text().get(), out, size);
+    return 1;
+}
+
+std::string xml_last_error(XmlDoc doc)
+{
+    Document* document = Documents().Find(doc);
+    return document ? document->lastError : std::string("unknown document");
+}

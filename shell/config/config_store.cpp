@@ -1,0 +1,318 @@
+#include "shell/config/config_store.h"
+
+#include "common/app_folder.h"
+#include "shell/config/tag_list.h"
+
+#include <QDebug>
+
+#include <iterator>
+
+namespace pellanor {
+
+namespace {
+
+constexpr char kKeyRoot[] = "<Pellanor><User><?>";
+constexpr char kUserPlaceholder[] = "<?>";
+
+struct IntKey {
+    ConfigKey key;
+    const char* text; // after the key root
+    int deflt;
+};
+
+constexpr IntKey kIntKeys[] = {
+    {ConfigKey::Speed, "<Speed>", 2},
+    {ConfigKey::Density, "<Density>", 4},
+    {ConfigKey::Gap, "<Gap>", 0},
+    {ConfigKey::DTNetIP1, "<DTNetIP1>", 0},
+    {ConfigKey::DTNetIP2, "<DTNetIP2>", 0},
+    {ConfigKey::DTNetIP3, "<DTNetIP3>", 0},
+    {ConfigKey::DTNetIP4, "<DTNetIP4>", 0},
+    {ConfigKey::DTNetPort, "<DTNetPort>", 0},
+    {ConfigKey::PageType, "<PageType>", 1},
+    {ConfigKey::PrintMode1, "<PrintMode1>", 1},
+    {ConfigKey::PrintShiftX, "<PrintShiftX>", 0},
+    {ConfigKey::PrintShiftY, "<PrintShiftY>", 0},
+    {ConfigKey::PageWidth, "<PageSize><Width>", 72},
+    {ConfigKey::PageHeight, "<PageSize><Height>", 76},
+    {ConfigKey::PageWidthPI, "<PageSize><WidthPI>", 72},
+    {ConfigKey::PageHeightPI, "<PageSize><HeightPI>", 76},
+    {ConfigKey::DPI, "<DPI>", 203},
+    {ConfigKey::Compress, "<Print><Compress>", 1},
+    {ConfigKey::PagePI, "<PagePI>", 1},
+    {ConfigKey::SerialNumber, "<Print><SerialNumber>", 1},
+    {ConfigKey::SaveSerialNumber, "<Print><SaveSerialNumber>", 1},
+    {ConfigKey::SaveSameNumber, "<Print><SaveSameNumber>", 1},
+    {ConfigKey::SameNumber, "<Print><SameNumber>", 1},
+    {ConfigKey::NetPort, "<Print><NetPort>", 10001},
+    {ConfigKey::OutPaperSensor, "<Print><OutPaperSensor>", 1},
+    {ConfigKey::CutterMode, "<CutterMode>", 0},
+    {ConfigKey::CutterNum, "<CutterNum>", 0},
+    {ConfigKey::RunMode, "<RunMode>", 0},
+};
+
+constexpr bool KeysInEnumOrder()
+{
+    for (std::size_t i = 0; i < std::size(kIntKeys); ++i) {
+        if (static_cast<std::size_t>(kIntKeys[i].key) != i)
+            return false;
+    }
+    return std::size(kIntKeys) == static_cast<std::size_t>(ConfigKey::RunMode) + 1;
+}
+static_assert(KeysInEnumOrder(), "kIntKeys is indexed by ConfigKey");
+
+const IntKey& FindIntKey(ConfigKey key)
+{
+    return kIntKeys[static_cast<std::size_t>(key)];
+}
+
+std::string FullKey(const char* key)
+{
+    return std::string(kKeyRoot) + key;
+}
+
+const std::string kLastOpenFileKey = FullKey("<LastOpenFile>");
+const std::string kPrinterKindKey = FullKey("<PrinterKind>");
+const std::string kPrintWayKey = FullKey("<Print><PrintWay>");
+const std::string kNetIPKey = FullKey("<Print><NetIP>");
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::string EncodeTextGroup(const QString& text)
+{
+    std::string group = "<";
+    for (const char c : text.toUtf8()) {
+        switch (c) {
+        case '%': group += "%25"; break;
+        case '<': group += "%3C"; break;
+        case '>': group += "%3E"; break;
+        default: group += c;
+        }
+    }
+    return group + '>';
+}
+
+QString DecodeTextGroup(const std::string& group)
+{
+    std::string text;
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        if (group[i] == '%' && i + 2 < group.size()) {
+            const int high = HexValue(group[i + 1]);
+            const int low = HexValue(group[i + 2]);
+            const int code = high * 16 + low;
+            if (high >= 0 && low >= 0 && (code == '%' || code == '<' || code == '>')) {
+                text += static_cast<char>(code);
+                i += 2;
+                continue;
+            }
+        }
+        text += group[i];
+    }
+    return QString::fromStdString(text);
+}
+
+ConfigStore::~ConfigStore()
+{
+    Close();
+}
+
+void ConfigStore::Open(const QString& userName, const QString& filePath)
+{
+    Close();
+    userTag_ = '<' + userName.toStdString() + '>';
+    filePath_ = filePath;
+    document_ = xml_init(filePath.toUtf8().constData());
+    printWay_.clear();
+    GetPrintWay(&printWay_);
+}
+
+void ConfigStore::Close()
+{
+    if (document_ != 0)
+        xml_free(document_);
+    document_ = 0;
+    failureReported_ = false;
+}
+
+std::string ConfigStore::MakePath(const char* key) const
+{
+    std::string path(key);
+    const std::size_t place = path.find(kUserPlaceholder);
+    if (place != std::string::npos)
+        path.replace(place, sizeof kUserPlaceholder - 1, userTag_);
+    return path;
+}
+
+bool ConfigStore::ReadValue(const char* key, std::string* value) const
+{
+    char* text = nullptr;
+    if (!xml_readtext(document_, MakePath(key).c_str(), &text))
+        return false;
+    *value = text;
+    delete[] text;
+    return true;
+}
+
+void ConfigStore::WriteValue(const char* key, const std::string& text)
+{
+    if (document_ == 0)
+        return;
+    if (xml_writeEx(document_, MakePath(key).c_str(), text.c_str())) {
+        failureReported_ = false;
+        return;
+    }
+    if (failureReported_)
+        return;
+    failureReported_ = true;
+    const QString reason = QString::fromStdString(xml_last_error(document_));
+    if (report_)
+        report_(filePath_, reason);
+    else
+        qWarning().noquote() << "The settings could not be saved:" << reason;
+}
+
+int ConfigStore::GetInt(ConfigKey key) const
+{
+    const IntKey& entry = FindIntKey(key);
+    std::string value;
+    TagList list;
+    if (ReadValue(FullKey(entry.text).c_str(), &value))
+        SplitTagList(value.c_str(), &list);
+    return TagListToInt(list, entry.deflt);
+}
+
+void ConfigStore::SetInt(ConfigKey key, int value)
+{
+    WriteValue(FullKey(FindIntKey(key).text).c_str(), IntGroup(value));
+}
+
+unsigned ConfigStore::GetNetIP() const
+{
+    std::string value;
+    TagList list;
+    if (ReadValue(kNetIPKey.c_str(), &value))
+        SplitTagList(value.c_str(), &list);
+    return TagListToUInt(list, 0);
+}
+
+void ConfigStore::SetNetIP(unsigned value)
+{
+    WriteValue(kNetIPKey.c_str(), UIntGroup(value));
+}
+
+void ConfigStore::GetPrintWay(QString* out) const
+{
+    QStringList list;
+    if (GetTextList(kPrintWayKey.c_str(), &list) > 0 && out)
+        *out = list.front();
+}
+
+void ConfigStore::SetPrintWay(const QString& way)
+{
+    WriteValue(kPrintWayKey.c_str(), EncodeTextGroup(way));
+    printWay_ = way;
+}
+
+void ConfigStore::SetLastOpenFile(const QString& path)
+{
+    WriteValue(kLastOpenFileKey.c_str(), EncodeTextGroup(path));
+}
+
+int ConfigStore::GetLastOpenFile(QStringList* out) const
+{
+    return GetTextList(kLastOpenFileKey.c_str(), out);
+}
+
+int ConfigStore::GetPrinterKind(QStringList* out) const
+{
+    return GetTextList(kPrinterKindKey.c_str(), out);
+}
+
+int ConfigStore::GetTextList(const char* key, QStringList* out) const
+{
+    std::string value;
+    TagList list;
+    if (!ReadValue(key, &value))
+        return 0;
+    SplitTagList(value.c_str(), &list);
+    if (list.empty() || !out)
+        return 0;
+    out->clear();
+    for (const std::string& element : list)
+        out->append(DecodeTextGroup(element));
+    return static_cast<int>(list.size());
+}
+
+ConfigStore& GlobalConfigStore()
+{
+    static ConfigStore store;
+    return store;
+}
+
+void Cfg_Open(const QString& userName, const QString& filePath) { GlobalConfigStore().Open(userName, filePath); }
+void Cfg_Close() { GlobalConfigStore().Close(); }
+QString Cfg_DefaultFilePath() { return ProgramDataFile(QStringLiteral("Pellanor.xml")); }
+void Cfg_SetWriteFailureReport(ConfigWriteFailureReport report)
+{
+    GlobalConfigStore().SetWriteFailureReport(std::move(report));
+}
+
+void Cfg_SetLastOpenFile(const QString& path) { GlobalConfigStore().SetLastOpenFile(path); }
+int Cfg_GetLastOpenFile(QStringList* out) { return GlobalConfigStore().GetLastOpenFile(out); }
+int Cfg_GetPrinterKind(QStringList* out) { return GlobalConfigStore().GetPrinterKind(out); }
+void Cfg_SetPrintWay(const QString& way) { GlobalConfigStore().SetPrintWay(way); }
+void Cfg_GetPrintWay(QString* out) { GlobalConfigStore().GetPrintWay(out); }
+QString Cfg_CachedPrintWay() { return GlobalConfigStore().CachedPrintWay(); }
+void Cfg_SetNetIP(unsigned value) { GlobalConfigStore().SetNetIP(value); }
+unsigned Cfg_GetNetIP() { return GlobalConfigStore().GetNetIP(); }
+
+#define PELLANOR_CFG_SETTER(Name)                                                                  \
+    void Cfg_Set##Name(int value) { GlobalConfigStore().SetInt(ConfigKey::Name, value); }
+#define PELLANOR_CFG_INT(Name)                                                                     \
+    int Cfg_Get##Name() { return GlobalConfigStore().GetInt(ConfigKey::Name); }                    \
+    PELLANOR_CFG_SETTER(Name)
+
+PELLANOR_CFG_INT(Speed)
+PELLANOR_CFG_INT(Density)
+PELLANOR_CFG_INT(Gap)
+PELLANOR_CFG_INT(DTNetIP1)
+PELLANOR_CFG_INT(DTNetIP2)
+PELLANOR_CFG_INT(DTNetIP3)
+PELLANOR_CFG_INT(DTNetIP4)
+PELLANOR_CFG_INT(DTNetPort)
+PELLANOR_CFG_INT(PageType)
+PELLANOR_CFG_INT(PrintMode1)
+PELLANOR_CFG_INT(PrintShiftX)
+PELLANOR_CFG_INT(PrintShiftY)
+PELLANOR_CFG_INT(PageWidth)
+PELLANOR_CFG_INT(PageHeight)
+PELLANOR_CFG_INT(PageWidthPI)
+PELLANOR_CFG_INT(PageHeightPI)
+PELLANOR_CFG_INT(DPI)
+PELLANOR_CFG_INT(Compress)
+PELLANOR_CFG_INT(PagePI)
+PELLANOR_CFG_INT(SerialNumber)
+PELLANOR_CFG_INT(SaveSerialNumber)
+PELLANOR_CFG_INT(SaveSameNumber)
+PELLANOR_CFG_INT(SameNumber)
+PELLANOR_CFG_INT(NetPort)
+PELLANOR_CFG_INT(OutPaperSensor)
+PELLANOR_CFG_INT(RunMode)
+PELLANOR_CFG_SETTER(CutterMode)
+PELLANOR_CFG_SETTER(CutterNum)
+
+#undef PELLANOR_CFG_INT
+#undef PELLANOR_CFG_SETTER
+
+} // namespace pellanor

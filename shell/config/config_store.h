@@ -1,0 +1,137 @@
+#pragma once
+// The user's settings: the file "Pellanor.xml", one set of keys per user
+// below <Pellanor><User><name>. Every setter writes the file at once; every
+// getter reads the value it holds or the key's built-in default. Qt Core only.
+#include "platform/markwen/markwen.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <string>
+
+namespace pellanor {
+
+// The integer keys, each with its key text and default.
+enum class ConfigKey {
+    Speed, Density, Gap,
+    DTNetIP1, DTNetIP2, DTNetIP3, DTNetIP4, DTNetPort,
+    PageType, PrintMode1, PrintShiftX, PrintShiftY,
+    PageWidth, PageHeight, PageWidthPI, PageHeightPI, DPI,
+    Compress, PagePI, SerialNumber, SaveSerialNumber, SaveSameNumber, SameNumber,
+    NetPort, OutPaperSensor, CutterMode, CutterNum, RunMode,
+};
+
+// Called when the settings file could not be written, with its path and the
+// reason. The value stays in effect for this session; the file keeps its
+// previous contents.
+using ConfigWriteFailureReport = std::function<void(const QString& filePath, const QString& reason)>;
+
+class ConfigStore {
+public:
+    ConfigStore() = default;
+    ~ConfigStore();
+    ConfigStore(const ConfigStore&) = delete;
+    ConfigStore& operator=(const ConfigStore&) = delete;
+
+    // Opens the file (a missing file is no error: the first setter creates
+    // it) for the keys of userName, and caches the print way.
+    void Open(const QString& userName, const QString& filePath);
+    void Close();
+    bool IsOpen() const { return document_ != 0; }
+
+    // The document path of a key text: its "<?>" replaced by the user tag.
+    std::string MakePath(const char* key) const;
+
+    int GetInt(ConfigKey key) const;
+    void SetInt(ConfigKey key, int value);
+
+    unsigned GetNetIP() const;
+    void SetNetIP(unsigned value);
+
+    // Missing key or no group: out stays as it was.
+    void GetPrintWay(QString* out) const;
+    // Also updates the cached print way.
+    void SetPrintWay(const QString& way);
+    // The print way read at Open, or set since.
+    QString CachedPrintWay() const { return printWay_; }
+    void SetCachedPrintWay(const QString& way) { printWay_ = way; }
+
+    void SetLastOpenFile(const QString& path);
+    // The groups of the value, in order, and their count; 0 and out as it
+    // was when the key is missing or holds no group.
+    int GetLastOpenFile(QStringList* out) const;
+    int GetPrinterKind(QStringList* out) const;
+
+    // The first failed write after a good one is reported; later ones are
+    // not repeated until a write succeeds again. Without a report function a
+    // warning goes to the log.
+    void SetWriteFailureReport(ConfigWriteFailureReport report) { report_ = std::move(report); }
+
+private:
+    bool ReadValue(const char* key, std::string* value) const;
+    void WriteValue(const char* key, const std::string& text);
+    int GetTextList(const char* key, QStringList* out) const;
+
+    XmlDoc document_ = 0;
+    std::string userTag_;
+    QString filePath_;
+    QString printWay_;
+    bool failureReported_ = false;
+    ConfigWriteFailureReport report_;
+};
+
+// Text values are stored as one group each. '%', '<' and '>' inside a text
+// are written as %25, %3C and %3E so that a path holding them reads back the
+// same; other characters are stored as they are (UTF-8).
+std::string EncodeTextGroup(const QString& text);
+QString DecodeTextGroup(const std::string& group);
+
+// The store of the program, and the free functions that work on it.
+ConfigStore& GlobalConfigStore();
+
+void Cfg_Open(const QString& userName, const QString& filePath);
+void Cfg_Close();
+// "Pellanor.xml" in the program's data folder.
+QString Cfg_DefaultFilePath();
+void Cfg_SetWriteFailureReport(ConfigWriteFailureReport report);
+
+void Cfg_SetLastOpenFile(const QString& path);
+int Cfg_GetLastOpenFile(QStringList* out);
+int Cfg_GetPrinterKind(QStringList* out);
+void Cfg_SetPrintWay(const QString& way);
+void Cfg_GetPrintWay(QString* out);
+QString Cfg_CachedPrintWay();
+void Cfg_SetNetIP(unsigned value);
+unsigned Cfg_GetNetIP();
+
+int Cfg_GetSpeed();            void Cfg_SetSpeed(int value);
+int Cfg_GetDensity();          void Cfg_SetDensity(int value);
+int Cfg_GetGap();              void Cfg_SetGap(int value);
+int Cfg_GetDTNetIP1();         void Cfg_SetDTNetIP1(int value);
+int Cfg_GetDTNetIP2();         void Cfg_SetDTNetIP2(int value);
+int Cfg_GetDTNetIP3();         void Cfg_SetDTNetIP3(int value);
+int Cfg_GetDTNetIP4();         void Cfg_SetDTNetIP4(int value);
+int Cfg_GetDTNetPort();        void Cfg_SetDTNetPort(int value);
+int Cfg_GetPageType();         void Cfg_SetPageType(int value);
+int Cfg_GetPrintMode1();       void Cfg_SetPrintMode1(int value);
+int Cfg_GetPrintShiftX();      void Cfg_SetPrintShiftX(int value);
+int Cfg_GetPrintShiftY();      void Cfg_SetPrintShiftY(int value);
+int Cfg_GetPageWidth();        void Cfg_SetPageWidth(int value);
+int Cfg_GetPageHeight();       void Cfg_SetPageHeight(int value);
+int Cfg_GetPageWidthPI();      void Cfg_SetPageWidthPI(int value);
+int Cfg_GetPageHeightPI();     void Cfg_SetPageHeightPI(int value);
+int Cfg_GetDPI();              void Cfg_SetDPI(int value);
+int Cfg_GetCompress();         void Cfg_SetCompress(int value);
+int Cfg_GetPagePI();           void Cfg_SetPagePI(int value);
+int Cfg_GetSerialNumber();     void Cfg_SetSerialNumber(int value);
+int Cfg_GetSaveSerialNumber(); void Cfg_SetSaveSerialNumber(int value);
+int Cfg_GetSaveSameNumber();   void Cfg_SetSaveSameNumber(int value);
+int Cfg_GetSameNumber();       void Cfg_SetSameNumber(int value);
+int Cfg_GetNetPort();          void Cfg_SetNetPort(int value);
+int Cfg_GetOutPaperSensor();   void Cfg_SetOutPaperSensor(int value);
+int Cfg_GetRunMode();          void Cfg_SetRunMode(int value);
+void Cfg_SetCutterMode(int value);
+void Cfg_SetCutterNum(int value);
+
+} // namespace pellanor

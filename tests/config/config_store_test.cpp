@@ -1,0 +1,318 @@
+#include "shell/config/config_store.h"
+
+#include "platform/markwen/markwen.h"
+#include "tests/support/file_size_limit.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace {
+
+using pellanor::ConfigKey;
+using pellanor::ConfigStore;
+
+struct IntAccessor {
+    const char* name;
+    int (*get)();
+    void (*set)(int);
+    int deflt;
+};
+
+const IntAccessor kIntAccessors[] = {
+    {"Speed", pellanor::Cfg_GetSpeed, pellanor::Cfg_SetSpeed, 2},
+    {"Density", pellanor::Cfg_GetDensity, pellanor::Cfg_SetDensity, 4},
+    {"Gap", pellanor::Cfg_GetGap, pellanor::Cfg_SetGap, 0},
+    {"DTNetIP1", pellanor::Cfg_GetDTNetIP1, pellanor::Cfg_SetDTNetIP1, 0},
+    {"DTNetIP2", pellanor::Cfg_GetDTNetIP2, pellanor::Cfg_SetDTNetIP2, 0},
+    {"DTNetIP3", pellanor::Cfg_GetDTNetIP3, pellanor::Cfg_SetDTNetIP3, 0},
+    {"DTNetIP4", pellanor::Cfg_GetDTNetIP4, pellanor::Cfg_SetDTNetIP4, 0},
+    {"DTNetPort", pellanor::Cfg_GetDTNetPort, pellanor::Cfg_SetDTNetPort, 0},
+    {"PageType", pellanor::Cfg_GetPageType, pellanor::Cfg_SetPageType, 1},
+    {"PrintMode1", pellanor::Cfg_GetPrintMode1, pellanor::Cfg_SetPrintMode1, 1},
+    {"PrintShiftX", pellanor::Cfg_GetPrintShiftX, pellanor::Cfg_SetPrintShiftX, 0},
+    {"PrintShiftY", pellanor::Cfg_GetPrintShiftY, pellanor::Cfg_SetPrintShiftY, 0},
+    {"PageWidth", pellanor::Cfg_GetPageWidth, pellanor::Cfg_SetPageWidth, 72},
+    {"PageHeight", pellanor::Cfg_GetPageHeight, pellanor::Cfg_SetPageHeight, 76},
+    {"PageWidthPI", pellanor::Cfg_GetPageWidthPI, pellanor::Cfg_SetPageWidthPI, 72},
+    {"PageHeightPI", pellanor::Cfg_GetPageHeightPI, pellanor::Cfg_SetPageHeightPI, 76},
+    {"DPI", pellanor::Cfg_GetDPI, pellanor::Cfg_SetDPI, 203},
+    {"Compress", pellanor::Cfg_GetCompress, pellanor::Cfg_SetCompress, 1},
+    {"PagePI", pellanor::Cfg_GetPagePI, pellanor::Cfg_SetPagePI, 1},
+    {"SerialNumber", pellanor::Cfg_GetSerialNumber, pellanor::Cfg_SetSerialNumber, 1},
+    {"SaveSerialNumber", pellanor::Cfg_GetSaveSerialNumber, pellanor::Cfg_SetSaveSerialNumber, 1},
+    {"SaveSameNumber", pellanor::Cfg_GetSaveSameNumber, pellanor::Cfg_SetSaveSameNumber, 1},
+    {"SameNumber", pellanor::Cfg_GetSameNumber, pellanor::Cfg_SetSameNumber, 1},
+    {"NetPort", pellanor::Cfg_GetNetPort, pellanor::Cfg_SetNetPort, 10001},
+    {"OutPaperSensor", pellanor::Cfg_GetOutPaperSensor, pellanor::Cfg_SetOutPaperSensor, 1},
+    {"RunMode", pellanor::Cfg_GetRunMode, pellanor::Cfg_SetRunMode, 0},
+};
+
+// The value text of an element of the file, read on its own.
+std::string FileValue(const QString& path, const char* elementPath)
+{
+    const XmlDoc doc = xml_init(path.toUtf8().constData());
+    char value[1024] = {};
+    const int found = xml_read(doc, elementPath, value, sizeof value);
+    xml_free(doc);
+    return found ? std::string(value) : std::string("(missing)");
+}
+
+// Stores a raw value text in the file, as a hand edit would.
+void EditFile(const QString& path, const char* elementPath, const char* value)
+{
+    const XmlDoc doc = xml_init(path.toUtf8().constData());
+    ASSERT_EQ(xml_writeEx(doc, elementPath, value), 1);
+    xml_free(doc);
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+// Every test gets its own program folder and a closed global store.
+class Config : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("PELLANOR_HOME", dir_.path().toUtf8());
+        path_ = pellanor::Cfg_DefaultFilePath();
+    }
+    void TearDown() override
+    {
+        pellanor::Cfg_Close();
+        pellanor::Cfg_SetWriteFailureReport(nullptr);
+        qunsetenv("PELLANOR_HOME");
+    }
+
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+void ExpectDefaults()
+{
+    for (const IntAccessor& key : kIntAccessors)
+        EXPECT_EQ(key.get(), key.deflt) << key.name;
+    EXPECT_EQ(pellanor::Cfg_GetNetIP(), 0u);
+    EXPECT_EQ(pellanor::Cfg_CachedPrintWay(), QString());
+    QString way = QStringLiteral("unchanged");
+    pellanor::Cfg_GetPrintWay(&way);
+    EXPECT_EQ(way, QStringLiteral("unchanged"));
+    QStringList files{QStringLiteral("unchanged")};
+    EXPECT_EQ(pellanor::Cfg_GetLastOpenFile(&files), 0);
+    EXPECT_EQ(pellanor::Cfg_GetPrinterKind(&files), 0);
+    EXPECT_EQ(files, QStringList{QStringLiteral("unchanged")});
+}
+
+TEST_F(Config, DefaultsOnAFreshFileAndAfterReopen)
+{
+    EXPECT_EQ(path_, dir_.filePath(QStringLiteral("Pellanor.xml")));
+    pellanor::Cfg_Open(QStringLiteral("Qvz"), path_);
+    ExpectDefaults();
+    EXPECT_FALSE(QFile::exists(path_)) << "reading creates no file";
+    pellanor::Cfg_Close();
+    pellanor::Cfg_Close();
+    pellanor::Cfg_Open(QStringLiteral("Qvz"), path_);
+    ExpectDefaults();
+}
+
+TEST_F(Config, EveryKeyRoundTripsThroughTheFile)
+{
+    pellanor::Cfg_Open(QStringLiteral("Qvz"), path_);
+    int value = -3;
+    for (const IntAccessor& key : kIntAccessors)
+        key.set(value++ * 1000 + 7);
+    pellanor::Cfg_SetCutterMode(2);
+    pellanor::Cfg_SetCutterNum(INT_MIN);
+    pellanor::Cfg_SetNetIP(0xC0A80164u);
+    pellanor::Cfg_SetPrintWay(QStringLiteral("SerialPort"));
+    const QString labelPath = QStringLiteral("/home/用户/标签 <1> 100%3C.PVX");
+    pellanor::Cfg_SetLastOpenFile(labelPath);
+    pellanor::Cfg_Close();
+
+    pellanor::Cfg_Open(QStringLiteral("Qvz"), path_);
+    value = -3;
+    for (const IntAccessor& key : kIntAccessors)
+        EXPECT_EQ(key.get(), value++ * 1000 + 7) << key.name;
+    EXPECT_EQ(FileValue(path_, "<Pellanor><User><Qvz><CutterMode>"), "<2>");
+    EXPECT_EQ(FileValue(path_, "<Pellanor><User><Qvz><CutterNum>"), "<-2147483648>");
+    EXPECT_EQ(pellanor::Cfg_GetNetIP(), 0xC0A80164u);
+    EXPECT_EQ(FileValue(path_, "<Pellanor><User><Qvz><Print><NetIP>"), "<3232235876>");
+    EXPECT_EQ(pellanor::Cfg_CachedPrintWay(), QStringLiteral("SerialPort")) << "read at opening";
+    QStringList files;
+    ASSERT_EQ(pellanor::Cfg_GetLastOpenFile(&files), 1);
+    EXPECT_EQ(files.front(), labelPath);
+}
+
+TEST_F(Config, SettingsLieBelowPellanorUserAndTheUserTag)
+{
+    pellanor::Cfg_Open(QStringLiteral("Qvz"), path_);
+    pellanor::Cfg_SetSpeed(3);
+    ASSERT_TRUE(QFile::exists(path_)) << "the first setter creates the file";
+    EXPECT_EQ(FileValue(path_, "<Pellanor><User><Qvz><Speed>"), "<3>");
+    EXPECT_EQ(pellanor::Cfg_GetSpeed(), 3);
+    pellanor::Cfg_SetNetPort(9100);
+    EXPECT_EQ(FileValue(path_, "<Pellanor><User><Qvz><Print><NetPort>"), "<9100>");
+    pellanor::Cfg_SetPageWidth(static_cast<int>(72.9f));
+    EXPECT_EQ(pellanor::Cfg_GetPageWidth(), 72);
+    EXPECT_TRUE(FileBytes(path_).contains("<Speed>&lt;3&gt;</Speed>"));
+    EXPECT_EQ(pellanor::GlobalConfigStore().MakePath("<Pellanor><User><?><Print><NetPort>"),
+              "<Pellanor><User><Qvz><Print><NetPort>");
+}
+
+TEST_F(Config, ValueSyntaxOfHandEditedFiles)
+{
+    const struct {
+        const char* stored;
+        int speed;
+    } intCases[] = {
+        {"<5><6>", 5},       {"<>", 0},           {"", 2},
+        {"3", 2},            {"<3", 2},           {"<-7>", -7},
+        {"<+8>", 8},         {"< \t9x>", 9},      {"<x>", 0},
+        {"<3.500000>", 3},   {"a>b<4>", 4},       {"junk<12>junk", 12},
+        {"<2147483648>", INT_MAX}, {"<-99999999999>", INT_MIN},
+    };
+    for (const auto& c : intCases) {
+        SCOPED_TRACE(c.stored);
+        EditFile(path_, "<Pellanor><User><Qvz><Speed>", c.stored);
+        ConfigStore store;
+        store.Open(QStringLiteral("Qvz"), path_);
+        EXPECT_EQ(store.GetInt(ConfigKey::Speed), c.speed);
+    }
+
+    const struct {
+        const char* stored;
+        unsigned address;
+    } addressCases[] = {
+        {"<-1>", 4294967295u}, {"<4294967296>", 4294967295u}, {"<2147483649>", 2147483649u},
+        {"<-2>", 4294967294u}, {"<>", 0u}, {"none", 0u},
+    };
+    for (const auto& c : addressCases) {
+        SCOPED_TRACE(c.stored);
+        EditFile(path_, "<Pellanor><User><Qvz><Print><NetIP>", c.stored);
+        ConfigStore store;
+        store.Open(QStringLiteral("Qvz"), path_);
+        EXPECT_EQ(store.GetNetIP(), c.address);
+    }
+
+    const struct {
+        const char* stored;
+        const char* way; // what a "before" text turns into
+        QStringList files;
+        int count;
+    } textCases[] = {
+        {"<Net><Usb>", "Net", {"Net", "Usb"}, 2},
+        {"<>", "", {""}, 1},
+        {"no group", "before", {"before"}, 0},
+        {"<%3Cx%3e%25%41>", "<x>%%41", {"<x>%%41"}, 1},
+    };
+    for (const auto& c : textCases) {
+        SCOPED_TRACE(c.stored);
+        EditFile(path_, "<Pellanor><User><Qvz><Print><PrintWay>", c.stored);
+        EditFile(path_, "<Pellanor><User><Qvz><LastOpenFile>", c.stored);
+        ConfigStore store;
+        store.Open(QStringLiteral("Qvz"), path_);
+        QString way = QStringLiteral("before");
+        store.GetPrintWay(&way);
+        EXPECT_EQ(way, QString::fromUtf8(c.way));
+        QStringList files{QStringLiteral("before")};
+        EXPECT_EQ(store.GetLastOpenFile(&files), c.count);
+        EXPECT_EQ(files, c.files);
+    }
+}
+
+TEST_F(Config, PathsWithMarkupCharactersReadBackTheSame)
+{
+    const QString paths[] = {
+        QStringLiteral("/home/a<b>/c.PVX"), QStringLiteral("/tmp/100%/x.pvx"), QStringLiteral("/tmp/%3C%3E.PVX"),
+        QStringLiteral("/a&b/\"q\" 'r'.pvb"), QStringLiteral("C:\\labels\\标签.PVX"), QStringLiteral(""),
+    };
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        {
+            ConfigStore store;
+            store.Open(QStringLiteral("Qvz"), path_);
+            store.SetLastOpenFile(path);
+        }
+        ConfigStore store;
+        store.Open(QStringLiteral("Qvz"), path_);
+        QStringList files;
+        ASSERT_EQ(store.GetLastOpenFile(&files), 1);
+        EXPECT_EQ(files.front(), path);
+    }
+}
+
+TEST_F(Config, AnotherUserKeepsItsOwnKeys)
+{
+    pellanor::Cfg_Open(QStringLiteral("Qvz"), path_);
+    pellanor::Cfg_SetSpeed(3);
+    pellanor::Cfg_SetPrintWay(QStringLiteral("Net"));
+    pellanor::Cfg_Open(QStringLiteral("Operator"), path_);
+    ExpectDefaults();
+    pellanor::Cfg_SetSpeed(5);
+    pellanor::Cfg_Open(QStringLiteral("Qvz"), path_);
+    EXPECT_EQ(pellanor::Cfg_GetSpeed(), 3);
+    EXPECT_EQ(pellanor::Cfg_CachedPrintWay(), QStringLiteral("Net"));
+    EXPECT_EQ(FileValue(path_, "<Pellanor><User><Operator><Speed>"), "<5>");
+}
+
+TEST_F(Config, FailedWriteKeepsThePreviousFileAndIsReportedOnce)
+{
+    QStringList reports;
+    pellanor::Cfg_SetWriteFailureReport(
+        [&reports](const QString& file, const QString& reason) { reports << file + QStringLiteral(": ") + reason; });
+    pellanor::Cfg_Open(QStringLiteral("Qvz"), path_);
+    pellanor::Cfg_SetSpeed(3);
+    const QByteArray before = FileBytes(path_);
+    {
+        const FileSizeLimit limit(static_cast<rlim_t>(before.size()));
+        pellanor::Cfg_SetLastOpenFile(QStringLiteral("/home/user/labels/a long name.PVX"));
+        pellanor::Cfg_SetDensity(9);
+        ASSERT_EQ(reports.size(), 1) << "one report for a run of failures";
+        EXPECT_TRUE(reports.front().startsWith(path_)) << reports.front().toStdString();
+        EXPECT_EQ(FileBytes(path_), before);
+        EXPECT_EQ(pellanor::Cfg_GetDensity(), 9) << "the value holds for this session";
+
+        ConfigStore reader;
+        reader.Open(QStringLiteral("Qvz"), path_);
+        EXPECT_EQ(reader.GetInt(ConfigKey::Speed), 3) << "the previous file is whole";
+        EXPECT_EQ(reader.GetInt(ConfigKey::Density), 4);
+    }
+    pellanor::Cfg_SetGap(1);
+    EXPECT_EQ(reports.size(), 1);
+    EXPECT_EQ(FileValue(path_, "<Pellanor><User><Qvz><Density>"), "<9>") << "the next good write saves everything";
+    {
+        const FileSizeLimit limit(10);
+        pellanor::Cfg_SetGap(2);
+    }
+    EXPECT_EQ(reports.size(), 2) << "a new failure after a good write is reported again";
+}
+
+TEST_F(Config, UnwritableFolderStillGivesDefaults)
+{
+    int reports = 0;
+    ConfigStore store;
+    store.SetWriteFailureReport([&reports](const QString&, const QString&) { ++reports; });
+    store.Open(QStringLiteral("Qvz"), dir_.filePath(QStringLiteral("missing/Pellanor.xml")));
+    EXPECT_EQ(store.GetInt(ConfigKey::NetPort), 10001);
+    store.SetInt(ConfigKey::NetPort, 9100);
+    store.SetInt(ConfigKey::Speed, 1);
+    EXPECT_EQ(reports, 1);
+}
+
+TEST_F(Config, ClosedStoreGivesDefaultsAndWritesNothing)
+{
+    ConfigStore store;
+    store.Close();
+    EXPECT_FALSE(store.IsOpen());
+    store.SetInt(ConfigKey::Speed, 5);
+    EXPECT_EQ(store.GetInt(ConfigKey::Speed), 2);
+    EXPECT_FALSE(QFile::exists(path_));
+}
+
+} // namespace

@@ -1,0 +1,256 @@
+#include "platform/markwen/markwen.h"
+
+#include "tests/support/file_size_limit.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Owns one document for a test.
+class Doc {
+public:
+    explicit Doc(XmlDoc handle) : handle_(handle) {}
+    ~Doc() { xml_free(handle_); }
+    Doc(const Doc&) = delete;
+    Doc& operator=(const Doc&) = delete;
+    XmlDoc handle() const { return handle_; }
+    operator XmlDoc() const { return handle_; }
+
+private:
+    XmlDoc handle_;
+};
+
+std::string Printed(XmlDoc doc)
+{
+    std::string text;
+    EXPECT_TRUE(xml_print_string(doc, &text));
+    return text;
+}
+
+std::string ReadText(XmlDoc doc, const char* path)
+{
+    char* text = nullptr;
+    if (!xml_readtext(doc, path, &text))
+        return "(missing)";
+    std::string value(text);
+    delete[] text;
+    return value;
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+TEST(Markwen, WritesByPathAndReadsBack)
+{
+    Doc doc(xml_create());
+    ASSERT_NE(doc.handle(), 0u);
+    EXPECT_EQ(xml_write(doc, "<Tovik><Pellanor><Label><Label1><PageAttribute><DPI>", "<203>"), 1);
+    EXPECT_EQ(xml_write(doc, "<Tovik><Pellanor><Label><Label1><PageAttribute><Speed>", "<2>"), 1);
+    EXPECT_EQ(xml_write(doc, "<Tovik><Pellanor><Label><Label1><PageAttribute><DPI>", "<300>"), 1);
+
+    EXPECT_EQ(ReadText(doc, "<Tovik><Pellanor><Label><Label1><PageAttribute><DPI>"), "<300>");
+    EXPECT_EQ(ReadText(doc, "<Tovik><Pellanor><Label><Label1><PageAttribute><Speed>"), "<2>");
+    // An element that exists only as a step along a path has an empty value.
+    EXPECT_EQ(ReadText(doc, "<Tovik><Pellanor><Label>"), "");
+    EXPECT_EQ(ReadText(doc, "<Tovik><Pellanor><Label><Label2>"), "(missing)");
+    EXPECT_EQ(ReadText(doc, "<Other><Pellanor>"), "(missing)");
+
+    char buffer[8];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(xml_read(doc, "<Tovik><Pellanor><Label><Label9>", buffer, sizeof buffer), 0);
+    EXPECT_EQ(buffer[0], 'x') << "a missing element leaves the buffer alone";
+    ASSERT_EQ(xml_read(doc, "<Tovik><Pellanor><Label><Label1><PageAttribute><DPI>", buffer, 4), 1);
+    EXPECT_STREQ(buffer, "<30") << "cut to the buffer and terminated";
+}
+
+TEST(Markwen, RejectsPathsThatAreNotElementNames)
+{
+    Doc doc(xml_create());
+    ASSERT_EQ(xml_write(doc, "<Pellanor><User>", "kept"), 1);
+    const char* badPaths[] = {
+        "", "<>", "<Pellanor", "Pellanor", "<Pellanor><User><?><Speed>", "<Pellanor>junk<User>",
+        "<Pellanor><1st>", "<Pellanor><a b>", "<Other><User>", nullptr,
+    };
+    for (const char* path : badPaths) {
+        SCOPED_TRACE(path ? path : "(null)");
+        EXPECT_EQ(xml_write(doc, path, "x"), 0);
+        EXPECT_EQ(xml_write_attrib(doc, path, "Shape", "Line"), 0);
+        EXPECT_EQ(xml_firstchildnode(doc, path), 0u);
+    }
+    EXPECT_EQ(Printed(doc), "<?xml version=\"1.0\"?>\n<Pellanor>\n\t<User>kept</User>\n</Pellanor>\n");
+}
+
+TEST(Markwen, EscapesMarkupCharactersInValuesAndAttributes)
+{
+    Doc doc(xml_create());
+    ASSERT_EQ(xml_write(doc, "<Pellanor><User><Qvz><Speed>", "<3>"), 1);
+    ASSERT_EQ(xml_write(doc, "<Pellanor><User><Qvz><LastOpenFile>", "<a&b \"c\" 'd'>"), 1);
+    ASSERT_EQ(xml_write_attrib(doc, "<Pellanor><User><Qvz>", "Note", "x<y>&\"z\""), 1);
+    const std::string text = Printed(doc);
+    EXPECT_NE(text.find("<Speed>&lt;3&gt;</Speed>"), std::string::npos) << text;
+    EXPECT_NE(text.find("&lt;a&amp;b"), std::string::npos) << text;
+    EXPECT_EQ(text.find("<3>"), std::string::npos) << text;
+
+    Doc loaded(xml_load_buf(text.data(), text.size()));
+    ASSERT_NE(loaded.handle(), 0u);
+    EXPECT_EQ(ReadText(loaded, "<Pellanor><User><Qvz><Speed>"), "<3>");
+    EXPECT_EQ(ReadText(loaded, "<Pellanor><User><Qvz><LastOpenFile>"), "<a&b \"c\" 'd'>");
+    char note[64] = {};
+    ASSERT_EQ(xml_read_attrib(loaded, "<Pellanor><User><Qvz>", "Note", note, sizeof note), 1);
+    EXPECT_STREQ(note, "x<y>&\"z\"");
+}
+
+TEST(Markwen, PrintThenLoadGivesTheSameDocument)
+{
+    Doc doc(xml_create());
+    const std::string base64WithBreaks =
+        "<QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0\r\nNTY3ODk=>";
+    ASSERT_EQ(xml_write(doc, "<Tovik><Pellanor><Label><Label1><PageAttribute><DPI>", "<203>"), 1);
+    ASSERT_EQ(xml_write_attrib(doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><Codebar>", "Type",
+                               "Two-Dimensional"), 1);
+    ASSERT_EQ(xml_write(doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><Codebar><Name>",
+                        base64WithBreaks.c_str()), 1);
+    ASSERT_EQ(xml_write(doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><Codebar><Empty>", ""), 1);
+    ASSERT_EQ(xml_write(doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><Codebar><Blank>", "  "), 1);
+    ASSERT_EQ(xml_write(doc, "<Tovik><Pellanor><Preview><Title>", "<标签 ü>"), 1);
+
+    char* text = nullptr;
+    const int length = xml_print(doc, &text);
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(length, static_cast<int>(std::strlen(text)) + 1) << "the length counts the terminating zero";
+
+    Doc loaded(xml_load_buf(text, static_cast<std::size_t>(length - 1)));
+    ASSERT_NE(loaded.handle(), 0u);
+    EXPECT_EQ(Printed(loaded), std::string(text));
+    delete[] text;
+    EXPECT_EQ(ReadText(loaded, "<Tovik><Pellanor><Label><Label1><Component><Component1><Codebar><Name>"),
+              base64WithBreaks);
+    EXPECT_EQ(ReadText(loaded, "<Tovik><Pellanor><Label><Label1><Component><Component1><Codebar><Blank>"), "  ");
+    EXPECT_EQ(ReadText(loaded, "<Tovik><Pellanor><Preview><Title>"), "<标签 ü>");
+}
+
+TEST(Markwen, LoadRejectsMalformedText)
+{
+    const char* inputs[] = {"", "<a>", "<a></b>", "not xml", "<a><b></a>", "<a/><b/>"};
+    for (const char* input : inputs) {
+        SCOPED_TRACE(input);
+        EXPECT_EQ(xml_load_buf(input, std::strlen(input)), 0u);
+    }
+    EXPECT_EQ(xml_load_buf(nullptr, 5), 0u);
+}
+
+TEST(Markwen, FirstChildNodeGivesTagAndValue)
+{
+    Doc doc(xml_create());
+    const char* component = "<Tovik><Pellanor><Label><Label1><Component><Component1>";
+    ASSERT_EQ(xml_write_attrib(doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><Shape>", "Shape",
+                               "Ellipse"), 1);
+    ASSERT_EQ(xml_write(doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><Shape><Left>", "<1>"), 1);
+    ASSERT_EQ(xml_write(doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><DataSource>", "v"), 1);
+
+    const XmlNode first = xml_firstchildnode(doc, component);
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(xml_firstchildnode(doc, component), first) << "the same node keeps its handle";
+    char tag[16];
+    ASSERT_EQ(xml_read_node_tag(doc, first, tag, sizeof tag), 1);
+    EXPECT_STREQ(tag, "<Shape>");
+    char shape[2048] = {};
+    ASSERT_EQ(xml_read_attrib(doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><Shape>", "Shape",
+                              shape, sizeof shape), 1);
+    EXPECT_STREQ(shape, "Ellipse");
+    std::strcpy(shape, "untouched");
+    EXPECT_EQ(xml_read_attrib(doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><Shape>", "Type",
+                              shape, sizeof shape), 0);
+    EXPECT_STREQ(shape, "untouched");
+
+    const XmlNode leaf = xml_firstchildnode(doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><Shape>");
+    char value[16];
+    ASSERT_EQ(xml_read_node_val(doc, leaf, value, sizeof value), 1);
+    EXPECT_STREQ(value, "<1>");
+    // A leaf has no child; a missing element neither; unknown handles read nothing.
+    EXPECT_EQ(xml_firstchildnode(doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><DataSource>"), 0u);
+    EXPECT_EQ(xml_firstchildnode(doc, "<Tovik><Pellanor><Label><Label2>"), 0u);
+    EXPECT_EQ(xml_read_node_tag(doc, 9999, tag, sizeof tag), 0);
+    EXPECT_EQ(xml_read_node_tag(doc, 0, tag, sizeof tag), 0);
+}
+
+TEST(Markwen, FreedHandlesAreDeadAndNeverReused)
+{
+    const XmlDoc first = xml_create();
+    ASSERT_EQ(xml_write(first, "<A><B>", "1"), 1);
+    EXPECT_EQ(xml_free(first), 1);
+    EXPECT_EQ(xml_free(first), 0);
+    EXPECT_EQ(xml_write(first, "<A><B>", "1"), 0);
+    char* text = nullptr;
+    EXPECT_EQ(xml_print(first, &text), 0);
+    EXPECT_EQ(text, nullptr);
+    Doc second(xml_create());
+    EXPECT_NE(second.handle(), first);
+}
+
+TEST(Markwen, SettingsFileIsCreatedByTheFirstWriteAndReadAgain)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Pellanor.xml"));
+    {
+        Doc doc(xml_init(path.toUtf8().constData()));
+        ASSERT_NE(doc.handle(), 0u);
+        EXPECT_EQ(ReadText(doc, "<Pellanor><User><Qvz><Speed>"), "(missing)");
+        EXPECT_FALSE(QFile::exists(path)) << "reading creates nothing";
+        EXPECT_EQ(xml_writeEx(doc, "<Pellanor><User><Qvz><Speed>", "<3>"), 1);
+        EXPECT_TRUE(QFile::exists(path));
+        EXPECT_EQ(xml_writeEx(doc, "<Pellanor><User><Qvz><Print><NetPort>", "<9100>"), 1);
+    }
+    Doc again(xml_init(path.toUtf8().constData()));
+    EXPECT_EQ(ReadText(again, "<Pellanor><User><Qvz><Speed>"), "<3>");
+    EXPECT_EQ(ReadText(again, "<Pellanor><User><Qvz><Print><NetPort>"), "<9100>");
+    EXPECT_EQ(FileBytes(path), QByteArray::fromStdString(Printed(again)));
+
+    Doc memoryOnly(xml_create());
+    EXPECT_EQ(xml_writeEx(memoryOnly, "<A>", "1"), 0) << "a document without a file cannot be saved";
+}
+
+TEST(Markwen, FailedSaveKeepsThePreviousFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Pellanor.xml"));
+    Doc doc(xml_init(path.toUtf8().constData()));
+    ASSERT_EQ(xml_writeEx(doc, "<Pellanor><User><Qvz><Speed>", "<3>"), 1);
+    const QByteArray before = FileBytes(path);
+    {
+        const FileSizeLimit limit(static_cast<rlim_t>(before.size()));
+        EXPECT_EQ(xml_writeEx(doc, "<Pellanor><User><Qvz><LastOpenFile>", "</home/user/a long path.PVX>"), 0);
+    }
+    EXPECT_FALSE(xml_last_error(doc).empty());
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_EQ(ReadText(doc, "<Pellanor><User><Qvz><LastOpenFile>"), "</home/user/a long path.PVX>")
+        << "the value stays in effect in memory";
+
+    Doc elsewhere(xml_init(dir.filePath(QStringLiteral("missing/Pellanor.xml")).toUtf8().constData()));
+    EXPECT_EQ(xml_writeEx(elsewhere, "<Pellanor><User>", "1"), 0);
+    EXPECT_NE(xml_last_error(elsewhere).find("missing/Pellanor.xml"), std::string::npos);
+}
+
+TEST(Markwen, UnreadableSettingsFileGivesAnEmptyDocument)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Pellanor.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<Pellanor><User>");
+    file.close();
+    Doc doc(xml_init(path.toUtf8().constData()));
+    ASSERT_NE(doc.handle(), 0u);
+    EXPECT_EQ(ReadText(doc, "<Pellanor><User>"), "(missing)");
+    EXPECT_FALSE(xml_last_error(doc).empty());
+}
+
+} // namespace
