@@ -72,6 +72,10 @@
 //  7. Prefix + value + Suffix (outside the length rules).
 //  AlarmWhenMin and AlarmWhenMax have no effect.
 //
+// FieldId, SharedComponentName and every reserved byte of a record and its
+// sub-record are carried unchanged; the counter fields of DatabaseStruct are
+// the database library's (it steps the records).
+//
 // Lock order: Feedwel calls DatabaseValues and the clock while it holds its
 // mutex; neither may call back into Feedwel.
 #include "common/records/data_source_record.h"
