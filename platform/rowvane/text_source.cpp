@@ -1,0 +1,172 @@
+#include "platform/rowvane/source_table.h"
+
+#include <QSet>
+#include <QStringDecoder>
+
+#include <iconv.h>
+
+namespace rowvane {
+
+QStringList MakeFieldNames(const QStringList& header, int columnCount)
+{
+    QStringList names;
+    QSet<QString> taken;
+    for (int column = 0; column < columnCount; ++column) {
+        QString name = column < header.size() ? header[column].trimmed() : QString();
+        if (name.isEmpty())
+            name = QStringLiteral("F%1").arg(column + 1);
+        const QString base = name;
+        for (int k = 2; taken.contains(name.toLower()); ++k)
+            name = QStringLiteral("%1_%2").arg(base).arg(k);
+        taken.insert(name.toLower());
+        names.append(name);
+    }
+    return names;
+}
+
+namespace {
+
+QByteArray Iconv(const char* to, const char* from, const QByteArray& input)
+{
+    iconv_t converter = iconv_open(to, from);
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return {};
+    QByteArray output;
+    output.resize(input.size() * 4 + 16);
+    char* in = const_cast<char*>(input.constData());
+    std::size_t inLeft = static_cast<std::size_t>(input.size());
+    char* out = output.data();
+    std::size_t outLeft = static_cast<std::size_t>(output.size());
+    while (inLeft > 0) {
+        if (iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1))
+            continue;
+        if (errno == E2BIG)
+            break; // cannot happen with four bytes per input byte
+        // A byte that is no character: skip it, as a reader of a damaged file should.
+        ++in;
+        --inLeft;
+    }
+    iconv(converter, nullptr, nullptr, &out, &outLeft);
+    iconv_close(converter);
+    output.resize(output.size() - static_cast<qsizetype>(outLeft));
+    return output;
+}
+
+} // namespace
+
+QString FromGb18030(const QByteArray& bytes)
+{
+    return QString::fromUtf8(Iconv("UTF-8", "GB18030", bytes));
+}
+
+QByteArray ToGb18030(const QString& text)
+{
+    return Iconv("GB18030", "UTF-8", text.toUtf8());
+}
+
+QString DecodeTextFile(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return decoder(bytes.mid(2));
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    return FromGb18030(bytes);
+}
+
+QString TooManyRowsMessage(std::size_t maxRows)
+{
+    return QStringLiteral("The table has more than %1 records and is too large to read.").arg(maxRows);
+}
+
+std::optional<std::vector<QStringList>> SplitDelimitedText(
+    const QString& text, const QString& delimiter, std::size_t maxRows, QString* error)
+{
+    const bool quoting = delimiter.contains(u'"');
+    QString separator = delimiter;
+    separator.remove(u'"');
+    const bool byWhitespace = separator.isEmpty() && !quoting;
+    if (separator.isEmpty() && quoting)
+        separator = QStringLiteral(",");
+
+    std::vector<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool fieldStarted = false; // the line has content, so it is a row
+    auto endField = [&] {
+        row.append(field);
+        field.clear();
+    };
+    auto endLine = [&]() -> bool {
+        if (byWhitespace ? !field.isEmpty() : (fieldStarted || !row.isEmpty()))
+            endField();
+        if (!row.isEmpty()) {
+            if (rows.size() >= maxRows) {
+                if (error)
+                    *error = TooManyRowsMessage(maxRows);
+                return false;
+            }
+            rows.push_back(std::move(row));
+        }
+        row = QStringList();
+        field.clear();
+        fieldStarted = false;
+        return true;
+    };
+
+    const qsizetype length = text.size();
+    qsizetype i = 0;
+    while (i < length) {
+        const QChar c = text[i];
+        if (quoting && c == u'"' && field.isEmpty()) {
+            // A quoted field: up to the closing quote; "" stands for one quote.
+            fieldStarted = true;
+            ++i;
+            while (i < length) {
+                if (text[i] == u'"') {
+                    if (i + 1 < length && text[i + 1] == u'"') {
+                        field.append(u'"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field.append(text[i++]);
+            }
+            continue;
+        }
+        if (c == u'\r' || c == u'\n') {
+            if (!endLine())
+                return std::nullopt;
+            i += (c == u'\r' && i + 1 < length && text[i + 1] == u'\n') ? 2 : 1;
+            continue;
+        }
+        if (byWhitespace) {
+            if (c == u' ' || c == u'\t') {
+                if (!field.isEmpty())
+                    endField();
+                ++i;
+                continue;
+            }
+        } else if (QStringView(text).mid(i).startsWith(separator)) {
+            fieldStarted = true;
+            endField();
+            i += separator.size();
+            continue;
+        }
+        fieldStarted = true;
+        field.append(c);
+        ++i;
+    }
+    if (!endLine())
+        return std::nullopt;
+    return rows;
+}
+
+} // namespace rowvane
