@@ -1,0 +1,7 @@
+#include "tests/rowvane/rowvane_test_support.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(Placeholder2, Nothing) {}
