@@ -330,6 +330,8 @@ QString StripPasswords(const QString& connectionText)
     stripped.replace(QRegularExpression(QStringLiteral(";{2,}")), QStringLiteral(";"));
     if (stripped.startsWith(u';'))
         stripped.remove(0, 1);
+    if (stripped.endsWith(u';'))
+        stripped.chop(1);
     return stripped;
 }
 

@@ -6,8 +6,15 @@
 #include <QByteArray>
 #include <QString>
 
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace rowvane_test {
 
