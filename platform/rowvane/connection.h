@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace rowvane {
@@ -105,6 +106,12 @@ QString BuildSelect(const QStringList& tables, QChar open, QChar close);
 QString MaskPasswords(const QString& connectionText);
 // A connection text without its password entries (what may be stored).
 QString StripPasswords(const QString& connectionText);
+// The key=value entries of an ODBC connection text ({braced} values kept
+// whole); nothing when it is malformed.
+std::optional<std::vector<std::pair<QString, QString>>> ParseConnectionText(const QString& text);
+// Whether a stored connection text uses only the keys that say where the data
+// is and who connects, and names its driver by an installed name.
+bool CheckConnectionText(const QString& text, QString* error);
 // The ODBC connection text for a description; empty with an error when the
 // kind cannot be reached through ODBC.
 QString OdbcConnectionText(const Definition& definition, QString* error);

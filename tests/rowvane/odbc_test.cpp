@@ -208,6 +208,36 @@ TEST(OdbcText, PasswordsAreMaskedAndStripped)
     }
 }
 
+TEST(OdbcText, StoredConnectionTextsOnlySayWhereTheDataIs)
+{
+    struct Case {
+        QString source;
+        QString error; // empty: accepted
+    };
+    const Case cases[] = {
+        { "DRIVER={PostgreSQL Unicode};SERVER=h;PORT=5432;DATABASE=d;UID=u", {} },
+        { "DSN=stock; Database = {a;b}}c}", {} },
+        { "DRIVER=/tmp/evil.so;Database=x", "The connection text names a driver by its path; only installed drivers can be used." },
+        { "DRIVER={..\\evil.dll}", "The connection text names a driver by its path; only installed drivers can be used." },
+        { "DSN=a;SAVEFILE=/tmp/x", "The connection text may not set SAVEFILE." },
+        { "DRIVER={SQLite3};Database=x;LoadExt=/tmp/evil.so", "The connection text may not set LoadExt." },
+        { "DSN=x;ConnSettings=DELETE FROM t", "The connection text may not set ConnSettings." },
+        { "DSN=x;FILEDSN=/tmp/f.dsn", "The connection text may not set FILEDSN." },
+        { "DSN={x;PWD=zz", "The connection text DSN={x;PWD=*** cannot be read." },
+        { "x;DSN=y", "The connection text x;DSN=y cannot be read." },
+        { "a;b", "\"a;b\" is no data source name." },
+    };
+    for (const Case& c : cases) {
+        rowvane::Definition definition;
+        definition.kind = pellanor::DbKindOdbc;
+        definition.source = c.source;
+        QString error;
+        const QString text = rowvane::OdbcConnectionText(definition, &error);
+        EXPECT_EQ(error, c.error) << c.source.toStdString();
+        EXPECT_EQ(text.isEmpty(), !c.error.isEmpty()) << c.source.toStdString();
+    }
+}
+
 // --- PostgreSQL: a throwaway server in a temporary folder, run as a user
 // other than root (initdb refuses root).
 
