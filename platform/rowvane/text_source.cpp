@@ -120,6 +120,13 @@ std::optional<std::vector<QStringList>> SplitDelimitedText(
     };
 
     const qsizetype length = text.size();
+    const QStringView all(text);
+    auto isBreak = [&](qsizetype at) {
+        const QChar c = text[at];
+        if (c == u'\r' || c == u'\n')
+            return true;
+        return byWhitespace ? (c == u' ' || c == u'\t') : (c == separator[0] && all.mid(at).startsWith(separator));
+    };
     qsizetype i = 0;
     while (i < length) {
         const QChar c = text[i];
@@ -127,17 +134,21 @@ std::optional<std::vector<QStringList>> SplitDelimitedText(
             // A quoted field: up to the closing quote; "" stands for one quote.
             fieldStarted = true;
             ++i;
-            while (i < length) {
-                if (text[i] == u'"') {
-                    if (i + 1 < length && text[i + 1] == u'"') {
-                        field.append(u'"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
+            for (;;) {
+                const qsizetype quote = text.indexOf(u'"', i);
+                if (quote < 0) {
+                    field += all.mid(i);
+                    i = length;
                     break;
                 }
-                field.append(text[i++]);
+                field += all.mid(i, quote - i);
+                i = quote + 1;
+                if (i < length && text[i] == u'"') {
+                    field += u'"';
+                    ++i;
+                    continue;
+                }
+                break;
             }
             continue;
         }
@@ -147,22 +158,21 @@ std::optional<std::vector<QStringList>> SplitDelimitedText(
             i += (c == u'\r' && i + 1 < length && text[i + 1] == u'\n') ? 2 : 1;
             continue;
         }
-        if (byWhitespace) {
-            if (c == u' ' || c == u'\t') {
-                if (!field.isEmpty())
-                    endField();
-                ++i;
-                continue;
-            }
-        } else if (QStringView(text).mid(i).startsWith(separator)) {
-            fieldStarted = true;
-            endField();
-            i += separator.size();
+        if (isBreak(i)) {
+            // A separator (or a blank between columns).
+            if (!byWhitespace || !field.isEmpty())
+                endField();
+            fieldStarted = fieldStarted || !byWhitespace;
+            i += byWhitespace ? 1 : separator.size();
             continue;
         }
+        // Plain text up to the next separator or line end, in one piece.
+        qsizetype end = i + 1;
+        while (end < length && !isBreak(end))
+            ++end;
         fieldStarted = true;
-        field.append(c);
-        ++i;
+        field += all.mid(i, end - i);
+        i = end;
     }
     if (!endLine())
         return std::nullopt;
