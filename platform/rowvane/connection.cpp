@@ -174,14 +174,11 @@ std::vector<TableInfo> TableInfos(const std::vector<SourceTable>& tables)
 // Loads the chosen tables of a file into an in-memory SQLite database and runs
 // the one query over them there, so several sheets join as the stored query
 // form says.
-std::shared_ptr<RecordSet> ReadFileRecords(const Definition& definition, std::size_t rowLimit, QString* error)
+std::shared_ptr<RecordSet> ReadFileRecords(const Definition& definition, std::vector<SourceTable> tables, std::size_t rowLimit, QString* error)
 {
-    auto tables = ReadFileTables(definition, rowLimit, error);
-    if (!tables)
-        return nullptr;
     const bool textFile = definition.kind == pellanor::DbKindText;
-    const QStringList wanted = textFile ? QStringList { tables->front().name } : UsedTableNames(definition.usedTables);
-    const QStringList used = ExistingTables(wanted, TableInfos(*tables));
+    const QStringList wanted = textFile ? QStringList { tables.front().name } : UsedTableNames(definition.usedTables);
+    const QStringList used = ExistingTables(wanted, TableInfos(tables));
     if (used.isEmpty()) {
         *error = QStringLiteral("None of the connection's tables is in %1.").arg(definition.source);
         return nullptr;
@@ -194,7 +191,7 @@ std::shared_ptr<RecordSet> ReadFileRecords(const Definition& definition, std::si
         *error = QStringLiteral("The in-memory database cannot be opened: %1").arg(database->lastError().text());
         return nullptr;
     }
-    for (SourceTable& table : *tables) {
+    for (SourceTable& table : tables) {
         if (!used.contains(table.name))
             continue;
         int columns = 0;
@@ -464,9 +461,7 @@ void Connection::SetKind(std::int32_t kind)
     if (definition_.kind == kind)
         return;
     definition_.kind = kind;
-    tables_.reset();
-    failed_ = false;
-    cursor_.ClearRecords();
+    ForgetReadingsLocked();
 }
 
 std::int32_t Connection::Kind() const
@@ -481,9 +476,7 @@ void Connection::SetSource(const QString& source)
     if (definition_.source == source)
         return;
     definition_.source = source;
-    tables_.reset();
-    failed_ = false;
-    cursor_.ClearRecords();
+    ForgetReadingsLocked();
 }
 
 void Connection::SetDescription(const pellanor::AdoDbStruct& description)
@@ -507,9 +500,7 @@ void Connection::SetDescription(const pellanor::AdoDbStruct& description)
         std::lock_guard lock(mutex_);
         if (!(definition == definition_)) {
             definition_ = definition;
-            tables_.reset();
-            failed_ = false;
-            cursor_.ClearRecords();
+            ForgetReadingsLocked();
         }
     }
     cursor_.SetCounter(counter);
@@ -537,7 +528,13 @@ void Connection::SetRowLimit(std::size_t rows)
 void Connection::Close()
 {
     std::lock_guard lock(mutex_);
+    ForgetReadingsLocked();
+}
+
+void Connection::ForgetReadingsLocked()
+{
     tables_.reset();
+    fileTables_.reset();
     failed_ = false;
     cursor_.ClearRecords();
 }
@@ -565,6 +562,10 @@ bool Connection::ListTablesLocked(const Definition& definition, QString* error)
         if (!fileTables)
             return false;
         tables = TableInfos(*fileTables);
+        // Kept for the Open that follows a Connect, so the file is read once.
+        std::lock_guard lock(mutex_);
+        if (definition == definition_)
+            fileTables_ = std::make_shared<std::vector<SourceTable>>(std::move(*fileTables));
     } else {
         ScopedDatabase database(QStringLiteral("QODBC"));
         if (!OpenOdbc(database, definition, password, error))
@@ -590,7 +591,18 @@ bool Connection::ReadRowsLocked(const Definition& definition, QString* error)
     }
     std::shared_ptr<RecordSet> records;
     if (IsFileKind(definition.kind)) {
-        records = ReadFileRecords(definition, rowLimit, error);
+        std::shared_ptr<std::vector<SourceTable>> tables;
+        {
+            std::lock_guard lock(mutex_);
+            tables = std::exchange(fileTables_, nullptr);
+        }
+        if (!tables) {
+            auto read = ReadFileTables(definition, rowLimit, error);
+            if (!read)
+                return false;
+            tables = std::make_shared<std::vector<SourceTable>>(std::move(*read));
+        }
+        records = ReadFileRecords(definition, std::move(*tables), rowLimit, error);
     } else {
         ScopedDatabase database(QStringLiteral("QODBC"));
         if (!OpenOdbc(database, definition, password, error))

@@ -13,12 +13,15 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
 namespace rowvane {
+
+struct SourceTable;
 
 struct TableInfo {
     QString name;
@@ -82,6 +85,7 @@ public:
 
 private:
     bool ListTablesLocked(const Definition& definition, QString* error);
+    void ForgetReadingsLocked(); // with mutex_ held
     bool ReadRowsLocked(const Definition& definition, QString* error);
 
     mutable std::mutex mutex_;  // the fields below, briefly
@@ -90,6 +94,7 @@ private:
     std::size_t rowLimit_ = kDefaultRowLimit;
     QString error_;
     std::optional<std::vector<TableInfo>> tables_;
+    std::shared_ptr<std::vector<SourceTable>> fileTables_; // a file read by Connect, until Open
     bool failed_ = false; // the last attempt for this description failed
 
     std::mutex loadMutex_; // one reading of the database at a time
