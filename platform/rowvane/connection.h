@@ -1,0 +1,124 @@
+#pragma once
+// One database connection: its description, the rows read from it and the
+// record counter that steps through them.
+//
+// Nothing of a database connection outlives a call: Connect, Open and
+// Tables each open the database in the calling thread, read what they need
+// and close it again. The rows stay in memory, so stepping and reading values
+// (the print thread's work) never touch the database.
+#include "common/records/db_connection_record.h"
+#include "platform/rowvane/record_cursor.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace rowvane {
+
+struct SourceTable;
+
+struct TableInfo {
+    QString name;
+    QString type; // "TABLE" or "VIEW"
+    bool operator==(const TableInfo&) const = default;
+};
+
+// What identifies the rows of a connection (the counters do not).
+struct Definition {
+    std::int32_t kind = 0;
+    QString source;
+    QString dbName;
+    QString usedTables; // tables each followed by ";"; text files: the delimiter
+    std::int32_t hdr = 0;
+    bool operator==(const Definition&) const = default;
+};
+
+// Rows beyond this many are refused with a message.
+inline constexpr std::size_t kDefaultRowLimit = 1'000'000;
+
+class Connection {
+public:
+    void SetKind(std::int32_t kind);
+    std::int32_t Kind() const;
+    void SetSource(const QString& source);
+    // Takes the description and its counters; the rows are read again only
+    // when the description (not the counters) changed.
+    void SetDescription(const pellanor::AdoDbStruct& description);
+    Definition CurrentDefinition() const;
+
+    // A password for server connections, kept in memory only and added to the
+    // connection text when connecting. Never stored or shown.
+    void SetPassword(const QString& password);
+    void SetRowLimit(std::size_t rows);
+
+    // Forgets the rows and tables read so far.
+    void Close();
+    // Reaches the database and lists its tables: true when that worked; else
+    // LastError says why.
+    bool Connect();
+    // Reads the rows of the used tables into memory and makes CurRecord's
+    // record the current one.
+    bool Open();
+    std::vector<TableInfo> Tables();
+    std::vector<std::u16string> FieldNames();
+
+    // Brings the connection to the record CurRecord names (reading the rows
+    // first when the description changed).
+    void UpdateRecord();
+    // Counts one printed label.
+    void Increase();
+    // Increase, then UpdateRecord.
+    void Step();
+
+    std::u16string FieldValue(std::u16string_view field) const { return cursor_.FieldValue(field); }
+    std::u16string FieldValue(std::size_t index) const { return cursor_.FieldValue(index); }
+    RecordCounter Counter() const { return cursor_.Counter(); }
+    void SetCounter(const RecordCounter& counter) { cursor_.SetCounter(counter); }
+    std::size_t RowCount() const { return cursor_.RowCount(); }
+    QString LastError() const;
+
+private:
+    bool ListTablesLocked(const Definition& definition, QString* error);
+    void ForgetReadingsLocked(); // with mutex_ held
+    bool ReadRowsLocked(const Definition& definition, QString* error);
+
+    mutable std::mutex mutex_;  // the fields below, briefly
+    Definition definition_;
+    QString password_;
+    std::size_t rowLimit_ = kDefaultRowLimit;
+    QString error_;
+    std::optional<std::vector<TableInfo>> tables_;
+    std::shared_ptr<std::vector<SourceTable>> fileTables_; // a file read by Connect, until Open
+    bool failed_ = false; // the last attempt for this description failed
+
+    std::mutex loadMutex_; // one reading of the database at a time
+    RecordCursor cursor_;
+};
+
+// The table names of a stored used-table list ("A$;B$;"), each once.
+QStringList UsedTableNames(const QString& usedTables);
+// An identifier between the given quotes, a closing quote inside doubled.
+QString QuoteIdentifier(const QString& name, QChar open, QChar close);
+// The one query we run over validated tables.
+QString BuildSelect(const QStringList& tables, QChar open, QChar close);
+// A connection text with every password replaced by "***".
+QString MaskPasswords(const QString& connectionText);
+// A connection text without its password entries (what may be stored).
+QString StripPasswords(const QString& connectionText);
+// The key=value entries of an ODBC connection text ({braced} values kept
+// whole); nothing when it is malformed.
+std::optional<std::vector<std::pair<QString, QString>>> ParseConnectionText(const QString& text);
+// Whether a stored connection text uses only the keys that say where the data
+// is and who connects, and names its driver by an installed name.
+bool CheckConnectionText(const QString& text, QString* error);
+// The ODBC connection text for a description; empty with an error when the
+// kind cannot be reached through ODBC.
+QString OdbcConnectionText(const Definition& definition, QString* error);
+
+} // namespace rowvane

@@ -1,0 +1,47 @@
+#pragma once
+// Tables read from files (text files and spreadsheets) before they are loaded
+// into an in-memory SQLite database, and the readers that make them.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace rowvane {
+
+struct SourceTable {
+    QString name;
+    std::vector<QStringList> rows; // the first row holds the field names when the source has them
+};
+
+// Field names for a table: the header's names where they are given, else
+// "F<n>"; a repeated name gets "_<k>" appended.
+QStringList MakeFieldNames(const QStringList& header, int columnCount);
+
+// GB18030 (the ANSI code page) both ways, through iconv.
+QString FromGb18030(const QByteArray& bytes);
+QByteArray ToGb18030(const QString& text);
+
+// Text file bytes: a byte-order mark decides UTF-8 or UTF-16; otherwise valid
+// UTF-8 is UTF-8 and anything else GB18030.
+QString DecodeTextFile(const QByteArray& bytes);
+
+// Splits a text file by the stored delimiter form: a double quote in it turns
+// on quoting ("a ""b""" is one field, and may span lines), the rest is the
+// separator (a comma when only the quote was given); an empty delimiter
+// separates by runs of spaces and tabs. Empty lines are skipped. Stops with
+// an error when more than maxRows rows are found.
+std::optional<std::vector<QStringList>> SplitDelimitedText(
+    const QString& text, const QString& delimiter, std::size_t maxRows, QString* error);
+
+// Every worksheet of an .xlsx workbook, named "<sheet>$", dates as
+// "yyyy-MM-dd[ hh:mm:ss]", numbers in their shortest form.
+std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QString& path, std::size_t maxRows, QString* error);
+// The same for an .xls (BIFF) workbook.
+std::optional<std::vector<SourceTable>> ReadXlsWorkbook(const QString& path, std::size_t maxRows, QString* error);
+
+QString TooManyRowsMessage(std::size_t maxRows);
+
+} // namespace rowvane

@@ -1,0 +1,39 @@
+// Any bytes as a text file (each delimiter form) or as a workbook: readers
+// stop cleanly, never crash, hang or allocate without bound.
+#include "platform/rowvane/source_table.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+    QString error;
+    switch (data[0] % 3) {
+    case 0: {
+        const QString delimiters[] = { QStringLiteral(",\""), QStringLiteral(","), QString(), QStringLiteral("||") };
+        (void)rowvane::SplitDelimitedText(rowvane::DecodeTextFile(bytes), delimiters[(data[0] / 3) % 4], 1000, &error);
+        break;
+    }
+    default: {
+        static QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("book"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        file.write(bytes);
+        file.close();
+        if (data[0] % 3 == 1)
+            (void)rowvane::ReadXlsxWorkbook(path, 1000, &error);
+        else
+            (void)rowvane::ReadXlsWorkbook(path, 1000, &error);
+        break;
+    }
+    }
+    return 0;
+}

@@ -1,0 +1,85 @@
+#include "tests/rowvane/rowvane_test_support.h"
+
+#include "common/text/wide_field.h"
+#include "platform/rowvane/source_table.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace rowvane_test {
+
+int Describe(int handle, const Description& description)
+{
+    pellanor::DbConnectionRecord record = pellanor::NewDbConnectionRecord();
+    record.DbType = description.kind;
+    pellanor::WriteWideField(record.Source, description.source);
+    pellanor::WriteWideField(record.UsedTables, description.usedTables);
+    record.Hdr = description.hdr;
+    const auto& c = description.counter;
+    record.CurRecord = c.CurRecord;
+    record.IncreaseDir = c.IncreaseDir;
+    record.MaxLimit = c.MaxLimit;
+    record.ResetVal = c.ResetVal;
+    record.IncreaseStep = c.IncreaseStep;
+    record.ChangeFreq = c.ChangeFreq;
+    record.ChangeCount = c.ChangeCount;
+    record.AutoReset = c.AutoReset;
+    const pellanor::AdoDbStruct structure = pellanor::MakeAdoDbStruct(record);
+    Ado_SetDbStruct(handle, &structure);
+    return handle;
+}
+
+int Describe(const Description& description)
+{
+    return Describe(Ado_CreateInstance(), description);
+}
+
+std::u16string Value(int handle, const std::u16string& field)
+{
+    char16_t buffer[256];
+    Ado_GetFieldValue(handle, field.c_str(), buffer, std::size(buffer));
+    return pellanor::ReadWideFieldU16(buffer, std::size(buffer));
+}
+
+std::vector<std::u16string> FieldNames(int handle)
+{
+    std::vector<AdoFieldEntry> entries;
+    Ado_GetDbFieldList(handle, entries);
+    std::vector<std::u16string> names;
+    for (const auto& entry : entries)
+        names.push_back(pellanor::ReadWideFieldU16(entry.FieldName, std::size(entry.FieldName)));
+    return names;
+}
+
+std::vector<QString> TableNames(int handle)
+{
+    std::vector<AdoTableEntry> entries;
+    Ado_GetDbTablesList(handle, entries);
+    std::vector<QString> names;
+    for (const auto& entry : entries) {
+        EXPECT_EQ(entry.Flag, 0);
+        names.push_back(rowvane::FromGb18030(QByteArray(entry.TableName)));
+    }
+    return names;
+}
+
+std::vector<std::u16string> Walk(int handle, const std::u16string& field, int count)
+{
+    std::vector<std::u16string> values;
+    for (int i = 0; i < count; ++i) {
+        Ado_UpdateRecord(handle);
+        values.push_back(Value(handle, field));
+        Ado_IncreaseParameter(handle);
+    }
+    return values;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+} // namespace rowvane_test

@@ -1,0 +1,43 @@
+#pragma once
+// Shared helpers of the Rowvane tests: connections made through the Ado_
+// calls, values read the way the program reads them.
+#include "platform/rowvane/rowvane.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace rowvane_test {
+
+struct Description {
+    int kind = pellanor::DbKindText;
+    QString source;
+    QString usedTables;
+    int hdr = 0;
+    rowvane::RecordCounter counter {};
+};
+
+// A new handle described by SetDbStruct, as a label's reconnection does it.
+int Describe(const Description& description);
+int Describe(int handle, const Description& description);
+
+std::u16string Value(int handle, const std::u16string& field);
+std::vector<std::u16string> FieldNames(int handle);
+std::vector<QString> TableNames(int handle);
+
+// Reads one field of every record in turn: UpdateRecord, then the value,
+// then Increase, count times.
+std::vector<std::u16string> Walk(int handle, const std::u16string& field, int count);
+
+void WriteFile(const QString& path, const QByteArray& bytes);
+
+} // namespace rowvane_test
