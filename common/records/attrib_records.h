@@ -372,6 +372,23 @@ struct RfidAttribBlock {
 static_assert(sizeof(RfidAttribBlock) == 3440);
 static_assert(offsetof(RfidAttribBlock, ShowContent) == 1860);
 
+// The picture component's own record of where its image comes from (not the
+// engine's). The two pointer words are 32-bit slots that mean nothing in a
+// stored record; the manager keeps the live image bytes and database record
+// beside it.
+struct PictureSourceBlock {
+    std::int32_t PictureFrom; // 0: the image bytes are embedded in the label file
+    char16_t FileName[256];
+    std::int32_t Size;    // number of image bytes, 0 when none
+    std::uint32_t Data;   // slot of the image-bytes pointer
+    std::uint32_t DatabaseSlot; // slot of the database source pointer
+};
+static_assert(sizeof(PictureSourceBlock) == 528);
+static_assert(offsetof(PictureSourceBlock, FileName) == 4);
+static_assert(offsetof(PictureSourceBlock, Size) == 516);
+static_assert(offsetof(PictureSourceBlock, Data) == 520);
+static_assert(offsetof(PictureSourceBlock, DatabaseSlot) == 524);
+
 // The record of each kind and its kind code, for code that handles records
 // generically (engine, label stream).
 template <typename Record>
