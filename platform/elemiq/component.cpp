@@ -31,6 +31,37 @@ Frame FrameOfRecord(const Component& component)
     return frame;
 }
 
+QString DetachedCopy(const QString& text)
+{
+    return text.isNull() ? QString() : QString(text.constData(), text.size());
+}
+
+Component DrawingCopy(const Component& component)
+{
+    Component copy;
+    copy.kind = component.kind;
+    copy.record = component.record;
+    copy.content = DetachedCopy(component.content);
+    copy.hasContent = component.hasContent;
+    copy.shown = component.shown;
+    copy.shownFontSize = component.shownFontSize;
+    copy.pending = component.pending;
+    copy.scaleX = component.scaleX;
+    copy.scaleY = component.scaleY;
+    copy.dotsPerMm = component.dotsPerMm;
+    copy.runMode = component.runMode;
+    copy.selection = component.selection;
+    copy.firstPoint = component.firstPoint;
+    for (const QString& line : component.layout.lines)
+        copy.layout.lines.append(DetachedCopy(line));
+    copy.layout.lineWidths = QList<double>(component.layout.lineWidths.cbegin(), component.layout.lineWidths.cend());
+    copy.layout.lineSpacing = component.layout.lineSpacing;
+    copy.layout.ascent = component.layout.ascent;
+    copy.layout.width = component.layout.width;
+    copy.image = component.image;
+    return copy;
+}
+
 void CommitFrame(Component& component, const Frame& frame)
 {
     CommonHead& head = HeadOf(component.record);

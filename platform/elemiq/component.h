@@ -2,7 +2,9 @@
 // One engine component: its attribute record (committed state), the frame
 // it is shown with (a pending move or stretch), and what drawing needs.
 // Instances live in the engine's handle table under its mutex; drawing works
-// on a copy.
+// on a copy. Qt's implicitly shared data never crosses from one thread to
+// another: texts are copied deeply at the engine's edge, and the decoded
+// image is shared read-only through a std::shared_ptr.
 #include "common/records/attrib_records.h"
 #include "platform/elemiq/geometry.h"
 
@@ -12,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <variant>
 
 namespace pellanor::elemiq {
@@ -49,9 +52,12 @@ struct Component {
     QString printerFontFile;
 
     QByteArray imageBytes;
-    QImage image;
-    bool imageUnreadable = false;
+    std::shared_ptr<const QImage> image; // null until decoded
 };
+
+// A copy with texts of its own, for drawing outside the engine's mutex.
+Component DrawingCopy(const Component& component);
+QString DetachedCopy(const QString& text);
 
 CommonHead& HeadOf(AttribRecord& record);
 const CommonHead& HeadOf(const AttribRecord& record);

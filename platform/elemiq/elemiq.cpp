@@ -14,6 +14,7 @@
 #include <mutex>
 #include <numbers>
 #include <unordered_map>
+#include <utility>
 
 namespace pellanor::elemiq {
 
@@ -65,7 +66,7 @@ Result Query(ComponentHandle handle, Result fallback, Fn&& fn)
 // A copy to draw from, taken under the mutex.
 std::optional<Component> Snapshot(ComponentHandle handle)
 {
-    return Query(handle, std::optional<Component>(), [](const Component& c) { return std::optional<Component>(c); });
+    return Query(handle, std::optional<Component>(), [](const Component& c) { return std::optional<Component>(DrawingCopy(c)); });
 }
 
 bool Finite(double value)
@@ -414,7 +415,7 @@ void QVZ_SetContent(ComponentHandle handle, const QString& content)
     Edit(handle, [&](Component& c) {
         if (!c.hasContent)
             return;
-        c.content = content;
+        c.content = DetachedCopy(content);
         Relayout(c);
     });
 }
@@ -429,7 +430,7 @@ void QVZ_Encode(ComponentHandle handle)
 std::optional<QString> QVZ_GetContent(ComponentHandle handle)
 {
     return Query(handle, std::optional<QString>(),
-        [](const Component& c) { return c.hasContent ? std::optional<QString>(c.content) : std::nullopt; });
+        [](const Component& c) { return c.hasContent ? std::optional<QString>(DetachedCopy(c.content)) : std::nullopt; });
 }
 
 void QVZ_SetScale(ComponentHandle handle, float pixelsPerMmX, float pixelsPerMmY)
@@ -744,10 +745,9 @@ void QVZ_SetPicture(ComponentHandle handle, const PictureBuffer* buffer)
         auto* picture = std::get_if<PictureAttribBlock>(&c.record);
         if (!picture)
             return;
-        c.imageBytes = bytes;
-        c.image = QImage();
-        c.imageUnreadable = false;
         picture->PictureSize = static_cast<std::int32_t>(bytes.size());
+        c.imageBytes = std::move(bytes); // never shared with the calling thread
+        c.image.reset();
     });
 }
 
@@ -760,12 +760,11 @@ void QVZ_PreparePicture(ComponentHandle handle)
         QImage image;
         if (!c.imageBytes.isEmpty())
             image = QImage::fromData(c.imageBytes);
-        c.imageUnreadable = image.isNull() && !c.imageBytes.isEmpty();
         if (image.isNull()) {
-            c.image = QImage();
+            c.image.reset();
             return;
         }
-        c.image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        c.image = std::make_shared<const QImage>(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
         // The first image a picture gets sets its frame's aspect; an image
         // that replaces another keeps the frame the user made.
         const bool firstImage = picture->OrginalWidth <= 0 || picture->OrginalHeight <= 0;
@@ -839,7 +838,7 @@ void QVZ_SetFontName(ComponentHandle handle, const QString& face, const QString&
         if (auto* text = std::get_if<TextAttribBlock>(&c.record)) {
             WriteWideField(text->LogFont.lfFaceName, face);
             text->IsBitmapFont = bitmapFont ? 1 : 0;
-            c.printerFontFile = bitmapFont ? printerFontFile : QString();
+            c.printerFontFile = bitmapFont ? DetachedCopy(printerFontFile) : QString();
             if (bitmapFont && heightDots > 0) {
                 text->BitmapDots = heightDots;
                 WriteWideField(text->BitmapFontName, face);

@@ -18,7 +18,9 @@
 // - Threads: any thread may call any function. One mutex guards the handle
 //   table and every record; records and contents are handed out as copies,
 //   and drawing works on a copy taken under the mutex, so the paint, print
-//   and user-interface threads never see a half-written record.
+//   and user-interface threads never see a half-written record. Texts and
+//   image bytes passed in or out are deep copies, so no Qt implicitly
+//   shared data is shared between the caller's thread and the engine.
 //
 // Decisions on points the interface leaves open
 // - Bounding rectangle (crisis rectangle): QVZ_GetCrisisRect answers logical

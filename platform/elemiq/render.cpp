@@ -140,7 +140,7 @@ void RenderPicture(QPainter& painter, const Component& component, QSizeF size, T
 {
     const auto& record = std::get<PictureAttribBlock>(component.record);
     const QRectF frame(QPointF(0, 0), size);
-    if (component.image.isNull()) {
+    if (!component.image || component.image->isNull()) {
         // Nothing to print; on the screen a crossed frame marks the place.
         if (target == Target::Screen) {
             painter.setPen(QPen(Qt::gray, 0));
@@ -150,9 +150,9 @@ void RenderPicture(QPainter& painter, const Component& component, QSizeF size, T
         }
         return;
     }
-    QImage image = component.image;
-    if (record.HoriMirror || record.VertMirror)
-        image = image.mirrored(record.HoriMirror != 0, record.VertMirror != 0);
+    const bool mirrored = record.HoriMirror || record.VertMirror;
+    const QImage flipped = mirrored ? component.image->mirrored(record.HoriMirror != 0, record.VertMirror != 0) : QImage();
+    const QImage& image = mirrored ? flipped : *component.image;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     if (!record.Repeat) {
         painter.drawImage(frame, image);

@@ -2,6 +2,7 @@
 // print and user-interface threads do. Run under ThreadSanitizer.
 #include "platform/elemiq/elemiq.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
@@ -20,10 +21,20 @@ TEST(EngineStress, DifferentComponentsDrawnAndEditedFromSeveralThreads)
 {
     constexpr int kThreads = 4;
     constexpr int kRounds = 60;
+    QImage source(16, 8, QImage::Format_RGB32);
+    source.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    source.save(&buffer, "PNG");
+    const PictureBuffer picture { static_cast<std::int32_t>(png.size()),
+        reinterpret_cast<const unsigned char*>(png.constData()) };
+
     std::vector<std::vector<ComponentHandle>> owned(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         owned[t] = { QVZ_AddBox(nullptr, 5.0f * t, 5), QVZ_AddLine(nullptr, 5.0f * t, 20),
-            QVZ_AddText(nullptr, 5.0f * t, 30), QVZ_AddEllipse(nullptr, 5.0f * t, 45) };
+            QVZ_AddText(nullptr, 5.0f * t, 30), QVZ_AddEllipse(nullptr, 5.0f * t, 45),
+            QVZ_AddPicture(nullptr, 5.0f * t, 55) };
         for (ComponentHandle h : owned[t])
             QVZ_SetScale(h, 4, 4);
     }
@@ -47,6 +58,10 @@ TEST(EngineStress, DifferentComponentsDrawnAndEditedFromSeveralThreads)
             QVZ_GetBoxAttrib(owned[t][0], &box);
             box.Thickness = 0.1f * (1 + round % 5);
             QVZ_SetBoxAttrib(owned[t][0], box);
+            if (round % 10 == 0) {
+                QVZ_SetPicture(owned[t][4], &picture);
+                QVZ_PreparePicture(owned[t][4]);
+            }
             // Draw and print everybody's components, as a paint or print
             // thread would.
             image.fill(Qt::white);
@@ -79,7 +94,7 @@ TEST(EngineStress, DifferentComponentsDrawnAndEditedFromSeveralThreads)
     for (std::thread& thread : threads)
         thread.join();
 
-    EXPECT_EQ(drawnByOthers.load(), kThreads * kRounds * (kThreads - 1) * 4);
+    EXPECT_EQ(drawnByOthers.load(), kThreads * kRounds * (kThreads - 1) * 5);
     for (const auto& handles : owned)
         for (ComponentHandle h : handles) {
             EXPECT_NE(QVZ_GetComponentKind(h), KIND_NONE);
