@@ -355,5 +355,46 @@ TEST_F(EngineTest, KindsContentsAndSelection)
     }
 }
 
+TEST_F(EngineTest, FontCallsReachTextsAndBarcodeLines)
+{
+    // A printer bitmap font is shown at the height it prints with.
+    const ComponentHandle text = MakeText(QStringLiteral("TSS"));
+    QVZ_SetDpi(text, 8);
+    QVZ_SetFontName(text, QStringLiteral("TSS24"), QStringLiteral("TSS24.BF2"), 1, 24);
+    TextAttribBlock record = TextRecord(text);
+    EXPECT_EQ(record.IsBitmapFont, 1);
+    EXPECT_EQ(record.BitmapDots, 24);
+    EXPECT_EQ(ReadWideField(record.BitmapFontName), QStringLiteral("TSS24"));
+    EXPECT_EQ(ReadWideField(record.LogFont.lfFaceName), QStringLiteral("TSS24"));
+    EXPECT_NEAR(record.FontSize * 25.4 / 72, 3.0, 1e-4); // 24 dots at 8 dots/mm
+    EXPECT_EQ(record.LogFont.lfHeight, 9);
+
+    // A pushed record whose size box value changed takes it.
+    record.LogFont.lfHeight = 30;
+    QVZ_SetTextAttrib(text, record);
+    EXPECT_EQ(TextRecord(text).FontSize, 30.0f);
+
+    const ComponentHandle codebar = Keep(QVZ_AddCodebar(nullptr, 0, 0));
+    QVZ_SetFontSize(codebar, 11);
+    QVZ_SetFontBold(codebar, 1);
+    QVZ_SetFontName(codebar, QStringLiteral("DejaVu Serif"), QString(), 0, 0);
+    CodebarAttribBlock bar {};
+    QVZ_GetCodebarAttrib(codebar, &bar);
+    EXPECT_EQ(bar.FontSize, 11);
+    EXPECT_EQ(bar.LogFont.lfHeight, 11);
+    EXPECT_EQ(bar.LogFont.lfWeight, 700);
+    EXPECT_EQ(ReadWideField(bar.FontName), QStringLiteral("DejaVu Serif"));
+
+    // Shapes ignore font calls; sizes below 1 are ignored.
+    const ComponentHandle box = MakeBox();
+    const BoxAttribBlock before = BoxRecord(box);
+    QVZ_SetFontSize(box, 40);
+    QVZ_SetFontBold(box, 1);
+    const BoxAttribBlock after = BoxRecord(box);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    QVZ_SetFontSize(text, 0);
+    EXPECT_EQ(TextRecord(text).FontSize, 30.0f);
+}
+
 } // namespace
 } // namespace elemiq_test
