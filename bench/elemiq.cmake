@@ -1,0 +1,5 @@
+# Rendering a whole label through the component engine.
+if(TARGET pellanor_elemiq)
+  pellanor_benchmark(elemiq_render_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/elemiq_render_bench.cpp
+    LIBS pellanor_elemiq Qt6::Gui)
+endif()

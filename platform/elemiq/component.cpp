@@ -1,0 +1,94 @@
+#include "platform/elemiq/component.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace pellanor::elemiq {
+
+CommonHead& HeadOf(AttribRecord& record)
+{
+    return std::visit([](auto& r) -> CommonHead& { return r.Common; }, record);
+}
+
+const CommonHead& HeadOf(const AttribRecord& record)
+{
+    return std::visit([](const auto& r) -> const CommonHead& { return r.Common; }, record);
+}
+
+Frame FrameOfRecord(const Component& component)
+{
+    const CommonHead& head = HeadOf(component.record);
+    if (const auto* line = std::get_if<LineAttribBlock>(&component.record)) {
+        return LineFrame(QPointF(head.Left, head.Top), QPointF(head.SecondX, head.SecondY), line->Thickness,
+            head.Angle);
+    }
+    Frame frame;
+    frame.width = head.Width;
+    frame.height = head.Height;
+    frame.cx = head.Left + frame.width / 2;
+    frame.cy = head.Top + frame.height / 2;
+    frame.angle = head.Angle;
+    return frame;
+}
+
+QString DetachedCopy(const QString& text)
+{
+    return text.isNull() ? QString() : QString(text.constData(), text.size());
+}
+
+Component DrawingCopy(const Component& component)
+{
+    Component copy;
+    copy.kind = component.kind;
+    copy.record = component.record;
+    copy.content = DetachedCopy(component.content);
+    copy.hasContent = component.hasContent;
+    copy.shown = component.shown;
+    copy.shownFontSize = component.shownFontSize;
+    copy.pending = component.pending;
+    copy.scaleX = component.scaleX;
+    copy.scaleY = component.scaleY;
+    copy.dotsPerMm = component.dotsPerMm;
+    copy.runMode = component.runMode;
+    copy.selection = component.selection;
+    copy.firstPoint = component.firstPoint;
+    for (const QString& line : component.layout.lines)
+        copy.layout.lines.append(DetachedCopy(line));
+    copy.layout.lineWidths = QList<double>(component.layout.lineWidths.cbegin(), component.layout.lineWidths.cend());
+    copy.layout.lineSpacing = component.layout.lineSpacing;
+    copy.layout.ascent = component.layout.ascent;
+    copy.layout.width = component.layout.width;
+    copy.image = component.image;
+    return copy;
+}
+
+void CommitFrame(Component& component, const Frame& frame)
+{
+    CommonHead& head = HeadOf(component.record);
+    head.CenterX = static_cast<float>(frame.cx);
+    head.CenterY = static_cast<float>(frame.cy);
+    head.Width = static_cast<float>(frame.width);
+    head.Height = static_cast<float>(frame.height);
+    head.Angle = static_cast<float>(frame.angle);
+    if (auto* line = std::get_if<LineAttribBlock>(&component.record)) {
+        const QPointF start = LineStart(frame);
+        const QPointF end = LineEnd(frame);
+        head.Left = static_cast<float>(start.x());
+        head.Top = static_cast<float>(start.y());
+        head.SecondX = line->Right = static_cast<float>(end.x());
+        head.SecondY = line->Bottom = static_cast<float>(end.y());
+        line->Thickness = static_cast<float>(frame.height);
+        return;
+    }
+    head.Left = static_cast<float>(frame.cx - frame.width / 2);
+    head.Top = static_cast<float>(frame.cy - frame.height / 2);
+    if (auto* text = std::get_if<TextAttribBlock>(&component.record)) {
+        head.SecondX = head.Left + head.Width;
+        head.SecondY = head.Top + head.Height;
+        // Escapement in tenths of a degree, as the font of a Windows text.
+        const double degrees = std::fmod(frame.angle * 180.0 / std::numbers::pi, 360.0);
+        text->LogFont.lfEscapement = static_cast<std::int32_t>(std::lround((degrees < 0 ? degrees + 360 : degrees) * 10)) % 3600;
+    }
+}
+
+} // namespace pellanor::elemiq

@@ -1,0 +1,71 @@
+#pragma once
+// One engine component: its attribute record (committed state), the frame
+// it is shown with (a pending move or stretch), and what drawing needs.
+// Instances live in the engine's handle table under its mutex; drawing works
+// on a copy. Qt's implicitly shared data never crosses from one thread to
+// another: texts are copied deeply at the engine's edge, and the decoded
+// image is shared read-only through a std::shared_ptr.
+#include "common/records/attrib_records.h"
+#include "platform/elemiq/geometry.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <variant>
+
+namespace pellanor::elemiq {
+
+using AttribRecord = std::variant<TextAttribBlock, CodebarAttribBlock, LineAttribBlock, BoxAttribBlock,
+    EllipseAttribBlock, PictureAttribBlock, RfidAttribBlock>;
+
+// A text laid out at the reference size (kTextReferencePixels per em).
+struct TextLayout {
+    QStringList lines;
+    QList<double> lineWidths;
+    double lineSpacing = 0;
+    double ascent = 0;
+    double width = 0;
+};
+
+struct Component {
+    ComponentKind kind = KIND_NONE;
+    AttribRecord record;
+    QString content;
+    bool hasContent = false;
+
+    Frame shown;            // frame as drawn and hit-tested
+    double shownFontSize = 0; // a text's font size while a stretch is pending
+    bool pending = false;   // shown differs from the record until QVZ_MoveFinish
+
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    int dotsPerMm = 8;
+    int runMode = 0;
+    int selection = 0;
+    QPointF firstPoint; // where the component was placed (QVZ_SetNextPoint)
+
+    TextLayout layout;
+    QString printerFontFile;
+
+    QByteArray imageBytes;
+    std::shared_ptr<const QImage> image; // null until decoded
+};
+
+// A copy with texts of its own, for drawing outside the engine's mutex.
+Component DrawingCopy(const Component& component);
+QString DetachedCopy(const QString& text);
+
+CommonHead& HeadOf(AttribRecord& record);
+const CommonHead& HeadOf(const AttribRecord& record);
+
+// The frame the record describes.
+Frame FrameOfRecord(const Component& component);
+// Writes a frame into the record's position fields and everything derived
+// from them (centre, text right and bottom, line end points, escapement).
+void CommitFrame(Component& component, const Frame& frame);
+
+} // namespace pellanor::elemiq

@@ -1,0 +1,278 @@
+#include "platform/elemiq/render.h"
+
+#include "platform/elemiq/barcode_renderer.h"
+#include "platform/elemiq/elemiq.h"
+#include "platform/elemiq/text_layout.h"
+
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace pellanor::elemiq {
+
+namespace {
+
+QColor ColorOf(std::int32_t value)
+{
+    const auto v = static_cast<std::uint32_t>(value);
+    return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+}
+
+double Degrees(double radians)
+{
+    return radians * 180.0 / std::numbers::pi;
+}
+
+// Sets the painter to frame coordinates in millimetres (top-left of the
+// unrotated frame at 0, 0) and answers the frame's size. With snapping, the
+// frame's edges and size fall on whole pixels, so shapes print exactly.
+QSizeF EnterFrame(QPainter& painter, const Frame& frame, double sx, double sy, bool snap)
+{
+    double cx = frame.cx, cy = frame.cy, width = frame.width, height = frame.height;
+    if (snap) {
+        const double widthPx = std::max(1.0, std::round(width * sx));
+        const double heightPx = std::max(1.0, std::round(height * sy));
+        const double leftPx = std::round(cx * sx - widthPx / 2);
+        const double topPx = std::round(cy * sy - heightPx / 2);
+        width = widthPx / sx;
+        height = heightPx / sy;
+        cx = (leftPx + widthPx / 2) / sx;
+        cy = (topPx + heightPx / 2) / sy;
+    }
+    painter.scale(sx, sy);
+    painter.translate(cx, cy);
+    painter.rotate(-Degrees(frame.angle));
+    painter.translate(-width / 2, -height / 2);
+    return QSizeF(width, height);
+}
+
+// The width of a pen in millimetres, made whole pixels along each axis.
+QSizeF PenSize(double thicknessMm, double sx, double sy)
+{
+    const double pixels = std::max(1.0, std::round(thicknessMm * (sx + sy) / 2));
+    return QSizeF(pixels / sx, pixels / sy);
+}
+
+enum class Outline { Rectangle, Ellipse };
+
+void RenderOutlinedShape(QPainter& painter, QRectF outer, Outline outline, double radius, double thickness,
+    std::int32_t lineColor, std::int32_t fillColor, double sx, double sy)
+{
+    const QSizeF pen = thickness > 0 ? PenSize(thickness, sx, sy) : QSizeF(0, 0);
+    const QRectF inner = outer.adjusted(pen.width(), pen.height(), -pen.width(), -pen.height());
+    auto addShape = [&](QPainterPath& path, const QRectF& rect, double r) {
+        if (outline == Outline::Ellipse)
+            path.addEllipse(rect);
+        else if (r > 0)
+            path.addRoundedRect(rect, r, r);
+        else
+            path.addRect(rect);
+    };
+    if (fillColor != kNoColor) {
+        QPainterPath fill;
+        addShape(fill, inner.isValid() ? inner : outer, std::max(0.0, radius - pen.width()));
+        painter.fillPath(fill, ColorOf(fillColor));
+    }
+    if (thickness <= 0)
+        return;
+    QPainterPath ring;
+    ring.setFillRule(Qt::OddEvenFill);
+    addShape(ring, outer, radius);
+    if (inner.isValid())
+        addShape(ring, inner, std::max(0.0, radius - pen.width()));
+    painter.fillPath(ring, ColorOf(lineColor));
+}
+
+void RenderLine(QPainter& painter, const LineAttribBlock& record, QSizeF size)
+{
+    const QColor color = ColorOf(record.LineColor);
+    if (record.VisualLine == LINE_SOLID) {
+        painter.fillRect(QRectF(QPointF(0, 0), size), color);
+        return;
+    }
+    QPen pen(color, size.height(), Qt::SolidLine, Qt::FlatCap);
+    switch (record.VisualLine) {
+    case LINE_DOT: pen.setStyle(Qt::DotLine); break;
+    case LINE_DASH_DOT: pen.setStyle(Qt::DashDotLine); break;
+    default: pen.setStyle(Qt::DashLine); break;
+    }
+    painter.setPen(pen);
+    painter.drawLine(QPointF(0, size.height() / 2), QPointF(size.width(), size.height() / 2));
+}
+
+void RenderText(QPainter& painter, const Component& component, QSizeF size)
+{
+    const auto& record = std::get<TextAttribBlock>(component.record);
+    const TextLayout& layout = component.layout;
+    const double unit = EmMillimetres(component.shownFontSize) / kTextReferencePixels;
+    if (unit <= 0)
+        return;
+    const bool inverse = record.Style.Inverse != 0;
+    if (inverse)
+        painter.fillRect(QRectF(QPointF(0, 0), size), ColorOf(record.Common.FrontColor));
+    else if (record.Common.BackgroundColor != kNoColor)
+        painter.fillRect(QRectF(QPointF(0, 0), size), ColorOf(record.Common.BackgroundColor));
+
+    painter.scale(unit, unit);
+    if (record.Style.Mirror) {
+        painter.translate(layout.width, 0);
+        painter.scale(-1, 1);
+    }
+    QColor textColor = ColorOf(record.Common.FrontColor);
+    if (inverse)
+        textColor = record.Common.BackgroundColor != kNoColor ? ColorOf(record.Common.BackgroundColor) : Qt::white;
+    painter.setPen(textColor);
+    painter.setFont(ReferenceFont(record));
+    const double alignShare = record.Style.HoriAlign == TEXT_ALIGN_CENTER ? 0.5
+        : record.Style.HoriAlign == TEXT_ALIGN_RIGHT                      ? 1.0
+                                                                          : 0.0;
+    for (qsizetype i = 0; i < layout.lines.size(); ++i) {
+        const double x = (layout.width - layout.lineWidths.value(i)) * alignShare;
+        const double y = static_cast<double>(i) * layout.lineSpacing + layout.ascent;
+        painter.drawText(QPointF(x, y), layout.lines.at(i));
+    }
+}
+
+void RenderPicture(QPainter& painter, const Component& component, QSizeF size, Target target)
+{
+    const auto& record = std::get<PictureAttribBlock>(component.record);
+    const QRectF frame(QPointF(0, 0), size);
+    if (!component.image || component.image->isNull()) {
+        // Nothing to print; on the screen a crossed frame marks the place.
+        if (target == Target::Screen) {
+            painter.setPen(QPen(Qt::gray, 0));
+            painter.drawRect(frame);
+            painter.drawLine(frame.topLeft(), frame.bottomRight());
+            painter.drawLine(frame.topRight(), frame.bottomLeft());
+        }
+        return;
+    }
+    const bool mirrored = record.HoriMirror || record.VertMirror;
+    const QImage flipped = mirrored ? component.image->mirrored(record.HoriMirror != 0, record.VertMirror != 0) : QImage();
+    const QImage& image = mirrored ? flipped : *component.image;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    if (!record.Repeat) {
+        painter.drawImage(frame, image);
+        return;
+    }
+    const double tileHeight = size.width() * image.height() / std::max(1, image.width());
+    if (tileHeight <= 0)
+        return;
+    painter.setClipRect(frame, Qt::IntersectClip);
+    for (double top = 0; top < size.height(); top += tileHeight)
+        painter.drawImage(QRectF(0, top, size.width(), tileHeight), image);
+}
+
+void RenderRfid(QPainter& painter, const Component& component, QSizeF size)
+{
+    const auto& record = std::get<RfidAttribBlock>(component.record);
+    const QRectF frame(QPointF(0, 0), size);
+    painter.setPen(QPen(Qt::darkGray, 0, Qt::DashLine));
+    painter.drawRect(frame);
+    QString label = QStringLiteral("RFID");
+    if (record.ShowContent && !component.content.isEmpty())
+        label += QStringLiteral(": ") + component.content;
+    QFont font(QString::fromUtf16(kDefaultFontFace));
+    font.setPixelSize(kTextReferencePixels);
+    const double unit = size.height() * 0.6 / kTextReferencePixels;
+    if (unit <= 0)
+        return;
+    painter.save();
+    painter.setClipRect(frame, Qt::IntersectClip);
+    painter.scale(unit, unit);
+    painter.setFont(font);
+    painter.setPen(Qt::darkGray);
+    painter.drawText(QRectF(0, 0, size.width() / unit, size.height() / unit), Qt::AlignCenter, label);
+    painter.restore();
+}
+
+} // namespace
+
+std::optional<HandleSide> HandleSideOf(const Component& component, int handleNumber)
+{
+    return component.kind == KIND_LINE ? LineHandleSide(handleNumber) : BoxHandleSide(handleNumber);
+}
+
+QPointF HandlePointMm(const Component& component, HandleSide side)
+{
+    const Frame& f = component.shown;
+    return f.pointAt(QPointF(side.x * f.width / 2, side.y * f.height / 2));
+}
+
+void RenderComponent(QPainter& painter, const Component& component, double sx, double sy, Target target)
+{
+    if (component.kind == KIND_RFID && target == Target::Printer)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const bool snap = component.kind != KIND_TEXT;
+    const QSizeF size = EnterFrame(painter, component.shown, sx, sy, snap);
+    switch (component.kind) {
+    case KIND_TEXT: RenderText(painter, component, size); break;
+    case KIND_CODEBAR:
+        RenderBarcode(painter, std::get<CodebarAttribBlock>(component.record), component.content, size);
+        break;
+    case KIND_LINE: RenderLine(painter, std::get<LineAttribBlock>(component.record), size); break;
+    case KIND_BOX: {
+        const auto& r = std::get<BoxAttribBlock>(component.record);
+        RenderOutlinedShape(painter, QRectF(QPointF(0, 0), size), Outline::Rectangle, r.Radius, r.Thickness,
+            r.LineColor, r.FillColor, sx, sy);
+        break;
+    }
+    case KIND_ELLIPSE: {
+        const auto& r = std::get<EllipseAttribBlock>(component.record);
+        QRectF outer(QPointF(0, 0), size);
+        if (r.Circle) {
+            const double d = std::min(size.width(), size.height());
+            outer = QRectF((size.width() - d) / 2, (size.height() - d) / 2, d, d);
+        }
+        RenderOutlinedShape(painter, outer, Outline::Ellipse, 0, r.Thickness, r.LineColor, r.FillColor, sx, sy);
+        break;
+    }
+    case KIND_PICTURE: RenderPicture(painter, component, size, target); break;
+    case KIND_RFID: RenderRfid(painter, component, size); break;
+    default: break;
+    }
+    painter.restore();
+}
+
+void RenderSelection(QPainter& painter, const Component& component, double sx, double sy)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const auto toPixels = [&](QPointF mm) { return QPointF(mm.x() * sx, mm.y() * sy); };
+    const QColor frameColor(0, 120, 215);
+    const QColor handleColor = component.selection == 1 ? QColor(220, 0, 0) : frameColor;
+    if (component.kind != KIND_LINE) {
+        const auto corners = component.shown.corners();
+        QPolygonF outline;
+        for (const QPointF& corner : corners)
+            outline << toPixels(corner);
+        painter.setPen(QPen(frameColor, 0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolygon(outline);
+    }
+    for (int number : kHandleNumbers) {
+        const auto side = HandleSideOf(component, number);
+        if (!side)
+            continue;
+        const QPointF centre = toPixels(HandlePointMm(component, *side));
+        const QPoint c(qRound(centre.x()), qRound(centre.y()));
+        const QRect square(c.x() - kHandleHalfSize, c.y() - kHandleHalfSize, 2 * kHandleHalfSize,
+            2 * kHandleHalfSize);
+        painter.setPen(QPen(handleColor, 0));
+        if (number == kRotationHandle && component.kind != KIND_LINE) {
+            painter.setBrush(QColor(0, 170, 0));
+            painter.drawEllipse(square);
+        } else {
+            painter.setBrush(Qt::white);
+            painter.drawRect(square);
+        }
+    }
+    painter.restore();
+}
+
+} // namespace pellanor::elemiq

@@ -1,0 +1,63 @@
+#include "platform/elemiq/text_layout.h"
+
+#include "common/text/wide_field.h"
+#include "platform/elemiq/elemiq.h"
+
+#include <QFontMetricsF>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace pellanor::elemiq {
+
+double EmMillimetres(double points)
+{
+    return points * 25.4 / 72.0;
+}
+
+QFont ReferenceFont(const TextAttribBlock& record)
+{
+    QString face = ReadWideField(record.LogFont.lfFaceName);
+    // Printer-resident bitmap fonts have no outline here: they are shown in a
+    // fixed-pitch face of their height.
+    if (record.IsBitmapFont)
+        face = QStringLiteral("DejaVu Sans Mono");
+    if (face.isEmpty())
+        face = QString::fromUtf16(kDefaultFontFace);
+    QFont font(face);
+    font.setPixelSize(kTextReferencePixels);
+    font.setWeight(record.LogFont.lfWeight >= 600 ? QFont::Bold : QFont::Normal);
+    font.setItalic(record.LogFont.lfItalic != 0);
+    font.setUnderline(record.LogFont.lfUnderline != 0);
+    font.setStrikeOut(record.LogFont.lfStrikeOut != 0);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferOutline);
+    return font;
+}
+
+TextLayout LayOutText(const QFont& referenceFont, const QString& content)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    const QFontMetricsF metrics(referenceFont);
+    TextLayout layout;
+    layout.lines = content.split(lineBreak);
+    layout.lineSpacing = metrics.lineSpacing();
+    layout.ascent = metrics.ascent();
+    // An empty text keeps a frame of half an em, so it can still be picked.
+    layout.width = kTextReferencePixels / 2.0;
+    for (const QString& line : layout.lines) {
+        const double width = metrics.horizontalAdvance(line);
+        layout.lineWidths.append(width);
+        layout.width = std::max(layout.width, width);
+    }
+    return layout;
+}
+
+QSizeF TextFrameSize(const TextLayout& layout, double points)
+{
+    const double mmPerUnit = EmMillimetres(points) / kTextReferencePixels;
+    const double lines = static_cast<double>(std::max<qsizetype>(1, layout.lines.size()));
+    return QSizeF(layout.width * mmPerUnit, lines * layout.lineSpacing * mmPerUnit);
+}
+
+} // namespace pellanor::elemiq

@@ -1,0 +1,291 @@
+// Print images at printer resolution and the screen drawing beside them.
+#include "engine_fixture.h"
+
+#include <QBuffer>
+
+#include <cmath>
+
+namespace elemiq_test {
+namespace {
+
+QImage Printed(ComponentHandle handle, QSize size, float dotsPerMm)
+{
+    QImage image = WhiteImage(size.width(), size.height());
+    QPainter painter(&image);
+    QVZ_Print(handle, &painter, dotsPerMm, dotsPerMm);
+    return image;
+}
+
+QImage Drawn(ComponentHandle handle, QSize size)
+{
+    QImage image = WhiteImage(size.width(), size.height());
+    QPainter painter(&image);
+    QVZ_Draw(handle, &painter, -1.0f, -1.0f);
+    return image;
+}
+
+bool IsInk(const QImage& image, int x, int y)
+{
+    return image.pixel(x, y) != qRgb(255, 255, 255);
+}
+
+// Every pixel is ink exactly inside `outer` and outside `inner`.
+void ExpectRing(const QImage& image, QRect outer, QRect inner)
+{
+    int wrong = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const bool expected = outer.contains(x, y) && !inner.contains(x, y);
+            if (IsInk(image, x, y) != expected && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << " should be " << (expected ? "ink" : "white");
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(EngineTest, PrintedBoxIsPixelExactAtPrinterResolution)
+{
+    struct Case {
+        float dotsPerMm;
+        QRect outer;
+        int pen;
+    };
+    // A 10 x 5 mm box at (1, 1) with a 0.5 mm pen.
+    const Case cases[] = { { 8, QRect(8, 8, 80, 40), 4 }, { 12, QRect(12, 12, 120, 60), 6 } };
+    for (const Case& c : cases) {
+        const ComponentHandle box = MakeBox(0, 0.5f);
+        QVZ_MoveTo(box, 1, 1);
+        const QImage image = Printed(box, QSize(150, 90), c.dotsPerMm);
+        ExpectRing(image, c.outer, c.outer.adjusted(c.pen, c.pen, -c.pen, -c.pen));
+        EXPECT_EQ(image.pixel(c.outer.left(), c.outer.top()), qRgb(0, 0, 0));
+    }
+}
+
+TEST_F(EngineTest, PrintedLinesAndFilledShapesAreExact)
+{
+    // A 20 mm line, 0.5 mm thick, centred on y = 10 mm: 160 x 4 dots.
+    const ComponentHandle line = MakeLine();
+    ExpectRing(Printed(line, QSize(300, 120), 8), QRect(80, 78, 160, 4), QRect());
+
+    // A filled box without outline fills its frame.
+    const ComponentHandle filled = MakeBox(0, 0);
+    BoxAttribBlock record {};
+    QVZ_GetBoxAttrib(filled, &record);
+    record.FillColor = 0x0000FF; // red as 0x00BBGGRR
+    QVZ_SetBoxAttrib(filled, record);
+    const QImage image = Printed(filled, QSize(200, 120), 8);
+    ExpectRing(image, QRect(80, 80, 80, 40), QRect());
+    EXPECT_EQ(image.pixel(100, 100), qRgb(255, 0, 0));
+
+    // An ellipse stays inside its frame and touches all four sides.
+    const ComponentHandle ellipse = Keep(QVZ_AddEllipse(nullptr, 1, 1));
+    EXPECT_EQ(InkBounds(Printed(ellipse, QSize(200, 120), 8)), QRect(8, 8, 160, 80));
+}
+
+TEST_F(EngineTest, RotatedPrintKeepsTheShapeSize)
+{
+    const ComponentHandle box = MakeBox(90, 0.5f);
+    // Turned upright about its centre (15, 12.5): 40 x 80 dots.
+    EXPECT_EQ(InkBounds(Printed(box, QSize(200, 200), 8)), QRect(100, 60, 40, 80));
+}
+
+TEST_F(EngineTest, ScreenDrawingDiffersFromPrintOnlyByTheSelection)
+{
+    for (double degrees : { 0.0, 30.0 }) {
+        const ComponentHandle box = MakeBox(degrees, 0.5f);
+        const ComponentHandle text = MakeText(QStringLiteral("Ab"));
+        for (ComponentHandle handle : { box, text }) {
+            const QSize size(260, 200);
+            const QImage printed = Printed(handle, size, kScale);
+            EXPECT_EQ(Drawn(handle, size), printed) << "unselected at " << degrees;
+
+            QVZ_SetSelected(handle, 1);
+            const QImage drawn = Drawn(handle, size);
+            QVZ_SetSelected(handle, 0);
+            // Allowed to differ: the outline of the rotated frame and the
+            // handle squares.
+            const QRectF frameMm = QVZ_GetCrisisRectMm(handle);
+            QList<QPointF> handles;
+            for (int number = 1; number <= 7; ++number)
+                if (const auto p = QVZ_GetHandlePosition(handle, number))
+                    handles.append(*p);
+            TextAttribBlock textRecord {};
+            BoxAttribBlock boxRecord {};
+            const CommonHead head = QVZ_GetTextAttrib(handle, &textRecord)
+                ? textRecord.Common
+                : (QVZ_GetBoxAttrib(handle, &boxRecord), boxRecord.Common);
+            const QPointF centre = QPointF(head.CenterX, head.CenterY) * kScale;
+            const double hw = head.Width / 2 * kScale, hh = head.Height / 2 * kScale;
+            const double a = head.Angle;
+            int differing = 0, outside = 0;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    if (drawn.pixel(x, y) == printed.pixel(x, y))
+                        continue;
+                    ++differing;
+                    bool onHandle = false;
+                    for (const QPointF& h : handles)
+                        onHandle |= std::abs(x - h.x()) <= kHandleHalfSize + 1 && std::abs(y - h.y()) <= kHandleHalfSize + 1;
+                    // Distance from the frame's outline, in the frame.
+                    const QPointF v = QPointF(x + 0.5, y + 0.5) - centre;
+                    const double lx = v.x() * std::cos(a) - v.y() * std::sin(a);
+                    const double ly = v.x() * std::sin(a) + v.y() * std::cos(a);
+                    const double fromEdge = std::min(std::abs(std::abs(lx) - hw), std::abs(std::abs(ly) - hh));
+                    const bool onFrame = std::abs(lx) <= hw + 1.5 && std::abs(ly) <= hh + 1.5 && fromEdge <= 1.5;
+                    if (!onHandle && !onFrame)
+                        ++outside;
+                }
+            EXPECT_GT(differing, 0) << "the selection shows";
+            EXPECT_EQ(outside, 0) << "at " << degrees;
+            EXPECT_TRUE(frameMm.isValid());
+        }
+    }
+}
+
+TEST_F(EngineTest, TextLayoutIsTheSameAtEveryResolution)
+{
+    const ComponentHandle text = MakeText(QStringLiteral("Label 123"), 12);
+    TextAttribBlock before {};
+    QVZ_GetTextAttrib(text, &before);
+    // The screen scale does not change the layout.
+    QVZ_SetScale(text, 3.7f, 3.7f);
+    QVZ_SetDpi(text, 12);
+    TextAttribBlock after {};
+    QVZ_GetTextAttrib(text, &after);
+    EXPECT_EQ(after.Common.Width, before.Common.Width);
+    EXPECT_EQ(after.Common.Height, before.Common.Height);
+
+    // Printed at 8 and at 24 dots per mm, the ink covers the same millimetres.
+    const QRect at8 = InkBounds(Printed(text, QSize(400, 200), 8));
+    const QRect at24 = InkBounds(Printed(text, QSize(1200, 600), 24));
+    ASSERT_FALSE(at8.isNull());
+    EXPECT_NEAR(at24.left() / 24.0, at8.left() / 8.0, 0.2);
+    EXPECT_NEAR(at24.right() / 24.0, at8.right() / 8.0, 0.2);
+    EXPECT_NEAR(at24.top() / 24.0, at8.top() / 8.0, 0.2);
+    EXPECT_NEAR(at24.bottom() / 24.0, at8.bottom() / 8.0, 0.2);
+    // The ink lies inside the frame the record gives.
+    EXPECT_GE(at24.left() / 24.0, before.Common.Left - 0.1);
+    EXPECT_LE(at24.right() / 24.0, before.Common.SecondX + 0.1);
+}
+
+TEST_F(EngineTest, TextFontStylesLinesAlignmentAndRotation)
+{
+    const ComponentHandle plain = MakeText(QStringLiteral("Wide text"));
+    const ComponentHandle bold = MakeText(QStringLiteral("Wide text"));
+    QVZ_SetFontBold(bold, 1);
+    TextAttribBlock p {}, b {};
+    QVZ_GetTextAttrib(plain, &p);
+    QVZ_GetTextAttrib(bold, &b);
+    EXPECT_EQ(b.LogFont.lfWeight, 700);
+    EXPECT_GT(b.Common.Width, p.Common.Width);
+    QVZ_SetFontItalic(bold, 1);
+    QVZ_SetFontUnderLine(bold, 1);
+    const LOGFONTW font = QVZ_GetLogFont(bold);
+    EXPECT_EQ(font.lfItalic, 1);
+    EXPECT_EQ(font.lfUnderline, 1);
+    EXPECT_EQ(font.lfHeight, 20);
+    EXPECT_EQ(QVZ_GetLogFont(MakeBox()).lfHeight, 0);
+
+    // Two lines are twice as high as one.
+    const ComponentHandle two = MakeText(QStringLiteral("Wide text\r\nx"));
+    TextAttribBlock t {};
+    QVZ_GetTextAttrib(two, &t);
+    EXPECT_NEAR(t.Common.Height, 2 * p.Common.Height, 1e-4);
+    EXPECT_FLOAT_EQ(t.Common.Width, p.Common.Width);
+
+    // Right alignment puts the short second line at the right edge.
+    t.Style.HoriAlign = TEXT_ALIGN_RIGHT;
+    QVZ_SetTextAttrib(two, t);
+    const QImage image = Printed(two, QSize(600, 300), 8);
+    const int frameMiddle = static_cast<int>((t.Common.Left + t.Common.Width / 2) * 8);
+    const int frameRight = static_cast<int>(std::ceil(t.Common.SecondX * 8));
+    const int secondLineTop = static_cast<int>((t.Common.Top + t.Common.Height * 0.6) * 8);
+    const QRect secondLine = InkBounds(image.copy(0, secondLineTop, 600, 300 - secondLineTop));
+    EXPECT_GT(secondLine.left(), frameMiddle);
+    EXPECT_LE(secondLine.right(), frameRight + 1);
+
+    // Turned by 90 degrees the ink stands upright.
+    QVZ_SetComponentAngle(plain, static_cast<float>(M_PI / 2));
+    const QRect upright = InkBounds(Printed(plain, QSize(600, 600), 8));
+    EXPECT_GT(upright.height(), 2 * upright.width());
+    EXPECT_EQ(QVZ_GetLogFont(plain).lfEscapement, 900);
+}
+
+QByteArray PngOf(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST_F(EngineTest, PicturesDrawScaledAndRepeated)
+{
+    // A 10 x 20 pixel image: red top half, blue bottom half.
+    QImage source(10, 20, QImage::Format_RGB32);
+    source.fill(Qt::red);
+    for (int y = 10; y < 20; ++y)
+        for (int x = 0; x < 10; ++x)
+            source.setPixel(x, y, qRgb(0, 0, 255));
+    const QByteArray png = PngOf(source);
+    const PictureBuffer buffer { static_cast<std::int32_t>(png.size()),
+        reinterpret_cast<const unsigned char*>(png.constData()) };
+
+    const ComponentHandle picture = Keep(QVZ_AddPicture(nullptr, 0, 0));
+    QVZ_SetPicture(picture, &buffer);
+    QVZ_PreparePicture(picture);
+    PictureAttribBlock record {};
+    QVZ_GetPictureAttrib(picture, &record);
+    EXPECT_EQ(record.OrginalWidth, 10);
+    EXPECT_EQ(record.OrginalHeight, 20);
+    EXPECT_EQ(record.PictureSize, png.size());
+    EXPECT_FLOAT_EQ(record.Common.Height, 2 * record.Common.Width); // the first image sets the aspect
+
+    QVZ_SetWidth(picture, 5);
+    QVZ_SetHeight(picture, 10);
+    QImage image = Printed(picture, QSize(40, 80), 4); // 20 x 40 dots
+    EXPECT_EQ(image.pixel(10, 5), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(10, 35), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(30, 20), qRgb(255, 255, 255));
+
+    // Repeated down to 30 mm: three tiles, red and blue by turns.
+    QVZ_SetHeight(picture, 0);
+    QVZ_SetRepeat(picture, 1, 0, 30);
+    image = Printed(picture, QSize(40, 140), 4);
+    for (int tile = 0; tile < 3; ++tile) {
+        EXPECT_EQ(image.pixel(10, tile * 40 + 5), qRgb(255, 0, 0)) << tile;
+        EXPECT_EQ(image.pixel(10, tile * 40 + 35), qRgb(0, 0, 255)) << tile;
+    }
+    EXPECT_EQ(image.pixel(10, 125), qRgb(255, 255, 255)); // stops at 30 mm
+
+    // Bytes that are no image print nothing; the screen marks the place.
+    const char junk[] = "not an image";
+    const PictureBuffer bad { sizeof junk, reinterpret_cast<const unsigned char*>(junk) };
+    QVZ_SetPicture(picture, &bad);
+    QVZ_PreparePicture(picture);
+    EXPECT_TRUE(InkBounds(Printed(picture, QSize(40, 140), 4)).isNull());
+    QVZ_SetScale(picture, 4, 4);
+    EXPECT_FALSE(InkBounds(Drawn(picture, QSize(40, 140))).isNull());
+    QVZ_SetPicture(picture, nullptr); // no bytes is fine too
+    QVZ_PreparePicture(picture);
+}
+
+TEST_F(EngineTest, BarcodesAndRfidHoldTheirContent)
+{
+    const ComponentHandle codebar = Keep(QVZ_AddCodebar(nullptr, 1, 1));
+    QVZ_SetContent(codebar, QStringLiteral("12345678"));
+    QVZ_Encode(codebar);
+    EXPECT_EQ(*QVZ_GetContent(codebar), QStringLiteral("12345678"));
+    CodebarAttribBlock record {};
+    QVZ_GetCodebarAttrib(codebar, &record);
+    // The placeholder fills exactly the barcode's frame.
+    const QRect ink = InkBounds(Printed(codebar, QSize(400, 200), 8));
+    EXPECT_EQ(ink, QRect(8, 8, qRound(record.Common.Width * 8), qRound(record.Common.Height * 8)));
+
+    const ComponentHandle rfid = Keep(QVZ_AddRfid(nullptr, 1, 1));
+    EXPECT_TRUE(InkBounds(Printed(rfid, QSize(400, 200), 8)).isNull()); // never printed
+    EXPECT_FALSE(InkBounds(Drawn(rfid, QSize(400, 200))).isNull());
+}
+
+} // namespace
+} // namespace elemiq_test
