@@ -758,6 +758,9 @@ std::optional<LabelXmlComponent> ReadComponentXml(XmlDoc doc, int label, int com
         case KIND_ATTRIB_LINE: {
             LineAttribBlock record = DefaultLineAttrib(0.0f, 0.0f);
             ReadFields(doc, &record, LineFields());
+            // The end point is held twice; the document carries one copy.
+            record.Common.SecondX = record.Right;
+            record.Common.SecondY = record.Bottom;
             item.record = record;
             return item;
         }

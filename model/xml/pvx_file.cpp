@@ -138,10 +138,12 @@ std::vector<LabelXmlData> ReadPvxFile(std::span<const std::uint8_t> file, const 
         return {};
     if (MagicIs(magic, "JPEG")) {
         std::uint32_t previewLength = 0;
-        if (!in.ReadU32(previewLength) || !in.Skip(previewLength) || !in.ReadBytes(magic, sizeof magic))
+        if (!in.ReadU32(previewLength) || !in.Skip(previewLength))
             return {};
     }
-    if (!MagicIs(magic, "XDAR"))
+    // The document chunk comes next, after the preview or after the four
+    // bytes that were not one.
+    if (!in.ReadBytes(magic, sizeof magic) || !MagicIs(magic, "XDAR"))
         return {};
     std::uint32_t packedLength = 0;
     std::vector<std::uint8_t> packed;
