@@ -708,65 +708,87 @@ void WriteComponentXml(XmlDoc doc, int label, int component, const LabelXmlCompo
     }
 }
 
-std::optional<LabelXmlComponent> ReadComponentXml(XmlDoc doc, int label, int component)
+XmlComponentRecord DefaultComponentRecord(ComponentKind kind)
+{
+    switch (kind) {
+    case KIND_CODEBAR: return DefaultCodebarAttrib(0.0f, 0.0f);
+    case KIND_PICTURE: return DefaultPictureAttrib(0.0f, 0.0f);
+    case KIND_BOX: return DefaultBoxAttrib(0.0f, 0.0f);
+    case KIND_ELLIPSE: return DefaultEllipseAttrib(0.0f, 0.0f);
+    case KIND_LINE: return DefaultLineAttrib(0.0f, 0.0f);
+    default: return DefaultTextAttrib(0.0f, 0.0f);
+    }
+}
+
+namespace {
+
+// The new record of kind, of the record type the kind stores.
+template <class Record>
+Record NewRecordOf(const NewComponentRecord& newRecord)
+{
+    constexpr ComponentKind kind = kKindOfRecord<Record>;
+    if (newRecord) {
+        XmlComponentRecord made = newRecord(kind);
+        if (Record* record = std::get_if<Record>(&made))
+            return *record;
+    }
+    return std::get<Record>(DefaultComponentRecord(kind));
+}
+
+template <class Record>
+void ReadRecordAs(XmlDoc doc, std::span<const Field> fields, const NewComponentRecord& newRecord,
+                  LabelXmlComponent* item)
+{
+    Record record = NewRecordOf<Record>(newRecord);
+    ReadFields(doc, &record, fields);
+    if constexpr (std::is_same_v<Record, LineAttribBlock>) {
+        // The end point is held twice; the document carries one copy.
+        record.Common.SecondX = record.Right;
+        record.Common.SecondY = record.Bottom;
+    }
+    item->record = record;
+}
+
+} // namespace
+
+std::optional<LabelXmlComponent> ReadComponentXml(XmlDoc doc, int label, int component,
+                                                  const NewComponentRecord& newRecord)
 {
     SelectXmlNode(XML_NODE_COMPONENT, label, component, 0);
     const XmlNodeKind kind = ReadXmlNodeKind(doc);
     LabelXmlComponent item;
     switch (kind) {
-    case XML_NODE_TEXT: {
+    case XML_NODE_TEXT:
         SelectXmlNode(kind, label, component, 0);
-        TextAttribBlock record = DefaultTextAttrib(0.0f, 0.0f);
-        ReadFields(doc, &record, TextFields());
-        item.record = record;
+        ReadRecordAs<TextAttribBlock>(doc, TextFields(), newRecord, &item);
         item.sources = ReadDataSourcesXml(doc, label, component);
         return item;
-    }
-    case XML_NODE_CODEBAR: {
+    case XML_NODE_CODEBAR:
         SelectXmlNode(kind, label, component, 0);
-        CodebarAttribBlock record = DefaultCodebarAttrib(0.0f, 0.0f);
-        ReadFields(doc, &record, CodebarFields());
-        item.record = record;
+        ReadRecordAs<CodebarAttribBlock>(doc, CodebarFields(), newRecord, &item);
         item.sources = ReadDataSourcesXml(doc, label, component);
         return item;
-    }
-    case XML_NODE_PICTURE: {
+    case XML_NODE_PICTURE:
         SelectXmlNode(kind, label, component, 0);
-        PictureAttribBlock record = DefaultPictureAttrib(0.0f, 0.0f);
-        ReadFields(doc, &record, PictureFields());
-        item.record = record;
+        ReadRecordAs<PictureAttribBlock>(doc, PictureFields(), newRecord, &item);
         ReadFields(doc, &item.pictureSource, kPictureSourceFields);
         ReadXmlBlob(doc, kPictureDataId, &item.image);
         item.pictureSource.Size = static_cast<std::int32_t>(item.image.size());
         return item;
-    }
-    case XML_NODE_SHAPE: {
+    case XML_NODE_SHAPE:
         SelectXmlNode(kind, label, component, 0);
         switch (ReadShapeKind(doc)) {
-        case KIND_ATTRIB_RECTANGLE: {
-            BoxAttribBlock record = DefaultBoxAttrib(0.0f, 0.0f);
-            ReadFields(doc, &record, BoxOrEllipseFields<BoxAttribBlock>());
-            item.record = record;
+        case KIND_ATTRIB_RECTANGLE:
+            ReadRecordAs<BoxAttribBlock>(doc, BoxOrEllipseFields<BoxAttribBlock>(), newRecord, &item);
             return item;
-        }
-        case KIND_ATTRIB_ELLIPSE: {
-            EllipseAttribBlock record = DefaultEllipseAttrib(0.0f, 0.0f);
-            ReadFields(doc, &record, BoxOrEllipseFields<EllipseAttribBlock>());
-            item.record = record;
+        case KIND_ATTRIB_ELLIPSE:
+            ReadRecordAs<EllipseAttribBlock>(doc, BoxOrEllipseFields<EllipseAttribBlock>(), newRecord, &item);
             return item;
-        }
-        case KIND_ATTRIB_LINE: {
-            LineAttribBlock record = DefaultLineAttrib(0.0f, 0.0f);
-            ReadFields(doc, &record, LineFields());
-            // The end point is held twice; the document carries one copy.
-            record.Common.SecondX = record.Right;
-            record.Common.SecondY = record.Bottom;
-            item.record = record;
+        case KIND_ATTRIB_LINE:
+            ReadRecordAs<LineAttribBlock>(doc, LineFields(), newRecord, &item);
             return item;
+        default: return std::nullopt; // an unknown shape: nothing is made
         }
-        default: return std::nullopt;
-        }
-    }
     default: return std::nullopt;
     }
 }
@@ -781,7 +803,8 @@ void WriteLabelXml(XmlDoc doc, int label, const LabelXmlData& data)
         WriteComponentXml(doc, label, ++number, item);
 }
 
-int ReadLabelXml(XmlDoc doc, int label, LabelXmlData* data, const PageConfigValues* overrides)
+int ReadLabelXml(XmlDoc doc, int label, LabelXmlData* data, const PageConfigValues* overrides,
+                 const NewComponentRecord& newRecord)
 {
     SelectXmlNode(XML_NODE_LABEL, label, 0, 0);
     if (!XmlNodeExists(doc))
@@ -799,7 +822,7 @@ int ReadLabelXml(XmlDoc doc, int label, LabelXmlData* data, const PageConfigValu
         SelectXmlNode(XML_NODE_COMPONENT, label, number, 0);
         if (!XmlNodeExists(doc))
             break;
-        if (auto item = ReadComponentXml(doc, label, number))
+        if (auto item = ReadComponentXml(doc, label, number, newRecord))
             data->components.push_back(std::move(*item));
     }
     return 0;

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -85,16 +86,27 @@ DataSourceList ReadDataSourcesXml(XmlDoc doc, int label, int component);
 
 // A component of any kind the form carries, with its kind node first.
 void WriteComponentXml(XmlDoc doc, int label, int component, const LabelXmlComponent& item);
-// The component, when its node holds a kind this form knows; the record
-// starts from the engine's default of a new component at 0, 0.
-std::optional<LabelXmlComponent> ReadComponentXml(XmlDoc doc, int label, int component);
+
+// The record a component read from the document starts from: the record of
+// a new component of the kind at 0, 0. The label model makes the component
+// here and hands back its record; without one the engine's default records
+// serve. Called only for a kind the document holds a complete node of.
+using NewComponentRecord = std::function<XmlComponentRecord(ComponentKind kind)>;
+XmlComponentRecord DefaultComponentRecord(ComponentKind kind);
+
+// The component, when its node holds a kind this form knows; fields that are
+// missing take the reader's defaults (numbers) or keep the new record's
+// values (texts).
+std::optional<LabelXmlComponent> ReadComponentXml(XmlDoc doc, int label, int component,
+                                                  const NewComponentRecord& newRecord = {});
 
 // The whole label: page, print settings, then the components numbered from 1.
 void WriteLabelXml(XmlDoc doc, int label, const LabelXmlData& data);
 // 0 when label number label was read into *data (connections untouched), -1
 // when the document has no such label (nothing changed). With overrides the
 // configuration's page values replace the file's.
-int ReadLabelXml(XmlDoc doc, int label, LabelXmlData* data, const PageConfigValues* overrides = nullptr);
+int ReadLabelXml(XmlDoc doc, int label, LabelXmlData* data, const PageConfigValues* overrides = nullptr,
+                 const NewComponentRecord& newRecord = {});
 
 // Kind attribute of a barcode: two-dimensional for PDF417, QR Code and Data
 // Matrix.

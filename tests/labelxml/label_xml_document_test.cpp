@@ -327,3 +327,38 @@ TEST(LabelXmlDocument, TwoLabelsInOneDocument)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LabelXmlDocument, ComponentsStartFromTheRecordsTheCallerMakes)
+{
+    Doc doc(Parsed("<Component>"
+                   "<Component1><Text><Common><Left>&lt;4&gt;</Left></Common></Text></Component1>"
+                   "<Component2><Shape Shape=\"Oval\"><Common><Left>&lt;1&gt;</Left></Common></Shape></Component2>"
+                   "<Component3><Shape Shape=\"Ellipse\"><Common><Left>&lt;2&gt;</Left></Common></Shape></Component3>"
+                   "</Component>"));
+    std::vector<ComponentKind> made;
+    const NewComponentRecord newRecord = [&](ComponentKind kind) -> XmlComponentRecord {
+        made.push_back(kind);
+        XmlComponentRecord record = DefaultComponentRecord(kind);
+        if (auto* text = std::get_if<TextAttribBlock>(&record)) {
+            text->Engine0016[3] = 0x77; // a byte of the engine's own
+            WriteWideField(text->LogFont.lfFaceName, std::size(text->LogFont.lfFaceName), u"Engine Face");
+            text->Common.SecondY = 6.5f;
+        }
+        return record;
+    };
+    LabelXmlData back;
+    ASSERT_EQ(ReadLabelXml(doc, 1, &back, nullptr, newRecord), 0);
+    EXPECT_EQ(made, (std::vector<ComponentKind> {KIND_TEXT, KIND_ELLIPSE})) << "no component for an unknown shape";
+    ASSERT_EQ(back.components.size(), 2u);
+    const auto& text = std::get<TextAttribBlock>(back.components[0].record);
+    EXPECT_EQ(text.Common.Left, 4.0f);
+    EXPECT_EQ(text.Engine0016[3], 0x77);
+    EXPECT_EQ(ReadWideField(text.LogFont.lfFaceName), "Engine Face");
+    EXPECT_EQ(text.Common.SecondY, 6.5f);
+    EXPECT_EQ(text.LogFont.lfWeight, 400) << "numbers still take the reader's defaults";
+    EXPECT_EQ(std::get<EllipseAttribBlock>(back.components[1].record).Common.Left, 2.0f);
+}
+
+} // namespace
