@@ -130,7 +130,8 @@ bool ReadDbTrailer(ByteReader& in, std::vector<DbConnectionRecord>* connections)
     return true;
 }
 
-std::vector<LabelXmlData> ReadPvxFile(std::span<const std::uint8_t> file, const PageConfigValues* overrides)
+std::vector<LabelXmlData> ReadPvxFile(std::span<const std::uint8_t> file, const PageConfigValues* overrides,
+                                      const NewComponentRecordsOf& newRecordsOf)
 {
     ByteReader in(file);
     std::uint8_t magic[4] = {};
@@ -158,7 +159,8 @@ std::vector<LabelXmlData> ReadPvxFile(std::span<const std::uint8_t> file, const 
     std::vector<LabelXmlData> labels;
     for (int number = 1;; ++number) {
         LabelXmlData label;
-        if (ReadLabelXml(document.doc, number, &label, overrides) != 0)
+        const NewComponentRecord newRecord = newRecordsOf ? newRecordsOf(number) : NewComponentRecord {};
+        if (ReadLabelXml(document.doc, number, &label, overrides, newRecord) != 0)
             break;
         ReadDbTrailer(in, &label.connections);
         labels.push_back(std::move(label));
@@ -166,7 +168,8 @@ std::vector<LabelXmlData> ReadPvxFile(std::span<const std::uint8_t> file, const 
     return labels;
 }
 
-bool OpenPvxFile(const QString& path, std::vector<LabelXmlData>* labels, const PageConfigValues* overrides)
+bool OpenPvxFile(const QString& path, std::vector<LabelXmlData>* labels, const PageConfigValues* overrides,
+                 const NewComponentRecordsOf& newRecordsOf)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -176,7 +179,7 @@ bool OpenPvxFile(const QString& path, std::vector<LabelXmlData>* labels, const P
         return false;
     *labels = ReadPvxFile(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                     static_cast<std::size_t>(bytes.size())),
-                          overrides);
+                          overrides, newRecordsOf);
     return true;
 }
 

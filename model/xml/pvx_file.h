@@ -47,15 +47,22 @@ void WriteDbTrailer(ByteWriter& out, std::span<const DbConnectionRecord> connect
 // when the file ends before "ABCD".
 bool ReadDbTrailer(ByteReader& in, std::vector<DbConnectionRecord>* connections);
 
+// Where the components of label number n (from 1) start from: see
+// NewComponentRecord. Asked once per label number tried, the one after the
+// last label included.
+using NewComponentRecordsOf = std::function<NewComponentRecord(int label)>;
+
 // The labels of a file's bytes, in order, each with the connections of its
 // trailer. Empty when the file is short, a length points past its end, the
 // "XDAR" chunk is missing, the document does not uncompress or parse, or it
 // holds no label. overrides: see ReadLabelXml.
 std::vector<LabelXmlData> ReadPvxFile(std::span<const std::uint8_t> file,
-                                      const PageConfigValues* overrides = nullptr);
+                                      const PageConfigValues* overrides = nullptr,
+                                      const NewComponentRecordsOf& newRecordsOf = {});
 
 // ReadPvxFile over a file on disk; false when it cannot be read.
-bool OpenPvxFile(const QString& path, std::vector<LabelXmlData>* labels, const PageConfigValues* overrides = nullptr);
+bool OpenPvxFile(const QString& path, std::vector<LabelXmlData>* labels, const PageConfigValues* overrides = nullptr,
+                 const NewComponentRecordsOf& newRecordsOf = {});
 
 // The preview as the open dialog shows it: the file must start with "pvx"
 // and hold "JPEG" (exact case) at 400; the JPEG bytes then follow at 408.

@@ -122,6 +122,25 @@ TEST(PvxFile, TwoLabelsRoundTripThroughAFile)
     EXPECT_EQ(Build(again), Build(back));
 }
 
+TEST(PvxFile, EachLabelsComponentsStartFromItsOwnRecords)
+{
+    std::vector<int> asked;
+    std::vector<std::pair<int, ComponentKind>> made;
+    const auto newRecordsOf = [&](int label) -> NewComponentRecord {
+        asked.push_back(label);
+        return [&made, label](ComponentKind kind) {
+            made.emplace_back(label, kind);
+            return DefaultComponentRecord(kind);
+        };
+    };
+    const auto labels = ReadPvxFile(Build(TwoLabels()), nullptr, newRecordsOf);
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(asked, (std::vector<int> {1, 2, 3}));
+    ASSERT_EQ(made.size(), labels[0].components.size() + 1);
+    EXPECT_EQ(made.front(), std::pair(1, KIND_TEXT));
+    EXPECT_EQ(made.back(), std::pair(2, KIND_BOX));
+}
+
 TEST(PvxFile, NothingToSaveOrNowhereToSave)
 {
     Bytes file {1, 2};
