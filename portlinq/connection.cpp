@@ -56,6 +56,8 @@ void Communication_Interface::Start(std::unique_ptr<ByteChannel> channel)
     m_running = true;
     m_sender = std::thread(&Communication_Interface::SenderLoop, this);
     m_reader = std::thread(&Communication_Interface::ReaderLoop, this);
+    if (MonitorsLink())
+        m_monitor = std::thread(&Communication_Interface::MonitorLoop, this);
 }
 
 void Communication_Interface::Stop()
@@ -71,7 +73,7 @@ void Communication_Interface::Stop()
 
 void Communication_Interface::Join()
 {
-    for (std::thread* thread : {&m_sender, &m_reader}) {
+    for (std::thread* thread : {&m_sender, &m_reader, &m_monitor}) {
         if (thread->joinable() && thread->get_id() != std::this_thread::get_id())
             thread->join();
     }
@@ -246,10 +248,7 @@ void Communication_Interface::ReaderLoop()
         const ByteChannel::ReadResult result = m_channel->Read(buffer, sizeof buffer, kReadWait);
         frames.clear();
         if (result.status == ByteChannel::ReadResult::Closed) {
-            if (m_running.exchange(false)) {
-                Stop();
-                OnLinkLost();
-            }
+            LinkLost();
             break;
         }
         if (result.status == ByteChannel::ReadResult::TimedOut) {
@@ -304,6 +303,32 @@ void Communication_Interface::Dispatch(const AnswerFrame& frame)
     m_jobsChanged.notify_all();
     lock.unlock();
     Report(tag, codeAndLength, 0, answer.data());
+}
+
+void Communication_Interface::MonitorLoop()
+{
+    std::unique_lock lock(m_jobsMutex);
+    while (m_running) {
+        lock.unlock();
+        const bool linked = CheckLink();
+        lock.lock();
+        if (!linked) {
+            lock.unlock();
+            LinkLost();
+            return;
+        }
+        m_jobsChanged.wait_for(lock, std::chrono::milliseconds(100), [&] { return !m_running; });
+    }
+}
+
+// Whoever sees the loss first while the connection runs reports it; a
+// connection we stop ourselves reports nothing.
+void Communication_Interface::LinkLost()
+{
+    if (!m_running.exchange(false))
+        return;
+    Stop();
+    OnLinkLost();
 }
 
 void Communication_Interface::OnLinkLost()

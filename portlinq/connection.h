@@ -64,12 +64,12 @@ public:
     Communication_Interface(const Communication_Interface&) = delete;
     Communication_Interface& operator=(const Communication_Interface&) = delete;
 
-    // Starts the sender and the reader on the channel.
+    // Starts the sender and the reader (and the link monitor) on the channel.
     void Start(std::unique_ptr<ByteChannel> channel);
     // Asks both threads to end and closes the channel; returns at once. Safe
     // from any thread, callbacks included, and more than once.
     void Stop();
-    // Waits for both threads; never from one of them.
+    // Waits for the connection's threads; never from one of them.
     void Join();
 
     bool IsRunning() const { return m_running.load(); }
@@ -90,8 +90,14 @@ public:
     bool AwaitingAnswer() const;
 
 protected:
-    // Called once, on the reader thread, when the channel ends while the
-    // connection runs; the default makes the link-lost report.
+    // Transports whose link can vanish without the channel noticing (a USB
+    // printer unplugged) answer true; Start then runs a link monitor that
+    // asks CheckLink every 100 ms.
+    virtual bool MonitorsLink() const { return false; }
+    virtual bool CheckLink() { return true; }
+    // Called once, on the reader or monitor thread, when the link is lost
+    // while the connection runs (the channel ended, or CheckLink said no);
+    // the default makes the link-lost report.
     virtual void OnLinkLost();
     void Report(intptr_t tagOrUser, uint32_t codeAndLength, int32_t timeOutMs, const uint8_t* data) const;
 
@@ -99,6 +105,8 @@ private:
     void Append(std::unique_ptr<CommandJob> job);
     void SenderLoop();
     void ReaderLoop();
+    void MonitorLoop();
+    void LinkLost();
     void Dispatch(const AnswerFrame& frame);
     bool WriteSlices(const uint8_t* data, size_t size);
     bool HasAnsweredJob() const;
@@ -112,6 +120,7 @@ private:
     std::atomic<bool> m_running{false};
     std::thread m_sender;
     std::thread m_reader;
+    std::thread m_monitor;
 
     mutable std::mutex m_jobsMutex;
     std::condition_variable m_jobsChanged;
