@@ -52,8 +52,14 @@ Communication_Interface::~Communication_Interface()
 
 void Communication_Interface::Start(std::unique_ptr<ByteChannel> channel)
 {
-    m_channel = std::move(channel);
-    m_running = true;
+    std::lock_guard threads(m_threadsMutex);
+    {
+        std::lock_guard lock(m_jobsMutex);
+        if (m_stopped)
+            return; // closed before it started: the channel goes with the object
+        m_channel = std::move(channel);
+        m_running = true;
+    }
     m_sender = std::thread(&Communication_Interface::SenderLoop, this);
     m_reader = std::thread(&Communication_Interface::ReaderLoop, this);
     if (MonitorsLink())
@@ -62,17 +68,21 @@ void Communication_Interface::Start(std::unique_ptr<ByteChannel> channel)
 
 void Communication_Interface::Stop()
 {
+    ByteChannel* channel;
     {
         std::lock_guard lock(m_jobsMutex);
         m_running = false;
+        m_stopped = true;
+        channel = m_channel.get();
         m_jobsChanged.notify_all();
     }
-    if (m_channel)
-        m_channel->Close();
+    if (channel)
+        channel->Close();
 }
 
 void Communication_Interface::Join()
 {
+    std::lock_guard threads(m_threadsMutex);
     for (std::thread* thread : {&m_sender, &m_reader, &m_monitor}) {
         if (thread->joinable() && thread->get_id() != std::this_thread::get_id())
             thread->join();

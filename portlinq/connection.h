@@ -64,7 +64,8 @@ public:
     Communication_Interface(const Communication_Interface&) = delete;
     Communication_Interface& operator=(const Communication_Interface&) = delete;
 
-    // Starts the sender and the reader (and the link monitor) on the channel.
+    // Starts the sender and the reader (and the link monitor) on the channel;
+    // does nothing once Stop was called.
     void Start(std::unique_ptr<ByteChannel> channel);
     // Asks both threads to end and closes the channel; returns at once. Safe
     // from any thread, callbacks included, and more than once.
@@ -116,8 +117,10 @@ private:
     const intptr_t m_user;
     const Clock& m_clock;
 
-    std::unique_ptr<ByteChannel> m_channel;
+    std::unique_ptr<ByteChannel> m_channel; // set once by Start, under m_jobsMutex
     std::atomic<bool> m_running{false};
+    bool m_stopped = false; // guarded by m_jobsMutex; a stopped connection never starts
+    std::mutex m_threadsMutex; // Start against Join
     std::thread m_sender;
     std::thread m_reader;
     std::thread m_monitor;

@@ -97,7 +97,7 @@ PORTLINQ_EXPORT ConnectionHandle QVZ_OpenNet(void* user, uint32_t ip, int port, 
     }
     auto connection = std::make_shared<Interface_NetWork>(Registry().NextHandle(), callback,
                                                           reinterpret_cast<intptr_t>(user), ip, port);
-    Registry().Add(connection);
+    Registry().Add(connection); // then started, as serial lines are
     connection->Start(std::move(channel));
     return connection->Handle();
 }
@@ -115,20 +115,24 @@ PORTLINQ_EXPORT int QVZ_CloseNet(uint32_t ip, int port)
 
 PORTLINQ_EXPORT ConnectionHandle QVZ_OpenCom(void*, int port, int baud, char16_t parity, ConnectionCallback callback)
 {
+    std::unique_ptr<ByteChannel> channel;
     auto connection = Registry().FindOrOpenCom(port, [&]() -> std::shared_ptr<Interface_Com> {
         SerialOpenResult opened = OpenSerial(SerialDeviceOf(port), baud, parity);
         if (!opened.channel)
             return nullptr;
+        channel = std::move(opened.channel);
         if (!opened.failedStep.empty()) {
             char text[512];
             std::snprintf(text, sizeof text, "WARNING:  %s Failed with the following error: \n%s\nPort: %d\n",
                           opened.failedStep.c_str(), opened.failure.c_str(), port);
             ReportFailure("Application Error", text);
         }
-        auto com = std::make_shared<Interface_Com>(Registry().NextHandle(), callback, port, baud, parity);
-        com->Start(std::move(opened.channel));
-        return com;
+        return std::make_shared<Interface_Com>(Registry().NextHandle(), callback, port, baud, parity);
     });
+    // Registered first, then started: a line that hangs up at once finds
+    // its connection in the registry to leave.
+    if (connection && channel)
+        connection->Start(std::move(channel));
     return connection ? connection->Handle() : -1;
 }
 

@@ -1,6 +1,7 @@
 // The loaded library over loopback TCP, with the printer peer listening.
 #include "tests/portlinq/library_fixture.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <future>
@@ -212,6 +213,7 @@ TEST(PortlinqExports, CallbacksMaySendAndClose)
     };
     const ConnectionHandle handle = printer.handle;
     const uint16_t port = printer.listener.Port();
+    std::atomic<int> reactionsDone{0};
     printer.recorder.SetReaction([&](const Report& report) {
         if (report.tagOrUser == 1) {
             runOnUi([&] {
@@ -221,10 +223,11 @@ TEST(PortlinqExports, CallbacksMaySendAndClose)
         } else if (report.code() == CB_TRANSFER_RESULT) {
             runOnUi([&] { Library().CloseNet(kLoopback, port); });
         }
+        ++reactionsDone;
     });
     Library().SendCmd(handle, 1, CMD_REPORT_VERSION, nullptr, 1);
-    ASSERT_TRUE(printer.recorder.WaitForCount(2));
-    EXPECT_TRUE(Eventually([] { return RegistryEmpty(); }));
+    ASSERT_TRUE(Eventually([&] { return reactionsDone == 2; }));
+    EXPECT_TRUE(RegistryEmpty());
     EXPECT_EQ(printer.peer->Lines(), (std::vector<std::string>{"DIAGNOSTIC REPORT 3 VERSION", "LAST"}));
     {
         std::lock_guard lock(uiMutex);

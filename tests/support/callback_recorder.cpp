@@ -7,7 +7,7 @@ namespace pellanor::testing {
 namespace {
 
 std::mutex g_currentMutex;
-CallbackRecorder* g_current = nullptr;
+std::shared_ptr<CallbackRecorder::State> g_current;
 
 // How many bytes a report's data holds, by its kind.
 size_t DataSize(uint32_t codeAndLength, const uint8_t* data)
@@ -25,17 +25,19 @@ size_t DataSize(uint32_t codeAndLength, const uint8_t* data)
 
 } // namespace
 
-CallbackRecorder::CallbackRecorder()
+CallbackRecorder::CallbackRecorder() : m_state(std::make_shared<State>())
 {
     std::lock_guard lock(g_currentMutex);
-    g_current = this;
+    g_current = m_state;
 }
 
 CallbackRecorder::~CallbackRecorder()
 {
     std::lock_guard lock(g_currentMutex);
-    if (g_current == this)
-        g_current = nullptr;
+    if (g_current == m_state)
+        g_current.reset();
+    std::lock_guard stateLock(m_state->mutex);
+    m_state->reaction = nullptr;
 }
 
 void CallbackRecorder::Callback(ConnectionHandle handle, intptr_t tagOrUser, uint32_t codeAndLength,
@@ -44,51 +46,51 @@ void CallbackRecorder::Callback(ConnectionHandle handle, intptr_t tagOrUser, uin
     Report report{handle, tagOrUser, codeAndLength, timeOutMs, data != nullptr, {}};
     if (data)
         report.data.assign(reinterpret_cast<const char*>(data), DataSize(codeAndLength, data));
-    CallbackRecorder* recorder;
+    std::shared_ptr<State> state;
     {
         std::lock_guard lock(g_currentMutex);
-        recorder = g_current;
+        state = g_current;
     }
-    if (recorder)
-        recorder->Record(report);
+    if (state)
+        state->Record(report);
 }
 
 void CallbackRecorder::SetReaction(std::function<void(const Report&)> reaction)
 {
-    std::lock_guard lock(m_mutex);
-    m_reaction = std::move(reaction);
+    std::lock_guard lock(m_state->mutex);
+    m_state->reaction = std::move(reaction);
 }
 
-void CallbackRecorder::Record(const Report& report)
+void CallbackRecorder::State::Record(const Report& report)
 {
-    std::function<void(const Report&)> reaction;
+    std::function<void(const Report&)> react;
     {
-        std::lock_guard lock(m_mutex);
-        m_reports.push_back(report);
-        reaction = m_reaction;
-        m_changed.notify_all();
+        std::lock_guard lock(mutex);
+        reports.push_back(report);
+        react = reaction;
+        changed.notify_all();
     }
-    if (reaction)
-        reaction(report);
+    if (react)
+        react(report);
 }
 
 std::vector<Report> CallbackRecorder::Reports() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_reports;
+    std::lock_guard lock(m_state->mutex);
+    return m_state->reports;
 }
 
 bool CallbackRecorder::WaitForCount(size_t count, std::chrono::milliseconds timeout) const
 {
-    std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, timeout, [&] { return m_reports.size() >= count; });
+    std::unique_lock lock(m_state->mutex);
+    return m_state->changed.wait_for(lock, timeout, [&] { return m_state->reports.size() >= count; });
 }
 
 std::vector<Report> CallbackRecorder::WithCode(uint32_t code) const
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_state->mutex);
     std::vector<Report> matching;
-    std::copy_if(m_reports.begin(), m_reports.end(), std::back_inserter(matching),
+    std::copy_if(m_state->reports.begin(), m_state->reports.end(), std::back_inserter(matching),
                  [&](const Report& report) { return report.code() == code; });
     return matching;
 }

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -47,13 +48,18 @@ public:
     // Reports whose high 16 bits are `code`.
     std::vector<Report> WithCode(uint32_t code) const;
 
-private:
-    void Record(const Report& report);
+    // What the callback writes to; shared so that a report arriving while
+    // the recorder goes away still has somewhere to go.
+    struct State {
+        void Record(const Report& report);
+        mutable std::mutex mutex;
+        mutable std::condition_variable changed;
+        std::vector<Report> reports;
+        std::function<void(const Report&)> reaction;
+    };
 
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
-    std::vector<Report> m_reports;
-    std::function<void(const Report&)> m_reaction;
+private:
+    std::shared_ptr<State> m_state;
 };
 
 } // namespace pellanor::testing
