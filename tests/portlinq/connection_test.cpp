@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <thread>
 
@@ -57,6 +58,17 @@ void AdvanceWhenWaiting(Printer& printer, ManualClock& clock, uint32_t ms)
         std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(printer.connection->AwaitingAnswer());
     clock.Advance(ms);
+}
+
+bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
 }
 
 std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -482,4 +494,46 @@ TEST(Connection, StalledPartialFrameIsDroppedAfterAQuietSpell)
     printer.peer->Send(DecimalFrame("after"));
     ASSERT_TRUE(printer.recorder.WaitForCount(1));
     EXPECT_EQ(printer.recorder.Reports()[0].codeAndLength, CodeAndLength(0xEEEE, 1 + 5 + 3));
+}
+
+namespace {
+
+// A transport whose link can vanish without its channel noticing.
+class MonitoredConnection final : public Communication_Interface {
+public:
+    using Communication_Interface::Communication_Interface;
+    ~MonitoredConnection() override
+    {
+        Stop();
+        Join();
+    }
+    std::atomic<bool> linked{true};
+    std::atomic<int> checks{0};
+
+protected:
+    bool MonitorsLink() const override { return true; }
+    bool CheckLink() override
+    {
+        ++checks;
+        return linked;
+    }
+};
+
+} // namespace
+
+TEST(Connection, LinkMonitorReportsALinkThatVanishesOnce)
+{
+    CallbackRecorder recorder;
+    auto [host, printerEnd] = MakeMemoryChannelPair();
+    PrinterPeer peer(MakeChannelLink(std::move(printerEnd)));
+    MonitoredConnection connection(kHandle, &CallbackRecorder::Callback, kUser);
+    connection.Start(std::move(host));
+    ASSERT_TRUE(Eventually([&] { return connection.checks >= 2; }));
+    EXPECT_TRUE(recorder.Reports().empty());
+    connection.linked = false;
+    ASSERT_TRUE(recorder.WaitForCount(1));
+    EXPECT_EQ(recorder.Reports()[0].codeAndLength, LINK_LOST_REPORT);
+    EXPECT_FALSE(connection.IsRunning());
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(recorder.Reports().size(), 1u); // the reader, seeing its channel closed, adds nothing
 }

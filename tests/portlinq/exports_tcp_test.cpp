@@ -172,6 +172,17 @@ TEST(PortlinqExports, ClosingOneOfTwoConnectionsToOneAddress)
     EXPECT_EQ(Library().CloseNet(kLoopback, listener.Port()), 0);
     EXPECT_EQ(Library().CloseNet(kLoopback, listener.Port()), -1);
     EXPECT_TRUE(RegistryEmpty());
+
+    // Handles are never handed out twice: a stale one addresses nothing.
+    const ConnectionHandle third = Library().OpenNet(nullptr, kLoopback, listener.Port(), &CallbackRecorder::Callback);
+    PrinterPeer thirdPeer(listener.Accept());
+    EXPECT_GT(third, second);
+    EXPECT_EQ(Library().SendCmd(first, 0, CMD_SET_PRTSELF, nullptr, 0), 0);
+    EXPECT_EQ(Library().SendCmd(third, 0, CMD_SET_PRTSELF, nullptr, 0), 0);
+    ASSERT_TRUE(thirdPeer.WaitForLines(1));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(thirdPeer.Lines(), std::vector<std::string>{"DIAGNOSTIC SET 294 PRTSELF"});
+    EXPECT_EQ(Library().CloseNet(kLoopback, listener.Port()), 0);
 }
 
 TEST(PortlinqExports, CallbacksMaySendAndClose)
@@ -235,4 +246,24 @@ TEST(PortlinqExports, CallbacksMaySendAndClose)
     }
     uiWake.notify_one();
     ui.join();
+}
+
+TEST(PortlinqExports, ClosingFromTheCallbackItselfIsSafeAndIdempotent)
+{
+    NetPrinter printer;
+    ASSERT_GE(printer.handle, 0);
+    const uint16_t port = printer.listener.Port();
+    std::atomic<int> results{0};
+    printer.recorder.SetReaction([&](const Report& report) {
+        if (report.code() == CB_LABEL_PRINTED) {
+            // On the connection's own reader thread.
+            results += Library().CloseNet(kLoopback, port) == 0 ? 1 : 0;
+            results += Library().CloseNet(kLoopback, port) == -1 ? 10 : 0;
+        }
+    });
+    printer.peer->Send(BinaryFrame(CB_LABEL_PRINTED, ""));
+    ASSERT_TRUE(Eventually([&] { return results == 11; }));
+    EXPECT_TRUE(RegistryEmpty());
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(printer.recorder.Reports().size(), 1u); // a close is not a lost link
 }
