@@ -24,8 +24,8 @@ public:
     }
     static const SteadyClock& Instance()
     {
-        static const SteadyClock clock;
-        return clock;
+        static const SteadyClock* clock = new SteadyClock; // outlives threads still running at exit
+        return *clock;
     }
 };
 

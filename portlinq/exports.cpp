@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,6 +117,7 @@ PORTLINQ_EXPORT int QVZ_CloseNet(uint32_t ip, int port)
 PORTLINQ_EXPORT ConnectionHandle QVZ_OpenCom(void*, int port, int baud, char16_t parity, ConnectionCallback callback)
 {
     std::unique_ptr<ByteChannel> channel;
+    std::string failure;
     auto connection = Registry().FindOrOpenCom(port, [&]() -> std::shared_ptr<Interface_Com> {
         SerialOpenResult opened = OpenSerial(SerialDeviceOf(port), baud, parity);
         if (!opened.channel)
@@ -125,7 +127,7 @@ PORTLINQ_EXPORT ConnectionHandle QVZ_OpenCom(void*, int port, int baud, char16_t
             char text[512];
             std::snprintf(text, sizeof text, "WARNING:  %s Failed with the following error: \n%s\nPort: %d\n",
                           opened.failedStep.c_str(), opened.failure.c_str(), port);
-            ReportFailure("Application Error", text);
+            failure = text;
         }
         return std::make_shared<Interface_Com>(Registry().NextHandle(), callback, port, baud, parity);
     });
@@ -133,6 +135,9 @@ PORTLINQ_EXPORT ConnectionHandle QVZ_OpenCom(void*, int port, int baud, char16_t
     // its connection in the registry to leave.
     if (connection && channel)
         connection->Start(std::move(channel));
+    // Reported with no guard held: the program's handler may call back in.
+    if (!failure.empty())
+        ReportFailure("Application Error", failure);
     return connection ? connection->Handle() : -1;
 }
 
