@@ -537,3 +537,18 @@ TEST(Connection, LinkMonitorReportsALinkThatVanishesOnce)
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(recorder.Reports().size(), 1u); // the reader, seeing its channel closed, adds nothing
 }
+
+TEST(Connection, GatheredAnswerStopsAtItsLengthLimit)
+{
+    Printer printer;
+    const std::string first(40000, 'a');
+    const std::string second(40000, 'b');
+    printer.peer->AnswerLine("DIAGNOSTIC REPORT 3",
+                             {BinaryFrame(3, first), BinaryFrame(3, second), BinaryFrame(3, "more"), BinaryFrame(3, "")});
+    printer.connection->QueueCommand(6, CMD_REPORT_VERSION, nullptr, 2);
+    ASSERT_TRUE(printer.recorder.WaitForCount(1));
+    const Report report = printer.recorder.Reports()[0];
+    EXPECT_EQ(report.codeAndLength, CodeAndLength(3, 0xFFFF));
+    EXPECT_EQ(report.data, first + second.substr(0, 0xFFFF - first.size()));
+    EXPECT_TRUE(printer.WaitUntilIdle());
+}
