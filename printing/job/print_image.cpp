@@ -9,13 +9,14 @@ namespace pellanor {
 
 namespace {
 
-constexpr std::uint32_t kSingleGreyLimit = 0x727272;
+// Without a threshold (an image of one grey), greys below this are black.
+constexpr int kSingleGreyLimit = 114;
 
-// The pixel bytes blue, green, red read as one little-endian number.
-std::uint32_t PackedValue(QRgb pixel)
+// The grey bin of a pixel, as the threshold's histogram counts it.
+int GreyBin(QRgb pixel)
 {
-    return static_cast<std::uint32_t>(qBlue(pixel)) << 16 | static_cast<std::uint32_t>(qGreen(pixel)) << 8
-        | static_cast<std::uint32_t>(qRed(pixel));
+    const double grey = 0.114 * qBlue(pixel) + 0.587 * qGreen(pixel) + 0.299 * qRed(pixel);
+    return static_cast<int>(std::clamp(grey, 0.0, 255.0));
 }
 
 QImage AsRgb32(const QImage& image)
@@ -97,8 +98,7 @@ int OtsuThreshold(const QImage& source)
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            const double grey = 0.114 * qBlue(line[x]) + 0.587 * qGreen(line[x]) + 0.299 * qRed(line[x]);
-            histogram[static_cast<std::size_t>(std::clamp(grey, 0.0, 255.0))] += 1;
+            histogram[static_cast<std::size_t>(GreyBin(line[x]))] += 1;
         }
     }
     const double total = static_cast<double>(image.width()) * image.height();
@@ -137,8 +137,9 @@ MonoRows ImageToMonoRows(const QImage& source, OrientationType type, bool invert
     const int width = image.width();
     const int height = image.height();
     const int threshold = OtsuThreshold(image);
-    const std::uint32_t limit
-        = threshold == 0 ? kSingleGreyLimit : static_cast<std::uint32_t>(threshold) * 0x010101u;
+    // Otsu's lower class, the greys up to and including the threshold, is
+    // black; so a dot is judged by its grey, whatever its colour.
+    const int lastBlackGrey = threshold == 0 ? kSingleGreyLimit - 1 : threshold;
 
     // One byte per pixel, 1 for black, in image order.
     std::vector<std::uint8_t> black(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
@@ -146,7 +147,7 @@ MonoRows ImageToMonoRows(const QImage& source, OrientationType type, bool invert
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         std::uint8_t* out = black.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
         for (int x = 0; x < width; ++x)
-            out[x] = PackedValue(line[x]) < limit ? 1 : 0;
+            out[x] = GreyBin(line[x]) <= lastBlackGrey ? 1 : 0;
     }
 
     MonoRows rows;

@@ -48,9 +48,9 @@ struct MonoRows {
     std::vector<std::uint8_t> bytes; // bytesPerRow * rowCount
 };
 
-// A pixel is black when its packed value blue * 65536 + green * 256 + red is
-// below the threshold in all three bytes (114 in each when the threshold is
-// 0). Normal sense: a set bit is a black dot; inverted: a set bit is white.
+// A pixel is black when its grey (as OtsuThreshold counts it) is at most the
+// threshold, or below 114 when the threshold is 0. Normal sense: a set bit
+// is a black dot; inverted: a set bit is white.
 MonoRows ImageToMonoRows(const QImage& image, OrientationType type, bool inverted);
 
 // The row coding of GRAPH: each row combined by exclusive or with the row

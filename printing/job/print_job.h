@@ -73,7 +73,7 @@ QImage RenderFixedImage(PrintJobLabel& label, const PageAttribBlock& page, int d
 struct LabelJobOptions {
     int dotsPerMm = 8;
     bool toFile = false; // a print-to-file job: no barcode contents
-    QString cutterFieldText; // see BuildJobHeader
+    QString cutterFieldText {}; // see BuildJobHeader
 };
 
 // This label's share of one page. sheetCursor is the print thread's running

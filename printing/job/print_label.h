@@ -18,7 +18,7 @@ namespace pellanor {
 // label's top left corner; one millimetre is dotsPerMm dots.
 struct PrintDrawRequest {
     int dotsPerMm = 8;
-    QSizeF rectangleMm; // the label (or the whole sheet) being drawn
+    QSizeF rectangleMm {}; // the label (or the whole sheet) being drawn
     bool drawBackground = true; // the background layers, first
     bool onlyMeetingRectangle = true; // leave out components whose bounds miss the rectangle (edges meet)
     bool leaveOutPrinterDrawn = false; // barcodes the printer draws from a command
@@ -28,7 +28,7 @@ struct PrintDrawRequest {
 // One barcode component, in list order.
 struct PrintBarcode {
     int component = 0; // the label's index of the component, for GeneratePrintInstruct
-    QString content;
+    QString content {};
     bool printAsInstruct = false; // the printer draws it from a command
     float leftMm = 0;
     float topMm = 0;
