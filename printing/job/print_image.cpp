@@ -91,17 +91,48 @@ QPointF TurnPoint(OrientationType type, QPointF point, double widthMm, double he
     }
 }
 
-int OtsuThreshold(const QImage& source)
+namespace {
+
+// The grey bin of every pixel, in image order. Labels are mostly one colour,
+// so the last pixel's bin is kept for the next.
+std::vector<std::uint8_t> GreyBins(const QImage& image)
 {
-    const QImage image = AsRgb32(source);
-    std::array<std::uint64_t, 256> histogram {};
-    for (int y = 0; y < image.height(); ++y) {
+    const int width = image.width();
+    const int height = image.height();
+    std::vector<std::uint8_t> bins(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    QRgb lastPixel = qRgb(255, 255, 255);
+    std::uint8_t lastBin = static_cast<std::uint8_t>(GreyBin(lastPixel));
+    std::uint8_t* out = bins.data();
+    for (int y = 0; y < height; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            histogram[static_cast<std::size_t>(GreyBin(line[x]))] += 1;
+        for (int x = 0; x < width; ++x) {
+            if ((line[x] & 0xFFFFFF) != (lastPixel & 0xFFFFFF)) {
+                lastPixel = line[x];
+                lastBin = static_cast<std::uint8_t>(GreyBin(lastPixel));
+            }
+            *out++ = lastBin;
         }
     }
-    const double total = static_cast<double>(image.width()) * image.height();
+    return bins;
+}
+
+int OtsuOfBins(const std::vector<std::uint8_t>& bins)
+{
+    // Four partial counts, so that runs of one bin do not wait on each other.
+    std::array<std::array<std::uint64_t, 256>, 4> partial {};
+    const std::size_t whole = bins.size() / 4 * 4;
+    for (std::size_t i = 0; i < whole; i += 4) {
+        ++partial[0][bins[i]];
+        ++partial[1][bins[i + 1]];
+        ++partial[2][bins[i + 2]];
+        ++partial[3][bins[i + 3]];
+    }
+    for (std::size_t i = whole; i < bins.size(); ++i)
+        ++partial[0][bins[i]];
+    std::array<std::uint64_t, 256> histogram {};
+    for (std::size_t bin = 0; bin < 256; ++bin)
+        histogram[bin] = partial[0][bin] + partial[1][bin] + partial[2][bin] + partial[3][bin];
+    const double total = static_cast<double>(bins.size());
     double weightedTotal = 0;
     for (int i = 0; i < 256; ++i)
         weightedTotal += static_cast<double>(i) * static_cast<double>(histogram[static_cast<std::size_t>(i)]);
@@ -131,24 +162,23 @@ int OtsuThreshold(const QImage& source)
     return best;
 }
 
+} // namespace
+
+int OtsuThreshold(const QImage& source) { return OtsuOfBins(GreyBins(AsRgb32(source))); }
+
 MonoRows ImageToMonoRows(const QImage& source, OrientationType type, bool inverted)
 {
     const QImage image = AsRgb32(source);
     const int width = image.width();
     const int height = image.height();
-    const int threshold = OtsuThreshold(image);
+    std::vector<std::uint8_t> black = GreyBins(image);
+    const int threshold = OtsuOfBins(black);
     // Otsu's lower class, the greys up to and including the threshold, is
     // black; so a dot is judged by its grey, whatever its colour.
     const int lastBlackGrey = threshold == 0 ? kSingleGreyLimit - 1 : threshold;
-
-    // One byte per pixel, 1 for black, in image order.
-    std::vector<std::uint8_t> black(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        std::uint8_t* out = black.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-        for (int x = 0; x < width; ++x)
-            out[x] = GreyBin(line[x]) <= lastBlackGrey ? 1 : 0;
-    }
+    // From here on one byte per pixel, 1 for black, in image order.
+    for (std::uint8_t& dot : black)
+        dot = dot <= lastBlackGrey ? 1 : 0;
 
     MonoRows rows;
     rows.widthDots = TurnsQuarter(type) ? height : width;
