@@ -200,10 +200,8 @@ std::optional<JobItems> BuildComposedSheetJob(PrintJobLabel& label, const PrintS
             // Printer-drawn barcodes are drawn into the cells: a composed sheet
             // carries no barcode commands.
             const QImage cell = RenderCell(label, page, dpm, false);
-            const std::size_t firstContent = contents.size();
-            AppendBarcodeContents(contents, label);
-            const JobItems recordContents(contents.begin() + static_cast<std::ptrdiff_t>(firstContent), contents.end());
-            contents.resize(firstContent);
+            JobItems recordContents;
+            AppendBarcodeContents(recordContents, label);
             while (copy < copies) {
                 const int left = TruncToInt((page.PageSizeWidth + page.ColsSpace) * static_cast<float>(col)
                     * static_cast<float>(dpm));

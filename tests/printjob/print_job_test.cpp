@@ -255,3 +255,57 @@ TEST(PrintJob, UnusablePageSizeBuildsNothing)
 
 } // namespace
 } // namespace pellanor
+
+namespace pellanor {
+namespace {
+
+TEST(PrintJob, WhatTheLabelIsAskedToDraw)
+{
+    struct Case {
+        const char* name;
+        bool fixedImage;
+        int printMode;
+        int notPrintBackground;
+        int multiLabel;
+        QSize size; // dots
+        bool background, leaveOutPrinterDrawn, leaveOutVariables;
+    };
+    const std::vector<Case> cases = {
+        { "label mode", false, 0, 0, 0, { 160, 112 }, true, true, false },
+        { "page mode", false, 1, 0, 0, { 160, 112 }, true, false, false },
+        { "background not printed", false, 0, 1, 0, { 160, 112 }, false, true, false },
+        { "sheet designed as one", false, 0, 0, 1, { 344, 240 }, true, true, false },
+        { "fixed part for previews", true, 0, 1, 0, { 160, 112 }, true, false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FakeLabel label;
+        PageAttribBlock page = CPage().Attrib();
+        page.LabelSizeWidth = 43.5f;
+        page.LabelSizeHeight = 30.9f;
+        page.Rows = 2;
+        page.Cols = 2;
+        page.RowsSpace = 2.0f;
+        page.ColsSpace = 3.0f;
+        CalcPageSize(page); // cells of 20.25 x 14.45 mm
+        page.NotPrintBackgroundImage = c.notPrintBackground;
+        page.MultiLabel = c.multiLabel;
+        PrintSettingsBlock settings = MakeDefaultPrintSettings();
+        settings.printMode = c.printMode;
+        const QImage image
+            = c.fixedImage ? RenderFixedImage(label, page, 8) : RenderPrintImage(label, settings, page, 8);
+        EXPECT_EQ(image.size(), c.size);
+        ASSERT_EQ(label.requests.size(), 1u);
+        const PrintDrawRequest& request = label.requests[0];
+        EXPECT_EQ(request.dotsPerMm, 8);
+        EXPECT_EQ(request.drawBackground, c.background);
+        EXPECT_TRUE(request.onlyMeetingRectangle);
+        EXPECT_EQ(request.leaveOutPrinterDrawn, c.leaveOutPrinterDrawn);
+        EXPECT_EQ(request.leaveOutVariables, c.leaveOutVariables);
+        // The rectangle is in untruncated millimetres.
+        EXPECT_FLOAT_EQ(float(request.rectangleMm.width()), c.multiLabel ? 43.5f : page.PageSizeWidth);
+    }
+}
+
+} // namespace
+} // namespace pellanor
