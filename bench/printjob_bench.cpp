@@ -23,7 +23,8 @@ QImage TypicalLabel()
     font.setPixelSize(28);
     painter.setFont(font);
     for (int line = 0; line < 6; ++line)
-        painter.drawText(32, 64 + line * 44, QStringLiteral("Item %1  Lot 20261217-%2  Qty 24").arg(line).arg(line * 7));
+        painter.drawText(
+            32, 64 + line * 44, QStringLiteral("Item %1  Lot 20261217-%2  Qty 24").arg(line).arg(line * 7));
     for (int bar = 0; bar < 95; ++bar) {
         if ((bar * 7 + bar / 3) % 3 != 0)
             painter.fillRect(48 + bar * 5, 360, (bar % 4) + 1, 180, Qt::black);
@@ -63,7 +64,8 @@ void EncodeGraphTurned(benchmark::State& state)
     pellanor::ImageCommandOptions options;
     options.compressed = true;
     for (auto _ : state)
-        benchmark::DoNotOptimize(pellanor::EncodeImageCommand(label, pellanor::ORIENT_QUARTER_CLOCKWISE, options));
+        benchmark::DoNotOptimize(
+            pellanor::EncodeImageCommand(label, pellanor::ORIENT_QUARTER_CLOCKWISE, options));
 }
 
 BENCHMARK(EncodeGraph)->Unit(benchmark::kMicrosecond);

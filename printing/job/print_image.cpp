@@ -55,12 +55,15 @@ bool TurnsQuarter(OrientationType type)
     return type == ORIENT_QUARTER_CLOCKWISE || type == ORIENT_QUARTER_ANTICLOCKWISE;
 }
 
-void AppendText(QByteArray& out, const std::string& text) { out.append(text.data(), static_cast<qsizetype>(text.size())); }
+void AppendText(QByteArray& out, const std::string& text)
+{
+    out.append(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 std::string ImageCommandText(const char* word, int a, int b, int c, int d, int e)
 {
-    return std::string(word) + ' ' + std::to_string(a) + ',' + std::to_string(b) + ',' + std::to_string(c) + ','
-        + std::to_string(d) + ',' + std::to_string(e) + ',';
+    return std::string(word) + ' ' + std::to_string(a) + ',' + std::to_string(b) + ',' + std::to_string(c)
+        + ',' + std::to_string(d) + ',' + std::to_string(e) + ',';
 }
 
 } // namespace
@@ -74,7 +77,10 @@ OrientationType PrintOrientationType(const PageAttribBlock& page)
     return turned ? ORIENT_QUARTER_ANTICLOCKWISE : ORIENT_QUARTER_CLOCKWISE;
 }
 
-int OrientationAngle(OrientationType type) { return 90 * static_cast<int>(type); }
+int OrientationAngle(OrientationType type)
+{
+    return 90 * static_cast<int>(type);
+}
 
 QPointF TurnPoint(OrientationType type, QPointF point, double widthMm, double heightMm)
 {
@@ -164,7 +170,10 @@ int OtsuOfBins(const std::vector<std::uint8_t>& bins)
 
 } // namespace
 
-int OtsuThreshold(const QImage& source) { return OtsuOfBins(GreyBins(AsRgb32(source))); }
+int OtsuThreshold(const QImage& source)
+{
+    return OtsuOfBins(GreyBins(AsRgb32(source)));
+}
 
 MonoRows ImageToMonoRows(const QImage& source, OrientationType type, bool inverted)
 {
@@ -211,7 +220,8 @@ std::vector<std::uint8_t> EncodeGraph(int bytesPerRow, int rowCount, const std::
     std::vector<std::uint8_t> change(static_cast<std::size_t>(bytesPerRow));
     const std::uint8_t* previous = nullptr;
     for (int row = 0; row < rowCount; ++row) {
-        const std::uint8_t* current = rows + static_cast<std::size_t>(row) * static_cast<std::size_t>(bytesPerRow);
+        const std::uint8_t* current
+            = rows + static_cast<std::size_t>(row) * static_cast<std::size_t>(bytesPerRow);
         for (int i = 0; i < bytesPerRow; ++i)
             change[static_cast<std::size_t>(i)] = previous ? current[i] ^ previous[i] : current[i];
         previous = current;
@@ -251,11 +261,13 @@ std::vector<std::uint8_t> EncodeGraph(int bytesPerRow, int rowCount, const std::
 
 QByteArray EncodeImageCommand(const QImage& image, OrientationType type, const ImageCommandOptions& options)
 {
-    const bool fitsRowCoding = (TurnsQuarter(type) ? image.height() : image.width()) / 8 <= kGraphMaxBytesPerRow;
+    const bool fitsRowCoding
+        = (TurnsQuarter(type) ? image.height() : image.width()) / 8 <= kGraphMaxBytesPerRow;
     QByteArray piece;
     if (options.compressed && fitsRowCoding) {
         const MonoRows rows = ImageToMonoRows(image, type, false);
-        const std::vector<std::uint8_t> coded = EncodeGraph(rows.bytesPerRow, rows.rowCount, rows.bytes.data());
+        const std::vector<std::uint8_t> coded
+            = EncodeGraph(rows.bytesPerRow, rows.rowCount, rows.bytes.data());
         AppendText(piece,
             ImageCommandText(options.pageMode ? "GRAPHEX" : "GRAPH", 0, 0, rows.widthDots, rows.rowCount,
                 static_cast<int>(coded.size())));
@@ -265,8 +277,8 @@ QByteArray EncodeImageCommand(const QImage& image, OrientationType type, const I
         return piece;
     }
     const MonoRows rows = ImageToMonoRows(image, type, true);
-    AppendText(
-        piece, ImageCommandText(options.pageMode ? "BITMAPEX" : "BITMAP", 0, 0, rows.bytesPerRow, rows.rowCount, 0));
+    AppendText(piece,
+        ImageCommandText(options.pageMode ? "BITMAPEX" : "BITMAP", 0, 0, rows.bytesPerRow, rows.rowCount, 0));
     piece.append(reinterpret_cast<const char*>(rows.bytes.data()), static_cast<qsizetype>(rows.bytes.size()));
     piece.append("\r\n");
     return piece;

@@ -23,14 +23,17 @@ void AppendLine(QByteArray& out, const std::string& line)
     out.append("\r\n");
 }
 
-std::string Decimal(int value) { return std::to_string(value); }
+std::string Decimal(int value)
+{
+    return std::to_string(value);
+}
 
 // "%.1f" in the C locale, whatever locale the program runs in.
 std::string OneDecimal(float value)
 {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
-        std::chars_format::fixed, 1);
+    const auto result = std::to_chars(
+        buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::fixed, 1);
     return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("0.0");
 }
 
@@ -79,9 +82,15 @@ QImage WhiteImage(int width, int height)
     return image;
 }
 
-bool PageMode(const PrintSettingsBlock& settings) { return settings.printMode == 1; }
+bool PageMode(const PrintSettingsBlock& settings)
+{
+    return settings.printMode == 1;
+}
 
-int Copies(const PrintSettingsBlock& settings) { return std::max(settings.copies, 1); }
+int Copies(const PrintSettingsBlock& settings)
+{
+    return std::max(settings.copies, 1);
+}
 
 // The drawing of one label, cell or sheet, at dotsPerMm.
 QImage DrawLabel(PrintJobLabel& label, int width, int height, PrintDrawRequest request)
@@ -142,10 +151,10 @@ void AppendPrinterDrawnBarcodes(JobItems& items, PrintJobLabel& label, Orientati
     for (const PrintBarcode& barcode : label.Barcodes()) {
         if (!barcode.printAsInstruct)
             continue;
-        const QPointF at = TurnPoint(type, QPointF(barcode.leftMm, barcode.topMm), labelMm.width(), labelMm.height());
-        const double degrees = std::isfinite(barcode.angleRadians)
-            ? barcode.angleRadians * 180.0 / std::numbers::pi
-            : 0.0;
+        const QPointF at
+            = TurnPoint(type, QPointF(barcode.leftMm, barcode.topMm), labelMm.width(), labelMm.height());
+        const double degrees
+            = std::isfinite(barcode.angleRadians) ? barcode.angleRadians * 180.0 / std::numbers::pi : 0.0;
         const int own = static_cast<int>(std::lround(std::fmod(degrees, 360.0)));
         const int angle = ((own + OrientationAngle(type)) % 360 + 360) % 360;
         std::optional<QByteArray> command = label.GeneratePrintInstruct(barcode.component, 0, barcode.content,
@@ -163,7 +172,8 @@ std::optional<JobItems> BuildSingleCellJob(PrintJobLabel& label, const PrintSett
     if (image.isNull())
         return std::nullopt;
     JobItems items;
-    items.push_back({ JobItem::Route::Piece, BuildJobHeader(page, options.dotsPerMm, options.cutterFieldText) });
+    items.push_back(
+        { JobItem::Route::Piece, BuildJobHeader(page, options.dotsPerMm, options.cutterFieldText) });
     items.push_back({ JobItem::Route::Piece, EncodePrintImage(image, settings, page) });
     if (!pageMode) {
         AppendPrinterDrawnBarcodes(items, label, PrintOrientationType(page),
@@ -171,7 +181,8 @@ std::optional<JobItems> BuildSingleCellJob(PrintJobLabel& label, const PrintSett
     }
     if (!options.toFile)
         AppendBarcodeContents(items, label);
-    items.push_back({ JobItem::Route::Piece, pageMode ? FormatPrintCommand(1, 1) : FormatPrintCommand(Copies(settings), 1) });
+    items.push_back({ JobItem::Route::Piece,
+        pageMode ? FormatPrintCommand(1, 1) : FormatPrintCommand(Copies(settings), 1) });
     return items;
 }
 
@@ -255,8 +266,14 @@ int TruncToInt(double value)
     return static_cast<int>(value);
 }
 
-int PageRows(const PageAttribBlock& page) { return std::clamp(page.Rows, 1, kMaxCellsPerSide); }
-int PageCols(const PageAttribBlock& page) { return std::clamp(page.Cols, 1, kMaxCellsPerSide); }
+int PageRows(const PageAttribBlock& page)
+{
+    return std::clamp(page.Rows, 1, kMaxCellsPerSide);
+}
+int PageCols(const PageAttribBlock& page)
+{
+    return std::clamp(page.Cols, 1, kMaxCellsPerSide);
+}
 
 QByteArray JobRawBytes(const JobItems& items, bool toFile)
 {
@@ -277,8 +294,8 @@ QByteArray BuildJobHeader(const PageAttribBlock& page, int dotsPerMm, const QStr
     AppendLine(header, "SIZE " + Decimal(width) + " mm," + Decimal(height) + " mm");
     AppendLine(header, PaperLine(page));
     AppendLine(header,
-        "REFERENCE " + Decimal(TruncToInt((page.ReferenceX + page.LeftDis) * static_cast<float>(dotsPerMm))) + ","
-            + Decimal(TruncToInt((page.ReferenceY + page.TopDis) * static_cast<float>(dotsPerMm))));
+        "REFERENCE " + Decimal(TruncToInt((page.ReferenceX + page.LeftDis) * static_cast<float>(dotsPerMm)))
+            + "," + Decimal(TruncToInt((page.ReferenceY + page.TopDis) * static_cast<float>(dotsPerMm))));
     AppendLine(header, "SPEED " + Decimal(page.Speed));
     AppendLine(header, "DENSITY " + Decimal(page.Density));
     for (const char* fixed :
@@ -306,10 +323,11 @@ QByteArray FormatPrintCommand(int copies, int sets)
 
 std::optional<QByteArray> BarcodeContentBytes(const QString& content)
 {
-    if (content.contains(QLatin1Char('\r')) || content.contains(QLatin1Char('\n')) || content.contains(QChar(0)))
+    if (content.contains(QLatin1Char('\r')) || content.contains(QLatin1Char('\n'))
+        || content.contains(QChar(0)))
         return std::nullopt;
-    const NarrowText narrow = WideToCodePage(
-        std::u16string_view(reinterpret_cast<const char16_t*>(content.utf16()), static_cast<std::size_t>(content.size())));
+    const NarrowText narrow = WideToCodePage(std::u16string_view(
+        reinterpret_cast<const char16_t*>(content.utf16()), static_cast<std::size_t>(content.size())));
     if (narrow.bytes.size() > static_cast<std::size_t>(kMaxBarcodeContentBytes))
         return std::nullopt;
     return QByteArray(narrow.bytes.data(), static_cast<qsizetype>(narrow.bytes.size()));

@@ -16,8 +16,8 @@ namespace {
 
 QByteArray CodePageBytes(const QString& text)
 {
-    const std::string bytes = WideToAnsiDup(
-        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
+    const std::string bytes = WideToAnsiDup(std::u16string_view(
+        reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
@@ -39,12 +39,16 @@ QString TemplateVariableText(const TemplateVariable& variable)
         return QStringLiteral("VT");
     default:
         if (variable.isCutVar)
-            return QStringLiteral("V%1:%2_%3").arg(variable.order).arg(variable.startBit).arg(variable.length);
+            return QStringLiteral("V%1:%2_%3")
+                .arg(variable.order)
+                .arg(variable.startBit)
+                .arg(variable.length);
         return QStringLiteral("V%1").arg(variable.order);
     }
 }
 
-std::optional<std::vector<QByteArray>> BuildTemplateBody(PrintJobLabel& label, PageAttribBlock& page, int dotsPerMm)
+std::optional<std::vector<QByteArray>> BuildTemplateBody(
+    PrintJobLabel& label, PageAttribBlock& page, int dotsPerMm)
 {
     const std::int64_t width = static_cast<std::int64_t>(TruncToInt(page.PageSizeWidth)) * dotsPerMm;
     const std::int64_t height = static_cast<std::int64_t>(TruncToInt(page.PageSizeHeight)) * dotsPerMm;
@@ -79,8 +83,8 @@ std::optional<std::vector<QByteArray>> BuildTemplateBody(PrintJobLabel& label, P
     const int labelWidth = TruncToInt(page.LabelSizeWidth);
     const int labelHeight = TruncToInt(page.LabelSizeHeight);
     for (const TemplateVariable& variable : label.TemplateVariables()) {
-        const QPointF at = TurnPoint(type, QPointF(TruncToInt(variable.leftMm), TruncToInt(variable.topMm)),
-            labelWidth, labelHeight);
+        const QPointF at = TurnPoint(
+            type, QPointF(TruncToInt(variable.leftMm), TruncToInt(variable.topMm)), labelWidth, labelHeight);
         if (variable.useUtf8)
             pieces.emplace_back("CODEPAGE UTF-8\r\n");
         std::optional<QByteArray> command = label.GeneratePrintInstruct(variable.component, 1,

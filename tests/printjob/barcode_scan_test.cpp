@@ -46,7 +46,8 @@ public:
     {
         FakeLabel::DrawForPrint(painter, request);
         // Two dots a module, 4 mm from the corner.
-        painter.drawImage(QRect(4 * request.dotsPerMm, 4 * request.dotsPerMm, symbol.width() * 2, symbol.height() * 2),
+        painter.drawImage(
+            QRect(4 * request.dotsPerMm, 4 * request.dotsPerMm, symbol.width() * 2, symbol.height() * 2),
             symbol);
     }
 };
@@ -66,7 +67,8 @@ std::string ReadDots(const pl::Image& image)
     hints.setTryRotate(true);
     const ZXing::Result result
         = ZXing::ReadBarcode(ZXing::ImageView(grey.data(), width, height, ZXing::ImageFormat::Lum), hints);
-    return result.isValid() ? result.text() : std::string("<no barcode: ") + ZXing::ToString(result.error()) + ">";
+    return result.isValid() ? result.text()
+                            : std::string("<no barcode: ") + ZXing::ToString(result.error()) + ">";
 }
 
 TEST(BarcodeScan, PrintedBarcodesReadBack)
@@ -75,7 +77,8 @@ TEST(BarcodeScan, PrintedBarcodesReadBack)
         int symbology;
         const char* content;
     };
-    for (const Case c : { Case { BARCODE_CODE128, "PLN-20261217" }, Case { BARCODE_QRCODE, "Lot 7 / Qty 24" } }) {
+    for (const Case c :
+        { Case { BARCODE_CODE128, "PLN-20261217" }, Case { BARCODE_QRCODE, "Lot 7 / Qty 24" } }) {
         for (const int pageDir : { 1, 0 }) {
             for (const int compressed : { 0, 1 }) {
                 SCOPED_TRACE(std::string(c.content) + " PageDir " + std::to_string(pageDir) + " compressed "

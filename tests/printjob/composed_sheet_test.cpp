@@ -110,10 +110,8 @@ TEST(ComposedSheet, RecordsCopiesAndSheets)
         std::vector<std::vector<int>> sheets;
     };
     const std::vector<Case> cases = {
-        { 2, 1, 2, 3, { { 0, 0 }, { 0, 1 }, { 1, 1 } } },
-        { 2, 2, 5, 1, { { 0, 1, 2, 3 }, { 4 } } },
-        { 1, 3, 2, 2, { { 0, 0, 1 }, { 1 } } },
-        { 3, 2, 3, 2, { { 0, 0, 1, 1, 2, 2 } } },
+        { 2, 1, 2, 3, { { 0, 0 }, { 0, 1 }, { 1, 1 } } }, { 2, 2, 5, 1, { { 0, 1, 2, 3 }, { 4 } } },
+        { 1, 3, 2, 2, { { 0, 0, 1 }, { 1 } } }, { 3, 2, 3, 2, { { 0, 0, 1, 1, 2, 2 } } },
         { 2, 2, 1, 0, { { 0 } } }, // copies below 1 print once
     };
     for (const Case& c : cases) {

@@ -184,7 +184,8 @@ TEST(PrintImage, EncodeDecodeGivesBackTheOrientedImage)
             for (const bool compressed : { false, true }) {
                 SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " type "
                     + std::to_string(type) + (compressed ? " GRAPH" : " BITMAP"));
-                const pl::Image decoded = DecodeOne(EncodeImageCommand(image, type, { .compressed = compressed }));
+                const pl::Image decoded
+                    = DecodeOne(EncodeImageCommand(image, type, { .compressed = compressed }));
                 EXPECT_EQ(decoded.word, compressed ? "GRAPH" : "BITMAP");
                 ExpectSameDots(decoded, Oriented(image, type));
             }
@@ -196,11 +197,14 @@ TEST(PrintImage, RowsTooWideForTheRowCodingGoAsBitmap)
 {
     std::mt19937 random(5);
     const QImage image = RandomImage(4104, 3, random); // 513 bytes a row
-    const pl::Image decoded = DecodeOne(EncodeImageCommand(image, ORIENT_AS_DRAWN, { .compressed = true, .pageMode = true }));
+    const pl::Image decoded
+        = DecodeOne(EncodeImageCommand(image, ORIENT_AS_DRAWN, { .compressed = true, .pageMode = true }));
     EXPECT_EQ(decoded.word, "BITMAPEX");
     ExpectSameDots(decoded, image);
     // 4096 dots still fit.
-    EXPECT_EQ(DecodeOne(EncodeImageCommand(RandomImage(4096, 2, random), ORIENT_AS_DRAWN, { .compressed = true })).word,
+    EXPECT_EQ(
+        DecodeOne(EncodeImageCommand(RandomImage(4096, 2, random), ORIENT_AS_DRAWN, { .compressed = true }))
+            .word,
         "GRAPH");
 }
 

@@ -26,7 +26,8 @@ TEST(PrintTemplate, VariableTexts)
     };
     const std::vector<Case> cases = {
         { { .variantKind = 1, .shiftDir = 1, .yearShift = 1, .monthShift = 2, .dayShift = 3 }, "VD+1/2/3" },
-        { { .variantKind = 1, .shiftDir = -1, .yearShift = 0, .monthShift = 0, .dayShift = 10 }, "VD-0/0/10" },
+        { { .variantKind = 1, .shiftDir = -1, .yearShift = 0, .monthShift = 0, .dayShift = 10 },
+            "VD-0/0/10" },
         { { .variantKind = 1, .shiftDir = 0, .yearShift = 4 }, "VD" },
         { { .variantKind = 2, .order = 3 }, "VT" },
         { { .variantKind = 0, .order = 2, .isCutVar = true, .startBit = 1, .length = 4 }, "V2:1_4" },
@@ -49,8 +50,15 @@ FakeLabel TemplateLabel()
     FakeLabel label;
     label.variables = {
         { .component = 2, .variantKind = 0, .order = 1, .leftMm = 10.7f, .topMm = 20.2f },
-        { .component = 4, .variantKind = 1, .shiftDir = 1, .yearShift = 0, .monthShift = 1, .dayShift = 0,
-            .useUtf8 = true, .leftMm = 30.0f, .topMm = 5.0f },
+        { .component = 4,
+            .variantKind = 1,
+            .shiftDir = 1,
+            .yearShift = 0,
+            .monthShift = 1,
+            .dayShift = 0,
+            .useUtf8 = true,
+            .leftMm = 30.0f,
+            .topMm = 5.0f },
         { .component = -1, .variantKind = 2 }, // the engine gives no command
     };
     return label;
@@ -139,8 +147,10 @@ TEST(PrintTemplate, FailuresWriteNothingAndKeepTheRecords)
     FakeLabel label = TemplateLabel();
     PageAttribBlock page = CPage().Attrib();
     const PrintSettingsBlock settings = MakeDefaultPrintSettings();
-    EXPECT_EQ(WritePrintTemplateFile(QStringLiteral("FRM"), label, page, settings, 8), TemplateWriteResult::NoFolder);
-    EXPECT_EQ(WritePrintTemplateFile(QStringLiteral("/nonexistent-folder-of-pellanor/x.FRM"), label, page, settings, 8),
+    EXPECT_EQ(WritePrintTemplateFile(QStringLiteral("FRM"), label, page, settings, 8),
+        TemplateWriteResult::NoFolder);
+    EXPECT_EQ(WritePrintTemplateFile(
+                  QStringLiteral("/nonexistent-folder-of-pellanor/x.FRM"), label, page, settings, 8),
         TemplateWriteResult::Failed);
     EXPECT_EQ(label.advances, 0);
 

@@ -22,7 +22,10 @@ void SetError(std::string* error, const char* text)
 // A cursor over the input that never moves past its end.
 class Cursor {
 public:
-    explicit Cursor(std::span<const std::uint8_t> bytes) : m_bytes(bytes) { }
+    explicit Cursor(std::span<const std::uint8_t> bytes)
+        : m_bytes(bytes)
+    {
+    }
 
     std::size_t Position() const { return m_position; }
     std::size_t Remaining() const { return m_bytes.size() - m_position; }
@@ -30,7 +33,8 @@ public:
 
     bool StartsWith(std::string_view text) const
     {
-        return Remaining() >= text.size() && std::memcmp(m_bytes.data() + m_position, text.data(), text.size()) == 0;
+        return Remaining() >= text.size()
+            && std::memcmp(m_bytes.data() + m_position, text.data(), text.size()) == 0;
     }
     bool Skip(std::string_view text)
     {
@@ -114,7 +118,8 @@ bool ReadBitmap(Cursor& cursor, const ImageHead& head, Image& image, std::string
         error = "BITMAP: negative size";
         return false;
     }
-    const std::uint64_t length = static_cast<std::uint64_t>(bytesPerRow) * static_cast<std::uint64_t>(rowCount);
+    const std::uint64_t length
+        = static_cast<std::uint64_t>(bytesPerRow) * static_cast<std::uint64_t>(rowCount);
     if (length > cursor.Remaining()) {
         error = "BITMAP: data shorter than announced";
         return false;
@@ -183,7 +188,8 @@ std::optional<std::vector<std::uint8_t>> DecodeGraphRows(
         SetError(error, "GRAPH: more rows than coded bytes");
         return std::nullopt;
     }
-    std::vector<std::uint8_t> rows(static_cast<std::size_t>(bytesPerRow) * static_cast<std::size_t>(rowCount));
+    std::vector<std::uint8_t> rows(
+        static_cast<std::size_t>(bytesPerRow) * static_cast<std::size_t>(rowCount));
     std::size_t at = 0;
     const auto next = [&](std::uint8_t& value) {
         if (at >= coded.size())
@@ -192,7 +198,8 @@ std::optional<std::vector<std::uint8_t>> DecodeGraphRows(
         return true;
     };
     for (int row = 0; row < rowCount; ++row) {
-        std::uint8_t* out = rows.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(bytesPerRow);
+        std::uint8_t* out
+            = rows.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(bytesPerRow);
         std::uint8_t level1 = 0;
         if (!next(level1)) {
             SetError(error, "GRAPH: coded data ends inside a row");
@@ -220,8 +227,9 @@ std::optional<std::vector<std::uint8_t>> DecodeGraphRows(
                     const int position = block * 64 + group * 8 + k;
                     std::uint8_t value = 0;
                     if (position >= bytesPerRow || !next(value)) {
-                        SetError(error, position >= bytesPerRow ? "GRAPH: a byte beyond the row"
-                                                                : "GRAPH: coded data ends inside a row");
+                        SetError(error,
+                            position >= bytesPerRow ? "GRAPH: a byte beyond the row"
+                                                    : "GRAPH: coded data ends inside a row");
                         return std::nullopt;
                     }
                     out[position] = value;
@@ -277,7 +285,8 @@ Stream Decode(std::span<const std::uint8_t> bytes)
 
 Stream Decode(const std::string& bytes)
 {
-    return Decode(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return Decode(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 std::vector<Job> SplitJobs(const std::vector<Item>& items)
