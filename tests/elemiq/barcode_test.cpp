@@ -165,6 +165,14 @@ TEST_F(BarcodeTest, SamplesPrintWithWholeDotModulesAndReadBack)
                 EXPECT_EQ(run % module, 0) << run;
             EXPECT_EQ(*std::min_element(runs.begin(), runs.end()), module);
 
+            // The screen at the same scale shows the same pixels.
+            QImage screen = WhiteImage(image.width(), image.height());
+            {
+                QPainter painter(&screen);
+                QVZ_Draw(handle, &painter, static_cast<float>(dotsPerMm), static_cast<float>(dotsPerMm));
+            }
+            EXPECT_EQ(screen, image);
+
             if (sample.zxingFormat) {
                 const auto decoded = Decode(image, sample.zxingFormat);
                 ASSERT_TRUE(decoded.has_value()) << "zxing-cpp read nothing";
@@ -182,6 +190,23 @@ TEST_F(BarcodeTest, SamplesPrintWithWholeDotModulesAndReadBack)
             }
         }
     }
+}
+
+TEST_F(BarcodeTest, SmallZoomDrawsTheSymbolInsideItsFrame)
+{
+    // Below one pixel per module the screen keeps the frame's size.
+    const ComponentHandle handle = MakeBarcode(20, QStringLiteral("ZOOMED OUT"), 0.25f, 1);
+    const QRectF frame = QVZ_GetCrisisRectMm(handle);
+    const float scale = 1.5f;
+    QImage screen = WhiteImage(200, 100);
+    {
+        QPainter painter(&screen);
+        QVZ_Draw(handle, &painter, scale, scale);
+    }
+    const QRect ink = InkBounds(screen);
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_NEAR(ink.left(), frame.left() * scale, 1);
+    EXPECT_NEAR(ink.right(), frame.right() * scale, 2);
 }
 
 TEST_F(BarcodeTest, TurnedBarcodesReadBack)
