@@ -643,7 +643,7 @@ void QVZ_MoveFinish(ComponentHandle handle)
             return;
         }
         auto* codebar = std::get_if<CodebarAttribBlock>(&c.record);
-        if (codebar && c.barcode) {
+        if (codebar && c.barcode && std::abs(c.shown.width - codebar->Common.Width) > 1e-4) {
             // Stretching a barcode changes its module width; the frame then
             // follows the symbol again.
             const Frame shown = c.shown;

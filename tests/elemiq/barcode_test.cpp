@@ -349,8 +349,14 @@ TEST_F(BarcodeTest, RefusedContentsLeaveAVisibleErrorState)
 
 TEST_F(BarcodeTest, StretchingSetsTheModuleWidth)
 {
-    const ComponentHandle handle = MakeBarcode(20, QStringLiteral("STRETCH"));
+    const ComponentHandle handle = MakeBarcode(20, QStringLiteral("STRETCH"), 0.3f);
+    // A move keeps the module width exactly.
+    for (int i = 0; i < 20; ++i) {
+        QVZ_Moving(handle, 0.7f, 0.3f);
+        QVZ_MoveFinish(handle);
+    }
     const CodebarAttribBlock before = Record(handle);
+    EXPECT_EQ(before.BarWidth, 0.3f);
     const QPointF right(before.Common.Left + before.Common.Width, before.Common.Top + before.Common.Height / 2);
     QVZ_SetSelected(handle, 1);
     QVZ_Stretch(handle, 3, right.x(), right.y(), right.x() + before.Common.Width, right.y(), 0);
