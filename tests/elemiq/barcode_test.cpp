@@ -154,7 +154,11 @@ TEST_F(BarcodeTest, SamplesPrintWithWholeDotModulesAndReadBack)
             const int module = qRound(sample.moduleMm * dotsPerMm);
             const QRect ink = InkBounds(image);
             ASSERT_FALSE(ink.isNull());
-            EXPECT_EQ(ink.topLeft(), QPoint(qRound(kLeftMm * dotsPerMm), qRound(kTopMm * dotsPerMm)));
+            // The symbol fills its frame exactly: the frame is whole modules.
+            const CodebarAttribBlock record = Record(handle);
+            EXPECT_EQ(ink,
+                QRect(qRound(kLeftMm * dotsPerMm), qRound(kTopMm * dotsPerMm), qRound(record.Common.Width * dotsPerMm),
+                    qRound(record.Common.Height * dotsPerMm)));
             EXPECT_EQ(ink.width() % module, 0) << ink.width();
 
             // Through the middle of the first row of modules every bar and
@@ -181,12 +185,11 @@ TEST_F(BarcodeTest, SamplesPrintWithWholeDotModulesAndReadBack)
                     EXPECT_EQ(decoded->second, "]C1"); // FNC1 first: GS1-128
                 }
             } else {
-                // Not readable here: the same symbol every time, at its size.
+                // Not readable here: the same symbol every time, as many
+                // modules wide as libzint makes it, in rows two modules high.
                 EXPECT_EQ(image, PrintedLabel(handle, dotsPerMm));
-                QRect expected = ink;
-                expected.setSize(QSize(ink.width() / module * module, ink.height()));
-                EXPECT_EQ(ink, expected);
-                EXPECT_GE(ink.height(), 4 * 2 * module); // rows two modules high
+                EXPECT_EQ(ink.width(), 55 * module); // two data columns are 55 modules
+                EXPECT_EQ(ink.height() % (2 * module), 0);
             }
         }
     }
