@@ -3,6 +3,7 @@
 #include <zint.h>
 
 #include <QByteArray>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -86,6 +87,29 @@ bool AcceptedRetailLength(int zintId, const QString& content)
     }
 }
 
+// GS1 data: the check digit of each fixed-length identification key that
+// ends with one (SSCC in AI 00, GTIN in AI 01 and 02), which libzint 2.11
+// does not verify. True when every such key checks out.
+bool Gs1KeysCheck(const QString& content)
+{
+    static const QRegularExpression key(QStringLiteral("[\\[(](00|01|02)[\\])]([0-9]*)"));
+    for (auto it = key.globalMatch(content); it.hasNext();) {
+        const auto match = it.next();
+        const QString digits = match.captured(2);
+        const qsizetype length = match.captured(1) == QLatin1String("00") ? 18 : 14;
+        if (digits.size() != length)
+            return false;
+        int sum = 0;
+        for (qsizetype i = 0; i + 1 < length; ++i) {
+            const int digit = digits.at(i).unicode() - '0';
+            sum += ((length - 1 - i) % 2 == 1) ? 3 * digit : digit; // 3 for the digit next to the check
+        }
+        if ((10 - sum % 10) % 10 != digits.at(length - 1).unicode() - '0')
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int EncodedSymbol::heightModules() const
@@ -108,6 +132,9 @@ EncodeResult EncodeBarcode(const CodebarAttribBlock& record, const QString& cont
 
     if (!AcceptedRetailLength(symbology->zintId, content))
         return { nullptr, QStringLiteral("%1 takes digits only, in the lengths of its symbols").arg(symbology->name) };
+
+    if (symbology->gs1 && !Gs1KeysCheck(content))
+        return { nullptr, QStringLiteral("Invalid check digit in a GS1 key (00, 01 or 02)") };
 
     const std::unique_ptr<zint_symbol, ZintDeleter> symbol(ZBarcode_Create());
     if (!symbol)

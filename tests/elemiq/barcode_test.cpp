@@ -35,6 +35,7 @@ const Sample kSamples[] = {
     { 25, "CODE93 TEST", "Code93", "CODE93 TEST", 0.25f },
     { 20, "Pellanor 128", "Code128", "Pellanor 128", 0.25f },
     { 16, "[01]09501101530003[10]ABC123", "Code128", "010950110153000310ABC123", 0.25f },
+    { 16, "(00)123456789012345675", "Code128", "00123456789012345675", 0.25f },
     { 98, "A123BJC5D6E71", "Code128", "+A123BJC5D6E71G", 0.25f }, // HIBC adds "+" and a modulo-43 check
     { 71, "Pellanor DataMatrix 71", "DataMatrix", "Pellanor DataMatrix 71", 0.5f },
     { 13, "590123412345", "EAN13", "5901234123457", 0.25f },
@@ -306,6 +307,9 @@ TEST_F(BarcodeTest, RefusedContentsLeaveAVisibleErrorState)
         { 20, QStringLiteral("\u4E2D\u6587") },      // outside Latin-1
         { 25, QStringLiteral("\u4E2D") },
         { 16, QStringLiteral("0109501101530003") },  // GS1 data without AIs
+        { 16, QStringLiteral("[01]09501101530004") }, // bad GTIN check digit
+        { 16, QStringLiteral("(00)123456789012345676") }, // bad SSCC check digit
+        { 16, QStringLiteral("[01]0950110153000") },  // GTIN too short
         { 98, QStringLiteral("a\u4E2D") },
         { 97, QStringLiteral("THIS CONTENT IS FAR TOO LONG FOR A MICRO QR SYMBOL 1234567890") },
         { 84, QString(400, QLatin1Char('x')) },
