@@ -177,6 +177,10 @@ public:
             libusb_device_handle* handle = nullptr;
             if (libusb_open(device, &handle) != 0)
                 return;
+            // A request to the interface needs it claimed; the kernel's
+            // printer driver is attached again when it is let go.
+            libusb_set_auto_detach_kernel_driver(handle, 1);
+            const bool claimed = libusb_claim_interface(handle, interface.number) == 0;
             uint8_t reply[1024];
             const int got = libusb_control_transfer(
                 handle, kGetDeviceIdRequestType, 0,
@@ -184,6 +188,8 @@ public:
                 sizeof reply, kControlTimeOutMs);
             if (got > 0)
                 id = DeviceIdFromReply(reply, static_cast<size_t>(got));
+            if (claimed)
+                libusb_release_interface(handle, interface.number);
             libusb_close(handle);
         });
         return id;
@@ -218,16 +224,20 @@ public:
     }
 
 private:
-    libusb_context* Context()
+    // One context per process, made on first use and never ended: transfers
+    // may still run when the process exits.
+    static libusb_context* Context()
     {
-        std::call_once(m_initOnce, [&] {
-            const int result = libusb_init(&m_context);
+        static libusb_context* const context = [] {
+            libusb_context* made = nullptr;
+            const int result = libusb_init(&made);
             if (result != 0) {
                 std::fprintf(stderr, "Portlinq: USB is not available: %s\n", libusb_error_name(result));
-                m_context = nullptr;
+                return static_cast<libusb_context*>(nullptr);
             }
-        });
-        return m_context;
+            return made;
+        }();
+        return context;
     }
 
     // Calls `visit` for each device with a printer interface until it says
@@ -261,9 +271,6 @@ private:
             return true;
         });
     }
-
-    std::once_flag m_initOnce;
-    libusb_context* m_context = nullptr; // never exited: transfers may run at exit
 };
 
 } // namespace
