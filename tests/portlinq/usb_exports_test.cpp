@@ -219,6 +219,27 @@ TEST(UsbExports, PrintersThatCannotBeOpened)
     EXPECT_EQ(QVZ_CheckUsbLink(nullptr), 0);
 }
 
+TEST(UsbExports, CloseDeviceByHandle)
+{
+    CallbackRecorder recorder;
+    PluggedPrinter printer;
+    ASSERT_TRUE(printer.listed);
+    const ConnectionHandle handle = printer.OpenWithPeer();
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(QVZ_CloseDevice(handle), 0);
+    EXPECT_EQ(QVZ_CheckUsbLink(printer.path.c_str()), 0);
+    EXPECT_EQ(QVZ_CloseDevice(handle), -1);
+    // Opened again: a new connection with a new handle.
+    const ConnectionHandle again = printer.OpenWithPeer();
+    EXPECT_GT(again, handle);
+    EXPECT_EQ(QVZ_CheckUsbLink(printer.path.c_str()), 1);
+    EXPECT_EQ(QVZ_SendCmd(handle, 0, CMD_REPORT_DPI, nullptr, 0), 0); // the old handle reaches nothing
+    EXPECT_EQ(QVZ_SendCmd(again, 0, CMD_REPORT_DPI, nullptr, 0), 0);
+    ASSERT_TRUE(printer.peer->WaitForLines(1));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(printer.peer->Lines().size(), 1u);
+}
+
 TEST(UsbExports, ManufacturerByIds)
 {
     Bus();
