@@ -40,7 +40,7 @@ std::unique_ptr<CommandJob> MakeJob(intptr_t tag, int code, int answerMode, int 
 
 Communication_Interface::Communication_Interface(ConnectionHandle handle, ConnectionCallback callback,
                                                  intptr_t user, const Clock& clock)
-    : m_handle(handle), m_callback(callback), m_user(user), m_clock(clock)
+    : m_handle(handle), m_receiver{callback, user}, m_clock(clock)
 {
 }
 
@@ -89,11 +89,25 @@ void Communication_Interface::Join()
     }
 }
 
+Communication_Interface::Receiver Communication_Interface::CurrentReceiver() const
+{
+    std::lock_guard lock(m_receiverMutex);
+    return m_receiver;
+}
+
+intptr_t Communication_Interface::User() const { return CurrentReceiver().user; }
+
+void Communication_Interface::SetReceiver(ConnectionCallback callback, intptr_t user)
+{
+    std::lock_guard lock(m_receiverMutex);
+    m_receiver = {callback, user};
+}
+
 void Communication_Interface::Report(intptr_t tagOrUser, uint32_t codeAndLength, int32_t timeOutMs,
                                      const uint8_t* data) const
 {
-    if (m_callback)
-        m_callback(m_handle, tagOrUser, codeAndLength, timeOutMs, data);
+    if (const ConnectionCallback callback = CurrentReceiver().callback)
+        callback(m_handle, tagOrUser, codeAndLength, timeOutMs, data);
 }
 
 // ---- job builders ----
@@ -279,7 +293,10 @@ void Communication_Interface::Dispatch(const AnswerFrame& frame)
     if (IsStatusCode(frame.code)) {
         std::vector<uint8_t> copy(std::max(length, kStatusCopyBytes) + 1, 0);
         std::copy(frame.payload.begin(), frame.payload.end(), copy.begin());
-        Report(m_user, static_cast<uint32_t>(frame.code) << 16 | static_cast<uint32_t>(length), 0, copy.data());
+        const Receiver receiver = CurrentReceiver(); // callback and user value of one opener
+        if (receiver.callback)
+            receiver.callback(m_handle, receiver.user,
+                              static_cast<uint32_t>(frame.code) << 16 | static_cast<uint32_t>(length), 0, copy.data());
         return;
     }
 

@@ -75,7 +75,10 @@ public:
 
     bool IsRunning() const { return m_running.load(); }
     ConnectionHandle Handle() const { return m_handle; }
-    intptr_t User() const { return m_user; }
+    intptr_t User() const;
+    // Hands the connection's reports to another receiver (a second opener of
+    // the same printer); reports already under way go to the old one.
+    void SetReceiver(ConnectionCallback callback, intptr_t user);
 
     // The job builders. Each returns whether a job was queued; none waits for
     // the sender.
@@ -112,9 +115,15 @@ private:
     bool WriteSlices(const uint8_t* data, size_t size);
     bool HasAnsweredJob() const;
 
+    struct Receiver {
+        ConnectionCallback callback;
+        intptr_t user;
+    };
+    Receiver CurrentReceiver() const;
+
     const ConnectionHandle m_handle;
-    const ConnectionCallback m_callback;
-    const intptr_t m_user;
+    mutable std::mutex m_receiverMutex;
+    Receiver m_receiver; // guarded by m_receiverMutex
     const Clock& m_clock;
 
     std::unique_ptr<ByteChannel> m_channel; // set once by Start, under m_jobsMutex

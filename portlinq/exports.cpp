@@ -5,6 +5,8 @@
 #include "portlinq/fd_channel.h"
 #include "portlinq/portlinq.h"
 #include "portlinq/registry.h"
+#include "portlinq/usb_discovery.h"
+#include "portlinq/usb_host.h"
 
 #include <algorithm>
 #include <chrono>
@@ -37,34 +39,62 @@ int ForEachWithHandle(ConnectionHandle handle, Operation operation)
 
 } // namespace
 
-// ---- USB: discovery and the USB transport are not part of this build yet.
-// Discovery keeps the callback it is given; a USB device cannot be opened.
-
-namespace {
-std::mutex g_usbMutex;
-void* g_usbUser = nullptr;
-UsbDiscoveryCallback g_usbCallback = nullptr;
-char16_t g_manufacturer[100];
-} // namespace
+// ---- USB
 
 PORTLINQ_EXPORT int QVZ_FindActiveUsb(void* user, UsbDiscoveryCallback callback)
 {
-    std::lock_guard lock(g_usbMutex);
-    g_usbUser = user;
-    g_usbCallback = callback;
+    ProcessUsbDiscovery().Start(user, callback);
     return 0;
 }
 
-PORTLINQ_EXPORT int QVZ_EndFindActiveUsb() { return 0; }
+PORTLINQ_EXPORT int QVZ_EndFindActiveUsb()
+{
+    if (UsbDiscovery* discovery = ExistingUsbDiscovery())
+        discovery->End();
+    return 0;
+}
 
-PORTLINQ_EXPORT ConnectionHandle QVZ_OpenUsbEx(void*, const char16_t*, ConnectionCallback) { return -1; }
+// A printer that is open already keeps its connection and handle; its
+// reports go to the newest opener from then on (the print job opens the
+// printer that a maintenance page opened before, and needs its reports).
+PORTLINQ_EXPORT ConnectionHandle QVZ_OpenUsbEx(void* user, const char16_t* devicePath, ConnectionCallback callback)
+{
+    if (!devicePath)
+        return -1;
+    const std::u16string path(devicePath);
+    const intptr_t userValue = reinterpret_cast<intptr_t>(user);
+    UsbDiscovery& discovery = ProcessUsbDiscovery();
+    std::unique_ptr<ByteChannel> channel;
+    auto connection = Registry().FindOrOpenUsb(path, [&]() -> std::shared_ptr<Interface_Usb> {
+        const std::optional<UsbPrinterPort> printer = ParseDevicePath(path);
+        if (printer)
+            channel = discovery.Host().Open(*printer);
+        if (!channel)
+            return nullptr;
+        return std::make_shared<Interface_Usb>(Registry().NextHandle(), callback, userValue, path, discovery);
+    });
+    if (!connection)
+        return -1;
+    if (channel)
+        connection->Start(std::move(channel));
+    else
+        connection->SetReceiver(callback, userValue);
+    return connection->Handle();
+}
 
 PORTLINQ_EXPORT ConnectionHandle QVZ_OpenUsb(const char16_t* devicePath, ConnectionCallback callback)
 {
     return QVZ_OpenUsbEx(nullptr, devicePath, callback);
 }
 
-PORTLINQ_EXPORT int QVZ_CloseUsb(const char16_t*) { return -1; }
+PORTLINQ_EXPORT int QVZ_CloseUsb(const char16_t* devicePath)
+{
+    auto connection = devicePath ? Registry().FindUsb(devicePath) : nullptr;
+    if (!connection)
+        return -1;
+    Registry().Close(connection.get());
+    return 0;
+}
 
 PORTLINQ_EXPORT int QVZ_CloseDevice(ConnectionHandle handle)
 {
@@ -77,12 +107,28 @@ PORTLINQ_EXPORT int QVZ_CloseDevice(ConnectionHandle handle)
     return -1;
 }
 
-PORTLINQ_EXPORT int QVZ_CheckUsbLink(const char16_t*) { return 0; }
-
-PORTLINQ_EXPORT const char16_t* QVZ_GetManufacturer(int, int)
+PORTLINQ_EXPORT int QVZ_CheckUsbLink(const char16_t* devicePath)
 {
-    std::lock_guard lock(g_usbMutex);
-    std::memset(g_manufacturer, 0, sizeof g_manufacturer);
+    auto connection = devicePath ? Registry().FindUsb(devicePath, /*last=*/true) : nullptr;
+    return connection && connection->IsRunning() ? 1 : 0;
+}
+
+namespace {
+std::mutex g_manufacturerMutex;
+char16_t g_manufacturer[100];
+} // namespace
+
+// The text lives in one buffer shared by every caller, valid until the next
+// call.
+PORTLINQ_EXPORT const char16_t* QVZ_GetManufacturer(int pid, int vid)
+{
+    const UsbDiscovery& discovery = ProcessUsbDiscovery();
+    std::lock_guard lock(g_manufacturerMutex);
+    std::fill(std::begin(g_manufacturer), std::end(g_manufacturer), u'\0');
+    if (const UsbModelRow* row = FindUsbModelByIds(vid, pid, discovery.Table())) {
+        const size_t length = std::min(row->manufacturer.size(), std::size(g_manufacturer) - 1);
+        std::copy_n(row->manufacturer.begin(), length, g_manufacturer);
+    }
     return g_manufacturer;
 }
 

@@ -252,6 +252,11 @@ using ReportCallback = void (*)(void* user, const char* title, const char* text)
 // The library's exports. Every one may be called from any thread; every one
 // that acts on a connection looks it up by its handle (or path, port or
 // address) and acts on each connection that matches.
+//
+// USB printers are named by the devicePath of their discovery records. A
+// USB connection stays open while discovery lists its printer, so start
+// discovery first. Opening a printer that is open already returns its
+// handle and hands its reports to the newest opener's callback and user.
 extern "C" {
 int QVZ_FindActiveUsb(void* user, UsbDiscoveryCallback callback);
 int QVZ_EndFindActiveUsb();

@@ -83,17 +83,52 @@ std::shared_ptr<Interface_Com> ConnectionRegistry::FindCom(int port) const
     return nullptr;
 }
 
-std::shared_ptr<Interface_Com> ConnectionRegistry::FindOrOpenCom(
-    int port, const std::function<std::shared_ptr<Interface_Com>()>& open)
+std::shared_ptr<Interface_Usb> ConnectionRegistry::FindUsb(std::u16string_view devicePath, bool last) const
 {
-    static std::mutex openingMutex; // one serial open at a time; lookups stay free
+    std::lock_guard lock(m_mutex);
+    std::shared_ptr<Interface_Usb> found;
+    for (const auto& connection : m_connections) {
+        if (connection->Kind() == ConnectionKind::Usb) {
+            auto usb = std::static_pointer_cast<Interface_Usb>(connection);
+            if (usb->DevicePath() == devicePath) {
+                found = usb;
+                if (!last)
+                    break;
+            }
+        }
+    }
+    return found;
+}
+
+namespace {
+// Opening a connection and registering it happen under one guard, so two
+// callers opening one port or printer get one connection; lookups stay free.
+template <typename Connection, typename Find>
+std::shared_ptr<Connection> FindOrOpen(ConnectionRegistry& registry, std::mutex& openingMutex, Find find,
+                                       const std::function<std::shared_ptr<Connection>()>& open)
+{
     std::lock_guard opening(openingMutex);
-    if (auto existing = FindCom(port))
+    if (auto existing = find())
         return existing;
     auto opened = open();
     if (opened)
-        Add(opened);
+        registry.Add(opened);
     return opened;
+}
+} // namespace
+
+std::shared_ptr<Interface_Com> ConnectionRegistry::FindOrOpenCom(
+    int port, const std::function<std::shared_ptr<Interface_Com>()>& open)
+{
+    static std::mutex openingMutex;
+    return FindOrOpen<Interface_Com>(*this, openingMutex, [&] { return FindCom(port); }, open);
+}
+
+std::shared_ptr<Interface_Usb> ConnectionRegistry::FindOrOpenUsb(
+    std::u16string_view devicePath, const std::function<std::shared_ptr<Interface_Usb>()>& open)
+{
+    static std::mutex openingMutex;
+    return FindOrOpen<Interface_Usb>(*this, openingMutex, [&] { return FindUsb(devicePath); }, open);
 }
 
 void ConnectionRegistry::Close(const Communication_Interface* connection)

@@ -6,6 +6,7 @@
 #define PORTLINQ_REGISTRY_H
 
 #include "portlinq/connection.h"
+#include "portlinq/usb_discovery.h"
 
 #include <condition_variable>
 #include <deque>
@@ -46,6 +47,35 @@ private:
     const int m_port;
 };
 
+// A USB printer's connection. It runs while discovery lists its device
+// path: a monitor asks every 100 ms and ends the connection, with one
+// link-lost report, once the printer is no longer listed (or as soon as a
+// transfer finds it gone).
+class Interface_Usb final : public RegisteredConnection {
+public:
+    Interface_Usb(ConnectionHandle handle, ConnectionCallback callback, intptr_t user, std::u16string devicePath,
+                  const UsbDiscovery& discovery)
+        : RegisteredConnection(handle, callback, user), m_devicePath(std::move(devicePath)), m_discovery(discovery)
+    {
+    }
+    ~Interface_Usb() override
+    {
+        // Before the path goes: the monitor reads it.
+        Stop();
+        Join();
+    }
+    ConnectionKind Kind() const override { return ConnectionKind::Usb; }
+    const std::u16string& DevicePath() const { return m_devicePath; }
+
+protected:
+    bool MonitorsLink() const override { return true; }
+    bool CheckLink() override { return m_discovery.IsListed(m_devicePath); }
+
+private:
+    const std::u16string m_devicePath;
+    const UsbDiscovery& m_discovery;
+};
+
 class Interface_Com final : public RegisteredConnection {
 public:
     Interface_Com(ConnectionHandle handle, ConnectionCallback callback, int port, int baud, char16_t parity)
@@ -76,12 +106,17 @@ public:
     std::vector<std::shared_ptr<RegisteredConnection>> WithHandle(ConnectionHandle handle) const;
     std::shared_ptr<Interface_NetWork> FindNet(uint32_t ip, int port) const;
     std::shared_ptr<Interface_Com> FindCom(int port) const;
+    // The first (or the last) USB connection on exactly this path.
+    std::shared_ptr<Interface_Usb> FindUsb(std::u16string_view devicePath, bool last = false) const;
 
     // Opens a serial connection on the port unless one is registered there
     // (looked up and added under one guard, so two callers get one).
     // `open` makes the connection; it runs under the guard.
     std::shared_ptr<Interface_Com> FindOrOpenCom(int port,
                                                  const std::function<std::shared_ptr<Interface_Com>()>& open);
+    // The same for a USB printer's device path.
+    std::shared_ptr<Interface_Usb> FindOrOpenUsb(std::u16string_view devicePath,
+                                                 const std::function<std::shared_ptr<Interface_Usb>()>& open);
 
     // Stops the connection and removes it; its threads are joined and the
     // object freed on the registry's reaper thread. Safe from any thread,
