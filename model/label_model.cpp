@@ -79,6 +79,8 @@ CLabelModel::CLabelModel()
 CLabelModel::~CLabelModel()
 {
     ClearLabel();
+    for (const DbConnectionRecord& connection : m_connections)
+        Ado_Release(connection.AdoHandle);
 }
 
 std::vector<CComponentManager*> CLabelModel::Components() const
