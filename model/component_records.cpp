@@ -55,16 +55,17 @@ void WriteDataSources(const DataSourceList& sources, ByteWriter& out)
 {
     out.WriteU32(static_cast<std::uint32_t>(sources.size()));
     for (const DataSource& source : sources) {
-        DataSource stored = source; // the copy clears the reference slots
-        if (ObjectStruct* object = stored.Get<ObjectStruct>())
-            object->ManagerLink = 0;
-        if (DatabaseStruct* database = stored.Get<DatabaseStruct>())
-            database->ConnectionHandle = 0;
         out.WriteU32(kDataSourceRecordSize);
-        out.WriteRecord(stored.Record());
-        const auto sub = stored.SubRecordBytes();
+        out.WriteRecord(source.Record()); // its reference slots are always 0
+        const auto sub = source.SubRecordBytes();
         out.WriteU32(static_cast<std::uint32_t>(sub.size()));
+        const std::size_t subStart = out.Size();
         out.WriteBytes(sub.data(), sub.size());
+        // Run-time links are written as 0.
+        if (source.Get<ObjectStruct>())
+            (void)out.PatchU32(subStart + offsetof(ObjectStruct, ManagerLink), 0);
+        if (source.Get<DatabaseStruct>())
+            (void)out.PatchU32(subStart + offsetof(DatabaseStruct, ConnectionHandle), 0);
     }
 }
 
