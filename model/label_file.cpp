@@ -3,6 +3,7 @@
 #include "common/app_folder.h"
 #include "model/label_stream.h"
 #include "model/ui_prompts.h"
+#include "shell/config/config_store.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -163,8 +164,10 @@ OpenedLabelFile OpenLabelFile(const QString& path)
         return {};
     }
     const QString extension = name.mid(dot + 1).toUpper();
-    if (extension != u"PVB" && extension != u"PWB")
+    if (extension != u"PVB" && extension != u"PWB") {
+        Cfg_SetLastOpenFile(path);
         return {};
+    }
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxLabelFileSize) {
@@ -175,6 +178,7 @@ OpenedLabelFile OpenLabelFile(const QString& path)
     const std::vector<std::uint8_t> bytes(data.begin(), data.end());
     OpenedLabelFile opened = ReadBinaryLabelFile(bytes);
     opened.printTemplate = extension == u"PWB";
+    Cfg_SetLastOpenFile(path);
     if (opened.damaged)
         Prompts().ShowMessage(QStringLiteral("标签文件 %1 已损坏，只读出了前 %2 个标签的完好部分。")
                                   .arg(path)

@@ -50,7 +50,8 @@ OpenedLabelFile ReadBinaryLabelFile(const std::vector<std::uint8_t>& bytes);
 // "PWB" are read as binary label files. A path without an extension shows
 // "未知文件,打开失败"; a file that cannot be read "打开文件 <path> 失败!"; a
 // damaged file keeps the labels read before the damage and says so. Other
-// extensions read nothing here (the XML form has its own reader).
+// extensions read nothing here (the XML form has its own reader). The path
+// becomes the last opened file unless the file could not be opened.
 OpenedLabelFile OpenLabelFile(const QString& path);
 
 } // namespace pellanor

@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a binary label file: never a crash, a hang or a
 // huge allocation, whatever the lengths and counts say.
 #include "model/label_file.h"
+#include "model/label_stream.h"
 #include "model/ui_prompts.h"
 
 #include <QGuiApplication>

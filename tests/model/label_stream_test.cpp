@@ -530,6 +530,13 @@ TEST_F(StreamTest, ConfiguredPrinterSettingsAndPaperClamps)
         EXPECT_EQ(read->PageAttrib().Speed, 5);
         EXPECT_EQ(read->DotsPerMm(), 12);
     }
+    const QString path = dir_.filePath(QStringLiteral("last.pvb"));
+    auto label = NewLabel();
+    ASSERT_EQ(SaveLabelFile(*label, path), 0);
+    OpenLabelFile(path);
+    QStringList last;
+    EXPECT_EQ(Cfg_GetLastOpenFile(&last), 1);
+    EXPECT_EQ(last, QStringList { path });
     Cfg_Close();
 }
 
