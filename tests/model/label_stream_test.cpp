@@ -311,6 +311,40 @@ TEST_F(StreamTest, TwoLabelFileStopsAtTheSecondLabel)
     EXPECT_EQ(BuildLabelStream(*opened.labels[1]), BuildLabelStream(*second));
 }
 
+TEST_F(StreamTest, PreviewShowsAtMostFiveLabels)
+{
+    std::vector<std::unique_ptr<CLabelModel>> owned;
+    std::vector<CLabelModel*> labels;
+    for (int i = 0; i < 6; ++i) {
+        owned.push_back(NewLabel());
+        owned.back()->PageAttrib().LabelSizeHeight = 40.0f + float(i) * 10.0f;
+        labels.push_back(owned.back().get());
+    }
+    // The sixth label (the highest) is not shown.
+    EXPECT_EQ(RenderPreview(labels, 1).size(), QSize(5 * 72 + 4 * kPreviewGap, 80));
+    EXPECT_EQ(RenderPreview(labels, 2).size(), QSize(5 * 144 + 4 * kPreviewGap, 160));
+    EXPECT_TRUE(RenderPreview({}, 1).isNull());
+}
+
+TEST_F(StreamTest, TextRecordThroughLoadFromFile)
+{
+    auto label = NewLabel();
+    CComponentManager* text = label->AddText(4, 5);
+    text->SetName("loaded");
+    SetSources(text, { ScreenSource("x"), DataSource(DSKIND_SERIAL) });
+    ByteWriter out;
+    SaveComponentRecord(*text, out);
+    ByteReader in(out.Bytes());
+    ASSERT_TRUE(in.Skip(4)); // the kind tag
+    CComponentManager* target = label->AddText(0, 0);
+    target->LoadFromFile(in);
+    EXPECT_TRUE(in.AtEnd());
+    EXPECT_EQ(QVZ_GetComponentName(target->Component()), QStringLiteral("loaded"));
+    EXPECT_FLOAT_EQ(target->GetLeft(), 4.0f);
+    ASSERT_EQ(target->GetDataSourceList().size(), 2u);
+    EXPECT_EQ(target->GetDataSourceList()[1].Kind(), DSKIND_SERIAL);
+}
+
 TEST_F(StreamTest, SingleLabelFileWithoutPreview)
 {
     auto label = NewLabel();
