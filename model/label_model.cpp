@@ -319,6 +319,19 @@ void CLabelModel::AdvanceRecords()
         IncreaseComponentParameters(c.get());
 }
 
+int CLabelModel::CanPrintRecord() const
+{
+    for (const auto& c : m_components) {
+        if (!IsContentKind(c.get()) || GetFirstDataSourceKind(c.get()) != DSKIND_DATABASE)
+            continue;
+        QString content;
+        c->GetContent(content);
+        if (content == QString::fromUtf16(kNoRecordValue))
+            return 0;
+    }
+    return 1;
+}
+
 void CLabelModel::DeleteSelection()
 {
     const ComponentManagerList selected = m_selection;

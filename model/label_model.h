@@ -90,6 +90,9 @@ public:
     // Moves every connection to its next record and steps every component's
     // data sources.
     void AdvanceRecords();
+    // 0 when the current database record must not be printed: a text or
+    // barcode whose first source is a database field shows "<空>"; else 1.
+    int CanPrintRecord() const;
     // Unlinks and deletes every selected component.
     void DeleteSelection();
     // Deletes a manager: one of this label is taken out of the lists first,

@@ -275,12 +275,18 @@ TEST_F(LabelTest, DatabaseSourcesReadTheLabelsConnections)
     label_->RefreshContents();
     EXPECT_EQ(Content(text), QStringLiteral("bolt"));
     EXPECT_EQ(Content(unbound), QString::fromUtf16(kNoRecordValue));
+    EXPECT_EQ(label_->CanPrintRecord(), 0) << "a database-fed text shows no record";
+    label_->DeleteManager(unbound);
+    label_->AddBox(0, 0);
+    Text("typed", { ScreenSource(QString::fromUtf16(kNoRecordValue)) });
+    EXPECT_EQ(label_->CanPrintRecord(), 1) << "typed texts and shapes never stop a record";
     label_->AdvanceRecords();
     label_->RefreshContents();
     EXPECT_EQ(Content(text), QStringLiteral("nut"));
     label_->AdvanceRecords();
     label_->RefreshContents();
     EXPECT_EQ(Content(text), QString::fromUtf16(kNoRecordValue)) << "past the last record";
+    EXPECT_EQ(label_->CanPrintRecord(), 0);
     Ado_Release(items.AdoHandle);
 }
 
