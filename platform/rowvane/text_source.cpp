@@ -5,7 +5,6 @@
 #include <QSet>
 #include <QStringDecoder>
 
-
 namespace rowvane {
 
 using pellanor::CodePageToWide;
