@@ -1,5 +1,7 @@
-// Renders a 72 x 76 mm label at 203 dpi (8 dots per mm) holding 20 texts and
-// shapes through the engine, as the print thread does for every page.
+// Renders a 72 x 76 mm label at 203 dpi (8 dots per mm) through the engine,
+// as the print thread does for every page: one holding 20 texts and shapes,
+// one holding four barcodes (Code 128, EAN-13, QR, Data Matrix), drawn alone
+// and encoded anew for every label (a serial number in every content).
 #include "platform/elemiq/elemiq.h"
 
 #include <QGuiApplication>
@@ -41,11 +43,61 @@ std::vector<ComponentHandle> MakeLabel()
     return handles;
 }
 
-void BM_RenderLabel203Dpi(benchmark::State& state)
+struct BarcodeSpec {
+    int symbology;
+    float x, y, moduleMm;
+    int showLine;
+    const char* content; // %1: the label's serial number
+};
+
+const BarcodeSpec kBarcodes[] = {
+    { 20, 3, 3, 0.25f, 1, "PELLANOR-%1" },
+    { 13, 3, 20, 0.33f, 1, "5901234%1" },
+    { 58, 3, 38, 0.5f, 0, "https://example.com/item/%1" },
+    { 71, 40, 38, 0.5f, 0, "LOT 2026-12 SERIAL %1" },
+};
+
+QString ContentOf(const BarcodeSpec& spec, int serial)
 {
-    const std::vector<ComponentHandle> handles = MakeLabel();
+    return QString::fromLatin1(spec.content).arg(serial, 5, 10, QLatin1Char('0'));
+}
+
+std::vector<ComponentHandle> MakeBarcodeLabel()
+{
+    std::vector<ComponentHandle> handles;
+    for (const BarcodeSpec& spec : kBarcodes) {
+        const ComponentHandle barcode = QVZ_AddCodebar(nullptr, spec.x, spec.y);
+        pellanor::CodebarAttribBlock record {};
+        QVZ_GetCodebarAttrib(barcode, &record);
+        record.Zint.symbology = spec.symbology;
+        record.Zint.show_hrt = spec.showLine;
+        record.BarWidth = spec.moduleMm;
+        QVZ_SetCodebarAttrib(barcode, record);
+        QVZ_SetContent(barcode, ContentOf(spec, 1));
+        QVZ_Encode(barcode);
+        handles.push_back(barcode);
+    }
+    return handles;
+}
+
+void RenderLabel(benchmark::State& state, const std::vector<ComponentHandle>& handles, bool encode)
+{
+    for (ComponentHandle handle : handles) {
+        if (!QVZ_GetEncodeError(handle).isEmpty())
+            state.SkipWithError("a barcode was refused");
+    }
     QImage image(72 * 8, 76 * 8, QImage::Format_RGB32);
+    int serial = 0;
     for (auto _ : state) {
+        ++serial;
+        if (encode) {
+            for (std::size_t i = 0; i < handles.size(); ++i) {
+                QVZ_SetContent(handles[i], ContentOf(kBarcodes[i], serial % 100000));
+                QVZ_Encode(handles[i]);
+                if (!QVZ_GetEncodeError(handles[i]).isEmpty())
+                    state.SkipWithError("a barcode was refused");
+            }
+        }
         image.fill(Qt::white);
         QPainter painter(&image);
         for (ComponentHandle handle : handles)
@@ -56,7 +108,24 @@ void BM_RenderLabel203Dpi(benchmark::State& state)
     for (ComponentHandle handle : handles)
         QVZ_ReleaseComponent(handle);
 }
+
+void BM_RenderLabel203Dpi(benchmark::State& state)
+{
+    RenderLabel(state, MakeLabel(), false);
+}
 BENCHMARK(BM_RenderLabel203Dpi)->Unit(benchmark::kMillisecond);
+
+void BM_RenderBarcodeLabel203Dpi(benchmark::State& state)
+{
+    RenderLabel(state, MakeBarcodeLabel(), false);
+}
+BENCHMARK(BM_RenderBarcodeLabel203Dpi)->Unit(benchmark::kMillisecond);
+
+void BM_EncodeAndRenderBarcodeLabel203Dpi(benchmark::State& state)
+{
+    RenderLabel(state, MakeBarcodeLabel(), true);
+}
+BENCHMARK(BM_EncodeAndRenderBarcodeLabel203Dpi)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,23 +1,189 @@
 #include "platform/elemiq/barcode_renderer.h"
 
-#include <QByteArray>
+#include "common/text/wide_field.h"
+#include "platform/elemiq/elemiq.h"
+#include "platform/elemiq/text_layout.h"
+
+#include <QFont>
+#include <QFontMetricsF>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pellanor::elemiq {
 
-void RenderBarcode(QPainter& painter, const CodebarAttribBlock& record, const QString& content, QSizeF frameMm)
+namespace {
+
+constexpr double kMaxModuleMm = 10.0;
+constexpr double kMinModuleMm = 0.05;
+constexpr double kDefaultLinePoints = 8.0;
+constexpr double kMaxLinePoints = 200.0;
+
+enum Placement { PLACE_BELOW = 0, PLACE_ABOVE = 1 };
+enum LineAlign { ALIGN_CENTER = 0, ALIGN_LEFT = 1, ALIGN_RIGHT = 2 };
+
+double FiniteOr(double value, double fallback)
 {
-    const double module = record.BarWidth > 0.05f ? record.BarWidth : 0.25;
-    const QByteArray bits = content.isEmpty() ? QByteArrayLiteral("\xA5") : content.toUtf8();
-    const int modules = std::max(1, static_cast<int>(frameMm.width() / module));
-    for (int i = 0; i < modules; ++i) {
-        const auto byte = static_cast<unsigned char>(bits.at((i / 8) % bits.size()));
-        // Start and end with a bar so the placeholder shows its extent.
-        const bool bar = i == 0 || i == modules - 1 || ((byte >> (i % 8)) & 1);
-        if (bar)
-            painter.fillRect(QRectF(i * module, 0, module, frameMm.height()), Qt::black);
+    return std::isfinite(value) ? value : fallback;
+}
+
+// The line's font at the reference size; its size in points.
+QFont LineFont(const CodebarAttribBlock& record)
+{
+    QString face = ReadWideField(record.LogFont.lfFaceName);
+    if (face.isEmpty())
+        face = QString::fromUtf16(kDefaultFontFace);
+    QFont font(face);
+    font.setPixelSize(kTextReferencePixels);
+    font.setWeight(record.LogFont.lfWeight >= 600 ? QFont::Bold : QFont::Normal);
+    font.setItalic(record.LogFont.lfItalic != 0);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferOutline);
+    return font;
+}
+
+double LinePoints(const CodebarAttribBlock& record)
+{
+    double points = record.LogFont.lfHeight > 0 ? record.LogFont.lfHeight : record.FontSize;
+    if (points <= 0)
+        points = kDefaultLinePoints;
+    return std::min(points, kMaxLinePoints);
+}
+
+bool ShowsLine(const CodebarAttribBlock& record, const EncodedSymbol& symbol)
+{
+    return record.Zint.show_hrt != 0 && !symbol.readable.isEmpty();
+}
+
+// Size of the line in millimetres.
+QSizeF LineSizeMm(const CodebarAttribBlock& record, const EncodedSymbol& symbol)
+{
+    const QFontMetricsF metrics(LineFont(record));
+    const double mmPerUnit = EmMillimetres(LinePoints(record)) / kTextReferencePixels;
+    return QSizeF(metrics.horizontalAdvance(symbol.readable) * mmPerUnit, metrics.height() * mmPerUnit);
+}
+
+void DrawModules(QPainter& painter, const EncodedSymbol& symbol, const BarcodeLayout& layout)
+{
+    const QColor ink(Qt::black);
+    const bool linear = symbol.symbology->shape == SymbolShape::Linear;
+    double y = layout.symbol.top();
+    for (int row = 0; row < symbol.rows(); ++row) {
+        const double height = linear ? layout.symbol.height() / symbol.rows() : symbol.rowModules[row] * layout.rowUnit;
+        for (int column = 0; column < symbol.columns;) {
+            if (!symbol.dark(row, column)) {
+                ++column;
+                continue;
+            }
+            int end = column;
+            while (end < symbol.columns && symbol.dark(row, end))
+                ++end;
+            painter.fillRect(QRectF(layout.symbol.left() + column * layout.module, y, (end - column) * layout.module, height),
+                ink);
+            column = end;
+        }
+        y += height;
     }
+}
+
+void DrawCrossedFrame(QPainter& painter, QSizeF size, bool printer)
+{
+    const QRectF frame(QPointF(0, 0), size);
+    painter.setPen(QPen(printer ? Qt::black : Qt::red, 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(frame);
+    painter.drawLine(frame.topLeft(), frame.bottomRight());
+    painter.drawLine(frame.topRight(), frame.bottomLeft());
+}
+
+} // namespace
+
+double ModuleMillimetres(const CodebarAttribBlock& record)
+{
+    const double module = FiniteOr(record.BarWidth, kDefaultModuleMm);
+    return module < kMinModuleMm ? kDefaultModuleMm : std::min(module, kMaxModuleMm);
+}
+
+BarcodeLayout LayOutBarcode(const CodebarAttribBlock& record, const EncodedSymbol& symbol, double frameHeight,
+    double sx, double sy, bool wholeModules)
+{
+    BarcodeLayout layout;
+    const double moduleMm = ModuleMillimetres(record);
+    layout.module = moduleMm * sx;
+    layout.rowUnit = moduleMm * sy;
+    if (wholeModules || layout.module >= 1) {
+        layout.module = std::max(1.0, std::round(layout.module));
+        layout.rowUnit = std::max(1.0, std::round(layout.rowUnit));
+    }
+    const double symbolWidth = symbol.columns * layout.module;
+
+    double lineHeight = 0, gap = 0;
+    QSizeF line;
+    if (ShowsLine(record, symbol)) {
+        const QSizeF lineMm = LineSizeMm(record, symbol);
+        line = QSizeF(lineMm.width() * sx, lineMm.height() * sy);
+        lineHeight = line.height();
+        gap = FiniteOr(record.Ver, 0) * sy;
+        layout.fontPixels = EmMillimetres(LinePoints(record)) * sy;
+    }
+    const bool linear = symbol.symbology->shape == SymbolShape::Linear;
+    const double symbolHeight = linear ? std::max(1.0, std::round(frameHeight - lineHeight - gap))
+                                       : symbol.heightModules() * layout.rowUnit;
+    const bool above = record.Placement == PLACE_ABOVE;
+    const double symbolTop = above && lineHeight > 0 ? std::round(lineHeight + gap) : 0;
+    layout.symbol = QRectF(0, std::max(0.0, symbolTop), symbolWidth, symbolHeight);
+    if (lineHeight > 0) {
+        double x = (symbolWidth - line.width()) / 2;
+        if (record.Align == ALIGN_LEFT)
+            x = 0;
+        else if (record.Align == ALIGN_RIGHT)
+            x = symbolWidth - line.width();
+        x += FiniteOr(record.Hor, 0) * sx;
+        const double y = above ? layout.symbol.top() - gap - lineHeight : layout.symbol.bottom() + gap;
+        layout.text = QRectF(x, y, line.width(), lineHeight);
+    }
+    return layout;
+}
+
+QSizeF BarcodeFrameMm(const CodebarAttribBlock& record, const EncodedSymbol& symbol, double currentHeightMm)
+{
+    const double moduleMm = ModuleMillimetres(record);
+    const double width = symbol.columns * moduleMm;
+    if (symbol.symbology->shape == SymbolShape::Linear)
+        return QSizeF(width, currentHeightMm);
+    double height = symbol.heightModules() * moduleMm;
+    if (ShowsLine(record, symbol))
+        height += LineSizeMm(record, symbol).height() + std::max(0.0, FiniteOr(record.Ver, 0));
+    return QSizeF(width, height);
+}
+
+void RenderBarcode(QPainter& painter, const CodebarAttribBlock& record, const EncodedSymbol* symbol,
+    QSizeF frameMm, double sx, double sy, bool printer)
+{
+    if (!symbol) {
+        DrawCrossedFrame(painter, frameMm, printer);
+        return;
+    }
+    painter.save();
+    painter.scale(1 / sx, 1 / sy); // pixels along the frame from here on
+    // Put the frame's corner on a whole pixel, also when a quarter turn
+    // leaves it on a half one, so that every module covers whole pixels.
+    const QTransform world = painter.worldTransform();
+    const QPointF corner = world.map(QPointF(0, 0));
+    painter.setWorldTransform(world
+        * QTransform::fromTranslate(std::round(corner.x()) - corner.x(), std::round(corner.y()) - corner.y()));
+    const BarcodeLayout layout = LayOutBarcode(record, *symbol, std::round(frameMm.height() * sy), sx, sy, printer);
+    DrawModules(painter, *symbol, layout);
+    if (!layout.text.isEmpty()) {
+        const double unit = layout.fontPixels / kTextReferencePixels;
+        const QFontMetricsF metrics(LineFont(record));
+        painter.translate(layout.text.left(), layout.text.top());
+        painter.scale(unit, unit);
+        painter.setFont(LineFont(record));
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(0, metrics.ascent()), symbol->readable);
+    }
+    painter.restore();
 }
 
 } // namespace pellanor::elemiq

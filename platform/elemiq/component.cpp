@@ -59,6 +59,9 @@ Component DrawingCopy(const Component& component)
     copy.layout.ascent = component.layout.ascent;
     copy.layout.width = component.layout.width;
     copy.image = component.image;
+    copy.barcode = component.barcode;
+    copy.barcodeError = DetachedCopy(component.barcodeError);
+    copy.barcodeEncoded = component.barcodeEncoded;
     return copy;
 }
 

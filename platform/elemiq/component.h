@@ -6,6 +6,7 @@
 // another: texts are copied deeply at the engine's edge, and the decoded
 // image is shared read-only through a std::shared_ptr.
 #include "common/records/attrib_records.h"
+#include "platform/elemiq/barcode_encoder.h"
 #include "platform/elemiq/geometry.h"
 
 #include <QByteArray>
@@ -53,6 +54,12 @@ struct Component {
 
     QByteArray imageBytes;
     std::shared_ptr<const QImage> image; // null until decoded
+
+    // A barcode's symbol, shared read-only; null until encoded or when the
+    // content was refused (barcodeError says why).
+    std::shared_ptr<const EncodedSymbol> barcode;
+    QString barcodeError;
+    bool barcodeEncoded = false; // QVZ_Encode has been called
 };
 
 // A copy with texts of its own, for drawing outside the engine's mutex.

@@ -1,6 +1,8 @@
 #include "platform/elemiq/elemiq.h"
 
 #include "common/text/wide_field.h"
+#include "platform/elemiq/barcode_commands.h"
+#include "platform/elemiq/barcode_renderer.h"
 #include "platform/elemiq/component.h"
 #include "platform/elemiq/render.h"
 #include "platform/elemiq/text_layout.h"
@@ -128,6 +130,39 @@ void CommitAndShow(Component& c, const Frame& frame)
     ShowRecord(c);
 }
 
+// A barcode's frame follows its symbol: as wide as its modules at the
+// record's module width; 2D symbols also as high. The top-left corner stays.
+void FitBarcodeFrame(Component& c)
+{
+    const auto* record = std::get_if<CodebarAttribBlock>(&c.record);
+    if (!record || !c.barcode) {
+        ShowRecord(c);
+        return;
+    }
+    const CommonHead& head = record->Common;
+    const QSizeF size = BarcodeFrameMm(*record, *c.barcode, head.Height);
+    Frame frame = FrameOfRecord(c);
+    frame.width = size.width();
+    frame.height = size.height();
+    frame.cx = head.Left + frame.width / 2;
+    frame.cy = head.Top + frame.height / 2;
+    CommitAndShow(c, frame);
+}
+
+// Encodes a barcode's content again; a refused content leaves no symbol and
+// the reason, which the component shows.
+void EncodeBarcodeOf(Component& c)
+{
+    const auto* record = std::get_if<CodebarAttribBlock>(&c.record);
+    if (!record)
+        return;
+    EncodeResult result = EncodeBarcode(*record, c.content);
+    c.barcode = std::move(result.symbol);
+    c.barcodeError = std::move(result.error);
+    c.barcodeEncoded = true;
+    FitBarcodeFrame(c);
+}
+
 // A record read from a file is outside input: keep the previous value of a
 // geometry field that is not a finite number, and no negative sizes.
 void KeepGeometrySane(CommonHead& head, const CommonHead& previous)
@@ -208,6 +243,8 @@ bool SetAttrib(ComponentHandle handle, const Record& record)
         std::memcpy(current, &incoming, sizeof(Record));
         if (c.kind == KIND_TEXT)
             Relayout(c);
+        else if (c.kind == KIND_CODEBAR && c.barcodeEncoded)
+            EncodeBarcodeOf(c); // symbology, options or module width may have changed
         else
             CommitAndShow(c, FrameOfRecord(c));
         applied = true;
@@ -338,6 +375,7 @@ void EditFont(ComponentHandle handle, Fn&& fn)
             Relayout(c);
         } else if (auto* codebar = std::get_if<CodebarAttribBlock>(&c.record)) {
             fn(codebar->LogFont);
+            FitBarcodeFrame(c);
         }
     });
 }
@@ -422,9 +460,12 @@ void QVZ_SetContent(ComponentHandle handle, const QString& content)
 
 void QVZ_Encode(ComponentHandle handle)
 {
-    // Texts are laid out as their content changes; barcode symbols are drawn
-    // from the content by the barcode renderer.
-    Edit(handle, [](Component& c) { Relayout(c); });
+    Edit(handle, [](Component& c) {
+        if (c.kind == KIND_CODEBAR)
+            EncodeBarcodeOf(c);
+        else
+            Relayout(c);
+    });
 }
 
 std::optional<QString> QVZ_GetContent(ComponentHandle handle)
@@ -599,6 +640,16 @@ void QVZ_MoveFinish(ComponentHandle handle)
             SetTextFontSize(*text, c.shownFontSize);
             CommitFrame(c, shown);
             Relayout(c);
+            return;
+        }
+        auto* codebar = std::get_if<CodebarAttribBlock>(&c.record);
+        if (codebar && c.barcode && std::abs(c.shown.width - codebar->Common.Width) > 1e-4) {
+            // Stretching a barcode changes its module width; the frame then
+            // follows the symbol again.
+            const Frame shown = c.shown;
+            codebar->BarWidth = static_cast<float>(shown.width / c.barcode->columns);
+            CommitFrame(c, shown);
+            FitBarcodeFrame(c);
             return;
         }
         CommitAndShow(c, c.shown);
@@ -849,6 +900,7 @@ void QVZ_SetFontName(ComponentHandle handle, const QString& face, const QString&
         } else if (auto* codebar = std::get_if<CodebarAttribBlock>(&c.record)) {
             WriteWideField(codebar->LogFont.lfFaceName, face);
             WriteWideField(codebar->FontName, face);
+            FitBarcodeFrame(c);
         }
     });
 }
@@ -864,6 +916,7 @@ void QVZ_SetFontSize(ComponentHandle handle, int size)
         } else if (auto* codebar = std::get_if<CodebarAttribBlock>(&c.record)) {
             codebar->FontSize = size;
             codebar->LogFont.lfHeight = size;
+            FitBarcodeFrame(c);
         }
     });
 }
@@ -883,11 +936,46 @@ void QVZ_SetFontUnderLine(ComponentHandle handle, int underline)
     EditFont(handle, [&](LOGFONTW& font) { font.lfUnderline = underline ? 1 : 0; });
 }
 
-int QVZ_GeneratePrintInstruct(ComponentHandle, char* buffer, int, const QString&, float, float, int)
+QString QVZ_GetEncodeError(ComponentHandle handle)
 {
-    if (buffer)
-        buffer[0] = '\0';
-    return 1;
+    return Query(handle, QString(), [](const Component& c) {
+        if (c.kind != KIND_CODEBAR || c.barcode)
+            return QString();
+        return c.barcodeEncoded ? DetachedCopy(c.barcodeError) : QStringLiteral("Not encoded");
+    });
+}
+
+int QVZ_GeneratePrintInstruct(ComponentHandle handle, std::string* command, int mode, const QString& content,
+    float x, float y, int rotationDegrees)
+{
+    if (command)
+        command->clear();
+    if (!command || (mode != PRINT_JOB && mode != PRINT_TEMPLATE) || !Finite(x) || !Finite(y))
+        return INSTRUCT_NOT_SUPPORTED;
+    // Work on a copy, so that encoding the printed content runs outside the
+    // engine's lock.
+    const std::optional<Component> component = Snapshot(handle);
+    if (!component || component->kind != KIND_CODEBAR)
+        return INSTRUCT_NOT_SUPPORTED;
+    const auto& record = std::get<CodebarAttribBlock>(component->record);
+    const Symbology* symbology = FindSymbology(record.Zint.symbology);
+    if (!symbology || symbology->printer == PrinterSymbol::None)
+        return INSTRUCT_NOT_SUPPORTED;
+    std::shared_ptr<const EncodedSymbol> symbol = component->barcode;
+    if (mode == PRINT_JOB) {
+        EncodeResult printed = EncodeBarcode(record, content);
+        if (!printed.symbol)
+            return INSTRUCT_REFUSED;
+        symbol = std::move(printed.symbol);
+    }
+    if (!symbol)
+        return INSTRUCT_REFUSED;
+    BarcodePlacement placement;
+    placement.leftMm = x;
+    placement.topMm = y;
+    placement.rotationDegrees = rotationDegrees;
+    placement.dotsPerMm = component->dotsPerMm;
+    return BarcodePrinterCommand(record, *symbol, static_cast<PrintInstructMode>(mode), content, placement, *command);
 }
 
 int QVZ_ComponentCount()

@@ -77,8 +77,28 @@
 //   0.5 mm pen prints as 80 x 40 dots with a 4-dot outline at 8 dots/mm.
 //   RFID components are shown on the screen only; they are never printed
 //   into the label image.
-// - QVZ_GeneratePrintInstruct is not supported yet: it answers non-zero with
-//   an empty buffer.
+// - Barcodes: the record's symbology is one of the thirteen the barcode
+//   dialog offers (barcode_symbology.h); QVZ_Encode encodes the content with
+//   libzint, passing only the options that symbology takes. The module width
+//   is BarWidth (mm); printed, a module is a whole number of dots (at least
+//   one), and on the screen a whole number of pixels once it is one pixel or
+//   more. The frame follows the symbol: as wide as its modules, a linear
+//   symbol as high as the record's Height (bars and readable line), a 2D
+//   symbol as high as its modules and line. Stretching a barcode sets its
+//   module width. The readable line (show_hrt 1 or 2) uses the LogFont group:
+//   Placement 0 below, 1 above; Align 0 centred, 1 left, 2 right; Ver is the
+//   gap between symbol and line, Hor shifts the line sideways (mm). A
+//   content the symbology refuses (or an unknown symbology) leaves the
+//   component without a symbol: it is drawn crossed out (red on the screen,
+//   black when printed) and QVZ_GetEncodeError says why.
+// - QVZ_GeneratePrintInstruct writes the printer command of a barcode the
+//   printer can draw itself (see barcode_commands.h for the forms); x and y
+//   are the frame's top-left corner in mm before turning, rotationDegrees
+//   the turn counter-clockwise as seen (the record's convention), in quarter
+//   turns. Positions and sizes are in dots at the last QVZ_SetDpi. Returns
+//   0 with the command, 1 when the printer cannot draw it (symbology, angle,
+//   characters: the caller draws it into the image), 2 when the content is
+//   refused.
 #include "common/records/attrib_records.h"
 
 #include <QPainter>
@@ -88,6 +108,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace pellanor::elemiq {
 
@@ -203,10 +224,16 @@ void QVZ_SetFontBold(ComponentHandle handle, int bold);
 void QVZ_SetFontItalic(ComponentHandle handle, int italic);
 void QVZ_SetFontUnderLine(ComponentHandle handle, int underline);
 
-// Printer commands of a component printed by the printer itself: buffer of
-// 1024 bytes, mode 0 print job, 1 print template. Returns 0 on success.
-int QVZ_GeneratePrintInstruct(ComponentHandle handle, char* buffer, int mode, const QString& content, float x,
-    float y, int rotationDegrees);
+// Printer commands of a barcode printed by the printer itself: mode 0 print
+// job (content = what to print), 1 print template (content = the template
+// variable). The command text, of any length, goes to *command. Returns 0 on
+// success, 1 when the printer cannot draw it, 2 for a refused content.
+int QVZ_GeneratePrintInstruct(ComponentHandle handle, std::string* command, int mode, const QString& content,
+    float x, float y, int rotationDegrees);
+
+// Why a barcode has no symbol (refused content, unknown symbology, never
+// encoded); empty when it has one or is not a barcode.
+QString QVZ_GetEncodeError(ComponentHandle handle);
 
 // How many components are alive (tests and leak checks).
 int QVZ_ComponentCount();

@@ -116,7 +116,7 @@ double NormalizedAngle(double radians)
     double a = std::fmod(radians, turn);
     if (a < 0)
         a += turn;
-    return a >= turn ? 0 : a;
+    return a >= turn ? 0 : a + 0.0; // + 0.0 turns -0 into 0, so records compare equal
 }
 
 double SnappedAngle(double radians, double stepDegrees)

@@ -213,7 +213,8 @@ void RenderComponent(QPainter& painter, const Component& component, double sx, d
     switch (component.kind) {
     case KIND_TEXT: RenderText(painter, component, size); break;
     case KIND_CODEBAR:
-        RenderBarcode(painter, std::get<CodebarAttribBlock>(component.record), component.content, size);
+        RenderBarcode(painter, std::get<CodebarAttribBlock>(component.record), component.barcode.get(), size, sx, sy,
+            target == Target::Printer);
         break;
     case KIND_LINE: RenderLine(painter, std::get<LineAttribBlock>(component.record), size); break;
     case KIND_BOX: {

@@ -20,7 +20,7 @@ struct SourceTable {
 // "F<n>"; a repeated name gets "_<k>" appended.
 QStringList MakeFieldNames(const QStringList& header, int columnCount);
 
-// GB18030 (the ANSI code page) both ways, through iconv.
+// GB18030 (the ANSI code page) both ways.
 QString FromGb18030(const QByteArray& bytes);
 QByteArray ToGb18030(const QString& text);
 

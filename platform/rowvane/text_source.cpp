@@ -1,11 +1,16 @@
 #include "platform/rowvane/source_table.h"
 
+#include "common/text/code_page.h"
+
 #include <QSet>
 #include <QStringDecoder>
 
-#include <iconv.h>
-
 namespace rowvane {
+
+using pellanor::CodePageToWide;
+using pellanor::NarrowText;
+using pellanor::WideText;
+using pellanor::WideToCodePage;
 
 QStringList MakeFieldNames(const QStringList& header, int columnCount)
 {
@@ -24,44 +29,16 @@ QStringList MakeFieldNames(const QStringList& header, int columnCount)
     return names;
 }
 
-namespace {
-
-QByteArray Iconv(const char* to, const char* from, const QByteArray& input)
-{
-    iconv_t converter = iconv_open(to, from);
-    if (converter == reinterpret_cast<iconv_t>(-1))
-        return {};
-    QByteArray output;
-    output.resize(input.size() * 4 + 16);
-    char* in = const_cast<char*>(input.constData());
-    std::size_t inLeft = static_cast<std::size_t>(input.size());
-    char* out = output.data();
-    std::size_t outLeft = static_cast<std::size_t>(output.size());
-    while (inLeft > 0) {
-        if (iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1))
-            continue;
-        if (errno == E2BIG)
-            break; // cannot happen with four bytes per input byte
-        // A byte that is no character: skip it, as a reader of a damaged file should.
-        ++in;
-        --inLeft;
-    }
-    iconv(converter, nullptr, nullptr, &out, &outLeft);
-    iconv_close(converter);
-    output.resize(output.size() - static_cast<qsizetype>(outLeft));
-    return output;
-}
-
-} // namespace
-
 QString FromGb18030(const QByteArray& bytes)
 {
-    return QString::fromUtf8(Iconv("UTF-8", "GB18030", bytes));
+    const WideText wide = CodePageToWide(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return QString::fromStdU16String(wide.text);
 }
 
 QByteArray ToGb18030(const QString& text)
 {
-    return Iconv("GB18030", "UTF-8", text.toUtf8());
+    const NarrowText narrow = WideToCodePage(text.toStdU16String());
+    return QByteArray(narrow.bytes.data(), static_cast<qsizetype>(narrow.bytes.size()));
 }
 
 QString DecodeTextFile(const QByteArray& bytes)

@@ -270,17 +270,19 @@ TEST_F(EngineTest, PicturesDrawScaledAndRepeated)
     QVZ_PreparePicture(picture);
 }
 
-TEST_F(EngineTest, BarcodesAndRfidHoldTheirContent)
+TEST_F(EngineTest, BarcodesHoldTheirContentAndRfidIsNeverPrinted)
 {
     const ComponentHandle codebar = Keep(QVZ_AddCodebar(nullptr, 1, 1));
     QVZ_SetContent(codebar, QStringLiteral("12345678"));
     QVZ_Encode(codebar);
     EXPECT_EQ(*QVZ_GetContent(codebar), QStringLiteral("12345678"));
+    EXPECT_TRUE(QVZ_GetEncodeError(codebar).isEmpty());
     CodebarAttribBlock record {};
     QVZ_GetCodebarAttrib(codebar, &record);
-    // The placeholder fills exactly the barcode's frame.
+    // The symbol starts at the frame's corner and is as wide as the frame.
     const QRect ink = InkBounds(Printed(codebar, QSize(400, 200), 8));
-    EXPECT_EQ(ink, QRect(8, 8, qRound(record.Common.Width * 8), qRound(record.Common.Height * 8)));
+    EXPECT_EQ(ink.topLeft(), QPoint(8, 8));
+    EXPECT_EQ(ink.width(), qRound(record.Common.Width * 8));
 
     const ComponentHandle rfid = Keep(QVZ_AddRfid(nullptr, 1, 1));
     EXPECT_TRUE(InkBounds(Printed(rfid, QSize(400, 200), 8)).isNull()); // never printed

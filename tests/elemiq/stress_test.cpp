@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,7 +35,7 @@ TEST(EngineStress, DifferentComponentsDrawnAndEditedFromSeveralThreads)
     for (int t = 0; t < kThreads; ++t) {
         owned[t] = { QVZ_AddBox(nullptr, 5.0f * t, 5), QVZ_AddLine(nullptr, 5.0f * t, 20),
             QVZ_AddText(nullptr, 5.0f * t, 30), QVZ_AddEllipse(nullptr, 5.0f * t, 45),
-            QVZ_AddPicture(nullptr, 5.0f * t, 55) };
+            QVZ_AddPicture(nullptr, 5.0f * t, 55), QVZ_AddCodebar(nullptr, 5.0f * t, 65) };
         for (ComponentHandle h : owned[t])
             QVZ_SetScale(h, 4, 4);
     }
@@ -53,6 +54,7 @@ TEST(EngineStress, DifferentComponentsDrawnAndEditedFromSeveralThreads)
                 QVZ_Stretch(h, 4, 0, 0, 0.2f, 0.1f, round % 2);
                 QVZ_MoveFinish(h);
                 QVZ_SetContent(h, QString::number(round));
+                QVZ_Encode(h); // barcodes are encoded while others draw them
             }
             BoxAttribBlock box {};
             QVZ_GetBoxAttrib(owned[t][0], &box);
@@ -75,6 +77,8 @@ TEST(EngineStress, DifferentComponentsDrawnAndEditedFromSeveralThreads)
                     QVZ_PointInSelf(h, 20, 20);
                     (void)QVZ_GetCrisisRectMm(h);
                     (void)QVZ_GetComponentName(h);
+                    std::string command;
+                    QVZ_GeneratePrintInstruct(h, &command, 0, QStringLiteral("PELLANOR"), 1, 1, 0);
                     if (other != t)
                         drawnByOthers.fetch_add(1, std::memory_order_relaxed);
                 }
@@ -94,7 +98,7 @@ TEST(EngineStress, DifferentComponentsDrawnAndEditedFromSeveralThreads)
     for (std::thread& thread : threads)
         thread.join();
 
-    EXPECT_EQ(drawnByOthers.load(), kThreads * kRounds * (kThreads - 1) * 5);
+    EXPECT_EQ(drawnByOthers.load(), kThreads * kRounds * (kThreads - 1) * 6);
     for (const auto& handles : owned)
         for (ComponentHandle h : handles) {
             EXPECT_NE(QVZ_GetComponentKind(h), KIND_NONE);

@@ -1,0 +1,512 @@
+#include "model/component_factory.h"
+
+#include "common/text/wide_field.h"
+#include "platform/feedwel/feedwel.h"
+#include "shell/config/config_store.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace pellanor {
+
+using namespace elemiq;
+
+namespace {
+
+// A content cut to what the content buffer holds (2047 characters), never
+// splitting a surrogate pair.
+QString CutContent(const QString& text)
+{
+    if (text.size() < kContentCapacity)
+        return text;
+    QString cut = text.left(kContentCapacity - 1);
+    if (!cut.isEmpty() && cut.back().isHighSurrogate())
+        cut.chop(1);
+    return cut;
+}
+
+QString ContentOrDefault(const QString* content, const char16_t* fallback)
+{
+    return content ? CutContent(*content) : QString::fromUtf16(fallback);
+}
+
+// The engine takes whole dots per mm; a damaged value counts as 1.
+int EngineDotsPerMm(float resolution)
+{
+    if (!std::isfinite(resolution) || resolution < 1.0f)
+        return 1;
+    return static_cast<int>(std::min(resolution, 1000.0f));
+}
+
+void Evaluate(CComponentManager* manager, const QString* text)
+{
+    QString content;
+    if (text) {
+        content = CutContent(*text);
+    } else {
+        DS_UpdateContent(manager->DataSourceHandle());
+        char16_t buffer[kContentCapacity] = {};
+        DS_GetObjectContent(manager->DataSourceHandle(), buffer, kContentCapacity);
+        content = QString::fromUtf16(buffer);
+    }
+    QVZ_SetContent(manager->Component(), content);
+    QVZ_Encode(manager->Component());
+}
+
+template <class Manager, class Base>
+std::unique_ptr<CComponentManager> CloneAs(Base* source, LabelContext context, bool intoLabel)
+{
+    auto* typed = dynamic_cast<Manager*>(source);
+    if (!typed)
+        return nullptr;
+    if (intoLabel)
+        return std::make_unique<Manager>(*typed, context);
+    return std::make_unique<Manager>(*typed);
+}
+
+std::unique_ptr<CComponentManager> CloneByKind(CComponentManager* source, LabelContext context, bool intoLabel)
+{
+    if (!source)
+        return nullptr;
+    switch (source->Kind()) {
+    case KIND_TEXT: return CloneAs<CTextManager>(source, context, intoLabel);
+    case KIND_CODEBAR: return CloneAs<CCodebarManager>(source, context, intoLabel);
+    case KIND_LINE: return CloneAs<CLineManager>(source, context, intoLabel);
+    case KIND_BOX: return CloneAs<CBoxManager>(source, context, intoLabel);
+    case KIND_ELLIPSE: return CloneAs<CEllipseManager>(source, context, intoLabel);
+    case KIND_PICTURE: return CloneAs<CPictureManager>(source, context, intoLabel);
+    default: return nullptr;
+    }
+}
+
+void PrepareEngineComponent(ComponentHandle component, float scaleX, float scaleY, float resolution, bool runMode)
+{
+    QVZ_SetScale(component, scaleX, scaleY);
+    QVZ_SetDpi(component, EngineDotsPerMm(resolution));
+    if (runMode)
+        QVZ_SetRunMode(component, Cfg_GetRunMode());
+}
+
+template <class Manager>
+std::unique_ptr<CComponentManager> CreateShape(ComponentHandle component, float scaleX, float scaleY,
+    float resolution, bool pull)
+{
+    PrepareEngineComponent(component, scaleX, scaleY, resolution, true);
+    auto manager = std::make_unique<Manager>();
+    manager->AdoptHandles(component, 0);
+    manager->InitAttrib();
+    if (pull)
+        manager->PullAttrib();
+    return manager;
+}
+
+void EraseAll(ComponentManagerList& list, CComponentManager* entry)
+{
+    list.erase(std::remove(list.begin(), list.end(), entry), list.end());
+}
+
+} // namespace
+
+// Factories
+
+std::unique_ptr<CComponentManager> CreateTextComponent(LabelContext, float x, float y, float scaleX, float scaleY,
+    float resolution, const QString* content)
+{
+    const QString text = ContentOrDefault(content, kDefaultTextContent);
+    const ComponentHandle component = QVZ_AddText(nullptr, x, y);
+    QVZ_SetContent(component, text);
+    PrepareEngineComponent(component, scaleX, scaleY, resolution, true);
+    auto manager = std::make_unique<CTextManager>();
+    manager->AdoptHandles(component, DS_CreateDataSourceManager(text));
+    manager->m_lastPressTick = 0;
+    manager->PullAttrib();
+    return manager;
+}
+
+std::unique_ptr<CComponentManager> CreateCodebarComponent(LabelContext context, float x, float y, float scaleX,
+    float scaleY, float resolution, const QString* content)
+{
+    const QString text = ContentOrDefault(content, kDefaultCodebarContent);
+    const ComponentHandle component = QVZ_AddCodebar(context, x, y);
+    PrepareEngineComponent(component, scaleX, scaleY, resolution, true);
+    QVZ_SetContent(component, text);
+    QVZ_Encode(component);
+    auto manager = std::make_unique<CCodebarManager>();
+    manager->AdoptHandles(component, 0);
+    manager->InitAttrib();
+    manager->AdoptHandles(component, DS_CreateDataSourceManager(text));
+    manager->PullDataSourceList();
+    return manager;
+}
+
+std::unique_ptr<CComponentManager> CreateRfidComponent(LabelContext context, float x, float y, float scaleX,
+    float scaleY, float resolution, const QString* content)
+{
+    const QString text = ContentOrDefault(content, kDefaultRfidContent);
+    const ComponentHandle component = QVZ_AddRfid(context, x, y);
+    PrepareEngineComponent(component, scaleX, scaleY, resolution, false);
+    QVZ_SetContent(component, text);
+    QVZ_Encode(component);
+    auto manager = std::make_unique<CRfidManager>();
+    manager->AdoptHandles(component, DS_CreateDataSourceManager(text));
+    // The record and the sources are pulled, so that the next push keeps the
+    // engine's position and the content's source.
+    manager->PullAttrib();
+    return manager;
+}
+
+std::unique_ptr<CComponentManager> CreateLineComponent(LabelContext context, float x, float y, float scaleX,
+    float scaleY, float resolution, const QString*)
+{
+    return CreateShape<CLineManager>(QVZ_AddLine(context, x, y), scaleX, scaleY, resolution, true);
+}
+
+std::unique_ptr<CComponentManager> CreateBoxComponent(LabelContext context, float x, float y, float scaleX,
+    float scaleY, float resolution, const QString*)
+{
+    return CreateShape<CBoxManager>(QVZ_AddBox(context, x, y), scaleX, scaleY, resolution, true);
+}
+
+std::unique_ptr<CComponentManager> CreateEllipseComponent(LabelContext context, float x, float y, float scaleX,
+    float scaleY, float resolution, const QString*)
+{
+    return CreateShape<CEllipseManager>(QVZ_AddEllipse(context, x, y), scaleX, scaleY, resolution, true);
+}
+
+std::unique_ptr<CComponentManager> CreatePictureComponent(LabelContext context, float x, float y, float scaleX,
+    float scaleY, float resolution, const QString*)
+{
+    return CreateShape<CPictureManager>(QVZ_AddPicture(context, x, y), scaleX, scaleY, resolution, false);
+}
+
+// Duplicates
+
+std::unique_ptr<CComponentManager> CloneComponentManager(CComponentManager* source)
+{
+    return CloneByKind(source, nullptr, false);
+}
+
+std::unique_ptr<CComponentManager> CloneComponentToLabel(CComponentManager* source, LabelContext context,
+    float scaleX, float scaleY, float resolution)
+{
+    auto clone = CloneByKind(source, context, true);
+    if (!clone)
+        return nullptr;
+    QVZ_SetScale(clone->Component(), scaleX, scaleY);
+    QVZ_SetDpi(clone->Component(), EngineDotsPerMm(resolution));
+    RefreshComponentContent(clone.get());
+    QVZ_Encode(clone->Component());
+    return clone;
+}
+
+int CopyComponentManager(CComponentManager* destination, CComponentManager* source)
+{
+    if (!destination || !source || destination->Kind() != source->Kind())
+        return -1;
+    switch (source->Kind()) {
+    case KIND_TEXT:
+        CopyTextManager(static_cast<CTextManager*>(destination), static_cast<CTextManager*>(source));
+        return 0;
+    case KIND_CODEBAR:
+        CopyCodebarManager(static_cast<CCodebarManager*>(destination), static_cast<CCodebarManager*>(source));
+        return 0;
+    case KIND_BOX:
+    case KIND_ELLIPSE:
+        CopyBoxManager(static_cast<CBoxManager*>(destination), static_cast<CBoxManager*>(source));
+        return 0;
+    case KIND_LINE:
+        CopyLineManager(static_cast<CLineManager*>(destination), static_cast<CLineManager*>(source));
+        return 0;
+    case KIND_PICTURE:
+        CopyPictureManager(static_cast<CPictureManager*>(destination), static_cast<CPictureManager*>(source));
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+// Copy functions
+
+void CopyTextManager(CTextManager* destination, CTextManager* source, int)
+{
+    source->PullAttrib();
+    if (source->m_attrib) {
+        if (!destination->m_attrib)
+            destination->m_attrib = std::make_unique<TextAttribBlock>();
+        *destination->m_attrib = *source->m_attrib;
+    }
+    if (!source->m_dataSources.empty())
+        CopyDataSourceList(destination->m_dataSources, source->m_dataSources);
+    destination->PushAttrib();
+}
+
+void CopyCodebarManager(CCodebarManager* destination, CCodebarManager* source, int)
+{
+    if (source->m_attrib) {
+        if (!destination->m_attrib)
+            destination->m_attrib = std::make_unique<CodebarAttribBlock>();
+        *destination->m_attrib = *source->m_attrib;
+    }
+    if (!source->m_dataSources.empty())
+        CopyDataSourceList(destination->m_dataSources, source->m_dataSources);
+    destination->PushAttrib();
+}
+
+void CopyRfidManager(CRfidManager* destination, CRfidManager* source, int)
+{
+    source->PullAttrib();
+    if (source->m_attrib) {
+        if (!destination->m_attrib)
+            destination->m_attrib = std::make_unique<RfidAttribBlock>();
+        *destination->m_attrib = *source->m_attrib;
+    }
+    if (!source->m_dataSources.empty())
+        CopyDataSourceList(destination->m_dataSources, source->m_dataSources);
+    destination->PushAttrib();
+}
+
+void CopyBoxManager(CBoxManager* destination, CBoxManager* source, int)
+{
+    source->PullAttrib();
+    if (source->m_attrib) {
+        if (!destination->m_attrib)
+            destination->m_attrib = std::make_unique<BoxAttribBlock>();
+        *destination->m_attrib = *source->m_attrib;
+    }
+    destination->PushAttrib();
+}
+
+void CopyLineManager(CLineManager* destination, CLineManager* source, int)
+{
+    source->PullAttrib();
+    if (source->m_attrib) {
+        if (!destination->m_attrib)
+            destination->m_attrib = std::make_unique<LineAttribBlock>();
+        *destination->m_attrib = *source->m_attrib;
+    }
+    destination->PushAttrib();
+}
+
+void CopyPictureManager(CPictureManager* destination, CPictureManager* source, int)
+{
+    if (destination != source) {
+        if (source->m_attrib) {
+            source->m_attrib->PictureSource = source->m_source.PictureFrom;
+            std::copy(std::begin(source->m_source.FileName), std::end(source->m_source.FileName),
+                std::begin(source->m_attrib->FileName));
+            if (!destination->m_attrib)
+                destination->m_attrib = std::make_unique<PictureAttribBlock>();
+            *destination->m_attrib = *source->m_attrib;
+        }
+        destination->m_database.reset();
+        destination->m_image.clear();
+        destination->m_source = source->m_source;
+        destination->m_source.Data = 0;
+        destination->m_source.DatabaseSlot = 0;
+        if (source->m_database)
+            destination->m_database = std::make_unique<DatabaseStruct>(*source->m_database);
+        if (source->m_source.Size > 0 && !source->m_image.empty())
+            destination->m_image = source->m_image;
+        destination->m_source.Size = static_cast<std::int32_t>(destination->m_image.size());
+    }
+    destination->PushAttrib();
+}
+
+void CopyDataSourceList(DataSourceList& destination, const DataSourceList& source)
+{
+    if (&destination != &source)
+        destination = source;
+}
+
+// Content and links
+
+namespace {
+
+// Every component that takes its content from one of starts, directly or
+// through others, with starts themselves, ordered so that each comes after
+// every component of the set it takes content from. Members of a cycle (a
+// damaged set of links) come last, each once.
+std::vector<CComponentManager*> DependencyOrder(const std::vector<CComponentManager*>& starts)
+{
+    std::vector<CComponentManager*> reached;
+    std::unordered_set<CComponentManager*> inSet;
+    for (CComponentManager* start : starts)
+        if (start && inSet.insert(start).second)
+            reached.push_back(start);
+    for (std::size_t i = 0; i < reached.size(); ++i)
+        for (CComponentManager* dependent : reached[i]->GetDependentList())
+            if (dependent && inSet.insert(dependent).second)
+                reached.push_back(dependent);
+
+    // Edges of the set, each once.
+    std::unordered_map<CComponentManager*, std::vector<CComponentManager*>> edges;
+    std::unordered_map<CComponentManager*, int> incoming;
+    for (CComponentManager* from : reached) {
+        auto& targets = edges[from];
+        for (CComponentManager* to : from->GetDependentList())
+            if (to && to != from && std::find(targets.begin(), targets.end(), to) == targets.end()) {
+                targets.push_back(to);
+                ++incoming[to];
+            }
+    }
+    std::deque<CComponentManager*> ready;
+    for (CComponentManager* m : reached)
+        if (incoming[m] == 0)
+            ready.push_back(m);
+    std::vector<CComponentManager*> order;
+    std::unordered_set<CComponentManager*> done;
+    while (!ready.empty()) {
+        CComponentManager* m = ready.front();
+        ready.pop_front();
+        order.push_back(m);
+        done.insert(m);
+        for (CComponentManager* to : edges[m])
+            if (--incoming[to] == 0)
+                ready.push_back(to);
+    }
+    for (CComponentManager* m : reached)
+        if (!done.count(m))
+            order.push_back(m);
+    return order;
+}
+
+bool InDependChain(CComponentManager* m, CComponentManager* obj, std::unordered_set<CComponentManager*>& seen)
+{
+    for (CComponentManager* entry : obj->GetDependedList()) {
+        if (!entry || entry == m)
+            return true;
+        if (seen.insert(entry).second && InDependChain(m, entry, seen))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void RefreshComponentContent(CComponentManager* manager, const QString* text)
+{
+    if (!manager)
+        return;
+    Evaluate(manager, text);
+    for (CComponentManager* dependent : DependencyOrder({manager}))
+        if (dependent != manager)
+            Evaluate(dependent, nullptr);
+}
+
+void RefreshComponentContents(const std::vector<CComponentManager*>& managers)
+{
+    for (CComponentManager* manager : DependencyOrder(managers))
+        Evaluate(manager, nullptr);
+}
+
+void UpdateComponentContent(CComponentManager* manager)
+{
+    if (manager)
+        DS_UpdateContent(manager->DataSourceHandle());
+}
+
+void IncreaseComponentParameters(CComponentManager* manager)
+{
+    if (manager)
+        DS_ParameterIncrease(manager->DataSourceHandle());
+}
+
+int IsInDependChain(CComponentManager* m, CComponentManager* obj)
+{
+    if (!obj)
+        return 0;
+    std::unordered_set<CComponentManager*> seen;
+    return InDependChain(m, obj, seen) ? 1 : 0;
+}
+
+void UnlinkFromDepended(CComponentManager* m)
+{
+    if (!m)
+        return;
+    for (CComponentManager* depended : m->GetDependedList())
+        if (depended && depended != m)
+            EraseAll(depended->GetDependentList(), m);
+}
+
+void UnlinkDependents(CComponentManager* m)
+{
+    if (!m)
+        return;
+    const QString name = m->Component() ? QVZ_GetComponentName(m->Component()) : m->GetName();
+    const std::uint32_t handle = m->DataSourceHandle();
+    const ComponentManagerList dependents = m->GetDependentList();
+    for (CComponentManager* dependent : dependents) {
+        if (!dependent || dependent == m)
+            continue;
+        EraseAll(dependent->GetDependedList(), m);
+        for (DataSource& source : dependent->GetDataSourceList()) {
+            ObjectStruct* object = source.Get<ObjectStruct>();
+            if (!object)
+                continue;
+            // Links made by name and links made by handle both end here.
+            if (ReadWideField(object->ObjectName) == name || (handle && object->ManagerLink == handle))
+                object->ManagerLink = 0;
+        }
+        dependent->PushAttrib();
+        RefreshComponentContent(dependent);
+    }
+}
+
+void SetComponentSelected(CComponentManager* manager, int number)
+{
+    if (manager)
+        QVZ_SetSelected(manager->Component(), number);
+}
+
+bool HasVariableData(CComponentManager* manager)
+{
+    if (!manager)
+        return false;
+    const DataSourceList& list = manager->GetDataSourceList();
+    return std::any_of(list.begin(), list.end(), [](const DataSource& s) { return s.Kind() != DSKIND_SCREEN; });
+}
+
+int GetFirstDataSourceKind(CComponentManager* manager)
+{
+    if (!manager)
+        return -1;
+    const DataSourceList& list = manager->GetDataSourceList();
+    return list.empty() ? DSKIND_SCREEN : list.front().Kind();
+}
+
+// Images
+
+int LoadImageFileAsPng(const QString& path, std::vector<std::uint8_t>* png)
+{
+    constexpr qint64 kMaxImageFileSize = qint64(256) << 20;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return LOAD_IMAGE_CANNOT_OPEN;
+    const qint64 size = file.size();
+    if (size == 0)
+        return LOAD_IMAGE_EMPTY;
+    if (size < 0 || size > kMaxImageFileSize)
+        return LOAD_IMAGE_READ_ERROR;
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != size)
+        return LOAD_IMAGE_READ_ERROR;
+    QImage image;
+    if (!image.loadFromData(bytes) || image.isNull())
+        return LOAD_IMAGE_NOT_AN_IMAGE;
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return LOAD_IMAGE_NOT_AN_IMAGE;
+    png->assign(encoded.begin(), encoded.end());
+    return LOAD_IMAGE_OK;
+}
+
+} // namespace pellanor

@@ -1,0 +1,189 @@
+#include "model/label_file.h"
+
+#include "common/app_folder.h"
+#include "model/label_stream.h"
+#include "model/ui_prompts.h"
+#include "shell/config/config_store.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pellanor {
+
+using namespace elemiq;
+
+namespace {
+
+constexpr qint64 kMaxLabelFileSize = qint64(512) << 20;
+
+int PixelsOf(float millimetres, int dotsPerMm)
+{
+    if (!std::isfinite(millimetres) || millimetres <= 0.0f)
+        return 1;
+    return std::clamp(static_cast<int>(std::ceil(millimetres * dotsPerMm)), 1, 20000);
+}
+
+// Whole millimetres, truncated toward zero (0 for a damaged value).
+std::int32_t WholeMillimetres(float millimetres)
+{
+    if (!std::isfinite(millimetres) || std::fabs(millimetres) > 1.0e6f)
+        return 0;
+    return static_cast<std::int32_t>(millimetres);
+}
+
+std::vector<std::uint8_t> EncodeJpeg(const QImage& image)
+{
+    if (image.isNull())
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPG"))
+        return {};
+    return { bytes.begin(), bytes.end() };
+}
+
+} // namespace
+
+QImage RenderFixedImage(CLabelModel& label, int dotsPerMm)
+{
+    const PageAttribBlock& page = label.PageAttrib();
+    QImage image(PixelsOf(page.LabelSizeWidth, dotsPerMm), PixelsOf(page.LabelSizeHeight, dotsPerMm),
+        QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const auto& background = label.PageImages()[PAGE_IMAGE_BACKGROUND];
+    QImage picture;
+    if (!background.empty() && picture.loadFromData(background.data(), static_cast<int>(background.size()))) {
+        const QRectF area(page.BkImageLeftMargin * dotsPerMm, page.BkImageTopMargin * dotsPerMm,
+            (page.LabelSizeWidth - page.BkImageLeftMargin - page.BkImageRightMargin) * dotsPerMm,
+            (page.LabelSizeHeight - page.BkImageTopMargin - page.BkImageBottomMargin) * dotsPerMm);
+        if (area.isValid())
+            painter.drawImage(area, picture);
+    }
+    for (CComponentManager* component : label.Components())
+        if (component->Kind() != KIND_RFID && !component->IsPrintVariant())
+            QVZ_Print(component->Component(), &painter, float(dotsPerMm), float(dotsPerMm));
+    return image;
+}
+
+QImage RenderPreview(const std::vector<CLabelModel*>& labels, int dotsPerMm)
+{
+    std::vector<QImage> images;
+    for (CLabelModel* label : labels) {
+        if (static_cast<int>(images.size()) == kPreviewMaxLabels)
+            break;
+        images.push_back(RenderFixedImage(*label, dotsPerMm));
+    }
+    if (images.empty())
+        return {};
+    int width = 0;
+    int height = 0;
+    for (const QImage& image : images) {
+        width += image.width();
+        height = std::max(height, image.height());
+    }
+    width += kPreviewGap * static_cast<int>(images.size() - 1);
+    QImage preview(width, height, images.front().format());
+    preview.fill(Qt::white);
+    QPainter painter(&preview);
+    int x = 0;
+    for (const QImage& image : images) {
+        painter.drawImage(x, 0, image);
+        x += image.width() + kPreviewGap;
+    }
+    return preview;
+}
+
+std::vector<std::uint8_t> BuildPreviewChunk(const std::vector<CLabelModel*>& labels)
+{
+    const std::vector<std::uint8_t> jpeg = EncodeJpeg(RenderPreview(labels, 1));
+    ByteWriter out;
+    out.WriteBytes("JPEG", 4);
+    out.WriteU32(static_cast<std::uint32_t>(jpeg.size()));
+    const PageAttribBlock& last = labels.back()->PageAttrib();
+    out.WriteI32(WholeMillimetres(last.LabelSizeWidth));
+    out.WriteI32(WholeMillimetres(last.LabelSizeHeight));
+    out.WriteBytes(jpeg.data(), jpeg.size());
+    return out.TakeBytes();
+}
+
+std::vector<std::uint8_t> BuildBinaryLabelFile(const std::vector<CLabelModel*>& labels)
+{
+    if (labels.empty())
+        return {};
+    ByteWriter out;
+    out.WriteBytes(BuildPreviewChunk(labels));
+    for (CLabelModel* label : labels)
+        WriteLabelStream(*label, out);
+    return out.TakeBytes();
+}
+
+bool WriteBinaryContainer(const std::vector<CLabelModel*>& labels, const QString& path)
+{
+    if (labels.empty()) {
+        Prompts().ShowMessage(QString::fromUtf16(kNoLabelToSaveMessage));
+        return false;
+    }
+    const std::vector<std::uint8_t> bytes = BuildBinaryLabelFile(labels);
+    const QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    if (!WriteFileAtomically(path, data)) {
+        Prompts().ShowMessage(QString::fromUtf16(kSaveFailedMessage));
+        return false;
+    }
+    return true;
+}
+
+OpenedLabelFile ReadBinaryLabelFile(const std::vector<std::uint8_t>& bytes)
+{
+    OpenedLabelFile opened;
+    ByteReader in(bytes);
+    for (;;) {
+        auto label = std::make_unique<CLabelModel>();
+        const LabelReadResult read = ReadLabelStream(*label, in);
+        opened.labels.push_back(std::move(label));
+        if (read.damaged)
+            opened.damaged = true;
+        if (read.result != 1 || read.damaged)
+            break;
+    }
+    return opened;
+}
+
+OpenedLabelFile OpenLabelFile(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const int dot = name.lastIndexOf(u'.');
+    if (dot < 0) {
+        Prompts().ShowMessage(QString::fromUtf16(kUnknownFileMessage));
+        return {};
+    }
+    const QString extension = name.mid(dot + 1).toUpper();
+    if (extension != u"PVB" && extension != u"PWB") {
+        Cfg_SetLastOpenFile(path);
+        return {};
+    }
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxLabelFileSize) {
+        Prompts().ShowMessage(QStringLiteral("%1 %2 %3").arg(QStringLiteral("打开文件"), path, QStringLiteral("失败!")));
+        return {};
+    }
+    const QByteArray data = file.readAll();
+    const std::vector<std::uint8_t> bytes(data.begin(), data.end());
+    OpenedLabelFile opened = ReadBinaryLabelFile(bytes);
+    opened.printTemplate = extension == u"PWB";
+    Cfg_SetLastOpenFile(path);
+    if (opened.damaged)
+        Prompts().ShowMessage(QStringLiteral("标签文件 %1 已损坏，只读出了前 %2 个标签的完好部分。")
+                                  .arg(path)
+                                  .arg(opened.labels.size()));
+    return opened;
+}
+
+} // namespace pellanor

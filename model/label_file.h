@@ -1,0 +1,57 @@
+#pragma once
+// The binary label file (".PVB", ".PWB" for a print template): a preview
+// chunk ("JPEG", u32 n, int32 width and height in whole mm of the last label,
+// n bytes of JPEG at 1 dot per mm), then one label stream per label. A file
+// written by the single-label save has no preview and is read the same way.
+//
+// These functions work on a work area's labels as a list of CLabelModels;
+// the window side (panes, titles, the save dialog) lives with the work area.
+#include "model/label_model.h"
+
+#include <QImage>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace pellanor {
+
+inline constexpr int kPreviewMaxLabels = 5;
+inline constexpr int kPreviewGap = 10; // pixels between two labels
+
+inline constexpr char16_t kNoLabelToSaveMessage[] = u"还没有创建任何标签，不能保存!";
+inline constexpr char16_t kUnknownFileMessage[] = u"未知文件,打开失败";
+
+// The fixed part of a label (background picture and every component that is
+// not printed as a variable) at dotsPerMm, on white.
+QImage RenderFixedImage(CLabelModel& label, int dotsPerMm);
+// The first five labels side by side, left to right, 10 pixels apart, as
+// high as the highest; a null image without labels.
+QImage RenderPreview(const std::vector<CLabelModel*>& labels, int dotsPerMm);
+// The binary preview chunk of the labels.
+std::vector<std::uint8_t> BuildPreviewChunk(const std::vector<CLabelModel*>& labels);
+
+// The whole binary label file.
+std::vector<std::uint8_t> BuildBinaryLabelFile(const std::vector<CLabelModel*>& labels);
+// Writes the file atomically. Shows "还没有创建任何标签，不能保存!" without
+// labels and "保存失败!" when it cannot be written (the old file stays
+// whole); true when written.
+bool WriteBinaryContainer(const std::vector<CLabelModel*>& labels, const QString& path);
+
+// What opening a label file gave.
+struct OpenedLabelFile {
+    std::vector<std::unique_ptr<CLabelModel>> labels;
+    bool printTemplate = false; // a ".PWB" file
+    bool damaged = false;       // the labels read before the damage are kept
+};
+// Reads the labels of the bytes of a binary label file, one after another.
+OpenedLabelFile ReadBinaryLabelFile(const std::vector<std::uint8_t>& bytes);
+// Opens a label file by its extension (without regard to case): "PVB" and
+// "PWB" are read as binary label files. A path without an extension shows
+// "未知文件,打开失败"; a file that cannot be read "打开文件 <path> 失败!"; a
+// damaged file keeps the labels read before the damage and says so. Other
+// extensions read nothing here (the XML form has its own reader). The path
+// becomes the last opened file unless the file could not be opened.
+OpenedLabelFile OpenLabelFile(const QString& path);
+
+} // namespace pellanor

@@ -1,0 +1,315 @@
+#include "model/label_stream.h"
+
+#include "common/app_folder.h"
+#include "common/text/wide_field.h"
+#include "model/component_records.h"
+#include "model/ui_prompts.h"
+#include "platform/rowvane/rowvane.h"
+#include "shell/config/config_store.h"
+
+#include <QByteArray>
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace pellanor {
+
+using namespace elemiq;
+
+namespace {
+
+constexpr std::uint32_t kPageRecordSize = sizeof(PageAttribBlock);
+constexpr std::uint32_t kPrintSettingsSize = sizeof(PrintSettingsBlock);
+constexpr std::uint32_t kConnectionSize = sizeof(DbConnectionRecord);
+constexpr std::size_t kPreviewHeaderSize = 16;
+
+// The three page pictures a stream carries, with their record fields.
+struct PageImageSlot {
+    std::int32_t PageAttribBlock::*flag;
+    std::int32_t PageAttribBlock::*size;
+};
+constexpr PageImageSlot kStreamImageSlots[] = {
+    { &PageAttribBlock::HaveBackgroundImage, &PageAttribBlock::BackgroundImageSize },
+    { &PageAttribBlock::HaveLeftLace, &PageAttribBlock::LeftLaceSize },
+    { &PageAttribBlock::HaveRightLace, &PageAttribBlock::RightLaceSize },
+};
+
+bool IsComponentTag(std::uint32_t tag)
+{
+    switch (tag) {
+    case KIND_TEXT:
+    case KIND_CODEBAR:
+    case KIND_LINE:
+    case KIND_BOX:
+    case KIND_ELLIPSE:
+    case KIND_PICTURE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ClearPictureSlots(PageAttribBlock& page)
+{
+    page.BackgroungImageDate = 0;
+    page.LeftLaceImageDate = 0;
+    page.RightLaceImageDate = 0;
+    page.TopLaceImageDate = 0;
+    page.BottomLaceImageDate = 0;
+}
+
+// Databases that are files: their Source can be checked for existence.
+bool IsFileDatabase(std::int32_t kind)
+{
+    return kind == DbKindAccess || kind == DbKindExcel || kind == DbKindText;
+}
+
+void HandPictureToEngine(CPictureManager& picture)
+{
+    const auto& image = picture.Image();
+    if (!image.empty()) {
+        const PictureBuffer buffer { static_cast<std::int32_t>(image.size()), image.data() };
+        QVZ_SetPicture(picture.Component(), &buffer);
+    } else {
+        QVZ_SetPicture(picture.Component(), nullptr);
+    }
+    QVZ_PreparePicture(picture.Component());
+}
+
+} // namespace
+
+void WriteLabelStream(CLabelModel& label, ByteWriter& out)
+{
+    // The page record as stored: a picture flag that promises a picture the
+    // label does not hold is cleared, so that the file stays readable.
+    PageAttribBlock page = label.PageAttrib();
+    ClearPictureSlots(page);
+    std::vector<int> blobs;
+    for (int index = 0; index < 3; ++index) {
+        const PageImageSlot& slot = kStreamImageSlots[index];
+        const auto& bytes = label.PageImages()[index];
+        if (page.*slot.flag == 1 && page.*slot.size > 0) {
+            if (bytes.empty()) {
+                page.*slot.flag = 0;
+            } else {
+                page.*slot.size = static_cast<std::int32_t>(bytes.size());
+                blobs.push_back(index);
+            }
+        }
+    }
+    out.WriteU32(TAG_PAGE);
+    out.WriteU32(kPageRecordSize);
+    out.WriteRecord(page);
+    for (int index : blobs) {
+        const auto& bytes = label.PageImages()[index];
+        out.WriteI32(index);
+        out.WriteI32(static_cast<std::int32_t>(bytes.size()));
+        out.WriteBytes(bytes.data(), bytes.size());
+    }
+    out.WriteU32(TAG_PRINT_SETTINGS);
+    out.WriteU32(kPrintSettingsSize);
+    out.WriteRecord(label.PrintSettings());
+    for (CComponentManager* component : label.Components())
+        SaveComponentRecord(*component, out);
+    out.WriteU32(TAG_DB_CONNECTIONS);
+    out.WriteI32(static_cast<std::int32_t>(label.Connections().size()));
+    for (DbConnectionRecord connection : label.Connections()) {
+        connection.AdoHandle = 0;
+        out.WriteRecord(connection);
+    }
+}
+
+std::vector<std::uint8_t> BuildLabelStream(CLabelModel& label)
+{
+    ByteWriter out;
+    WriteLabelStream(label, out);
+    return out.TakeBytes();
+}
+
+int SaveLabelFile(CLabelModel& label, const QString& path)
+{
+    const std::vector<std::uint8_t> bytes = BuildLabelStream(label);
+    const QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    if (!WriteFileAtomically(path, data)) {
+        Prompts().ShowMessage(QString::fromUtf16(kSaveFailedMessage));
+        return -1;
+    }
+    return 0;
+}
+
+void ApplyConfiguredPrinterSettings(PageAttribBlock& page)
+{
+    page.Speed = Cfg_GetSpeed();
+    page.Density = Cfg_GetDensity();
+    page.ReferenceX = static_cast<float>(Cfg_GetPrintShiftX());
+    page.ReferenceY = static_cast<float>(Cfg_GetPrintShiftY());
+    page.PrintMode1 = Cfg_GetPrintMode1();
+    page.PageType = Cfg_GetPageType();
+    page.PageDir = Cfg_GetPagePI();
+    page.PageSizeHeightPI = static_cast<float>(Cfg_GetPageHeightPI());
+    page.PageSizeWidthPI = static_cast<float>(Cfg_GetPageWidthPI());
+    if (page.PageSizeHeightPI < page.PageSizeHeight || page.PageSizeHeightPI > 3000.0f)
+        page.PageSizeHeightPI = page.LabelSizeHeight;
+    if (page.PageSizeWidthPI < page.PageSizeWidth || page.PageSizeWidthPI > 3000.0f)
+        page.PageSizeWidthPI = page.LabelSizeWidth;
+}
+
+bool ReadPageAttrib(CLabelModel& label, ByteReader& in)
+{
+    std::uint32_t length = 0;
+    PageAttribBlock page {};
+    if (!in.ReadU32(length) || !in.ReadRecord(page))
+        return false;
+    (void)length; // the record is read at its own size
+    ApplyConfiguredPrinterSettings(page);
+    ClearPictureSlots(page);
+
+    bool whole = true;
+    for (int index = 0; index < 3 && whole; ++index) {
+        const PageImageSlot& slot = kStreamImageSlots[index];
+        if (page.*slot.flag != 1 || page.*slot.size <= 0)
+            continue;
+        std::uint32_t storedIndex = 0;
+        if (!in.PeekU32(storedIndex) || storedIndex != static_cast<std::uint32_t>(index))
+            break; // no picture here: what follows is the next section
+        (void)in.Skip(4);
+        std::int32_t blobLength = 0;
+        std::vector<std::uint8_t> bytes;
+        if (!in.ReadI32(blobLength) || blobLength < 0 || !in.ReadBytes(bytes, static_cast<std::size_t>(blobLength))) {
+            whole = false;
+            break;
+        }
+        page.*slot.size = blobLength; // the picture as stored, whatever the record said
+        label.PageImages()[index] = std::move(bytes);
+    }
+    label.SetPageAttrib(page);
+    return whole;
+}
+
+bool ReadPrintSettings(CLabelModel& label, ByteReader& in)
+{
+    std::uint32_t length = 0;
+    PrintSettingsBlock settings {};
+    if (!in.ReadU32(length) || !in.ReadRecord(settings))
+        return false;
+    (void)length;
+    label.PrintSettings() = settings;
+    return true;
+}
+
+int ReadDbConnections(CLabelModel& label, ByteReader& in, bool* broken)
+{
+    std::int32_t count = 0;
+    if (!in.ReadI32(count)) {
+        if (broken)
+            *broken = true;
+        return 0;
+    }
+    if (count <= 0)
+        return 0;
+    if (!in.CanReadItems(static_cast<std::uint64_t>(count), kConnectionSize)) {
+        if (broken)
+            *broken = true;
+        return 0;
+    }
+    for (std::int32_t i = 0; i < count; ++i) {
+        DbConnectionRecord record {};
+        (void)in.ReadRecord(record);
+        record.AdoHandle = 0;
+        label.Connections().push_back(record);
+    }
+    const DbConnectionRecord& first = label.Connections()[label.Connections().size() - count];
+    if (!IsFileDatabase(first.DbType) || QFileInfo::exists(ReadWideField(first.Source)))
+        return 1;
+    Prompts().ShowMessage(QString::fromUtf16(kMissingDatabaseMessage));
+    return -1;
+}
+
+void ApplyDbConnection(int handle, const DbConnectionRecord& record)
+{
+    const AdoDbStruct description = MakeAdoDbStruct(record);
+    Ado_SetDbStruct(handle, &description);
+}
+
+void ReconnectDatabases(CLabelModel& label)
+{
+    for (DbConnectionRecord& record : label.Connections()) {
+        record.AdoHandle = Ado_CreateInstance();
+        ApplyDbConnection(record.AdoHandle, record);
+        Ado_Connect(record.AdoHandle);
+        Ado_Open(record.AdoHandle, 0);
+        Ado_UpdateRecord(record.AdoHandle);
+    }
+}
+
+void RelinkAndRefresh(CLabelModel& label)
+{
+    // Links are made by the engine's names, so every record (a text's
+    // included, which its reader does not push) reaches the engine first.
+    for (CComponentManager* component : label.Components())
+        component->PushAttrib();
+    for (CComponentManager* component : label.Components()) {
+        label.LinkObjectSources(component);
+        label.BindDatabaseSources(component);
+        component->PushAttrib();
+        label.UpdateContent(component);
+    }
+}
+
+LabelReadResult ReadLabelStream(CLabelModel& label, ByteReader& in)
+{
+    LabelReadResult read;
+    // A binary label file's preview: "JPEG", u32 n, width, height, n bytes.
+    const std::size_t start = in.Position();
+    std::uint8_t magic[4] = {};
+    if (in.CanRead(4) && in.ReadBytes(magic, 4) && std::memcmp(magic, "JPEG", 4) == 0) {
+        std::uint32_t length = 0;
+        if (!in.ReadU32(length) || !in.Seek(start) || !in.CanRead(kPreviewHeaderSize + std::size_t(length))) {
+            read.damaged = true;
+            return read;
+        }
+        (void)in.Seek(start + kPreviewHeaderSize + length);
+    } else {
+        (void)in.Seek(start);
+    }
+
+    bool pageRead = false;
+    while (in.CanRead(4)) {
+        std::uint32_t tag = 0;
+        (void)in.ReadU32(tag);
+        bool whole = true;
+        if (tag == TAG_PAGE) {
+            if (pageRead) {
+                (void)in.Seek(in.Position() - 4);
+                read.result = 1;
+                break;
+            }
+            pageRead = true;
+            whole = ReadPageAttrib(label, in);
+        } else if (tag == TAG_PRINT_SETTINGS) {
+            whole = ReadPrintSettings(label, in);
+        } else if (IsComponentTag(tag)) {
+            CComponentManager* component = label.AddComponentOfKind(static_cast<ComponentKind>(tag));
+            whole = component && LoadComponentRecord(*component, in);
+            if (component && component->Kind() == KIND_PICTURE)
+                HandPictureToEngine(static_cast<CPictureManager&>(*component));
+        } else if (tag == TAG_DB_CONNECTIONS) {
+            bool broken = false;
+            ReadDbConnections(label, in, &broken);
+            whole = !broken;
+        } // any other word is skipped
+        if (!whole) {
+            read.damaged = true;
+            break;
+        }
+    }
+    if (!read.damaged && read.result == 0 && (!in.AtEnd() || !pageRead))
+        read.damaged = true; // a few bytes too few for another tag, or no label at all
+
+    ReconnectDatabases(label);
+    RelinkAndRefresh(label);
+    label.SetModified(0);
+    return read;
+}
+
+} // namespace pellanor

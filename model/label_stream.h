@@ -1,0 +1,76 @@
+#pragma once
+// The binary form of one label (the label stream):
+//
+//   TAG_PAGE, u32 1664, PageAttribBlock,
+//   zero to three page pictures (int32 index, int32 length, the bytes) for the
+//     background (0) and the left (1) and right (2) laces,
+//   TAG_PRINT_SETTINGS, u32 3376, PrintSettingsBlock,
+//   one component record per component, bottom-most first (RFID skipped),
+//   TAG_DB_CONNECTIONS, int32 count, count DbConnectionRecords.
+//
+// All integers are 32-bit little-endian; run-time words (pointer slots,
+// handles) are written as 0. A binary label file holds one stream per label,
+// after an optional JPEG preview (model/label_file.h).
+//
+// The reader is bounded: a length or count that does not fit the bytes that
+// remain, or a record that stops early, ends the reading of the file; what
+// was read stays in the label and the caller is told the file is damaged.
+#include "common/io/byte_reader.h"
+#include "common/io/byte_writer.h"
+#include "model/label_model.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace pellanor {
+
+enum StreamTag : std::uint32_t {
+    TAG_PAGE = 0x00020001,
+    TAG_PRINT_SETTINGS = 0x00023556,
+    TAG_DB_CONNECTIONS = 0x00013579,
+};
+
+// The texts the readers and writers show.
+inline constexpr char16_t kSaveFailedMessage[] = u"保存失败!";
+inline constexpr char16_t kMissingDatabaseMessage[] = u"连接数据库文件不存在，请核对！";
+
+// Appends the label's stream.
+void WriteLabelStream(CLabelModel& label, ByteWriter& out);
+std::vector<std::uint8_t> BuildLabelStream(CLabelModel& label);
+// Writes the label's stream as the whole file (atomically); 0, or -1 after
+// showing "保存失败!" (the old file stays whole).
+int SaveLabelFile(CLabelModel& label, const QString& path);
+
+// How a read ended.
+struct LabelReadResult {
+    int result = 0;        // 1: another label follows (the reader is at its TAG_PAGE)
+    bool damaged = false;  // the file ended or broke inside a record
+};
+
+// Reads one label from the current position into an empty label (a binary
+// label file's preview is skipped when the reader stands at its start), then
+// reconnects its databases, relinks, binds, pushes and evaluates every
+// component.
+LabelReadResult ReadLabelStream(CLabelModel& label, ByteReader& in);
+
+// The sections, after their tags. Each returns false when the section broke.
+bool ReadPageAttrib(CLabelModel& label, ByteReader& in);
+bool ReadPrintSettings(CLabelModel& label, ByteReader& in);
+// 0 for no records; 1 when the first record's database exists; -1 after the
+// missing-database message. *broken is set when the section does not fit.
+int ReadDbConnections(CLabelModel& label, ByteReader& in, bool* broken = nullptr);
+
+// The configured printer settings a label takes when it is read, with the
+// paper size kept between the cell size and 3000 mm.
+void ApplyConfiguredPrinterSettings(PageAttribBlock& page);
+// Describes a connection to the database library.
+void ApplyDbConnection(int handle, const DbConnectionRecord& record);
+// A new database instance for every connection, described, connected, opened
+// and at its current record.
+void ReconnectDatabases(CLabelModel& label);
+// Relinks, binds, pushes and evaluates every component.
+void RelinkAndRefresh(CLabelModel& label);
+
+} // namespace pellanor

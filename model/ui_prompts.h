@@ -1,0 +1,22 @@
+#pragma once
+// The one seam through which library code shows a message to the user. The
+// program installs an implementation that opens message boxes; tests install
+// one that records what was shown. Without one, messages go to the log.
+#include <QString>
+
+namespace pellanor {
+
+class UiPrompts {
+public:
+    virtual ~UiPrompts() = default;
+    // An information or error message with an OK button.
+    virtual void ShowMessage(const QString& text) = 0;
+};
+
+// The prompts in use (never null).
+UiPrompts& Prompts();
+// Installs prompts (null restores the log-only default); the caller keeps
+// ownership and keeps them alive while installed.
+void SetUiPrompts(UiPrompts* prompts);
+
+} // namespace pellanor

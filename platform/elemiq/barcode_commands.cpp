@@ -1,0 +1,157 @@
+#include "platform/elemiq/barcode_commands.h"
+
+#include "platform/elemiq/barcode_renderer.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <string_view>
+
+namespace pellanor::elemiq {
+
+namespace {
+
+std::string Number(long value)
+{
+    return std::to_string(value); // locale-independent
+}
+
+// The content as a quoted string of the command language, or nothing when it
+// holds characters the command line cannot carry (line ends, control and
+// non-ASCII characters go into the label image instead).
+std::optional<std::string> QuotedContent(const QString& content)
+{
+    std::string quoted = "\"";
+    for (const QChar ch : content) {
+        const char16_t u = ch.unicode();
+        if (u < 0x20 || u > 0x7E)
+            return std::nullopt;
+        if (u == '"')
+            quoted += "\\[\"]";
+        else
+            quoted += static_cast<char>(u);
+    }
+    quoted += '"';
+    return quoted;
+}
+
+bool IsTemplateVariable(const QString& text)
+{
+    static const QRegularExpression variable(QStringLiteral("^V(?:[0-9]{1,4}(?::[0-9]{1,4}_[0-9]{1,4})?"
+                                                            "|D(?:[+-][0-9]{1,4}/[0-9]{1,4}/[0-9]{1,4})?|T)$"));
+    return variable.match(text).hasMatch();
+}
+
+// The symbol's own top-left corner, in dots, once the frame of size w x h
+// dots at (left, top) is turned clockwise by degrees about its centre.
+std::pair<long, long> TurnedOrigin(long left, long top, long width, long height, int clockwiseDegrees)
+{
+    const double angle = clockwiseDegrees * std::numbers::pi / 180.0;
+    const double cx = left + width / 2.0, cy = top + height / 2.0;
+    const double dx = -width / 2.0, dy = -height / 2.0;
+    // y grows downwards, so this matrix turns clockwise as seen.
+    const double x = cx + dx * std::cos(angle) - dy * std::sin(angle);
+    const double y = cy + dx * std::sin(angle) + dy * std::cos(angle);
+    return { std::lround(x), std::lround(y) };
+}
+
+int ReadableCode(const CodebarAttribBlock& record)
+{
+    if (record.Zint.show_hrt == 0)
+        return 0;
+    switch (record.Align) {
+    case 1: return 1; // left
+    case 2: return 3; // right
+    default: return 2; // centred
+    }
+}
+
+char QrErrorLevel(int option1)
+{
+    switch (option1) {
+    case 1: return 'L';
+    case 3: return 'Q';
+    case 4: return 'H';
+    default: return 'M';
+    }
+}
+
+} // namespace
+
+PrintInstructResult BarcodePrinterCommand(const CodebarAttribBlock& record, const EncodedSymbol& symbol,
+    PrintInstructMode mode, const QString& content, const BarcodePlacement& placement, std::string& command)
+{
+    command.clear();
+    const Symbology& symbology = *symbol.symbology;
+    if (symbology.printer == PrinterSymbol::None || placement.dotsPerMm <= 0)
+        return INSTRUCT_NOT_SUPPORTED;
+    // The printer turns symbols by quarter turns only.
+    const int counterClockwise = ((placement.rotationDegrees % 360) + 360) % 360;
+    if (counterClockwise % 90 != 0)
+        return INSTRUCT_NOT_SUPPORTED;
+    const int rotation = (360 - counterClockwise) % 360;
+
+    std::string data;
+    if (mode == PRINT_TEMPLATE) {
+        if (!IsTemplateVariable(content))
+            return INSTRUCT_REFUSED;
+        data = content.toStdString();
+    } else {
+        QString text = content;
+        if (symbology.gs1) // application identifiers in the printer's form, "(01)..."
+            text.replace(QLatin1Char('['), QLatin1Char('(')).replace(QLatin1Char(']'), QLatin1Char(')'));
+        const auto quoted = QuotedContent(text);
+        if (!quoted)
+            return INSTRUCT_NOT_SUPPORTED;
+        data = *quoted;
+    }
+
+    const int dpm = placement.dotsPerMm;
+    const double frameHeightDots = std::round(record.Common.Height * dpm);
+    const BarcodeLayout layout = LayOutBarcode(record, symbol, frameHeightDots, dpm, dpm, true);
+    const long module = std::lround(layout.module);
+    const long width = std::lround(layout.symbol.width());
+    const long height = symbology.shape == SymbolShape::Linear ? std::lround(frameHeightDots)
+                                                               : std::lround(layout.symbol.height());
+    const auto [x, y] = TurnedOrigin(std::lround(placement.leftMm * dpm), std::lround(placement.topMm * dpm), width,
+        height, rotation);
+    const std::string at = Number(x) + "," + Number(y) + ",";
+
+    switch (symbology.printer) {
+    case PrinterSymbol::Barcode: {
+        // The printer writes the readable line below the bars only.
+        if (!layout.text.isEmpty() && record.Placement != 0)
+            return INSTRUCT_NOT_SUPPORTED;
+        std::string type = symbology.printerType;
+        if (type == std::string_view("EAN13") && symbol.columns < 95) // 7 or 8 digits
+            type = "EAN8";
+        command = "BARCODE " + at + "\"" + type + "\"," + Number(std::lround(layout.symbol.height())) + ","
+            + Number(ReadableCode(record)) + "," + Number(rotation) + "," + Number(module) + ","
+            + Number(module * symbology.wideRatio) + "," + data + "\r\n";
+        break;
+    }
+    case PrinterSymbol::QrCode:
+        command = "QRCODE " + at + QrErrorLevel(record.Zint.option_1) + "," + Number(module) + ",A," + Number(rotation)
+            + "," + data + "\r\n";
+        break;
+    case PrinterSymbol::DataMatrix:
+        command = "DMATRIX " + at + Number(width) + "," + Number(height) + ",x" + Number(module) + ",r"
+            + Number(rotation) + "," + data + "\r\n";
+        break;
+    case PrinterSymbol::Pdf417: {
+        std::string options;
+        if (record.Zint.option_1 >= 1 && record.Zint.option_1 <= 8)
+            options += "E" + Number(record.Zint.option_1) + ",";
+        const long rowHeight = std::lround(layout.rowUnit) * (symbol.rows() > 0 ? symbol.rowModules[0] : 3);
+        command = "PDF417 " + at + Number(width) + "," + Number(height) + "," + Number(rotation) + "," + options + "W"
+            + Number(module) + ",H" + Number(rowHeight) + "," + data + "\r\n";
+        break;
+    }
+    case PrinterSymbol::None: return INSTRUCT_NOT_SUPPORTED;
+    }
+    return INSTRUCT_OK;
+}
+
+} // namespace pellanor::elemiq

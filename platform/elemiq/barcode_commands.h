@@ -1,0 +1,48 @@
+#pragma once
+// Printer commands that make the printer draw a barcode itself, in its text
+// command language (BARCODE, QRCODE, DMATRIX, PDF417). Numbers are written
+// in the C locale; every command is one line ended by CR LF.
+//
+// Command forms (x, y, sizes in dots; rotation clockwise 0/90/180/270):
+//   BARCODE x,y,"type",height,readable,rotation,narrow,wide,"content"
+//     readable 0 none, 1 left, 2 centred, 3 right (below the bars)
+//   QRCODE x,y,ecc,cell,A,rotation,"content"        ecc L/M/Q/H
+//   DMATRIX x,y,width,height,x<module>,r<rotation>,"content"
+//   PDF417 x,y,width,height,rotation,[E<ecc>,]W<module>,H<row height>,"content"
+// (x, y) is the symbol's own top-left corner, which turns with it. In a
+// print job the content is quoted; a double quote inside it is written as
+// \["]. In a print template the content is the template variable (V1,
+// V2:0_4, VD, VD+1/0/0, VT), written without quotes for the printer to fill.
+#include "common/records/attrib_records.h"
+#include "platform/elemiq/barcode_encoder.h"
+
+#include <QString>
+
+#include <string>
+#include <variant>
+
+namespace pellanor::elemiq {
+
+enum PrintInstructMode { PRINT_JOB = 0, PRINT_TEMPLATE = 1 };
+
+// Results of QVZ_GeneratePrintInstruct.
+enum PrintInstructResult {
+    INSTRUCT_OK = 0,
+    INSTRUCT_NOT_SUPPORTED = 1, // the printer cannot draw it: put it into the label image
+    INSTRUCT_REFUSED = 2,       // the content is not valid for the symbology
+};
+
+struct BarcodePlacement {
+    double leftMm = 0; // the frame's top-left corner before turning
+    double topMm = 0;
+    int rotationDegrees = 0; // counter-clockwise, as the record's angle
+    int dotsPerMm = 8;
+};
+
+// The command for a barcode whose symbol (encoded from the printed content in
+// a print job, the component's current symbol in a template) is given.
+// Fills command and answers INSTRUCT_OK, or says why there is none.
+PrintInstructResult BarcodePrinterCommand(const CodebarAttribBlock& record, const EncodedSymbol& symbol,
+    PrintInstructMode mode, const QString& content, const BarcodePlacement& placement, std::string& command);
+
+} // namespace pellanor::elemiq

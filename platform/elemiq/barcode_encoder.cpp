@@ -1,0 +1,182 @@
+#include "platform/elemiq/barcode_encoder.h"
+
+#include <zint.h>
+
+#include <QByteArray>
+#include <QRegularExpression>
+
+#include <memory>
+
+namespace pellanor::elemiq {
+
+namespace {
+
+struct ZintDeleter {
+    void operator()(zint_symbol* symbol) const { ZBarcode_Delete(symbol); }
+};
+
+bool InRange(int value, int low, int high)
+{
+    return value >= low && value <= high;
+}
+
+// Only the options each symbology understands, inside the ranges it takes;
+// everything else stays at libzint's default.
+void ApplyOptions(zint_symbol& symbol, const ZintSettings& settings)
+{
+    const int o1 = settings.option_1, o2 = settings.option_2, o3 = settings.option_3;
+    switch (symbol.symbology) {
+    case BARCODE_QRCODE:
+        if (InRange(o1, 1, 4))
+            symbol.option_1 = o1; // error correction L, M, Q, H
+        if (InRange(o2, 1, 40))
+            symbol.option_2 = o2; // version
+        break;
+    case BARCODE_MICROQR:
+        if (InRange(o1, 1, 3))
+            symbol.option_1 = o1;
+        if (InRange(o2, 1, 4))
+            symbol.option_2 = o2;
+        break;
+    case BARCODE_DATAMATRIX:
+        if (InRange(o2, 1, 30))
+            symbol.option_2 = o2; // symbol size
+        // Square symbols unless rectangles are asked for: what printers draw too.
+        symbol.option_3 = o3 == DM_DMRE ? DM_DMRE : DM_SQUARE;
+        break;
+    case BARCODE_PDF417:
+        if (InRange(o1, 1, 8))
+            symbol.option_1 = o1; // error correction level (0 = chosen by size)
+        if (InRange(o2, 1, 30))
+            symbol.option_2 = o2; // data columns
+        break;
+    case BARCODE_MICROPDF417:
+        if (InRange(o2, 1, 4))
+            symbol.option_2 = o2;
+        break;
+    case BARCODE_CODE39:
+        if (o2 == 1)
+            symbol.option_2 = 1; // modulo-43 check character
+        break;
+    default: break;
+    }
+}
+
+// Row height of the stacked symbologies, in modules (their usual minimum).
+int StackedRowModules(int zintId)
+{
+    return zintId == BARCODE_PDF417 ? 3 : 2;
+}
+
+// EAN and UPC take digits only, in the lengths of their symbols (with or
+// without the check digit); libzint would pad other lengths with zeros.
+bool AcceptedRetailLength(int zintId, const QString& content)
+{
+    if (zintId != BARCODE_EANX && zintId != BARCODE_UPCA && zintId != BARCODE_UPCE)
+        return true;
+    for (const QChar ch : content) {
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return false;
+    }
+    const auto length = content.size();
+    switch (zintId) {
+    case BARCODE_EANX: return length == 7 || length == 8 || length == 12 || length == 13;
+    case BARCODE_UPCA: return length == 11 || length == 12;
+    case BARCODE_UPCE: return length >= 6 && length <= 8;
+    default: return false;
+    }
+}
+
+// GS1 data: the check digit of each fixed-length identification key that
+// ends with one (SSCC in AI 00, GTIN in AI 01 and 02), which libzint 2.11
+// does not verify. True when every such key checks out.
+bool Gs1KeysCheck(const QString& content)
+{
+    static const QRegularExpression key(QStringLiteral("[\\[(](00|01|02)[\\])]([0-9]*)"));
+    for (auto it = key.globalMatch(content); it.hasNext();) {
+        const auto match = it.next();
+        const QString digits = match.captured(2);
+        const qsizetype length = match.captured(1) == QLatin1String("00") ? 18 : 14;
+        if (digits.size() != length)
+            return false;
+        int sum = 0;
+        for (qsizetype i = 0; i + 1 < length; ++i) {
+            const int digit = digits.at(i).unicode() - '0';
+            sum += ((length - 1 - i) % 2 == 1) ? 3 * digit : digit; // 3 for the digit next to the check
+        }
+        if ((10 - sum % 10) % 10 != digits.at(length - 1).unicode() - '0')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int EncodedSymbol::heightModules() const
+{
+    int total = 0;
+    for (int h : rowModules)
+        total += h;
+    return total;
+}
+
+EncodeResult EncodeBarcode(const CodebarAttribBlock& record, const QString& content)
+{
+    const Symbology* symbology = FindSymbology(record.Zint.symbology);
+    if (!symbology)
+        return { nullptr, QStringLiteral("Symbology %1 is not supported").arg(record.Zint.symbology) };
+    if (content.isEmpty())
+        return { nullptr, QStringLiteral("No content") };
+    if (content.size() > kMaxBarcodeContentChars)
+        return { nullptr, QStringLiteral("Content too long") };
+
+    if (!AcceptedRetailLength(symbology->zintId, content))
+        return { nullptr, QStringLiteral("%1 takes digits only, in the lengths of its symbols").arg(symbology->name) };
+
+    if (symbology->gs1 && !Gs1KeysCheck(content))
+        return { nullptr, QStringLiteral("Invalid check digit in a GS1 key (00, 01 or 02)") };
+
+    const std::unique_ptr<zint_symbol, ZintDeleter> symbol(ZBarcode_Create());
+    if (!symbol)
+        return { nullptr, QStringLiteral("Out of memory") };
+    symbol->symbology = symbology->zintId;
+    symbol->input_mode = UNICODE_MODE;
+    if (symbology->gs1) {
+        symbol->input_mode = GS1_MODE;
+        if (content.startsWith(QLatin1Char('(')))
+            symbol->input_mode |= GS1PARENS_MODE;
+    }
+    symbol->show_hrt = 1; // fills symbol->text; the line itself is drawn by the renderer
+    ApplyOptions(*symbol, record.Zint);
+
+    const QByteArray bytes = content.toUtf8();
+    const int status = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()),
+        static_cast<int>(bytes.size()));
+    if (status >= ZINT_ERROR)
+        return { nullptr, QString::fromUtf8(symbol->errtxt) };
+    if (symbol->rows < 1 || symbol->width < 1 || symbol->rows > 200 || symbol->width > 144 * 8)
+        return { nullptr, QStringLiteral("No symbol") };
+
+    auto encoded = std::make_shared<EncodedSymbol>();
+    encoded->symbology = symbology;
+    encoded->columns = symbol->width;
+    encoded->modules.resize(static_cast<std::size_t>(symbol->rows) * symbol->width);
+    for (int row = 0; row < symbol->rows; ++row) {
+        for (int column = 0; column < symbol->width; ++column) {
+            const bool dark = (symbol->encoded_data[row][column >> 3] >> (column & 7)) & 1;
+            encoded->modules[static_cast<std::size_t>(row) * symbol->width + column] = dark ? 1 : 0;
+        }
+        int height = 1;
+        if (symbology->shape == SymbolShape::Linear)
+            height = 0;
+        else if (symbology->shape == SymbolShape::Stacked)
+            height = StackedRowModules(symbol->symbology);
+        encoded->rowModules.push_back(height);
+    }
+    encoded->readable = QString::fromUtf8(reinterpret_cast<const char*>(symbol->text));
+    if (encoded->readable.isEmpty() && symbology->shape != SymbolShape::Linear)
+        encoded->readable = content;
+    return { std::move(encoded), QString() };
+}
+
+} // namespace pellanor::elemiq

@@ -1,0 +1,221 @@
+#include "portlinq/usb_discovery.h"
+
+#include "portlinq/libusb_host.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+namespace portlinq {
+namespace {
+
+char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
+
+// Copies text into a fixed field, cut to leave room for the NUL.
+template <size_t N>
+void CopyText(char16_t (&field)[N], std::u16string_view text)
+{
+    std::fill(std::begin(field), std::end(field), u'\0');
+    std::copy_n(text.begin(), std::min(text.size(), N - 1), field);
+}
+
+std::u16string_view TextOf(const char16_t* field) { return std::u16string_view(field); }
+
+// A model name from a printer's device ID, kept clear of '^' and '_' (the
+// program joins model names into keys with them).
+std::u16string ModelFromDeviceId(const std::string& deviceId)
+{
+    std::u16string model;
+    for (unsigned char c : DeviceIdField(deviceId, {"MDL", "MODEL"}))
+        model += c == '^' || c == '_' ? u'-' : static_cast<char16_t>(c);
+    return model;
+}
+
+// Cuts the location path at every '#' and keeps each piece in the field of
+// the first kind it contains; a later piece of a kind replaces an earlier one.
+void FillLocationPieces(UsbPrinterInfo& info, std::u16string_view location)
+{
+    size_t start = 0;
+    while (start <= location.size()) {
+        size_t end = location.find(u'#', start);
+        if (end == std::u16string_view::npos)
+            end = location.size();
+        const std::u16string_view piece = location.substr(start, end - start);
+        if (piece.find(u"PCIROOT") != std::u16string_view::npos)
+            CopyText(info.pciRootPart, piece);
+        else if (piece.find(u"PCI") != std::u16string_view::npos)
+            CopyText(info.pciPart, piece);
+        else if (piece.find(u"USBROOT") != std::u16string_view::npos)
+            CopyText(info.usbRootPart, piece);
+        else if (piece.find(u"USB") != std::u16string_view::npos)
+            CopyText(info.usbPart, piece);
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+UsbDiscovery::UsbDiscovery(std::shared_ptr<UsbHost> host, std::span<const UsbModelRow> table,
+                           std::chrono::milliseconds period)
+    : m_host(std::move(host)), m_table(table), m_period(period)
+{
+}
+
+UsbDiscovery::~UsbDiscovery()
+{
+    End();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void UsbDiscovery::Start(void* user, UsbDiscoveryCallback callback)
+{
+    std::lock_guard lock(m_mutex);
+    m_user = user;
+    m_callback = callback;
+    if (!m_started) {
+        m_started = true;
+        m_thread = std::thread(&UsbDiscovery::Run, this);
+    }
+}
+
+void UsbDiscovery::End()
+{
+    std::lock_guard lock(m_mutex);
+    m_stop = true;
+    m_stopWanted.notify_all();
+}
+
+bool UsbDiscovery::IsListedLocked(std::u16string_view devicePath) const
+{
+    return std::any_of(m_found.begin(), m_found.end(),
+                       [&](const UsbPrinterInfo& info) { return TextOf(info.devicePath) == devicePath; });
+}
+
+bool UsbDiscovery::IsListed(std::u16string_view devicePath) const
+{
+    std::lock_guard lock(m_mutex);
+    return IsListedLocked(devicePath);
+}
+
+std::vector<UsbPrinterInfo> UsbDiscovery::FoundList() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_found;
+}
+
+int UsbDiscovery::ScanUsbPrinters()
+{
+    std::vector<UsbPrinterPort> present;
+    if (!m_host->ListPrinters(present))
+        return 0; // the bus cannot be listed: the found list stays as it is
+
+    std::vector<UsbPrinterInfo> scan;
+    for (const UsbPrinterPort& port : present) {
+        std::u16string path = DevicePathOf(port);
+        std::transform(path.begin(), path.end(), path.begin(), Upper);
+        const UsbModelRow* row = MatchUsbModel(path, m_table);
+        if (!row)
+            continue; // not one of our printers
+        UsbPrinterInfo info{};
+        info.dpi = DecimalValue(row->dpi);
+        info.printWidth = DecimalValue(row->printWidth);
+        info.modelValue = DecimalValue(row->modelValue);
+        CopyText(info.devicePath, path);
+        CopyText(info.model, row->model);
+        FillLocationPieces(info, LocationPathOf(port));
+        // A row without a model name lets the printer name itself; its
+        // device ID is read only when the printer is new.
+        if (row->model.empty() && !IsListed(path))
+            CopyText(info.model, ModelFromDeviceId(m_host->ReadDeviceId(port)));
+        scan.push_back(info);
+    }
+
+    std::lock_guard lock(m_mutex);
+    for (const UsbPrinterInfo& info : scan) {
+        if (IsListedLocked(TextOf(info.devicePath)))
+            continue;
+        UsbPrinterInfo kept = info;
+        kept.reserved = 0;
+        std::fill(std::begin(kept.pciRootPart), std::end(kept.pciRootPart), u'\0');
+        std::fill(std::begin(kept.pciPart), std::end(kept.pciPart), u'\0');
+        std::fill(std::begin(kept.usbRootPart), std::end(kept.usbRootPart), u'\0');
+        m_found.push_back(kept);
+    }
+    std::erase_if(m_found, [&](const UsbPrinterInfo& found) {
+        return std::none_of(scan.begin(), scan.end(), [&](const UsbPrinterInfo& info) {
+            return TextOf(info.devicePath) == TextOf(found.devicePath);
+        });
+    });
+    return static_cast<int>(scan.size());
+}
+
+void UsbDiscovery::Run()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_stop) {
+        lock.unlock();
+        const int count = ScanUsbPrinters();
+        lock.lock();
+        const UsbDiscoveryCallback callback = m_callback;
+        void* const user = m_user;
+        if (callback) {
+            int reported = 0;
+            if (count > 0) {
+                // Only the records that carry a model name are reported.
+                m_deviceArray.clear();
+                for (const UsbPrinterInfo& found : m_found) {
+                    if (found.model[0] == u'\0')
+                        continue;
+                    UsbPrinterInfo& record = m_deviceArray.emplace_back();
+                    std::memset(&record, 0, sizeof record);
+                    record.reserved = found.reserved;
+                    record.dpi = found.dpi;
+                    record.printWidth = found.printWidth;
+                    record.modelValue = found.modelValue;
+                    std::copy(std::begin(found.model), std::end(found.model), record.model);
+                    std::copy(std::begin(found.devicePath), std::end(found.devicePath), record.devicePath);
+                    std::copy(std::begin(found.usbPart), std::end(found.usbPart), record.usbPart);
+                }
+                reported = static_cast<int>(m_deviceArray.size());
+                m_reported = reported > 0 ? m_deviceArray.data() : nullptr;
+            }
+            // With no printer the array of the last cycle that had printers
+            // goes out again: it stays valid until printers are found.
+            UsbPrinterInfo* const array = m_reported;
+            lock.unlock();
+            callback(user, &reported, array);
+            lock.lock();
+        }
+        m_stopWanted.wait_for(lock, m_period, [&] { return m_stop; });
+    }
+}
+
+namespace {
+std::mutex g_processUsbMutex;
+std::shared_ptr<UsbHost> g_installedHost;
+std::atomic<UsbDiscovery*> g_processDiscovery{nullptr};
+} // namespace
+
+void InstallUsbHost(std::shared_ptr<UsbHost> host)
+{
+    std::lock_guard lock(g_processUsbMutex);
+    g_installedHost = std::move(host);
+}
+
+UsbDiscovery& ProcessUsbDiscovery()
+{
+    if (UsbDiscovery* existing = g_processDiscovery.load())
+        return *existing;
+    std::lock_guard lock(g_processUsbMutex);
+    if (UsbDiscovery* existing = g_processDiscovery.load())
+        return *existing;
+    std::shared_ptr<UsbHost> host = g_installedHost ? g_installedHost : MakeLibusbHost();
+    auto* discovery = new UsbDiscovery(std::move(host)); // never destroyed: its thread may run at exit
+    g_processDiscovery = discovery;
+    return *discovery;
+}
+
+UsbDiscovery* ExistingUsbDiscovery() { return g_processDiscovery.load(); }
+
+} // namespace portlinq

@@ -1,0 +1,65 @@
+#include "tests/model/model_test_support.h"
+
+#include "common/text/wide_field.h"
+
+namespace model_test {
+
+using namespace pellanor;
+
+DataSource ScreenSource(const QString& text)
+{
+    DataSource source(DSKIND_SCREEN);
+    WriteWideField(source.Get<ScreenStruct>()->String, text);
+    return source;
+}
+
+DataSource ObjectSource(const QString& componentName)
+{
+    DataSource source(DSKIND_OBJECT);
+    WriteWideField(source.Get<ObjectStruct>()->ObjectName, componentName);
+    return source;
+}
+
+DataSource DatabaseSource(const QString& alias, const QString& field)
+{
+    DataSource source(DSKIND_DATABASE);
+    WriteWideField(source.Get<DatabaseStruct>()->DbAlias, alias);
+    WriteWideField(source.Get<DatabaseStruct>()->DbField, field);
+    return source;
+}
+
+DataSourceList EveryKindOfSource()
+{
+    DataSourceList list;
+    for (int32_t kind = kFirstDsKind; kind <= kLastDsKind; ++kind) {
+        DataSource source(kind);
+        WriteWideField(source.Record().Prefix, QStringLiteral("k%1").arg(kind));
+        auto bytes = source.SubRecordBytes();
+        bytes[bytes.size() - 1] = std::byte(kind); // last byte of every sub-record
+        list.push_back(std::move(source));
+    }
+    return list;
+}
+
+void SetSources(CComponentManager* m, DataSourceList sources)
+{
+    m->GetDataSourceList() = std::move(sources);
+    m->PushAttrib();
+}
+
+QString Content(CComponentManager* m)
+{
+    QString content;
+    m->GetContent(content);
+    return content;
+}
+
+std::uint32_t FirstObjectLink(CComponentManager* m)
+{
+    for (DataSource& source : m->GetDataSourceList())
+        if (ObjectStruct* object = source.Get<ObjectStruct>())
+            return object->ManagerLink;
+    return 0;
+}
+
+} // namespace model_test
