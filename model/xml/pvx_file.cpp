@@ -1,11 +1,8 @@
 #include "model/xml/pvx_file.h"
 
-#include "common/app_folder.h"
 #include "platform/squeezra/squeezra.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QPainter>
 
 #include <algorithm>
 #include <cstring>
@@ -17,8 +14,6 @@ namespace pellanor {
 namespace {
 
 constexpr char kTrailerMagic[4] = {'A', 'B', 'C', 'D'};
-constexpr std::size_t kMaxPreviewLabels = 5;
-constexpr int kPreviewGap = 10;
 
 bool MagicIs(const std::uint8_t (&bytes)[4], const char* magic)
 {
@@ -31,16 +26,6 @@ bool MagicIs(const std::uint8_t (&bytes)[4], const char* magic)
     }
     return true;
 }
-
-// An XML document handle released on every path.
-struct DocumentHolder {
-    XmlDoc doc;
-    ~DocumentHolder()
-    {
-        if (doc)
-            xml_free(doc);
-    }
-};
 
 } // namespace
 
@@ -63,7 +48,7 @@ PvxWriteResult BuildPvxFile(std::span<const LabelXmlData> labels, std::span<cons
 
     std::string text;
     {
-        const DocumentHolder document {xml_create()};
+        const ScopedXmlDoc document {xml_create()};
         for (std::size_t i = 0; i < labels.size(); ++i)
             WriteLabelXml(document.doc, static_cast<int>(i + 1), labels[i]);
         if (!xml_print_string(document.doc, &text) || text.empty())
@@ -83,17 +68,6 @@ PvxWriteResult BuildPvxFile(std::span<const LabelXmlData> labels, std::span<cons
     return PvxWriteResult::Ok;
 }
 
-PvxWriteResult SavePvxFile(const QString& path, std::span<const LabelXmlData> labels,
-                           std::span<const std::uint8_t> previewJpeg)
-{
-    std::vector<std::uint8_t> bytes;
-    const PvxWriteResult built = BuildPvxFile(labels, previewJpeg, &bytes);
-    if (built != PvxWriteResult::Ok)
-        return built;
-    const QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-    return WriteFileAtomically(path, data) ? PvxWriteResult::Ok : PvxWriteResult::Failed;
-}
-
 void WriteDbTrailer(ByteWriter& out, std::span<const DbConnectionRecord> connections)
 {
     out.WriteBytes(kTrailerMagic, sizeof kTrailerMagic);
@@ -104,22 +78,28 @@ void WriteDbTrailer(ByteWriter& out, std::span<const DbConnectionRecord> connect
     }
 }
 
-bool ReadDbTrailer(ByteReader& in, std::vector<DbConnectionRecord>* connections)
+bool ScanForDbTrailer(ByteReader& in)
 {
-    // The last four bytes read, as one word: 'A' oldest, 'D' newest.
+    // The last four bytes read, as one word: the oldest in the high byte.
+    constexpr std::uint32_t wanted = (std::uint32_t {'A'} << 24) | (std::uint32_t {'B'} << 16)
+        | (std::uint32_t {'C'} << 8) | std::uint32_t {'D'};
     std::uint32_t last = 0;
-    const std::uint32_t wanted = (std::uint32_t {'A'} << 24) | (std::uint32_t {'B'} << 16) | (std::uint32_t {'C'} << 8) | 'D';
     std::size_t seen = 0;
     std::uint8_t byte = 0;
-    while (!(seen >= 4 && last == wanted)) {
+    while (seen < 4 || last != wanted) {
         if (!in.ReadBytes(&byte, 1))
             return false;
         last = (last << 8) | byte;
         ++seen;
     }
+    return true;
+}
+
+void ReadDbConnectionSection(ByteReader& in, std::vector<DbConnectionRecord>* connections)
+{
     std::int32_t count = 0;
     if (!in.ReadI32(count) || count <= 0)
-        return true;
+        return;
     for (std::int32_t i = 0; i < count; ++i) {
         DbConnectionRecord record;
         if (!in.ReadRecord(record))
@@ -127,60 +107,48 @@ bool ReadDbTrailer(ByteReader& in, std::vector<DbConnectionRecord>* connections)
         record.AdoHandle = 0;
         connections->push_back(record);
     }
-    return true;
 }
 
-std::vector<LabelXmlData> ReadPvxFile(std::span<const std::uint8_t> file, const PageConfigValues* overrides,
-                                      const NewComponentRecordsOf& newRecordsOf)
+XmlDoc LoadPvxDocument(ByteReader& in)
 {
-    ByteReader in(file);
     std::uint8_t magic[4] = {};
     if (!in.Seek(kPvxHeaderSize) || !in.ReadBytes(magic, sizeof magic))
-        return {};
+        return 0;
     if (MagicIs(magic, "JPEG")) {
         std::uint32_t previewLength = 0;
         if (!in.ReadU32(previewLength) || !in.Skip(previewLength))
-            return {};
+            return 0;
     }
     // The document chunk comes next, after the preview or after the four
     // bytes that were not one.
     if (!in.ReadBytes(magic, sizeof magic) || !MagicIs(magic, "XDAR"))
-        return {};
+        return 0;
     std::uint32_t packedLength = 0;
     std::vector<std::uint8_t> packed;
     if (!in.ReadU32(packedLength) || !in.ReadBytes(packed, packedLength))
-        return {};
+        return 0;
     std::vector<std::uint8_t> text;
     if (LzmaUncompress(packed, &text) != LZMA_RESULT_OK)
-        return {};
-    const DocumentHolder document {xml_load_buf(reinterpret_cast<const char*>(text.data()), text.size())};
+        return 0;
+    return xml_load_buf(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+std::vector<LabelXmlData> ReadPvxFile(std::span<const std::uint8_t> file, const PageConfigValues* overrides)
+{
+    ByteReader in(file);
+    const ScopedXmlDoc document {LoadPvxDocument(in)};
     if (!document.doc)
         return {};
     std::vector<LabelXmlData> labels;
     for (int number = 1;; ++number) {
         LabelXmlData label;
-        const NewComponentRecord newRecord = newRecordsOf ? newRecordsOf(number) : NewComponentRecord {};
-        if (ReadLabelXml(document.doc, number, &label, overrides, newRecord) != 0)
+        if (ReadLabelXml(document.doc, number, &label, overrides) != 0)
             break;
-        ReadDbTrailer(in, &label.connections);
+        if (ScanForDbTrailer(in))
+            ReadDbConnectionSection(in, &label.connections);
         labels.push_back(std::move(label));
     }
     return labels;
-}
-
-bool OpenPvxFile(const QString& path, std::vector<LabelXmlData>* labels, const PageConfigValues* overrides,
-                 const NewComponentRecordsOf& newRecordsOf)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    *labels = ReadPvxFile(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                    static_cast<std::size_t>(bytes.size())),
-                          overrides, newRecordsOf);
-    return true;
 }
 
 std::vector<std::uint8_t> ReadPvxPreview(std::span<const std::uint8_t> file)
@@ -195,28 +163,6 @@ std::vector<std::uint8_t> ReadPvxPreview(std::span<const std::uint8_t> file)
         || !in.ReadBytes(jpeg, length))
         return {};
     return jpeg;
-}
-
-QImage ComposePreview(std::span<const QImage> labelImages)
-{
-    const auto shown = labelImages.first(std::min(labelImages.size(), kMaxPreviewLabels));
-    int width = 0;
-    int height = 0;
-    for (const QImage& image : shown) {
-        width += image.width() + (width > 0 ? kPreviewGap : 0);
-        height = std::max(height, image.height());
-    }
-    if (width <= 0 || height <= 0)
-        return {};
-    QImage preview(width, height, QImage::Format_RGB32);
-    preview.fill(Qt::white);
-    QPainter painter(&preview);
-    int x = 0;
-    for (const QImage& image : shown) {
-        painter.drawImage(x, 0, image);
-        x += image.width() + kPreviewGap;
-    }
-    return preview;
 }
 
 std::vector<std::uint8_t> EncodeJpeg(const QImage& image)

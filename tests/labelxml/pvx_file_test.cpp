@@ -5,7 +5,6 @@
 #include "tests/labelxml/label_fixtures.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -92,16 +91,11 @@ TEST(PvxFile, HeaderPreviewDocumentAndTrailersLieWhereReadersLookForThem)
     EXPECT_EQ(ReadPvxPreview(file), kJpeg);
 }
 
-TEST(PvxFile, TwoLabelsRoundTripThroughAFile)
+TEST(PvxFile, TwoLabelsRoundTrip)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("labels.PVX");
     auto labels = TwoLabels();
     labels[0].connections[0].AdoHandle = 1234; // a run-time handle is never stored
-    ASSERT_EQ(SavePvxFile(path, labels, kJpeg), PvxWriteResult::Ok);
-    std::vector<LabelXmlData> back;
-    ASSERT_TRUE(OpenPvxFile(path, &back));
+    const auto back = ReadPvxFile(Build(labels));
     ASSERT_EQ(back.size(), 2u);
     EXPECT_TRUE(SameBytes(back[0].page, labels[0].page));
     EXPECT_EQ(back[0].pagePictures, labels[0].pagePictures);
@@ -114,45 +108,15 @@ TEST(PvxFile, TwoLabelsRoundTripThroughAFile)
     ASSERT_EQ(back[1].components.size(), 1u);
     EXPECT_TRUE(SameBytes(std::get<BoxAttribBlock>(back[1].components[0].record),
         std::get<BoxAttribBlock>(labels[1].components[0].record)));
-
-    // What was read saves again, and that file reads back the same.
-    ASSERT_EQ(SavePvxFile(path, back, kJpeg), PvxWriteResult::Ok);
-    std::vector<LabelXmlData> again;
-    ASSERT_TRUE(OpenPvxFile(path, &again));
-    EXPECT_EQ(Build(again), Build(back));
+    // What was read writes again, and that reads back the same.
+    EXPECT_EQ(Build(ReadPvxFile(Build(back))), Build(back));
 }
 
-TEST(PvxFile, EachLabelsComponentsStartFromItsOwnRecords)
-{
-    std::vector<int> asked;
-    std::vector<std::pair<int, ComponentKind>> made;
-    const auto newRecordsOf = [&](int label) -> NewComponentRecord {
-        asked.push_back(label);
-        return [&made, label](ComponentKind kind) {
-            made.emplace_back(label, kind);
-            return DefaultComponentRecord(kind);
-        };
-    };
-    const auto labels = ReadPvxFile(Build(TwoLabels()), nullptr, newRecordsOf);
-    ASSERT_EQ(labels.size(), 2u);
-    EXPECT_EQ(asked, (std::vector<int> {1, 2, 3}));
-    ASSERT_EQ(made.size(), labels[0].components.size() + 1);
-    EXPECT_EQ(made.front(), std::pair(1, KIND_TEXT));
-    EXPECT_EQ(made.back(), std::pair(2, KIND_BOX));
-}
-
-TEST(PvxFile, NothingToSaveOrNowhereToSave)
+TEST(PvxFile, NothingToSave)
 {
     Bytes file {1, 2};
     EXPECT_EQ(BuildPvxFile({}, kJpeg, &file), PvxWriteResult::NoLabel);
     EXPECT_EQ(file.size(), 2u);
-    EXPECT_STREQ(kNoLabelToSaveMessage, "还没有创建任何标签，不能保存!");
-    EXPECT_STREQ(kSaveFailedMessage, "保存失败!");
-
-    QTemporaryDir dir;
-    const QString path = dir.filePath("missing-folder/label.pvx");
-    EXPECT_EQ(SavePvxFile(path, TwoLabels(), kJpeg), PvxWriteResult::Failed);
-    EXPECT_FALSE(QFile::exists(path));
 }
 
 TEST(PvxFile, MagicWordsAreComparedWithoutCase)
@@ -312,30 +276,17 @@ TEST(PvxFile, ReadsAFileOfAnotherWriter)
     EXPECT_EQ(label.connections.size(), 1u);
 }
 
-TEST(PvxPreview, LabelsSideBySideTenPixelsApart)
+TEST(PvxPreview, JpegOfAnImage)
 {
-    QImage a(576, 608, QImage::Format_RGB32);
-    a.fill(Qt::black);
-    QImage b(400, 300, QImage::Format_RGB32);
-    b.fill(Qt::red);
-    const QImage images[] = {a, b};
-    const QImage preview = ComposePreview(images);
-    ASSERT_EQ(preview.size(), QSize(576 + 10 + 400, 608));
-    EXPECT_EQ(preview.pixelColor(575, 0), QColor(Qt::black));
-    EXPECT_EQ(preview.pixelColor(580, 0), QColor(Qt::white));
-    EXPECT_EQ(preview.pixelColor(586, 299), QColor(Qt::red));
-    EXPECT_EQ(preview.pixelColor(586, 300), QColor(Qt::white));
-
-    const std::vector<QImage> seven(7, b);
-    EXPECT_EQ(ComposePreview(seven).width(), 5 * 400 + 4 * 10) << "at most five labels are shown";
-    EXPECT_TRUE(ComposePreview({}).isNull());
-
-    const std::vector<std::uint8_t> jpeg = EncodeJpeg(preview);
+    QImage image(80, 60, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const std::vector<std::uint8_t> jpeg = EncodeJpeg(image);
     ASSERT_GT(jpeg.size(), 4u);
     EXPECT_EQ(jpeg[0], 0xFF);
     EXPECT_EQ(jpeg[1], 0xD8);
     const QImage decoded = QImage::fromData(jpeg.data(), static_cast<int>(jpeg.size()), "JPG");
-    EXPECT_EQ(decoded.size(), preview.size());
+    EXPECT_EQ(decoded.size(), image.size());
+    EXPECT_TRUE(EncodeJpeg(QImage()).empty());
 }
 
 } // namespace
