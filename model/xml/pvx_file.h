@@ -1,0 +1,74 @@
+#pragma once
+// The XML label file (".PVX"): a 400-byte header ("pvx", then the first
+// label's width and height in whole millimetres and its DPI at offsets 3, 7
+// and 11), the JPEG preview at 400 ("JPEG", u32 length, the bytes), the
+// LZMA-compressed label XML document ("XDAR", u32 length, the bytes) and one
+// database trailer per label ("ABCD", int32 count, the connection records).
+#include "common/io/byte_reader.h"
+#include "common/io/byte_writer.h"
+#include "model/xml/label_xml_document.h"
+
+#include <QImage>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace pellanor {
+
+inline constexpr std::size_t kPvxHeaderSize = 400;
+inline constexpr int kPvxPreviewDotsPerMm = 8;
+
+// NoLabel and Failed are the work area's "还没有创建任何标签，不能保存!" and
+// "保存失败!".
+enum class PvxWriteResult { Ok, NoLabel, Failed };
+
+// The whole file in memory: labels in pane order, previewJpeg the encoded
+// preview (may be empty). Fails with NoLabel for an empty list, and with
+// Failed when the document cannot be printed or compressed.
+PvxWriteResult BuildPvxFile(std::span<const LabelXmlData> labels, std::span<const std::uint8_t> previewJpeg,
+                            std::vector<std::uint8_t>* file);
+
+// The label's trailer: "ABCD", the count, each record with its run-time
+// handle written as 0.
+void WriteDbTrailer(ByteWriter& out, std::span<const DbConnectionRecord> connections);
+
+// Moves the reader just past the next "ABCD" (exact case), scanning byte by
+// byte; false, at the end, when there is none.
+bool ScanForDbTrailer(ByteReader& in);
+
+// The connection section after "ABCD": the records that are wholly there, up
+// to the count, each with its handle set to 0.
+void ReadDbConnectionSection(ByteReader& in, std::vector<DbConnectionRecord>* connections);
+
+// Owns a Markwen document for a scope.
+struct ScopedXmlDoc {
+    XmlDoc doc = 0;
+    ~ScopedXmlDoc()
+    {
+        if (doc)
+            xml_free(doc);
+    }
+};
+
+// The label XML document of a file's bytes, with in left just after its
+// chunk (where the trailers begin); 0 when the file is short, a length
+// points past its end, the "XDAR" chunk is missing, or the document does not
+// uncompress or parse. The caller frees the document (xml_free).
+XmlDoc LoadPvxDocument(ByteReader& in);
+
+// The labels of a file's bytes, in order, each with the connections of its
+// trailer. Empty when LoadPvxDocument fails or the document holds no label.
+// overrides: see ReadLabelXml.
+std::vector<LabelXmlData> ReadPvxFile(std::span<const std::uint8_t> file,
+                                      const PageConfigValues* overrides = nullptr);
+
+// The preview as the open dialog shows it: the file must start with "pvx"
+// and hold "JPEG" (exact case) at 400; the JPEG bytes then follow at 408.
+// Empty otherwise.
+std::vector<std::uint8_t> ReadPvxPreview(std::span<const std::uint8_t> file);
+
+// JPEG bytes of an image; empty when it cannot be encoded.
+std::vector<std::uint8_t> EncodeJpeg(const QImage& image);
+
+} // namespace pellanor

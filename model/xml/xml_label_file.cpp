@@ -1,0 +1,237 @@
+#include "model/xml/xml_label_file.h"
+
+#include "common/app_folder.h"
+#include "model/label_stream.h"
+#include "model/managers.h"
+#include "model/ui_prompts.h"
+#include "model/xml/xml_access.h"
+#include "shell/config/config_store.h"
+
+#include <QFile>
+
+#include <cstring>
+#include <optional>
+
+namespace pellanor {
+
+namespace {
+
+constexpr qint64 kMaxXmlLabelFileSize = qint64(512) << 20;
+constexpr int kXmlPreviewDotsPerMm = 8;
+
+template <class Record>
+Record CopyOf(const Record* record)
+{
+    Record copy;
+    std::memcpy(&copy, record, sizeof copy);
+    return copy;
+}
+
+// The manager's record in the XML form; nothing for an RFID component or a
+// manager without a record.
+std::optional<XmlComponentRecord> RecordOf(CComponentManager* m)
+{
+    switch (m->Kind()) {
+    case KIND_TEXT:
+        if (auto* record = static_cast<CTextManager*>(m)->Attrib())
+            return CopyOf(record);
+        break;
+    case KIND_CODEBAR:
+        if (auto* record = static_cast<CCodebarManager*>(m)->Attrib())
+            return CopyOf(record);
+        break;
+    case KIND_PICTURE:
+        if (auto* record = static_cast<CPictureManager*>(m)->Attrib())
+            return CopyOf(record);
+        break;
+    case KIND_LINE:
+        if (auto* record = static_cast<CLineManager*>(m)->Attrib())
+            return CopyOf(record);
+        break;
+    case KIND_BOX:
+        if (auto* record = static_cast<CBoxManager*>(m)->Attrib())
+            return CopyOf(record);
+        break;
+    case KIND_ELLIPSE:
+        // The ellipse keeps its record in the box layout, which has its size.
+        if (auto* record = static_cast<CBoxManager*>(m)->Attrib()) {
+            EllipseAttribBlock ellipse;
+            static_assert(sizeof ellipse == sizeof *record);
+            std::memcpy(&ellipse, record, sizeof ellipse);
+            return ellipse;
+        }
+        break;
+    default: break;
+    }
+    return std::nullopt;
+}
+
+template <class Record, class Target>
+void Store(const XmlComponentRecord& record, Target* target)
+{
+    static_assert(sizeof(Record) == sizeof(Target));
+    if (target && std::holds_alternative<Record>(record))
+        std::memcpy(target, &std::get<Record>(record), sizeof(Record));
+}
+
+// Puts a record read from the document into its manager.
+void GiveRecord(CComponentManager* m, const XmlComponentRecord& record)
+{
+    switch (m->Kind()) {
+    case KIND_TEXT: Store<TextAttribBlock>(record, static_cast<CTextManager*>(m)->Attrib()); break;
+    case KIND_CODEBAR: Store<CodebarAttribBlock>(record, static_cast<CCodebarManager*>(m)->Attrib()); break;
+    case KIND_PICTURE: Store<PictureAttribBlock>(record, static_cast<CPictureManager*>(m)->Attrib()); break;
+    case KIND_LINE: Store<LineAttribBlock>(record, static_cast<CLineManager*>(m)->Attrib()); break;
+    case KIND_BOX: Store<BoxAttribBlock>(record, static_cast<CBoxManager*>(m)->Attrib()); break;
+    case KIND_ELLIPSE: Store<EllipseAttribBlock>(record, static_cast<CBoxManager*>(m)->Attrib()); break;
+    default: break;
+    }
+}
+
+void ShowMessage(const char16_t* text)
+{
+    Prompts().ShowMessage(QString::fromUtf16(text));
+}
+
+} // namespace
+
+LabelXmlData LabelXmlDataFromModel(CLabelModel& label)
+{
+    LabelXmlData data;
+    data.page = label.PageAttrib();
+    static_assert(kPageImageCount == PAGE_PICTURE_COUNT);
+    for (int i = 0; i < kPageImageCount; ++i)
+        data.pagePictures[i] = label.PageImages()[i];
+    data.printSettings = label.PrintSettings();
+    data.connections = label.Connections();
+    for (CComponentManager* m : label.Components()) {
+        m->PullAttrib();
+        std::optional<XmlComponentRecord> record = RecordOf(m);
+        if (!record)
+            continue; // RFID components are not carried by this form
+        LabelXmlComponent item;
+        item.record = std::move(*record);
+        if (m->Kind() == KIND_TEXT || m->Kind() == KIND_CODEBAR) {
+            QString content;
+            m->GetContent(content);
+            item.content = content.toStdU16String();
+            item.sources = m->DataSources();
+        } else if (m->Kind() == KIND_PICTURE) {
+            const auto* picture = static_cast<CPictureManager*>(m);
+            item.pictureSource = picture->Source();
+            item.image = picture->Image();
+        }
+        data.components.push_back(std::move(item));
+    }
+    return data;
+}
+
+void WriteLabelXml(XmlDoc doc, int number, CLabelModel& label)
+{
+    WriteLabelXml(doc, number, LabelXmlDataFromModel(label));
+    label.RefreshContents();
+}
+
+int ReadLabelXml(XmlDoc doc, int number, CLabelModel& label, ByteReader& file)
+{
+    // Components are made in the label as the document names them, so each
+    // starts from the engine's record of a new component.
+    std::vector<CComponentManager*> made;
+    const NewComponentRecord newRecord = [&](ComponentKind kind) -> XmlComponentRecord {
+        CComponentManager* m = label.AddComponentOfKind(kind);
+        made.push_back(m);
+        if (!m)
+            return DefaultComponentRecord(kind);
+        m->PullAttrib();
+        return RecordOf(m).value_or(DefaultComponentRecord(kind));
+    };
+    const PageConfigValues config = PageConfigValuesFromStore();
+    LabelXmlData data;
+    if (ReadLabelXml(doc, number, &data, &config, newRecord) != 0)
+        return -1;
+
+    label.SetPageAttrib(data.page);
+    for (int i = 0; i < kPageImageCount; ++i)
+        label.PageImages()[i] = std::move(data.pagePictures[i]);
+    if (data.printSettings)
+        label.PrintSettings() = *data.printSettings;
+    for (std::size_t i = 0; i < data.components.size() && i < made.size(); ++i) {
+        CComponentManager* m = made[i];
+        LabelXmlComponent& item = data.components[i];
+        if (!m)
+            continue;
+        GiveRecord(m, item.record);
+        if (m->Kind() == KIND_TEXT || m->Kind() == KIND_CODEBAR) {
+            m->GetDataSourceList() = std::move(item.sources);
+        } else if (m->Kind() == KIND_PICTURE) {
+            auto* picture = static_cast<CPictureManager*>(m);
+            picture->Source() = item.pictureSource;
+            picture->SetImage(std::move(item.image));
+        }
+    }
+    // The trailer: connections, reconnected only when the first database exists.
+    if (ScanForDbTrailer(file) && ReadDbConnections(label, file) == 1)
+        ReconnectDatabases(label);
+    RelinkAndRefresh(label);
+    label.SetModified(0);
+    return 0;
+}
+
+std::vector<std::uint8_t> BuildXmlLabelFile(const std::vector<CLabelModel*>& labels)
+{
+    std::vector<LabelXmlData> data;
+    for (CLabelModel* label : labels)
+        data.push_back(LabelXmlDataFromModel(*label));
+    const std::vector<std::uint8_t> preview = EncodeJpeg(RenderPreview(labels, kXmlPreviewDotsPerMm));
+    std::vector<std::uint8_t> file;
+    const PvxWriteResult result = BuildPvxFile(data, preview, &file);
+    for (CLabelModel* label : labels)
+        label->RefreshContents();
+    return result == PvxWriteResult::Ok ? file : std::vector<std::uint8_t> {};
+}
+
+bool WriteXmlContainer(const std::vector<CLabelModel*>& labels, const QString& path)
+{
+    if (labels.empty()) {
+        ShowMessage(kNoLabelToSaveMessage);
+        return false;
+    }
+    const std::vector<std::uint8_t> bytes = BuildXmlLabelFile(labels);
+    const QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    if (bytes.empty() || !WriteFileAtomically(path, data)) {
+        ShowMessage(kSaveFailedMessage);
+        return false;
+    }
+    return true;
+}
+
+OpenedLabelFile ReadXmlLabelFile(const std::vector<std::uint8_t>& bytes)
+{
+    OpenedLabelFile opened;
+    ByteReader in(bytes);
+    const ScopedXmlDoc document {LoadPvxDocument(in)};
+    if (!document.doc)
+        return opened;
+    for (int number = 1;; ++number) {
+        auto label = std::make_unique<CLabelModel>();
+        if (ReadLabelXml(document.doc, number, *label, in) != 0)
+            break;
+        opened.labels.push_back(std::move(label));
+    }
+    return opened;
+}
+
+OpenedLabelFile OpenXmlLabelFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxXmlLabelFileSize) {
+        Prompts().ShowMessage(QStringLiteral("%1 %2 %3").arg(QStringLiteral("打开文件"), path, QStringLiteral("失败!")));
+        return {};
+    }
+    const QByteArray data = file.readAll();
+    OpenedLabelFile opened = ReadXmlLabelFile(std::vector<std::uint8_t>(data.begin(), data.end()));
+    Cfg_SetLastOpenFile(path);
+    return opened;
+}
+
+} // namespace pellanor

@@ -1,0 +1,51 @@
+#pragma once
+// The XML label file (".PVX"; ".PWX" is read the same way) over a work
+// area's labels as a list of CLabelModels, and the label XML document of one
+// label model. The window side (panes, titles, the save dialog) lives with
+// the work area; messages go through Prompts().
+#include "common/io/byte_reader.h"
+#include "model/label_file.h"
+#include "model/label_model.h"
+#include "model/xml/pvx_file.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace pellanor {
+
+// The XML form of a label: every component's record pulled from the engine,
+// its current content, sources and image; RFID components are not carried.
+LabelXmlData LabelXmlDataFromModel(CLabelModel& label);
+
+// Writes the label as label number `number` of the document, then evaluates
+// its contents again.
+void WriteLabelXml(XmlDoc doc, int number, CLabelModel& label);
+
+// Reads label number `number` into an empty label model: page record (with
+// the configured printer settings) and pictures, print settings, components
+// made in the label as they are read, then the label's trailer found from
+// the reader's position ("ABCD"): its connections, reconnected when the first
+// one's database exists; every component relinked, bound, pushed and
+// evaluated; the label not modified. -1 (nothing changed) when the document
+// has no such label, else 0.
+int ReadLabelXml(XmlDoc doc, int number, CLabelModel& label, ByteReader& file);
+
+// The whole file; empty without labels or when the document cannot be
+// written.
+std::vector<std::uint8_t> BuildXmlLabelFile(const std::vector<CLabelModel*>& labels);
+// Writes the file atomically. Shows "还没有创建任何标签，不能保存!" without
+// labels and "保存失败!" when it cannot be written (the old file stays
+// whole); true when written.
+bool WriteXmlContainer(const std::vector<CLabelModel*>& labels, const QString& path);
+
+// The labels of a file's bytes: none when the file is damaged (short, a
+// length past its end, no "XDAR" chunk, bad LZMA, a document that does not
+// parse) or holds no label.
+OpenedLabelFile ReadXmlLabelFile(const std::vector<std::uint8_t>& bytes);
+// Opens an XML label file: "打开文件 <path> 失败!" when it cannot be read;
+// the path becomes the last opened file when the file was read.
+OpenedLabelFile OpenXmlLabelFile(const QString& path);
+
+} // namespace pellanor

@@ -1,0 +1,258 @@
+// The XML label file over label models: PVB -> PVX -> PVB keeps what the XML
+// form carries, two-label work areas, messages, databases.
+#include "model/xml/xml_label_file.h"
+
+#include "common/text/wide_field.h"
+#include "model/label_stream.h"
+#include "model/managers.h"
+#include "model/ui_prompts.h"
+#include "platform/feedwel/feedwel.h"
+#include "shell/config/config_store.h"
+#include "tests/labelxml/xml_doc_holder.h"
+#include "tests/model/model_test_support.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using namespace pellanor;
+using namespace pellanor::elemiq;
+using Bytes = std::vector<std::uint8_t>;
+
+class RecordingPrompts final : public UiPrompts {
+public:
+    void ShowMessage(const QString& text) override { shown.append(text); }
+    QStringList shown;
+};
+
+Bytes PngOf(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return {bytes.begin(), bytes.end()};
+}
+
+// Everything of the labels that the XML form carries, as the document text.
+std::string XmlFormOf(const std::vector<CLabelModel*>& labels)
+{
+    labelxml_test::Doc doc;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        WriteLabelXml(doc, static_cast<int>(i + 1), LabelXmlDataFromModel(*labels[i]));
+    return labelxml_test::Printed(doc);
+}
+
+std::vector<CLabelModel*> Pointers(const std::vector<std::unique_ptr<CLabelModel>>& labels)
+{
+    std::vector<CLabelModel*> list;
+    for (const auto& label : labels)
+        list.push_back(label.get());
+    return list;
+}
+
+class XmlLabelFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetUiPrompts(&prompts_);
+        SetFeedwelClock([] { return QDateTime(QDate(2024, 3, 5), QTime(15, 5, 9)); });
+        componentsBefore_ = QVZ_ComponentCount();
+    }
+    void TearDown() override
+    {
+        SetUiPrompts(nullptr);
+        SetFeedwelClock({});
+        EXPECT_EQ(QVZ_ComponentCount(), componentsBefore_) << "engine components leaked";
+    }
+
+    QString WriteCsv()
+    {
+        const QString path = dir_.filePath(QStringLiteral("items.csv"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Name\nbolt\n");
+        return path;
+    }
+
+    // One component of every kind (an RFID too), the text with a source of
+    // every kind, a circle, an embedded picture, page pictures, a two-part
+    // page with a cutter count, print settings and a connection.
+    std::unique_ptr<CLabelModel> EveryKindLabel()
+    {
+        auto label = std::make_unique<CLabelModel>();
+        ApplyConfiguredPrinterSettings(label->PageAttrib());
+        PageAttribBlock& page = label->PageAttrib();
+        page.TwoPart = 1;
+        page.MultiLabel = 1;
+        page.CutterMode = 1;
+        page.CutterNum = 4;
+        page.HaveBackgroundImage = 1;
+        label->PageImages()[PAGE_IMAGE_BACKGROUND] = PngOf(8, 8);
+        page.BackgroundImageSize = static_cast<std::int32_t>(label->PageImages()[PAGE_IMAGE_BACKGROUND].size());
+        label->PrintSettings().copies = 7;
+        CComponentManager* text = label->AddText(1, 2);
+        text->SetName("T");
+        model_test::SetSources(text, model_test::EveryKindOfSource());
+        CComponentManager* barcode = label->AddBarcode(3, 4);
+        barcode->SetName("B");
+        barcode->PushAttrib();
+        label->AddLine(5, 6);
+        label->AddBox(7, 8);
+        auto* ellipse = static_cast<CEllipseManager*>(label->AddEllipse(9, 10));
+        ellipse->SetCircle(1);
+        ellipse->PushAttrib();
+        auto* picture = static_cast<CPictureManager*>(label->AddPicture(11, 12));
+        picture->SetImage(PngOf(4, 3));
+        picture->PushAttrib();
+        label->AddRfid(13, 14);
+        DbConnectionRecord connection = NewDbConnectionRecord();
+        connection.DbType = DbKindText;
+        WriteWideField(connection.DbAlias, QStringLiteral("items"));
+        WriteWideField(connection.Source, WriteCsv());
+        WriteWideField(connection.UsedTables, QStringLiteral(","));
+        connection.Hdr = 1;
+        label->Connections().push_back(connection);
+        label->ClearSelection();
+        label->RefreshContents();
+        return label;
+    }
+
+    RecordingPrompts prompts_;
+    QTemporaryDir dir_;
+
+private:
+    int componentsBefore_ = 0;
+};
+
+TEST_F(XmlLabelFileTest, BinaryToXmlToBinaryKeepsWhatTheXmlFormCarries)
+{
+    auto original = EveryKindLabel();
+    const OpenedLabelFile fromBinary = ReadBinaryLabelFile(BuildBinaryLabelFile({original.get()}));
+    ASSERT_EQ(fromBinary.labels.size(), 1u);
+    const Bytes pvx = BuildXmlLabelFile(Pointers(fromBinary.labels));
+    ASSERT_FALSE(pvx.empty());
+    const OpenedLabelFile fromXml = ReadXmlLabelFile(pvx);
+    ASSERT_EQ(fromXml.labels.size(), 1u);
+    const OpenedLabelFile again = ReadBinaryLabelFile(BuildBinaryLabelFile(Pointers(fromXml.labels)));
+    ASSERT_EQ(again.labels.size(), 1u);
+
+    const std::string expected = XmlFormOf(Pointers(fromBinary.labels));
+    EXPECT_EQ(XmlFormOf(Pointers(fromXml.labels)), expected);
+    EXPECT_EQ(XmlFormOf(Pointers(again.labels)), expected);
+
+    CLabelModel& read = *fromXml.labels[0];
+    EXPECT_EQ(read.ComponentCount(), original->ComponentCount() - 1) << "the RFID component is not carried";
+    EXPECT_EQ(read.PageAttrib().TwoPart, 1);
+    EXPECT_EQ(read.PageAttrib().CutterNum, 4);
+    EXPECT_EQ(read.PageImages()[PAGE_IMAGE_BACKGROUND], original->PageImages()[PAGE_IMAGE_BACKGROUND]);
+    EXPECT_EQ(read.PrintSettings().copies, 7);
+    EXPECT_EQ(static_cast<CEllipseManager*>(read.Component(4))->GetCircle(), 1);
+    EXPECT_EQ(static_cast<CPictureManager*>(read.Component(5))->Image(),
+        static_cast<CPictureManager*>(original->Component(5))->Image());
+    ASSERT_EQ(read.Component(0)->DataSources().size(), 10u);
+    EXPECT_EQ(read.Component(0)->DataSources()[8].Kind(), DSKIND_KEYBOARD);
+    EXPECT_EQ(model_test::Content(read.Component(0)), model_test::Content(original->Component(0)));
+    ASSERT_EQ(read.Connections().size(), 1u);
+    EXPECT_NE(read.Connections()[0].AdoHandle, 0) << "the database was reconnected";
+    EXPECT_EQ(read.Modified(), 0);
+    EXPECT_TRUE(prompts_.shown.isEmpty()) << prompts_.shown.join(u'|').toStdString();
+}
+
+TEST_F(XmlLabelFileTest, TwoLabelsThroughAFileWithTheirTrailers)
+{
+    auto first = EveryKindLabel();
+    auto second = std::make_unique<CLabelModel>();
+    second->PageAttrib().LabelSizeWidth = 50.9f;
+    second->AddBox(1, 1);
+    const QString path = dir_.filePath(QStringLiteral("two.PVX"));
+    ASSERT_TRUE(WriteXmlContainer({first.get(), second.get()}, path));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    std::int32_t width = 0;
+    std::memcpy(&width, bytes.constData() + 3, 4);
+    EXPECT_EQ(width, static_cast<std::int32_t>(first->PageAttrib().LabelSizeWidth));
+    EXPECT_EQ(bytes.mid(400, 4), "JPEG");
+    std::uint32_t n = 0;
+    std::memcpy(&n, bytes.constData() + 404, 4);
+    const QImage preview = QImage::fromData(bytes.mid(408, n), "JPG");
+    EXPECT_EQ(preview.height(), std::max(RenderFixedImage(*first, 8).height(), RenderFixedImage(*second, 8).height()));
+    EXPECT_EQ(bytes.mid(408 + n, 4), "XDAR");
+    // The last trailer is the second label's, without connections.
+    EXPECT_EQ(bytes.right(8), QByteArray("ABCD\0\0\0\0", 8));
+
+    const QString settings = dir_.filePath(QStringLiteral("Pellanor.xml"));
+    Cfg_Open(QStringLiteral("tester"), settings);
+    const OpenedLabelFile opened = OpenXmlLabelFile(path);
+    QStringList last;
+    Cfg_GetLastOpenFile(&last);
+    Cfg_Close();
+    ASSERT_EQ(opened.labels.size(), 2u);
+    EXPECT_EQ(opened.labels[0]->Connections().size(), 1u);
+    EXPECT_TRUE(opened.labels[1]->Connections().empty());
+    EXPECT_EQ(opened.labels[1]->PageAttrib().LabelSizeWidth, 50.9f);
+    EXPECT_EQ(opened.labels[1]->ComponentCount(), 1);
+    EXPECT_EQ(last, QStringList {path});
+}
+
+TEST_F(XmlLabelFileTest, MessagesOfSavingAndOpening)
+{
+    EXPECT_FALSE(WriteXmlContainer({}, dir_.filePath(QStringLiteral("none.pvx"))));
+    auto label = std::make_unique<CLabelModel>();
+    const QString blocked = dir_.filePath(QStringLiteral("no-such-folder/label.pvx"));
+    EXPECT_FALSE(WriteXmlContainer({label.get()}, blocked));
+    const QString missing = dir_.filePath(QStringLiteral("missing.pvx"));
+    EXPECT_TRUE(OpenXmlLabelFile(missing).labels.empty());
+    EXPECT_EQ(prompts_.shown, (QStringList {QStringLiteral("还没有创建任何标签，不能保存!"), QStringLiteral("保存失败!"),
+                                  QStringLiteral("打开文件 %1 失败!").arg(missing)}));
+}
+
+TEST_F(XmlLabelFileTest, AMissingDatabaseIsReportedAndNotReconnected)
+{
+    auto label = std::make_unique<CLabelModel>();
+    DbConnectionRecord connection = NewDbConnectionRecord();
+    connection.DbType = DbKindText;
+    WriteWideField(connection.DbAlias, QStringLiteral("gone"));
+    WriteWideField(connection.Source, dir_.filePath(QStringLiteral("gone.csv")));
+    label->Connections().push_back(connection);
+    const OpenedLabelFile opened = ReadXmlLabelFile(BuildXmlLabelFile({label.get()}));
+    ASSERT_EQ(opened.labels.size(), 1u);
+    ASSERT_EQ(opened.labels[0]->Connections().size(), 1u);
+    EXPECT_EQ(opened.labels[0]->Connections()[0].AdoHandle, 0);
+    EXPECT_EQ(prompts_.shown, QStringList {QStringLiteral("连接数据库文件不存在，请核对！")});
+}
+
+TEST_F(XmlLabelFileTest, ComponentsAreNumberedWithoutTheRfid)
+{
+    auto label = std::make_unique<CLabelModel>();
+    label->AddText(1, 1);
+    label->AddRfid(2, 2);
+    label->AddBox(3, 3);
+    labelxml_test::Doc doc;
+    WriteLabelXml(doc, 1, *label);
+    EXPECT_NE(labelxml_test::ValueAt(doc, "<Tovik><Pellanor><Label><Label1><Component><Component2><Shape><Common><Left>"),
+        "(missing)");
+    EXPECT_EQ(labelxml_test::ValueAt(doc, "<Tovik><Pellanor><Label><Label1><Component><Component3><Shape><Common><Left>"),
+        "(missing)");
+    auto read = std::make_unique<CLabelModel>();
+    ByteReader noTrailer(nullptr, 0);
+    ASSERT_EQ(ReadLabelXml(doc, 1, *read, noTrailer), 0);
+    ASSERT_EQ(read->ComponentCount(), 2);
+    EXPECT_EQ(read->Component(0)->Kind(), KIND_TEXT);
+    EXPECT_EQ(read->Component(1)->Kind(), KIND_BOX);
+    EXPECT_EQ(read->Component(1)->GetLeft(), 3.0f);
+    auto none = std::make_unique<CLabelModel>();
+    EXPECT_EQ(ReadLabelXml(doc, 2, *none, noTrailer), -1);
+    EXPECT_EQ(none->ComponentCount(), 0);
+}
+
+} // namespace
