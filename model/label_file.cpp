@@ -155,15 +155,26 @@ OpenedLabelFile ReadBinaryLabelFile(const std::vector<std::uint8_t>& bytes)
     return opened;
 }
 
-OpenedLabelFile OpenLabelFile(const QString& path)
+QString LabelFileExtension(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
     const int dot = name.lastIndexOf(u'.');
-    if (dot < 0) {
+    return dot < 0 ? QString() : name.mid(dot + 1).toUpper();
+}
+
+void ReportDamagedLabelFile(const QString& path, std::size_t labelsKept)
+{
+    Prompts().ShowMessage(
+        QStringLiteral("标签文件 %1 已损坏，只读出了前 %2 个标签的完好部分。").arg(path).arg(labelsKept));
+}
+
+OpenedLabelFile OpenLabelFile(const QString& path)
+{
+    const QString extension = LabelFileExtension(path);
+    if (extension.isNull()) {
         Prompts().ShowMessage(QString::fromUtf16(kUnknownFileMessage));
         return {};
     }
-    const QString extension = name.mid(dot + 1).toUpper();
     if (extension != u"PVB" && extension != u"PWB") {
         Cfg_SetLastOpenFile(path);
         return {};
@@ -180,9 +191,7 @@ OpenedLabelFile OpenLabelFile(const QString& path)
     opened.printTemplate = extension == u"PWB";
     Cfg_SetLastOpenFile(path);
     if (opened.damaged)
-        Prompts().ShowMessage(QStringLiteral("标签文件 %1 已损坏，只读出了前 %2 个标签的完好部分。")
-                                  .arg(path)
-                                  .arg(opened.labels.size()));
+        ReportDamagedLabelFile(path, opened.labels.size());
     return opened;
 }
 

@@ -44,6 +44,12 @@ struct OpenedLabelFile {
     bool printTemplate = false; // a ".PWB" file
     bool damaged = false;       // the labels read before the damage are kept
 };
+// The extension of a label file's name, upper-cased: the text after the last
+// "." of the file name; a null string when the name has none.
+QString LabelFileExtension(const QString& path);
+// Tells the user that a label file is damaged and how many labels were kept.
+void ReportDamagedLabelFile(const QString& path, std::size_t labelsKept);
+
 // Reads the labels of the bytes of a binary label file, one after another.
 OpenedLabelFile ReadBinaryLabelFile(const std::vector<std::uint8_t>& bytes);
 // Opens a label file by its extension (without regard to case): "PVB" and

@@ -210,8 +210,10 @@ OpenedLabelFile ReadXmlLabelFile(const std::vector<std::uint8_t>& bytes)
     OpenedLabelFile opened;
     ByteReader in(bytes);
     const ScopedXmlDoc document {LoadPvxDocument(in)};
-    if (!document.doc)
+    if (!document.doc) {
+        opened.damaged = true;
         return opened;
+    }
     for (int number = 1;; ++number) {
         auto label = std::make_unique<CLabelModel>();
         if (ReadLabelXml(document.doc, number, *label, in) != 0)
@@ -231,7 +233,27 @@ OpenedLabelFile OpenXmlLabelFile(const QString& path)
     const QByteArray data = file.readAll();
     OpenedLabelFile opened = ReadXmlLabelFile(std::vector<std::uint8_t>(data.begin(), data.end()));
     Cfg_SetLastOpenFile(path);
+    if (opened.damaged)
+        ReportDamagedLabelFile(path, opened.labels.size());
     return opened;
+}
+
+OpenedLabelFile OpenWorkAreaFile(const QString& path)
+{
+    const QString extension = LabelFileExtension(path);
+    if (extension == u"PVX" || extension == u"PWX")
+        return OpenXmlLabelFile(path);
+    return OpenLabelFile(path);
+}
+
+bool SaveWorkAreaFile(const std::vector<CLabelModel*>& labels, const QString& path)
+{
+    const QString extension = LabelFileExtension(path);
+    if (extension == u"PVX")
+        return WriteXmlContainer(labels, path);
+    if (extension == u"PVB" || extension == u"PWB")
+        return WriteBinaryContainer(labels, path);
+    return false;
 }
 
 } // namespace pellanor

@@ -44,8 +44,17 @@ bool WriteXmlContainer(const std::vector<CLabelModel*>& labels, const QString& p
 // length past its end, no "XDAR" chunk, bad LZMA, a document that does not
 // parse) or holds no label.
 OpenedLabelFile ReadXmlLabelFile(const std::vector<std::uint8_t>& bytes);
-// Opens an XML label file: "打开文件 <path> 失败!" when it cannot be read;
-// the path becomes the last opened file when the file was read.
+// Opens an XML label file: "打开文件 <path> 失败!" when it cannot be read; a
+// damaged file gives no label and says so. The path becomes the last opened
+// file when the file was read.
 OpenedLabelFile OpenXmlLabelFile(const QString& path);
+
+// A work area's file by its extension, without regard to case. Opening:
+// "PVX" and "PWX" as XML label files, anything else as OpenLabelFile does
+// (binary "PVB"/"PWB", the message for a name without extension, nothing
+// read for another extension). Saving: ".PVX" as an XML label file, ".PVB"
+// and ".PWB" as binary ones; another extension writes nothing (false).
+OpenedLabelFile OpenWorkAreaFile(const QString& path);
+bool SaveWorkAreaFile(const std::vector<CLabelModel*>& labels, const QString& path);
 
 } // namespace pellanor

@@ -256,3 +256,53 @@ TEST_F(XmlLabelFileTest, ComponentsAreNumberedWithoutTheRfid)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(XmlLabelFileTest, WorkAreaFileChoosesTheFormByExtension)
+{
+    auto label = std::make_unique<CLabelModel>();
+    label->AddBox(5, 6);
+    const std::vector<CLabelModel*> labels {label.get()};
+
+    const QString xml = dir_.filePath(QStringLiteral("label.Pvx"));
+    const QString binary = dir_.filePath(QStringLiteral("label.PVB"));
+    const QString other = dir_.filePath(QStringLiteral("label.txt"));
+    ASSERT_TRUE(SaveWorkAreaFile(labels, xml));
+    ASSERT_TRUE(SaveWorkAreaFile(labels, binary));
+    EXPECT_FALSE(SaveWorkAreaFile(labels, other));
+    EXPECT_FALSE(QFile::exists(other));
+
+    QFile xmlFile(xml);
+    ASSERT_TRUE(xmlFile.open(QIODevice::ReadOnly));
+    const QByteArray xmlBytes = xmlFile.readAll();
+    EXPECT_TRUE(xmlBytes.startsWith("pvx"));
+    const QString asTemplate = dir_.filePath(QStringLiteral("label.pwx"));
+    ASSERT_TRUE(QFile::copy(xml, asTemplate));
+
+    for (const QString& path : {xml, binary, asTemplate}) {
+        const OpenedLabelFile opened = OpenWorkAreaFile(path);
+        ASSERT_EQ(opened.labels.size(), 1u) << path.toStdString();
+        EXPECT_EQ(opened.labels[0]->ComponentCount(), 1) << path.toStdString();
+        EXPECT_FALSE(opened.damaged);
+    }
+    EXPECT_TRUE(prompts_.shown.isEmpty()) << prompts_.shown.join(u'|').toStdString();
+
+    // A cut XML file reads no label and says that it is damaged.
+    const QString cut = dir_.filePath(QStringLiteral("cut.pvx"));
+    QFile cutFile(cut);
+    ASSERT_TRUE(cutFile.open(QIODevice::WriteOnly));
+    cutFile.write(xmlBytes.left(xmlBytes.size() / 2));
+    cutFile.close();
+    const OpenedLabelFile damaged = OpenWorkAreaFile(cut);
+    EXPECT_TRUE(damaged.labels.empty());
+    EXPECT_TRUE(damaged.damaged);
+    ASSERT_EQ(prompts_.shown.size(), 1);
+    EXPECT_TRUE(prompts_.shown[0].contains(QStringLiteral("已损坏"))) << prompts_.shown[0].toStdString();
+
+    prompts_.shown.clear();
+    EXPECT_TRUE(OpenWorkAreaFile(dir_.filePath(QStringLiteral("noextension"))).labels.empty());
+    EXPECT_EQ(prompts_.shown, QStringList {QStringLiteral("未知文件,打开失败")});
+}
+
+} // namespace
