@@ -123,7 +123,8 @@ CellSize PrintImageSize(const PageAttribBlock& page, int dotsPerMm)
     return { static_cast<int>(width), static_cast<int>(height), QSizeF(widthMm, heightMm) };
 }
 
-QImage RenderCell(PrintJobLabel& label, const PageAttribBlock& page, int dotsPerMm, bool leaveOutPrinterDrawn)
+QImage RenderCell(PrintJobLabel& label, const PageAttribBlock& page, int dotsPerMm, bool leaveOutPrinterDrawn,
+    std::vector<int> drawnIntoImage = {})
 {
     const CellSize size = PrintImageSize(page, dotsPerMm);
     PrintDrawRequest request;
@@ -131,6 +132,7 @@ QImage RenderCell(PrintJobLabel& label, const PageAttribBlock& page, int dotsPer
     request.rectangleMm = size.rectangleMm;
     request.drawBackground = page.NotPrintBackgroundImage != 1;
     request.leaveOutPrinterDrawn = leaveOutPrinterDrawn;
+    request.drawnIntoImage = std::move(drawnIntoImage);
     return DrawLabel(label, size.width, size.height, request);
 }
 
@@ -144,10 +146,16 @@ void AppendBarcodeContents(JobItems& items, PrintJobLabel& label)
     }
 }
 
+struct PrinterDrawnBarcodes {
+    JobItems commands;
+    std::vector<int> withoutCommand; // drawn into the image instead
+};
+
 // The commands of the barcodes the printer draws itself, placed in the frame
 // of the turned rows, with the component's angle in degrees plus the turn.
-void AppendPrinterDrawnBarcodes(JobItems& items, PrintJobLabel& label, OrientationType type, QSizeF labelMm)
+PrinterDrawnBarcodes MakePrinterDrawnBarcodes(PrintJobLabel& label, OrientationType type, QSizeF labelMm)
 {
+    PrinterDrawnBarcodes result;
     for (const PrintBarcode& barcode : label.Barcodes()) {
         if (!barcode.printAsInstruct)
             continue;
@@ -160,25 +168,36 @@ void AppendPrinterDrawnBarcodes(JobItems& items, PrintJobLabel& label, Orientati
         std::optional<QByteArray> command = label.GeneratePrintInstruct(barcode.component, 0, barcode.content,
             static_cast<float>(at.x()), static_cast<float>(at.y()), angle);
         if (command && !command->isEmpty())
-            items.push_back({ JobItem::Route::Piece, *command });
+            result.commands.push_back({ JobItem::Route::Piece, *command });
+        else
+            result.withoutCommand.push_back(barcode.component);
     }
+    return result;
 }
 
 std::optional<JobItems> BuildSingleCellJob(PrintJobLabel& label, const PrintSettingsBlock& settings,
     PageAttribBlock& page, const LabelJobOptions& options)
 {
     const bool pageMode = PageMode(settings);
-    const QImage image = RenderCell(label, page, options.dotsPerMm, !pageMode);
+    const CellSize size = PrintImageSize(page, options.dotsPerMm);
+    if (size.width == 0)
+        return std::nullopt;
+    // In label mode the printer draws the barcodes it has commands for; the
+    // others go into the image.
+    PrinterDrawnBarcodes printerDrawn;
+    if (!pageMode) {
+        printerDrawn = MakePrinterDrawnBarcodes(label, PrintOrientationType(page),
+            QSizeF(size.width / double(options.dotsPerMm), size.height / double(options.dotsPerMm)));
+    }
+    const QImage image
+        = RenderCell(label, page, options.dotsPerMm, !pageMode, std::move(printerDrawn.withoutCommand));
     if (image.isNull())
         return std::nullopt;
     JobItems items;
     items.push_back(
         { JobItem::Route::Piece, BuildJobHeader(page, options.dotsPerMm, options.cutterFieldText) });
     items.push_back({ JobItem::Route::Piece, EncodePrintImage(image, settings, page) });
-    if (!pageMode) {
-        AppendPrinterDrawnBarcodes(items, label, PrintOrientationType(page),
-            QSizeF(image.width() / double(options.dotsPerMm), image.height() / double(options.dotsPerMm)));
-    }
+    items.insert(items.end(), printerDrawn.commands.begin(), printerDrawn.commands.end());
     if (!options.toFile)
         AppendBarcodeContents(items, label);
     items.push_back({ JobItem::Route::Piece,
@@ -210,6 +229,8 @@ std::optional<JobItems> BuildComposedSheetJob(PrintJobLabel& label, const PrintS
         while (placed < rows * cols && !sheetFull) {
             // Printer-drawn barcodes are drawn into the cells: a composed sheet
             // carries no barcode commands.
+            if (!label.PrintRefusal().isEmpty())
+                return std::nullopt;
             const QImage cell = RenderCell(label, page, dpm, false);
             JobItems recordContents;
             AppendBarcodeContents(recordContents, label);
@@ -353,7 +374,7 @@ QImage RenderFixedImage(PrintJobLabel& label, const PageAttribBlock& page, int d
 std::optional<JobItems> BuildLabelJob(PrintJobLabel& label, const PrintSettingsBlock& settings,
     PageAttribBlock& page, const LabelJobOptions& options, int& sheetCursor, int cellsOnSheet)
 {
-    if (options.dotsPerMm <= 0)
+    if (options.dotsPerMm <= 0 || !label.PrintRefusal().isEmpty())
         return std::nullopt;
     const bool oneImagePerSheet = PageRows(page) * PageCols(page) == 1 || page.MultiLabel == 1;
     if (oneImagePerSheet)

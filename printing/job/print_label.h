@@ -22,6 +22,9 @@ struct PrintDrawRequest {
     bool drawBackground = true; // the background layers, first
     bool onlyMeetingRectangle = true; // leave out components whose bounds miss the rectangle (edges meet)
     bool leaveOutPrinterDrawn = false; // barcodes the printer draws from a command
+    // Printer-drawn barcodes the engine made no command for: drawn into the
+    // image even when the others are left out.
+    std::vector<int> drawnIntoImage {};
     bool leaveOutVariables = false; // print-template variables
 };
 
@@ -60,6 +63,9 @@ public:
     virtual void DrawForPrint(QPainter& painter, const PrintDrawRequest& request) = 0;
 
     virtual std::vector<PrintBarcode> Barcodes() = 0;
+    // Why the current record cannot be printed (a barcode without a symbol);
+    // empty when it can.
+    virtual QString PrintRefusal() { return {}; }
     virtual std::vector<TemplateVariable> TemplateVariables() = 0;
 
     // The printer commands that print a component: mode 0 for a print job,
