@@ -13,6 +13,7 @@
 #include "tests/model/model_test_support.h"
 #include "tests/support/printer_language/printer_language.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -22,6 +23,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -358,6 +360,118 @@ TEST_F(LabelPrintTest, ComposedSheetsOfRealLabels)
     }
     EXPECT_EQ(sheets,
         (std::vector<std::vector<std::string>> { { "1001", "1001" }, { "1001", "1002" }, { "1002", "1002" } }));
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Saving one label: the form's extension, the replace question, the label's
+// own path.
+TEST_F(LabelPrintTest, SingleLabelSave)
+{
+    AddText(2, 2, { ScreenSource(QStringLiteral("one label")) });
+    EXPECT_EQ(SaveSingleLabel(*label_, false, QString(), false), SingleLabelSave::Cancelled);
+    EXPECT_TRUE(label_->FilePath().isEmpty());
+
+    const QString first = dir_.filePath(QStringLiteral("first"));
+    EXPECT_EQ(SaveSingleLabel(*label_, false, first, false), SingleLabelSave::Saved);
+    EXPECT_EQ(label_->FilePath(), first + QStringLiteral(".PVB"));
+    const QByteArray saved = FileBytes(first + QStringLiteral(".PVB"));
+    const std::vector<std::uint8_t> bytes(saved.begin(), saved.end());
+    EXPECT_EQ(bytes, BuildLabelStream(*label_)) << "the label stream alone, no preview";
+    OpenedLabelFile opened = ReadBinaryLabelFile(bytes);
+    ASSERT_EQ(opened.labels.size(), 1u);
+    EXPECT_FALSE(opened.damaged);
+    EXPECT_EQ(opened.labels[0]->ComponentCount(), 1);
+
+    // The own path is used again without a question; other forms and cases.
+    AddText(2, 20, { ScreenSource(QStringLiteral("two")) });
+    EXPECT_EQ(SaveSingleLabel(*label_, false, dir_.filePath(QStringLiteral("ignored")), false), SingleLabelSave::Saved);
+    EXPECT_TRUE(prompts_.questions.empty());
+    const QByteArray again = FileBytes(label_->FilePath());
+    EXPECT_EQ(ReadBinaryLabelFile(std::vector<std::uint8_t>(again.begin(), again.end())).labels.at(0)->ComponentCount(),
+        2);
+    EXPECT_EQ(SaveSingleLabel(*label_, true, dir_.filePath(QStringLiteral("t.pwb")), true), SingleLabelSave::Saved);
+    EXPECT_EQ(label_->FilePath(), dir_.filePath(QStringLiteral("t.pwb")));
+    EXPECT_EQ(SaveSingleLabel(*label_, true, dir_.filePath(QStringLiteral("t")), true), SingleLabelSave::Saved);
+    EXPECT_EQ(label_->FilePath(), dir_.filePath(QStringLiteral("t.PWB")));
+    EXPECT_TRUE(prompts_.questions.empty());
+
+    // Save as onto an existing file asks; No keeps the file and the path.
+    const QString existing = first + QStringLiteral(".PVB");
+    const QByteArray before = FileBytes(existing);
+    AddText(2, 40, { ScreenSource(QStringLiteral("three")) });
+    prompts_.answer = false;
+    EXPECT_EQ(SaveSingleLabel(*label_, true, existing, false), SingleLabelSave::Cancelled);
+    ASSERT_EQ(prompts_.questions.size(), 1u);
+    EXPECT_EQ(prompts_.questions[0], QStringLiteral("另存为|") + existing + QStringLiteral(" 已经存在，要替换它吗？"));
+    EXPECT_EQ(FileBytes(existing), before);
+    EXPECT_EQ(label_->FilePath(), dir_.filePath(QStringLiteral("t.PWB")));
+    prompts_.answer = true;
+    EXPECT_EQ(SaveSingleLabel(*label_, true, existing, false), SingleLabelSave::Saved);
+    EXPECT_NE(FileBytes(existing), before);
+    EXPECT_EQ(label_->FilePath(), existing);
+
+    // A failed write says so; the path is the label's own all the same.
+    const QString nowhere = dir_.filePath(QStringLiteral("missing/label.PVB"));
+    EXPECT_EQ(SaveSingleLabel(*label_, true, nowhere, false), SingleLabelSave::Saved);
+    EXPECT_EQ(prompts_.messages, (std::vector<QString> { QStringLiteral("保存失败!") }));
+    EXPECT_EQ(label_->FilePath(), nowhere);
+}
+
+// The print template written next to the saved label: parsed back by the
+// printer language reader, the variable barcode as the engine's template
+// command and left out of the fixed image; the records step on.
+TEST_F(LabelPrintTest, PrintTemplateNextToTheLabel)
+{
+    CComponentManager* serial = AddText(2, 40, { SerialSource(QStringLiteral("1001")) });
+    AddText(2, 2, { ScreenSource(QStringLiteral("Template")) });
+    CCodebarManager* variable = AddBarcode(20, 10, BARCODE_QRCODE, 0.5f, { ScreenSource(QStringLiteral("sample")) });
+    variable->SetPrintVariant(1);
+    variable->SetVariantOrder(1);
+    variable->PushAttrib();
+    label_->PrintSettings().copies = 4;
+
+    EXPECT_EQ(GeneratePrintTemplate(*label_, dir_.filePath(QStringLiteral("tpl")), false), TemplateWriteResult::Written);
+    EXPECT_EQ(label_->FilePath(), dir_.filePath(QStringLiteral("tpl.PVB")));
+    EXPECT_EQ(model_test::Content(serial), QStringLiteral("1002")) << "the records stepped on";
+    const pl::Stream stream = pl::Decode(FileBytes(dir_.filePath(QStringLiteral("tpl.FRM"))).toStdString());
+    ASSERT_TRUE(stream.Complete()) << stream.error;
+    const std::optional<pl::Template> frm = pl::FindTemplate(stream.items);
+    ASSERT_TRUE(frm);
+    EXPECT_EQ(frm->name, "tpl.FRM");
+
+    std::string command;
+    ASSERT_EQ(QVZ_GeneratePrintInstruct(variable->Component(), &command, 1, QStringLiteral("V1"), variable->GetLeft(),
+                  variable->GetTop(), 0),
+        0);
+    const std::string expectedLine = command.substr(0, command.size() - 2);
+    std::vector<std::string> lines;
+    const pl::Image* fixed = nullptr;
+    for (const pl::Item& item : frm->items) {
+        if (item.kind == pl::Item::Kind::Image)
+            fixed = &item.image;
+        else
+            lines.push_back(item.line);
+    }
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->word, "GRAPH");
+    EXPECT_EQ(BlackDots(Within(*fixed, QVZ_GetCrisisRectMm(variable->Component()))), 0) << "the variable is the printer's";
+    EXPECT_GT(BlackDots(Within(*fixed, QVZ_GetCrisisRectMm(serial->Component()))), 0);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expectedLine), lines.end()) << expectedLine;
+    EXPECT_EQ(lines.back(), "PRINT 1,4");
+
+    // A template that cannot be written says so and steps nothing.
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("blocked.FRM")));
+    EXPECT_EQ(GeneratePrintTemplate(*label_, dir_.filePath(QStringLiteral("blocked")), false), TemplateWriteResult::Written)
+        << "the label has its own path already: the template goes next to it";
+    label_->SetFilePath(QString());
+    EXPECT_EQ(GeneratePrintTemplate(*label_, dir_.filePath(QStringLiteral("blocked")), false), TemplateWriteResult::Failed);
+    EXPECT_EQ(prompts_.messages, (std::vector<QString> { QStringLiteral("保存打印模板文件失败!") }));
+    EXPECT_EQ(model_test::Content(serial), QStringLiteral("1003"));
 }
 
 } // namespace
