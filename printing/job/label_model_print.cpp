@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <memory>
 
 namespace pellanor {
 
@@ -24,6 +25,25 @@ bool MeetsRectangle(ComponentHandle component, QSizeF rectangleMm)
     const QRectF bounds = QVZ_GetCrisisRectMm(component);
     return bounds.left() <= rectangleMm.width() && bounds.right() >= 0.0 && bounds.top() <= rectangleMm.height()
         && bounds.bottom() >= 0.0;
+}
+
+// The engine's frame of a text or barcode: position, size and angle as drawn.
+CommonHead EngineFrame(const CComponentManager& component)
+{
+    if (component.Kind() == KIND_TEXT) {
+        auto record = std::make_unique<TextAttribBlock>();
+        if (QVZ_GetTextAttrib(component.Component(), record.get()))
+            return record->Common;
+    } else if (component.Kind() == KIND_CODEBAR) {
+        auto record = std::make_unique<CodebarAttribBlock>();
+        if (QVZ_GetCodebarAttrib(component.Component(), record.get()))
+            return record->Common;
+    }
+    CommonHead head {};
+    head.Left = component.GetLeft();
+    head.Top = component.GetTop();
+    head.Angle = component.GetAngle();
+    return head;
 }
 
 bool Contains(const std::vector<int>& list, int value)
@@ -64,9 +84,12 @@ std::vector<PrintBarcode> LabelModelPrintLabel::Barcodes()
         barcode.component = index;
         component->GetContent(barcode.content);
         barcode.printAsInstruct = component->IsPrintAsInstruct() != 0;
-        barcode.leftMm = component->GetLeft();
-        barcode.topMm = component->GetTop();
-        barcode.angleRadians = component->GetAngle();
+        const CommonHead frame = EngineFrame(*component);
+        barcode.leftMm = frame.Left;
+        barcode.topMm = frame.Top;
+        barcode.widthMm = frame.Width;
+        barcode.heightMm = frame.Height;
+        barcode.angleRadians = frame.Angle;
         barcodes.push_back(barcode);
     }
     return barcodes;
@@ -103,8 +126,12 @@ std::vector<TemplateVariable> LabelModelPrintLabel::TemplateVariables()
         variable.startBit = component->GetVarStartBit();
         variable.length = component->GetVarLength();
         variable.useUtf8 = component->GetVariantUseUtf8() != 0;
-        variable.leftMm = component->GetLeft();
-        variable.topMm = component->GetTop();
+        const CommonHead frame = EngineFrame(*component);
+        variable.leftMm = frame.Left;
+        variable.topMm = frame.Top;
+        variable.widthMm = frame.Width;
+        variable.heightMm = frame.Height;
+        variable.angleRadians = frame.Angle;
         variables.push_back(variable);
     }
     return variables;

@@ -151,22 +151,18 @@ struct PrinterDrawnBarcodes {
     std::vector<int> withoutCommand; // drawn into the image instead
 };
 
-// The commands of the barcodes the printer draws itself, placed in the frame
-// of the turned rows, with the component's angle in degrees plus the turn.
+// The commands of the barcodes the printer draws itself, placed in the turned
+// rows.
 PrinterDrawnBarcodes MakePrinterDrawnBarcodes(PrintJobLabel& label, OrientationType type, QSizeF labelMm)
 {
     PrinterDrawnBarcodes result;
     for (const PrintBarcode& barcode : label.Barcodes()) {
         if (!barcode.printAsInstruct)
             continue;
-        const QPointF at
-            = TurnPoint(type, QPointF(barcode.leftMm, barcode.topMm), labelMm.width(), labelMm.height());
-        const double degrees
-            = std::isfinite(barcode.angleRadians) ? barcode.angleRadians * 180.0 / std::numbers::pi : 0.0;
-        const int own = static_cast<int>(std::lround(std::fmod(degrees, 360.0)));
-        const int angle = ((own + OrientationAngle(type)) % 360 + 360) % 360;
-        std::optional<QByteArray> command = label.GeneratePrintInstruct(barcode.component, 0, barcode.content,
-            static_cast<float>(at.x()), static_cast<float>(at.y()), angle);
+        const PrinterPlacement at = PlaceForPrinter(type,
+            QRectF(barcode.leftMm, barcode.topMm, barcode.widthMm, barcode.heightMm), barcode.angleRadians, labelMm);
+        std::optional<QByteArray> command
+            = label.GeneratePrintInstruct(barcode.component, 0, barcode.content, at.xMm, at.yMm, at.degrees);
         if (command && !command->isEmpty())
             result.commands.push_back({ JobItem::Route::Piece, *command });
         else

@@ -267,6 +267,74 @@ TEST_F(LabelPrintTest, RealLabelPrintsAndReadsBack)
     }
 }
 
+// The printer's symbols land where the image would have had them, in all
+// four orientations of the rows: the command's corner is the symbol's own
+// top-left corner, turned with it.
+TEST_F(LabelPrintTest, PrinterDrawnBarcodesTurnWithTheRows)
+{
+    CCodebarManager* code128
+        = AddBarcode(6, 10, BARCODE_CODE128, 0.25f, { ScreenSource(QStringLiteral("PLN-0042")) }, true);
+    CCodebarManager* qr = AddBarcode(40, 40, BARCODE_QRCODE, 0.5f, { ScreenSource(QStringLiteral("turned")) }, true);
+    const QSizeF labelMm(72, 76);
+    for (const int pageDir : { 1, 0 }) {
+        for (const int rotate180 : { 0, 1 }) {
+            SCOPED_TRACE("PageDir " + std::to_string(pageDir) + " Rotate180 " + std::to_string(rotate180));
+            label_->PageAttrib().PageDir = pageDir;
+            label_->PageAttrib().Rotate180 = rotate180;
+            const OrientationType type = PrintOrientationType(label_->PageAttrib());
+            PrintSettingsBlock settings = MakeDefaultPrintSettings();
+            settings.printMode = 1;
+            const pl::Job page = DecodeOne(Job(settings));
+            settings.printMode = 0;
+            const pl::Job job = DecodeOne(Job(settings));
+            ASSERT_EQ(page.images.size(), 1u);
+            std::vector<std::string> commands;
+            for (const std::string& line : job.lines)
+                if (line.rfind("BARCODE ", 0) == 0 || line.rfind("QRCODE ", 0) == 0)
+                    commands.push_back(line);
+            ASSERT_EQ(commands.size(), 2u);
+            const CComponentManager* drawn[] = { code128, qr };
+            for (int i = 0; i < 2; ++i) {
+                // The symbol's box in the turned rows of the page-mode image.
+                const QRectF bounds = QVZ_GetCrisisRectMm(drawn[i]->Component());
+                const QPointF a = TurnPoint(type, bounds.topLeft(), labelMm.width(), labelMm.height());
+                const QPointF b = TurnPoint(type, bounds.bottomRight(), labelMm.width(), labelMm.height());
+                const QRectF turned = QRectF(a, b).normalized();
+                const QPoint first = BlackCorner(page.images[0], turned);
+                QPoint last(-1, -1);
+                const QRect area = QRectF(turned.topLeft() * kDpm, turned.size() * kDpm).toAlignedRect();
+                for (int y = area.top(); y <= area.bottom(); ++y)
+                    for (int x = area.left(); x <= area.right(); ++x)
+                        if (page.images[0].Black(x, y))
+                            last = QPoint(std::max(last.x(), x + 1), std::max(last.y(), y + 1));
+                ASSERT_GE(last.x(), 0);
+                int x = -1, y = -1;
+                const std::string& command = commands[i];
+                ASSERT_EQ(std::sscanf(command.c_str() + command.find(' '), " %d,%d", &x, &y), 2);
+                std::vector<std::string> fields;
+                std::string field;
+                for (const char c : command.substr(command.find(' ') + 1)) {
+                    if (c == ',') {
+                        fields.push_back(field);
+                        field.clear();
+                    } else {
+                        field += c;
+                    }
+                }
+                ASSERT_GE(fields.size(), 6u);
+                const int clockwise = std::stoi(fields[5]);
+                EXPECT_EQ(clockwise, OrientationAngle(type)) << command;
+                const QPoint expected = clockwise == 0 ? first
+                    : clockwise == 90                  ? QPoint(last.x(), first.y())
+                    : clockwise == 180                 ? last
+                                                       : QPoint(first.x(), last.y());
+                EXPECT_NEAR(x, expected.x(), 2) << command;
+                EXPECT_NEAR(y, expected.y(), 2) << command;
+            }
+        }
+    }
+}
+
 // A barcode the printer cannot draw goes into the image even when flagged;
 // a barcode without a symbol keeps the label from printing.
 TEST_F(LabelPrintTest, UnsupportedGoesIntoImageAndEncodeErrorRefuses)
