@@ -8,7 +8,6 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <numbers>
 #include <string>
 
 namespace pellanor {
