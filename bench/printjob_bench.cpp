@@ -1,14 +1,25 @@
 // A 72 x 76 mm label at 203 dpi (8 dots per mm, 576 x 608 dots) turned into
 // its image command: threshold, packing into rows and the GRAPH row coding,
 // against the plain BITMAP command. The label is a typical one: a frame,
-// lines of text and a barcode-like block of bars, drawn with Qt.
+// lines of text and a barcode-like block of bars, drawn with Qt. Then a real
+// label of the label model of the same size (a frame, six texts, Code 128,
+// EAN-13, QR and Data Matrix) rendered through the component engine and
+// encoded into its whole job.
+#include "common/text/wide_field.h"
+#include "model/label_model.h"
+#include "model/managers.h"
+#include "printing/job/label_model_print.h"
 #include "printing/job/print_image.h"
+#include "printing/job/print_job.h"
 
 #include <QFont>
 #include <QGuiApplication>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
+#include <zint.h>
+
+#include <memory>
 
 namespace {
 
@@ -68,7 +79,71 @@ void EncodeGraphTurned(benchmark::State& state)
             pellanor::EncodeImageCommand(label, pellanor::ORIENT_QUARTER_CLOCKWISE, options));
 }
 
+void SetScreenText(pellanor::CLabelModel& label, pellanor::CComponentManager* component, const QString& text)
+{
+    pellanor::DataSource source(pellanor::DSKIND_SCREEN);
+    pellanor::WriteWideField(source.Get<pellanor::ScreenStruct>()->String, text);
+    component->GetDataSourceList() = { source };
+    component->PushAttrib();
+    label.UpdateContent(component);
+}
+
+std::unique_ptr<pellanor::CLabelModel> RealLabel()
+{
+    using namespace pellanor;
+    auto label = std::make_unique<CLabelModel>();
+    label->SetPageAttrib(CPage().Attrib()); // 72 x 76 mm at 203 dpi
+    label->AddBox(1, 1);
+    for (int line = 0; line < 6; ++line)
+        SetScreenText(*label, label->AddText(3, 3 + 5.0f * float(line)),
+            QStringLiteral("Item %1  Lot 20261217-%2  Qty 24").arg(line).arg(line * 7));
+    struct Barcode {
+        int symbology;
+        float x, y, moduleMm;
+        const char* content;
+    };
+    for (const Barcode& b : { Barcode { BARCODE_CODE128, 3, 34, 0.25f, "PLN-20261217-0001" },
+             Barcode { BARCODE_EANX, 3, 52, 0.25f, "590123412345" },
+             Barcode { BARCODE_QRCODE, 44, 34, 0.5f, "https://example.com/lot/20261217" },
+             Barcode { BARCODE_DATAMATRIX, 44, 56, 0.5f, "Pellanor DM 0001" } }) {
+        auto* barcode = static_cast<CCodebarManager*>(label->AddBarcode(b.x, b.y));
+        barcode->Attrib()->Zint.symbology = b.symbology;
+        barcode->Attrib()->BarWidth = b.moduleMm;
+        SetScreenText(*label, barcode, QString::fromLatin1(b.content));
+    }
+    return label;
+}
+
+// Render through the engine, threshold, pack and code: the job of one label.
+void RealLabelJob(benchmark::State& state)
+{
+    auto label = RealLabel();
+    pellanor::LabelModelPrintLabel printLabel(*label);
+    pellanor::PrintSettingsBlock settings = pellanor::MakeDefaultPrintSettings();
+    settings.compressed = static_cast<int>(state.range(0));
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        int cursor = 0;
+        const auto items = pellanor::BuildLabelJob(printLabel, settings, label->PageAttrib(), { .dotsPerMm = 8 }, cursor, 1);
+        bytes = items ? pellanor::JobRawBytes(*items, false).size() : 0;
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["job_bytes"] = static_cast<double>(bytes);
+}
+
+// The rendering alone.
+void RealLabelRender(benchmark::State& state)
+{
+    auto label = RealLabel();
+    pellanor::LabelModelPrintLabel printLabel(*label);
+    const pellanor::PrintSettingsBlock settings = pellanor::MakeDefaultPrintSettings();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pellanor::RenderPrintImage(printLabel, settings, label->PageAttrib(), 8));
+}
+
 BENCHMARK(EncodeGraph)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RealLabelJob)->Arg(1)->Arg(0)->ArgName("compressed")->Unit(benchmark::kMicrosecond);
+BENCHMARK(RealLabelRender)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EncodeBitmap)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EncodeGraphTurned)->Unit(benchmark::kMicrosecond);
 

@@ -50,13 +50,9 @@ std::vector<std::uint8_t> EncodeJpeg(const QImage& image)
 
 } // namespace
 
-QImage RenderFixedImage(CLabelModel& label, int dotsPerMm)
+void DrawPageBackground(const CLabelModel& label, QPainter& painter, int dotsPerMm)
 {
     const PageAttribBlock& page = label.PageAttrib();
-    QImage image(PixelsOf(page.LabelSizeWidth, dotsPerMm), PixelsOf(page.LabelSizeHeight, dotsPerMm),
-        QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
     const auto& background = label.PageImages()[PAGE_IMAGE_BACKGROUND];
     QImage picture;
     if (!background.empty() && picture.loadFromData(background.data(), static_cast<int>(background.size()))) {
@@ -66,6 +62,16 @@ QImage RenderFixedImage(CLabelModel& label, int dotsPerMm)
         if (area.isValid())
             painter.drawImage(area, picture);
     }
+}
+
+QImage RenderFixedImage(CLabelModel& label, int dotsPerMm)
+{
+    const PageAttribBlock& page = label.PageAttrib();
+    QImage image(PixelsOf(page.LabelSizeWidth, dotsPerMm), PixelsOf(page.LabelSizeHeight, dotsPerMm),
+        QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    DrawPageBackground(label, painter, dotsPerMm);
     for (CComponentManager* component : label.Components())
         if (component->Kind() != KIND_RFID && !component->IsPrintVariant())
             QVZ_Print(component->Component(), &painter, float(dotsPerMm), float(dotsPerMm));

@@ -11,6 +11,13 @@ public:
     virtual ~UiPrompts() = default;
     // An information or error message with an OK button.
     virtual void ShowMessage(const QString& text) = 0;
+    // A question with Yes and No buttons; true for Yes. Without a user to ask,
+    // the answer is No.
+    virtual bool AskYesNo(const QString& text, const QString& caption)
+    {
+        ShowMessage(caption + QStringLiteral(": ") + text);
+        return false;
+    }
 };
 
 // The prompts in use (never null).

@@ -2,10 +2,24 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <numbers>
 #include <cstddef>
 #include <string>
 
 namespace pellanor {
+
+PrinterPlacement PlaceForPrinter(OrientationType type, QRectF frameMm, float angleRadians, QSizeF labelMm)
+{
+    const QPointF centre = TurnPoint(type, frameMm.center(), labelMm.width(), labelMm.height());
+    const double own = std::isfinite(angleRadians) ? angleRadians * 180.0 / std::numbers::pi : 0.0;
+    const int ownDegrees = static_cast<int>(std::lround(std::fmod(own, 360.0)));
+    PrinterPlacement placement;
+    placement.xMm = static_cast<float>(centre.x() - frameMm.width() / 2.0);
+    placement.yMm = static_cast<float>(centre.y() - frameMm.height() / 2.0);
+    placement.degrees = ((ownDegrees - OrientationAngle(type)) % 360 + 360) % 360;
+    return placement;
+}
 
 namespace {
 

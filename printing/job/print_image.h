@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QImage>
 #include <QPointF>
+#include <QRectF>
+#include <QSizeF>
 
 #include <cstdint>
 #include <vector>
@@ -26,12 +28,24 @@ enum OrientationType : int {
 // From the page's PageDir and Rotate180.
 OrientationType PrintOrientationType(const PageAttribBlock& page);
 
-// 0, 90, 180 or 270.
+// How far the rows turn the label, clockwise as seen: 0, 90, 180 or 270.
 int OrientationAngle(OrientationType type);
 
 // A point of the label (millimetres from its top left corner, the label
 // widthMm by heightMm) in the frame of the turned rows.
 QPointF TurnPoint(OrientationType type, QPointF point, double widthMm, double heightMm);
+
+// Where the component engine is to place a component the printer draws in
+// the turned rows: the top left corner of its unturned frame (widthMm by
+// heightMm at leftMm, topMm on the label) moved with its centre, and its own
+// angle (radians, counter-clockwise as seen) plus the label's turn, in
+// degrees counter-clockwise as the engine takes them.
+struct PrinterPlacement {
+    float xMm = 0;
+    float yMm = 0;
+    int degrees = 0;
+};
+PrinterPlacement PlaceForPrinter(OrientationType type, QRectF frameMm, float angleRadians, QSizeF labelMm);
 
 // Otsu's threshold of the image's grey values (0.114 B + 0.587 G + 0.299 R):
 // the first candidate with the largest between-class variance; 0 when no

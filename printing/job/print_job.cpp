@@ -8,7 +8,6 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <numbers>
 #include <string>
 
 namespace pellanor {
@@ -123,7 +122,8 @@ CellSize PrintImageSize(const PageAttribBlock& page, int dotsPerMm)
     return { static_cast<int>(width), static_cast<int>(height), QSizeF(widthMm, heightMm) };
 }
 
-QImage RenderCell(PrintJobLabel& label, const PageAttribBlock& page, int dotsPerMm, bool leaveOutPrinterDrawn)
+QImage RenderCell(PrintJobLabel& label, const PageAttribBlock& page, int dotsPerMm, bool leaveOutPrinterDrawn,
+    std::vector<int> drawnIntoImage = {})
 {
     const CellSize size = PrintImageSize(page, dotsPerMm);
     PrintDrawRequest request;
@@ -131,6 +131,7 @@ QImage RenderCell(PrintJobLabel& label, const PageAttribBlock& page, int dotsPer
     request.rectangleMm = size.rectangleMm;
     request.drawBackground = page.NotPrintBackgroundImage != 1;
     request.leaveOutPrinterDrawn = leaveOutPrinterDrawn;
+    request.drawnIntoImage = std::move(drawnIntoImage);
     return DrawLabel(label, size.width, size.height, request);
 }
 
@@ -144,41 +145,54 @@ void AppendBarcodeContents(JobItems& items, PrintJobLabel& label)
     }
 }
 
-// The commands of the barcodes the printer draws itself, placed in the frame
-// of the turned rows, with the component's angle in degrees plus the turn.
-void AppendPrinterDrawnBarcodes(JobItems& items, PrintJobLabel& label, OrientationType type, QSizeF labelMm)
+struct PrinterDrawnBarcodes {
+    JobItems commands;
+    std::vector<int> withoutCommand; // drawn into the image instead
+};
+
+// The commands of the barcodes the printer draws itself, placed in the turned
+// rows.
+PrinterDrawnBarcodes MakePrinterDrawnBarcodes(PrintJobLabel& label, OrientationType type, QSizeF labelMm)
 {
+    PrinterDrawnBarcodes result;
     for (const PrintBarcode& barcode : label.Barcodes()) {
         if (!barcode.printAsInstruct)
             continue;
-        const QPointF at
-            = TurnPoint(type, QPointF(barcode.leftMm, barcode.topMm), labelMm.width(), labelMm.height());
-        const double degrees
-            = std::isfinite(barcode.angleRadians) ? barcode.angleRadians * 180.0 / std::numbers::pi : 0.0;
-        const int own = static_cast<int>(std::lround(std::fmod(degrees, 360.0)));
-        const int angle = ((own + OrientationAngle(type)) % 360 + 360) % 360;
-        std::optional<QByteArray> command = label.GeneratePrintInstruct(barcode.component, 0, barcode.content,
-            static_cast<float>(at.x()), static_cast<float>(at.y()), angle);
+        const PrinterPlacement at = PlaceForPrinter(type,
+            QRectF(barcode.leftMm, barcode.topMm, barcode.widthMm, barcode.heightMm), barcode.angleRadians, labelMm);
+        std::optional<QByteArray> command
+            = label.GeneratePrintInstruct(barcode.component, 0, barcode.content, at.xMm, at.yMm, at.degrees);
         if (command && !command->isEmpty())
-            items.push_back({ JobItem::Route::Piece, *command });
+            result.commands.push_back({ JobItem::Route::Piece, *command });
+        else
+            result.withoutCommand.push_back(barcode.component);
     }
+    return result;
 }
 
 std::optional<JobItems> BuildSingleCellJob(PrintJobLabel& label, const PrintSettingsBlock& settings,
     PageAttribBlock& page, const LabelJobOptions& options)
 {
     const bool pageMode = PageMode(settings);
-    const QImage image = RenderCell(label, page, options.dotsPerMm, !pageMode);
+    const CellSize size = PrintImageSize(page, options.dotsPerMm);
+    if (size.width == 0)
+        return std::nullopt;
+    // In label mode the printer draws the barcodes it has commands for; the
+    // others go into the image.
+    PrinterDrawnBarcodes printerDrawn;
+    if (!pageMode) {
+        printerDrawn = MakePrinterDrawnBarcodes(label, PrintOrientationType(page),
+            QSizeF(size.width / double(options.dotsPerMm), size.height / double(options.dotsPerMm)));
+    }
+    const QImage image
+        = RenderCell(label, page, options.dotsPerMm, !pageMode, std::move(printerDrawn.withoutCommand));
     if (image.isNull())
         return std::nullopt;
     JobItems items;
     items.push_back(
         { JobItem::Route::Piece, BuildJobHeader(page, options.dotsPerMm, options.cutterFieldText) });
     items.push_back({ JobItem::Route::Piece, EncodePrintImage(image, settings, page) });
-    if (!pageMode) {
-        AppendPrinterDrawnBarcodes(items, label, PrintOrientationType(page),
-            QSizeF(image.width() / double(options.dotsPerMm), image.height() / double(options.dotsPerMm)));
-    }
+    items.insert(items.end(), printerDrawn.commands.begin(), printerDrawn.commands.end());
     if (!options.toFile)
         AppendBarcodeContents(items, label);
     items.push_back({ JobItem::Route::Piece,
@@ -210,6 +224,8 @@ std::optional<JobItems> BuildComposedSheetJob(PrintJobLabel& label, const PrintS
         while (placed < rows * cols && !sheetFull) {
             // Printer-drawn barcodes are drawn into the cells: a composed sheet
             // carries no barcode commands.
+            if (!label.PrintRefusal().isEmpty())
+                return std::nullopt;
             const QImage cell = RenderCell(label, page, dpm, false);
             JobItems recordContents;
             AppendBarcodeContents(recordContents, label);
@@ -353,7 +369,7 @@ QImage RenderFixedImage(PrintJobLabel& label, const PageAttribBlock& page, int d
 std::optional<JobItems> BuildLabelJob(PrintJobLabel& label, const PrintSettingsBlock& settings,
     PageAttribBlock& page, const LabelJobOptions& options, int& sheetCursor, int cellsOnSheet)
 {
-    if (options.dotsPerMm <= 0)
+    if (options.dotsPerMm <= 0 || !label.PrintRefusal().isEmpty())
         return std::nullopt;
     const bool oneImagePerSheet = PageRows(page) * PageCols(page) == 1 || page.MultiLabel == 1;
     if (oneImagePerSheet)

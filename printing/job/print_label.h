@@ -22,6 +22,9 @@ struct PrintDrawRequest {
     bool drawBackground = true; // the background layers, first
     bool onlyMeetingRectangle = true; // leave out components whose bounds miss the rectangle (edges meet)
     bool leaveOutPrinterDrawn = false; // barcodes the printer draws from a command
+    // Printer-drawn barcodes the engine made no command for: drawn into the
+    // image even when the others are left out.
+    std::vector<int> drawnIntoImage {};
     bool leaveOutVariables = false; // print-template variables
 };
 
@@ -30,9 +33,11 @@ struct PrintBarcode {
     int component = 0; // the label's index of the component, for GeneratePrintInstruct
     QString content {};
     bool printAsInstruct = false; // the printer draws it from a command
-    float leftMm = 0;
+    float leftMm = 0; // the unturned frame
     float topMm = 0;
-    float angleRadians = 0;
+    float widthMm = 0;
+    float heightMm = 0;
+    float angleRadians = 0; // counter-clockwise as seen, about the frame's centre
 };
 
 // One component that a print template leaves for the printer to fill in.
@@ -48,8 +53,11 @@ struct TemplateVariable {
     int startBit = 0;
     int length = 0;
     bool useUtf8 = false;
-    float leftMm = 0; // the component's engine position
+    float leftMm = 0; // the component's unturned frame
     float topMm = 0;
+    float widthMm = 0;
+    float heightMm = 0;
+    float angleRadians = 0; // counter-clockwise as seen, about the frame's centre
 };
 
 class PrintJobLabel {
@@ -60,11 +68,15 @@ public:
     virtual void DrawForPrint(QPainter& painter, const PrintDrawRequest& request) = 0;
 
     virtual std::vector<PrintBarcode> Barcodes() = 0;
+    // Why the current record cannot be printed (a barcode without a symbol);
+    // empty when it can.
+    virtual QString PrintRefusal() { return {}; }
     virtual std::vector<TemplateVariable> TemplateVariables() = 0;
 
     // The printer commands that print a component: mode 0 for a print job,
     // 1 for a print template (text is then the variable text); position in
-    // millimetres, rotation in degrees. Empty when the engine gives none.
+    // millimetres (the top left corner of the unturned frame), rotation in
+    // degrees counter-clockwise. Empty when the engine gives none.
     virtual std::optional<QByteArray> GeneratePrintInstruct(
         int component, int mode, const QString& text, float xMm, float yMm, int rotationDegrees)
         = 0;

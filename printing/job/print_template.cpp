@@ -79,16 +79,15 @@ std::optional<std::vector<QByteArray>> BuildTemplateBody(
     imageOptions.lineEndAfterGraph = true;
     pieces.push_back(EncodeImageCommand(fixedPart, type, imageOptions));
 
-    const int angle = OrientationAngle(type);
-    const int labelWidth = TruncToInt(page.LabelSizeWidth);
-    const int labelHeight = TruncToInt(page.LabelSizeHeight);
+    const QSizeF labelMm(fixedPart.width() / double(dotsPerMm), fixedPart.height() / double(dotsPerMm));
     for (const TemplateVariable& variable : label.TemplateVariables()) {
-        const QPointF at = TurnPoint(
-            type, QPointF(TruncToInt(variable.leftMm), TruncToInt(variable.topMm)), labelWidth, labelHeight);
+        const PrinterPlacement at = PlaceForPrinter(type,
+            QRectF(variable.leftMm, variable.topMm, variable.widthMm, variable.heightMm), variable.angleRadians,
+            labelMm);
         if (variable.useUtf8)
             pieces.emplace_back("CODEPAGE UTF-8\r\n");
-        std::optional<QByteArray> command = label.GeneratePrintInstruct(variable.component, 1,
-            TemplateVariableText(variable), static_cast<float>(at.x()), static_cast<float>(at.y()), angle);
+        std::optional<QByteArray> command = label.GeneratePrintInstruct(
+            variable.component, 1, TemplateVariableText(variable), at.xMm, at.yMm, at.degrees);
         if (command && !command->isEmpty())
             pieces.push_back(*command);
     }

@@ -7,6 +7,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <vector>
 
 namespace pellanor::testing {
@@ -34,8 +35,10 @@ public:
                 painter.fillRect(
                     int(variable.leftMm * dpm), int(variable.topMm * dpm), dpm * 2, dpm * 2, Qt::black);
         }
-        if (!request.leaveOutPrinterDrawn) {
-            for (const PrintBarcode& barcode : barcodes) {
+        for (const PrintBarcode& barcode : barcodes) {
+            const bool intoImage = !request.leaveOutPrinterDrawn
+                || std::count(request.drawnIntoImage.begin(), request.drawnIntoImage.end(), barcode.component);
+            if (intoImage) {
                 if (barcode.printAsInstruct)
                     painter.fillRect(
                         int(barcode.leftMm * dpm), int(barcode.topMm * dpm), dpm, dpm, Qt::black);

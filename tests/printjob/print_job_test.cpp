@@ -218,7 +218,9 @@ TEST(PrintJob, BarcodesInLabelModeAndPageMode)
         int cursor = 0;
         const auto items = BuildLabelJob(label, settings, page, { .dotsPerMm = 8 }, cursor, 1);
         ASSERT_TRUE(items);
-        EXPECT_EQ(Text((*items)[2].bytes), "CMD 0,0,55.75,10.5,180,\"A1#0\"\r\n");
+        // The rows turn the label a quarter clockwise: the barcode's own
+        // quarter turn counter-clockwise is undone.
+        EXPECT_EQ(Text((*items)[2].bytes), "CMD 0,0,55.75,10.5,0,\"A1#0\"\r\n");
     }
     {
         SCOPED_TRACE("print to file: no contents");

@@ -110,13 +110,15 @@ TEST(PrintTemplate, FileParsedBackByThePrinter)
     EXPECT_TRUE(fixed.Black(76 * 8 - 1, 0));
     EXPECT_FALSE(fixed.Black(76 * 8 - 1 - 20 * 8 - 8, 10 * 8 + 8));
 
-    // After the header: the variables, each placed on the turned label.
+    // After the header: the variables, each placed on the turned label in
+    // millimetres, the quarter turn clockwise of the rows as 270 degrees
+    // counter-clockwise.
     const std::vector<std::string> variableLines(lines.end() - 4, lines.end());
     EXPECT_EQ(variableLines,
         (std::vector<std::string> {
-            "CMD 2,1,56,10,90,\"V1\"",
+            "CMD 2,1,55.8,10.7,270,\"V1\"",
             "CODEPAGE UTF-8",
-            "CMD 4,1,71,30,90,\"VD+0/1/0\"",
+            "CMD 4,1,71,30,270,\"VD+0/1/0\"",
             "PRINT 1,3",
         }));
     EXPECT_EQ(lines.front(), "SIZE 76 mm,72 mm");
@@ -132,7 +134,7 @@ TEST(PrintTemplate, BodyPiecesInOrder)
     ASSERT_EQ(body->size(), 4u);
     EXPECT_TRUE((*body)[0].startsWith("GRAPH 0,0,576,608,"));
     EXPECT_TRUE((*body)[0].endsWith("\r\n"));
-    EXPECT_EQ((*body)[1], QByteArray("CMD 2,1,10,20,0,\"V1\"\r\n"));
+    EXPECT_EQ((*body)[1], QByteArray("CMD 2,1,10.7,20.2,0,\"V1\"\r\n"));
     EXPECT_EQ((*body)[2], QByteArray("CODEPAGE UTF-8\r\n"));
     EXPECT_EQ((*body)[3], QByteArray("CMD 4,1,30,5,0,\"VD+0/1/0\"\r\n"));
     // The fixed part: no background, every component, variables left out.

@@ -1,0 +1,206 @@
+#include "printing/job/label_model_print.h"
+
+#include "common/text/wide_field.h"
+#include "model/label_file.h"
+#include "model/label_stream.h"
+#include "model/ui_prompts.h"
+#include "platform/rowvane/rowvane.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <memory>
+
+namespace pellanor {
+
+using namespace elemiq;
+
+namespace {
+
+// The component's bounds meet the rectangle (0, 0)-(width, height); edges count.
+bool MeetsRectangle(ComponentHandle component, QSizeF rectangleMm)
+{
+    const QRectF bounds = QVZ_GetCrisisRectMm(component);
+    return bounds.left() <= rectangleMm.width() && bounds.right() >= 0.0 && bounds.top() <= rectangleMm.height()
+        && bounds.bottom() >= 0.0;
+}
+
+// The engine's frame of a text or barcode: position, size and angle as drawn.
+CommonHead EngineFrame(const CComponentManager& component)
+{
+    if (component.Kind() == KIND_TEXT) {
+        auto record = std::make_unique<TextAttribBlock>();
+        if (QVZ_GetTextAttrib(component.Component(), record.get()))
+            return record->Common;
+    } else if (component.Kind() == KIND_CODEBAR) {
+        auto record = std::make_unique<CodebarAttribBlock>();
+        if (QVZ_GetCodebarAttrib(component.Component(), record.get()))
+            return record->Common;
+    }
+    CommonHead head {};
+    head.Left = component.GetLeft();
+    head.Top = component.GetTop();
+    head.Angle = component.GetAngle();
+    return head;
+}
+
+bool Contains(const std::vector<int>& list, int value)
+{
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+} // namespace
+
+void LabelModelPrintLabel::DrawForPrint(QPainter& painter, const PrintDrawRequest& request)
+{
+    if (request.drawBackground)
+        DrawPageBackground(m_label, painter, request.dotsPerMm);
+    const float dpm = static_cast<float>(request.dotsPerMm);
+    for (int index = 0; index < m_label.ComponentCount(); ++index) {
+        const CComponentManager* component = m_label.Component(index);
+        if (component->Kind() == KIND_RFID)
+            continue;
+        if (request.leaveOutVariables && component->IsPrintVariant())
+            continue;
+        if (request.leaveOutPrinterDrawn && component->Kind() == KIND_CODEBAR && component->IsPrintAsInstruct()
+            && !Contains(request.drawnIntoImage, index))
+            continue;
+        if (request.onlyMeetingRectangle && !MeetsRectangle(component->Component(), request.rectangleMm))
+            continue;
+        QVZ_Print(component->Component(), &painter, dpm, dpm);
+    }
+}
+
+std::vector<PrintBarcode> LabelModelPrintLabel::Barcodes()
+{
+    std::vector<PrintBarcode> barcodes;
+    for (int index = 0; index < m_label.ComponentCount(); ++index) {
+        const CComponentManager* component = m_label.Component(index);
+        if (component->Kind() != KIND_CODEBAR)
+            continue;
+        PrintBarcode barcode;
+        barcode.component = index;
+        component->GetContent(barcode.content);
+        barcode.printAsInstruct = component->IsPrintAsInstruct() != 0;
+        const CommonHead frame = EngineFrame(*component);
+        barcode.leftMm = frame.Left;
+        barcode.topMm = frame.Top;
+        barcode.widthMm = frame.Width;
+        barcode.heightMm = frame.Height;
+        barcode.angleRadians = frame.Angle;
+        barcodes.push_back(barcode);
+    }
+    return barcodes;
+}
+
+QString LabelModelPrintLabel::PrintRefusal()
+{
+    for (const CComponentManager* component : m_label.Components()) {
+        if (component->Kind() != KIND_CODEBAR)
+            continue;
+        const QString error = QVZ_GetEncodeError(component->Component());
+        if (!error.isEmpty())
+            return component->GetName() + QStringLiteral(": ") + error;
+    }
+    return {};
+}
+
+std::vector<TemplateVariable> LabelModelPrintLabel::TemplateVariables()
+{
+    std::vector<TemplateVariable> variables;
+    for (int index = 0; index < m_label.ComponentCount(); ++index) {
+        const CComponentManager* component = m_label.Component(index);
+        if (!component->IsPrintVariant())
+            continue;
+        TemplateVariable variable;
+        variable.component = index;
+        variable.variantKind = component->GetPrintVariantKind();
+        variable.shiftDir = component->GetDtVariantShiftDir();
+        variable.yearShift = component->GetDtVariantYearShift();
+        variable.monthShift = component->GetDtVariantMonthShift();
+        variable.dayShift = component->GetDtVariantDayShift();
+        variable.order = component->GetVariantOrder();
+        variable.isCutVar = component->IsCutVar() != 0;
+        variable.startBit = component->GetVarStartBit();
+        variable.length = component->GetVarLength();
+        variable.useUtf8 = component->GetVariantUseUtf8() != 0;
+        const CommonHead frame = EngineFrame(*component);
+        variable.leftMm = frame.Left;
+        variable.topMm = frame.Top;
+        variable.widthMm = frame.Width;
+        variable.heightMm = frame.Height;
+        variable.angleRadians = frame.Angle;
+        variables.push_back(variable);
+    }
+    return variables;
+}
+
+std::optional<QByteArray> LabelModelPrintLabel::GeneratePrintInstruct(
+    int component, int mode, const QString& text, float xMm, float yMm, int rotationDegrees)
+{
+    if (component < 0 || component >= m_label.ComponentCount())
+        return std::nullopt;
+    std::optional<std::string> command
+        = m_label.Component(component)->GeneratePrintInstruct(mode, text, xMm, yMm, rotationDegrees);
+    if (!command)
+        return std::nullopt;
+    return QByteArray::fromStdString(*command);
+}
+
+void LabelModelPrintLabel::AdvanceRecords()
+{
+    m_label.AdvanceRecords();
+    m_label.RefreshContents();
+}
+
+QString CutterFieldText(const CLabelModel& label)
+{
+    QString text;
+    for (const DbConnectionRecord& connection : label.Connections()) {
+        std::array<char16_t, 1024> value {};
+        const std::u16string field = ReadWideFieldU16(connection.DbField, std::size(connection.DbField));
+        Ado_GetFieldValue(connection.AdoHandle, field.c_str(), value.data(), value.size());
+        text = QString::fromUtf16(value.data());
+    }
+    return text;
+}
+
+QString SingleLabelExtension(bool printTemplate)
+{
+    return printTemplate ? QStringLiteral(".PWB") : QStringLiteral(".PVB");
+}
+
+SingleLabelSave SaveSingleLabel(CLabelModel& label, bool saveAs, const QString& chosenPath, bool printTemplate)
+{
+    QString path = label.FilePath();
+    if (path.isEmpty() || saveAs) {
+        if (chosenPath.isEmpty())
+            return SingleLabelSave::Cancelled;
+        path = chosenPath;
+        const QString extension = SingleLabelExtension(printTemplate);
+        if (!path.contains(extension, Qt::CaseInsensitive))
+            path += extension;
+        if (QFileInfo::exists(path)
+            && !Prompts().AskYesNo(QString::fromUtf16(kReplaceQuestion).arg(path), QString::fromUtf16(kReplaceCaption)))
+            return SingleLabelSave::Cancelled;
+    }
+    SaveLabelFile(label, path); // a failed write has said so
+    label.SetFilePath(path);
+    return SingleLabelSave::Saved;
+}
+
+TemplateWriteResult GeneratePrintTemplate(CLabelModel& label, const QString& chosenPath, bool printTemplate)
+{
+    SaveSingleLabel(label, false, chosenPath, printTemplate);
+    LabelModelPrintLabel printLabel(label);
+    PageAttribBlock& page = label.PageAttrib();
+    const TemplateWriteResult result = WritePrintTemplateFile(PrintTemplatePath(label.FilePath()), printLabel,
+        page, label.PrintSettings(), label.DotsPerMm(), page.CutterMode == 3 ? CutterFieldText(label) : QString());
+    if (result == TemplateWriteResult::Failed)
+        Prompts().ShowMessage(QString::fromUtf16(kTemplateWriteFailedMessage));
+    return result;
+}
+
+} // namespace pellanor
