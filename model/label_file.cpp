@@ -168,6 +168,11 @@ QString LabelFileExtension(const QString& path)
     return dot < 0 ? QString() : name.mid(dot + 1).toUpper();
 }
 
+void ReportUnreadableLabelFile(const QString& path)
+{
+    Prompts().ShowMessage(QStringLiteral("%1 %2 %3").arg(QStringLiteral("打开文件"), path, QStringLiteral("失败!")));
+}
+
 void ReportDamagedLabelFile(const QString& path, std::size_t labelsKept)
 {
     Prompts().ShowMessage(
@@ -188,7 +193,7 @@ OpenedLabelFile OpenLabelFile(const QString& path)
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxLabelFileSize) {
-        Prompts().ShowMessage(QStringLiteral("%1 %2 %3").arg(QStringLiteral("打开文件"), path, QStringLiteral("失败!")));
+        ReportUnreadableLabelFile(path);
         return {};
     }
     const QByteArray data = file.readAll();

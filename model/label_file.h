@@ -49,6 +49,8 @@ struct OpenedLabelFile {
 // The extension of a label file's name, upper-cased: the text after the last
 // "." of the file name; a null string when the name has none.
 QString LabelFileExtension(const QString& path);
+// Tells the user that a label file cannot be read ("打开文件 <path> 失败!").
+void ReportUnreadableLabelFile(const QString& path);
 // Tells the user that a label file is damaged and how many labels were kept.
 void ReportDamagedLabelFile(const QString& path, std::size_t labelsKept);
 

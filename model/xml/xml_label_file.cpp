@@ -227,7 +227,7 @@ OpenedLabelFile OpenXmlLabelFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxXmlLabelFileSize) {
-        Prompts().ShowMessage(QStringLiteral("%1 %2 %3").arg(QStringLiteral("打开文件"), path, QStringLiteral("失败!")));
+        ReportUnreadableLabelFile(path);
         return {};
     }
     const QByteArray data = file.readAll();

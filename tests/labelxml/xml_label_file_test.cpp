@@ -24,21 +24,9 @@ using namespace pellanor;
 using namespace pellanor::elemiq;
 using Bytes = std::vector<std::uint8_t>;
 
-class RecordingPrompts final : public UiPrompts {
-public:
-    void ShowMessage(const QString& text) override { shown.append(text); }
-    QStringList shown;
-};
-
 Bytes PngOf(int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkBlue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return {bytes.begin(), bytes.end()};
+    return model_test::PngBytes(width, height, Qt::darkBlue);
 }
 
 // Everything of the labels that the XML form carries, as the document text.
@@ -58,21 +46,8 @@ std::vector<CLabelModel*> Pointers(const std::vector<std::unique_ptr<CLabelModel
     return list;
 }
 
-class XmlLabelFileTest : public ::testing::Test {
+class XmlLabelFileTest : public model_test::LabelTest {
 protected:
-    void SetUp() override
-    {
-        SetUiPrompts(&prompts_);
-        SetFeedwelClock([] { return QDateTime(QDate(2024, 3, 5), QTime(15, 5, 9)); });
-        componentsBefore_ = QVZ_ComponentCount();
-    }
-    void TearDown() override
-    {
-        SetUiPrompts(nullptr);
-        SetFeedwelClock({});
-        EXPECT_EQ(QVZ_ComponentCount(), componentsBefore_) << "engine components leaked";
-    }
-
     QString WriteCsv()
     {
         const QString path = dir_.filePath(QStringLiteral("items.csv"));
@@ -125,11 +100,7 @@ protected:
         return label;
     }
 
-    RecordingPrompts prompts_;
     QTemporaryDir dir_;
-
-private:
-    int componentsBefore_ = 0;
 };
 
 TEST_F(XmlLabelFileTest, BinaryToXmlToBinaryKeepsWhatTheXmlFormCarries)

@@ -29,12 +29,6 @@ using namespace model_test;
 
 using Bytes = std::vector<std::uint8_t>;
 
-class RecordingPrompts final : public UiPrompts {
-public:
-    void ShowMessage(const QString& text) override { shown.append(text); }
-    QStringList shown;
-};
-
 std::uint32_t WordAt(const Bytes& bytes, std::size_t offset)
 {
     std::uint32_t word = 0;
@@ -49,13 +43,7 @@ void PutWord(Bytes& bytes, std::size_t offset, std::uint32_t word)
 
 Bytes PngOf(int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return { bytes.begin(), bytes.end() };
+    return PngBytes(width, height);
 }
 
 QByteArray FileBytes(const QString& path)
@@ -64,21 +52,8 @@ QByteArray FileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class StreamTest : public ::testing::Test {
+class StreamTest : public LabelTest {
 protected:
-    void SetUp() override
-    {
-        SetUiPrompts(&prompts_);
-        SetFeedwelClock([] { return QDateTime(QDate(2024, 3, 5), QTime(15, 5, 9)); });
-        componentsBefore_ = QVZ_ComponentCount();
-    }
-    void TearDown() override
-    {
-        SetUiPrompts(nullptr);
-        SetFeedwelClock({});
-        EXPECT_EQ(QVZ_ComponentCount(), componentsBefore_) << "engine components leaked";
-    }
-
     // A label whose page already holds what reading takes from the settings.
     static std::unique_ptr<CLabelModel> NewLabel()
     {
@@ -135,11 +110,7 @@ protected:
         return path;
     }
 
-    RecordingPrompts prompts_;
     QTemporaryDir dir_;
-
-private:
-    int componentsBefore_ = 0;
 };
 
 constexpr std::size_t kPageSectionEnd = 8 + sizeof(PageAttribBlock);

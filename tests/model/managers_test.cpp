@@ -336,13 +336,7 @@ TEST_F(ManagerTest, FirstSourceKindAndVariableData)
 
 std::vector<std::uint8_t> PngOf(int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return { bytes.begin(), bytes.end() };
+    return model_test::PngBytes(width, height, Qt::red);
 }
 
 TEST_F(ManagerTest, PictureCopiesOwnTheirImageAndDatabaseSource)

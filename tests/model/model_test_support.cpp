@@ -1,6 +1,12 @@
 #include "tests/model/model_test_support.h"
 
 #include "common/text/wide_field.h"
+#include "platform/elemiq/elemiq.h"
+#include "platform/feedwel/feedwel.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QImage>
 
 namespace model_test {
 
@@ -60,6 +66,31 @@ std::uint32_t FirstObjectLink(CComponentManager* m)
         if (ObjectStruct* object = source.Get<ObjectStruct>())
             return object->ManagerLink;
     return 0;
+}
+
+std::vector<std::uint8_t> PngBytes(int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return { bytes.begin(), bytes.end() };
+}
+
+void LabelTest::SetUp()
+{
+    SetUiPrompts(&prompts_);
+    SetFeedwelClock([] { return QDateTime(QDate(2024, 3, 5), QTime(15, 5, 9)); });
+    componentsBefore_ = elemiq::QVZ_ComponentCount();
+}
+
+void LabelTest::TearDown()
+{
+    SetUiPrompts(nullptr);
+    SetFeedwelClock({});
+    EXPECT_EQ(elemiq::QVZ_ComponentCount(), componentsBefore_) << "engine components leaked";
 }
 
 } // namespace model_test

@@ -2,8 +2,12 @@
 // Shared helpers of the label model tests: data sources made as the property
 // pages make them, contents read back from the engine.
 #include "model/label_model.h"
+#include "model/ui_prompts.h"
 
+#include <QColor>
 #include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
 
 #include <ostream>
 
@@ -26,5 +30,35 @@ void SetSources(pellanor::CComponentManager* m, pellanor::DataSourceList sources
 QString Content(pellanor::CComponentManager* m);
 // The link of the first object source of a component (0 without one).
 std::uint32_t FirstObjectLink(pellanor::CComponentManager* m);
+
+// The bytes of a PNG image of one colour.
+std::vector<std::uint8_t> PngBytes(int width, int height, QColor colour = Qt::darkGreen);
+
+// Prompts that record what was shown and asked; questions get `answer`.
+class RecordingPrompts final : public pellanor::UiPrompts {
+public:
+    void ShowMessage(const QString& text) override { shown.append(text); }
+    bool AskYesNo(const QString& text, const QString& caption) override
+    {
+        questions.append(caption + QLatin1Char('|') + text);
+        return answer;
+    }
+    QStringList shown;
+    QStringList questions;
+    bool answer = false;
+};
+
+// A test of labels and their files: recording prompts installed, a fixed
+// clock for date and time sources, and no engine component left behind.
+class LabelTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    RecordingPrompts prompts_;
+
+private:
+    int componentsBefore_ = 0;
+};
 
 } // namespace model_test

@@ -37,19 +37,6 @@ using model_test::SetSources;
 
 constexpr int kDpm = 8;
 
-class RecordingPrompts final : public UiPrompts {
-public:
-    std::vector<QString> messages;
-    std::vector<QString> questions;
-    bool answer = false;
-    void ShowMessage(const QString& text) override { messages.push_back(text); }
-    bool AskYesNo(const QString& text, const QString& caption) override
-    {
-        questions.push_back(caption + QLatin1Char('|') + text);
-        return answer;
-    }
-};
-
 DataSource SerialSource(const QString& first)
 {
     DataSource source(DSKIND_SERIAL);
@@ -170,7 +157,7 @@ protected:
         return Read(Around(image, QVZ_GetCrisisRectMm(component->Component())), format);
     }
 
-    RecordingPrompts prompts_;
+    model_test::RecordingPrompts prompts_;
     std::unique_ptr<CLabelModel> label_;
     QTemporaryDir dir_;
 };
@@ -474,7 +461,7 @@ TEST_F(LabelPrintTest, SingleLabelSave)
     AddText(2, 40, { ScreenSource(QStringLiteral("three")) });
     prompts_.answer = false;
     EXPECT_EQ(SaveSingleLabel(*label_, true, existing, false), SingleLabelSave::Cancelled);
-    ASSERT_EQ(prompts_.questions.size(), 1u);
+    ASSERT_EQ(prompts_.questions.size(), 1);
     EXPECT_EQ(prompts_.questions[0], QStringLiteral("另存为|") + existing + QStringLiteral(" 已经存在，要替换它吗？"));
     EXPECT_EQ(FileBytes(existing), before);
     EXPECT_EQ(label_->FilePath(), dir_.filePath(QStringLiteral("t.PWB")));
@@ -486,7 +473,7 @@ TEST_F(LabelPrintTest, SingleLabelSave)
     // A failed write says so; the path is the label's own all the same.
     const QString nowhere = dir_.filePath(QStringLiteral("missing/label.PVB"));
     EXPECT_EQ(SaveSingleLabel(*label_, true, nowhere, false), SingleLabelSave::Saved);
-    EXPECT_EQ(prompts_.messages, (std::vector<QString> { QStringLiteral("保存失败!") }));
+    EXPECT_EQ(prompts_.shown, QStringList { QStringLiteral("保存失败!") });
     EXPECT_EQ(label_->FilePath(), nowhere);
 }
 
@@ -538,7 +525,7 @@ TEST_F(LabelPrintTest, PrintTemplateNextToTheLabel)
         << "the label has its own path already: the template goes next to it";
     label_->SetFilePath(QString());
     EXPECT_EQ(GeneratePrintTemplate(*label_, dir_.filePath(QStringLiteral("blocked")), false), TemplateWriteResult::Failed);
-    EXPECT_EQ(prompts_.messages, (std::vector<QString> { QStringLiteral("保存打印模板文件失败!") }));
+    EXPECT_EQ(prompts_.shown, QStringList { QStringLiteral("保存打印模板文件失败!") });
     EXPECT_EQ(model_test::Content(serial), QStringLiteral("1003"));
 }
 
