@@ -50,18 +50,58 @@ std::vector<std::uint8_t> EncodeJpeg(const QImage& image)
 
 } // namespace
 
+namespace {
+
+// A page picture is shown when its switch is on, its length is above 0 and
+// the label holds its bytes, and the bytes decode.
+QImage PagePicture(const CLabelModel& label, PageImageIndex index, std::int32_t shown, std::int32_t size)
+{
+    const auto& bytes = label.PageImages()[index];
+    QImage picture;
+    if (shown == 1 && size > 0 && !bytes.empty())
+        picture.loadFromData(bytes.data(), static_cast<int>(bytes.size()));
+    return picture;
+}
+
+// A lace: the picture as wide as the lace, its height following the
+// picture's aspect, repeated from the top of the label down to the label's
+// height in whole millimetres, the last copy cut there.
+void DrawLace(QPainter& painter, const QImage& picture, float leftMm, float widthMm, float labelHeightMm,
+    int dotsPerMm)
+{
+    if (picture.isNull() || !(widthMm > 0) || !std::isfinite(leftMm) || !std::isfinite(labelHeightMm))
+        return;
+    const double width = double(widthMm) * dotsPerMm;
+    const double tileHeight = width * picture.height() / picture.width();
+    const double bottom = std::trunc(std::clamp(labelHeightMm, 0.0f, 10000.0f)) * dotsPerMm;
+    if (!(tileHeight >= 1.0))
+        return;
+    painter.save();
+    painter.setClipRect(QRectF(double(leftMm) * dotsPerMm, 0, width, bottom));
+    for (double top = 0; top < bottom; top += tileHeight)
+        painter.drawImage(QRectF(double(leftMm) * dotsPerMm, top, width, tileHeight), picture);
+    painter.restore();
+}
+
+} // namespace
+
 void DrawPageBackground(const CLabelModel& label, QPainter& painter, int dotsPerMm)
 {
     const PageAttribBlock& page = label.PageAttrib();
-    const auto& background = label.PageImages()[PAGE_IMAGE_BACKGROUND];
-    QImage picture;
-    if (!background.empty() && picture.loadFromData(background.data(), static_cast<int>(background.size()))) {
+    const QImage background
+        = PagePicture(label, PAGE_IMAGE_BACKGROUND, page.HaveBackgroundImage, page.BackgroundImageSize);
+    if (!background.isNull()) {
         const QRectF area(page.BkImageLeftMargin * dotsPerMm, page.BkImageTopMargin * dotsPerMm,
             (page.LabelSizeWidth - page.BkImageLeftMargin - page.BkImageRightMargin) * dotsPerMm,
             (page.LabelSizeHeight - page.BkImageTopMargin - page.BkImageBottomMargin) * dotsPerMm);
         if (area.isValid())
-            painter.drawImage(area, picture);
+            painter.drawImage(area, background);
     }
+    DrawLace(painter, PagePicture(label, PAGE_IMAGE_LEFT_LACE, page.HaveLeftLace, page.LeftLaceSize),
+        page.LeftLaceMargin, page.LeftLaceWidth, page.LabelSizeHeight, dotsPerMm);
+    DrawLace(painter, PagePicture(label, PAGE_IMAGE_RIGHT_LACE, page.HaveRightLace, page.RightLaceSize),
+        page.PageSizeWidth - page.RightLaceWidth - page.RightLaceMargin, page.RightLaceWidth, page.LabelSizeHeight,
+        dotsPerMm);
 }
 
 QImage RenderFixedImage(CLabelModel& label, int dotsPerMm)

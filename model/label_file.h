@@ -22,7 +22,8 @@ inline constexpr int kPreviewGap = 10; // pixels between two labels
 inline constexpr char16_t kNoLabelToSaveMessage[] = u"还没有创建任何标签，不能保存!";
 inline constexpr char16_t kUnknownFileMessage[] = u"未知文件,打开失败";
 
-// The label's background picture within its margins, at dotsPerMm.
+// The label's page pictures at dotsPerMm: the background picture within its
+// margins, then the left and right laces repeated down the label.
 void DrawPageBackground(const CLabelModel& label, QPainter& painter, int dotsPerMm);
 // The fixed part of a label (background picture and every component that is
 // not printed as a variable) at dotsPerMm, on white.

@@ -46,7 +46,7 @@ std::vector<CLabelModel*> Pointers(const std::vector<std::unique_ptr<CLabelModel
     return list;
 }
 
-class XmlLabelFileTest : public model_test::LabelTest {
+class XmlLabelFileTest : public model_test::LabelFixture {
 protected:
     QString WriteCsv()
     {

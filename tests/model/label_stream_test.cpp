@@ -52,7 +52,7 @@ QByteArray FileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class StreamTest : public LabelTest {
+class StreamTest : public LabelFixture {
 protected:
     // A label whose page already holds what reading takes from the settings.
     static std::unique_ptr<CLabelModel> NewLabel()
@@ -611,6 +611,61 @@ TEST_F(StreamTest, OpeningByExtension)
     EXPECT_EQ(OpenLabelFile(damaged).labels.size(), 1u);
     ASSERT_EQ(prompts_.shown.size(), 1);
     EXPECT_TRUE(prompts_.shown[0].contains(QStringLiteral("已损坏")));
+}
+
+} // namespace
+
+namespace {
+
+// Page pictures in the fixed image: the background inside its margins, the
+// laces as wide as set and repeated down the label, and nothing for a
+// picture whose switch is off.
+TEST_F(StreamTest, PagePicturesInTheFixedImage)
+{
+    CLabelModel label;
+    PageAttribBlock& page = label.PageAttrib();
+    page.LabelSizeWidth = page.PageSizeWidth = 40;
+    page.LabelSizeHeight = 30.6f;
+
+    label.PageImages()[PAGE_IMAGE_LEFT_LACE] = PngBytes(10, 20, Qt::red); // 5 mm wide -> 10 mm high tiles
+    page.HaveLeftLace = 1;
+    page.LeftLaceSize = static_cast<std::int32_t>(label.PageImages()[PAGE_IMAGE_LEFT_LACE].size());
+    page.LeftLaceMargin = 1;
+    page.LeftLaceWidth = 5;
+
+    label.PageImages()[PAGE_IMAGE_RIGHT_LACE] = PngBytes(4, 4, Qt::blue);
+    page.HaveRightLace = 0; // switched off: not drawn
+    page.RightLaceSize = static_cast<std::int32_t>(label.PageImages()[PAGE_IMAGE_RIGHT_LACE].size());
+    page.RightLaceMargin = 1;
+    page.RightLaceWidth = 5;
+
+    label.PageImages()[PAGE_IMAGE_BACKGROUND] = PngBytes(4, 4, Qt::green);
+    page.HaveBackgroundImage = 1;
+    page.BackgroundImageSize = static_cast<std::int32_t>(label.PageImages()[PAGE_IMAGE_BACKGROUND].size());
+    page.BkImageLeftMargin = 20;
+    page.BkImageRightMargin = 10;
+    page.BkImageTopMargin = 10;
+    page.BkImageBottomMargin = 10.6f;
+
+    const int dpm = 4;
+    const QImage image = RenderFixedImage(label, dpm);
+    const auto colourAt = [&](double xMm, double yMm) { return image.pixelColor(int(xMm * dpm), int(yMm * dpm)); };
+    // Left lace from x 1 to 6 mm, from the top down to 30 mm (the height in whole millimetres).
+    for (double y : { 0.5, 9.5, 10.5, 25.0, 29.5 })
+        EXPECT_EQ(colourAt(3, y), QColor(Qt::red)) << "left lace at y " << y;
+    EXPECT_EQ(colourAt(3, 30.3), QColor(Qt::white)) << "below the whole millimetres";
+    EXPECT_EQ(colourAt(0.5, 5), QColor(Qt::white));
+    EXPECT_EQ(colourAt(6.5, 5), QColor(Qt::white));
+    // The right lace is switched off.
+    EXPECT_EQ(colourAt(37, 5), QColor(Qt::white));
+    // The background from (20, 10) to (30, 20).
+    EXPECT_EQ(colourAt(25, 15), QColor(Qt::green));
+    EXPECT_EQ(colourAt(31, 15), QColor(Qt::white));
+    EXPECT_EQ(colourAt(25, 21), QColor(Qt::white));
+
+    // Switching the right lace on draws it at the page's right edge less its margin.
+    page.HaveRightLace = 1;
+    EXPECT_EQ(RenderFixedImage(label, dpm).pixelColor(int(36.5 * dpm), 5 * dpm), QColor(Qt::blue));
 }
 
 } // namespace

@@ -79,14 +79,14 @@ std::vector<std::uint8_t> PngBytes(int width, int height, QColor colour)
     return { bytes.begin(), bytes.end() };
 }
 
-void LabelTest::SetUp()
+void LabelFixture::SetUp()
 {
     SetUiPrompts(&prompts_);
     SetFeedwelClock([] { return QDateTime(QDate(2024, 3, 5), QTime(15, 5, 9)); });
     componentsBefore_ = elemiq::QVZ_ComponentCount();
 }
 
-void LabelTest::TearDown()
+void LabelFixture::TearDown()
 {
     SetUiPrompts(nullptr);
     SetFeedwelClock({});

@@ -50,7 +50,7 @@ public:
 
 // A test of labels and their files: recording prompts installed, a fixed
 // clock for date and time sources, and no engine component left behind.
-class LabelTest : public ::testing::Test {
+class LabelFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
