@@ -36,11 +36,18 @@ QString DecodeTextFile(const QByteArray& bytes);
 std::optional<std::vector<QStringList>> SplitDelimitedText(
     const QString& text, const QString& delimiter, std::size_t maxRows, QString* error);
 
+// The most cells (rows count as one each) a workbook may be read into, all
+// sheets together: every row is padded out to its last cell, so a small file
+// could otherwise ask for far more memory than it holds.
+inline constexpr std::size_t kMaxWorkbookCells = std::size_t { 32 } << 20;
+
 // Every worksheet of an .xlsx workbook, named "<sheet>$", dates as
 // "yyyy-MM-dd[ hh:mm:ss]", numbers in their shortest form.
-std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QString& path, std::size_t maxRows, QString* error);
+std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QString& path, std::size_t maxRows, QString* error,
+                                                         std::size_t maxCells = kMaxWorkbookCells);
 // The same for an .xls (BIFF) workbook.
-std::optional<std::vector<SourceTable>> ReadXlsWorkbook(const QString& path, std::size_t maxRows, QString* error);
+std::optional<std::vector<SourceTable>> ReadXlsWorkbook(const QString& path, std::size_t maxRows, QString* error,
+                                                        std::size_t maxCells = kMaxWorkbookCells);
 
 QString TooManyRowsMessage(std::size_t maxRows);
 

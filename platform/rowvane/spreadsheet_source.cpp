@@ -189,7 +189,22 @@ struct WorksheetContext {
     const QStringList& sharedStrings;
     const std::vector<bool>& dateStyles;
     std::size_t maxRows;
+    std::size_t* cellsLeft; // shared by all sheets of the workbook
 };
+
+QString TooManyCellsMessage()
+{
+    return QStringLiteral("The workbook holds too many cells and is too large to read.");
+}
+
+// Takes count cells from the workbook's budget; false when it is spent.
+bool TakeCells(std::size_t* cellsLeft, std::size_t count)
+{
+    if (count > *cellsLeft)
+        return false;
+    *cellsLeft -= count;
+    return true;
+}
 
 std::optional<std::vector<QStringList>> ReadWorksheet(const QByteArray& xmlText, const WorksheetContext& context, QString* error)
 {
@@ -207,8 +222,13 @@ std::optional<std::vector<QStringList>> ReadWorksheet(const QByteArray& xmlText,
                 *error = TooManyRowsMessage(context.maxRows);
                 return std::nullopt;
             }
-            if (index >= rows.size())
+            if (index >= rows.size()) {
+                if (!TakeCells(context.cellsLeft, index + 1 - rows.size())) {
+                    *error = TooManyCellsMessage();
+                    return std::nullopt;
+                }
                 rows.resize(index + 1);
+            }
             row = &rows[index];
         } else if (xml.name() == u"c" && row) {
             const auto attributes = xml.attributes();
@@ -246,8 +266,13 @@ std::optional<std::vector<QStringList>> ReadWorksheet(const QByteArray& xmlText,
                     value = !isNumber ? raw : isDate ? SerialDateText(number) : NumberText(number);
                 }
             }
-            while (row->size() <= column)
-                row->append(QString());
+            if (row->size() <= column) {
+                if (!TakeCells(context.cellsLeft, static_cast<std::size_t>(column + 1 - row->size()))) {
+                    *error = TooManyCellsMessage();
+                    return std::nullopt;
+                }
+                row->resize(column + 1);
+            }
             (*row)[column] = value;
         }
     }
@@ -263,7 +288,7 @@ std::optional<std::vector<QStringList>> ReadWorksheet(const QByteArray& xmlText,
 
 } // namespace
 
-std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QString& path, std::size_t maxRows, QString* error)
+std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QString& path, std::size_t maxRows, QString* error, std::size_t maxCells)
 {
     ZipArchive archive(path);
     if (!archive.IsOpen()) {
@@ -288,7 +313,8 @@ std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QString& path, st
     }
 
     std::vector<SourceTable> tables;
-    const WorksheetContext context { sharedStrings, dateStyles, maxRows };
+    std::size_t cellsLeft = maxCells;
+    const WorksheetContext context { sharedStrings, dateStyles, maxRows, &cellsLeft };
     QXmlStreamReader workbookXml(*workbook);
     while (!workbookXml.atEnd()) {
         if (workbookXml.readNext() != QXmlStreamReader::StartElement || workbookXml.name() != u"sheet")
@@ -314,7 +340,7 @@ std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QString& path, st
     return tables;
 }
 
-std::optional<std::vector<SourceTable>> ReadXlsWorkbook(const QString& path, std::size_t maxRows, QString* error)
+std::optional<std::vector<SourceTable>> ReadXlsWorkbook(const QString& path, std::size_t maxRows, QString* error, std::size_t maxCells)
 {
     const void* handle = nullptr;
     if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
@@ -327,6 +353,7 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(const QString& path, std
     unsigned int sheetCount = 0;
     freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount);
     std::vector<SourceTable> tables;
+    std::size_t cellsLeft = maxCells;
     for (unsigned short sheet = 0; sheet < sheetCount; ++sheet) {
         const char* name = nullptr;
         unsigned int rowCount = 0;
@@ -336,6 +363,10 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(const QString& path, std
             continue;
         if (rowCount > maxRows) {
             *error = TooManyRowsMessage(maxRows);
+            return std::nullopt;
+        }
+        if (!TakeCells(&cellsLeft, std::size_t { rowCount } * (std::size_t { columnCount } + 1))) {
+            *error = TooManyCellsMessage();
             return std::nullopt;
         }
         SourceTable table { QString::fromUtf8(name) + u'$', {} };

@@ -1,5 +1,6 @@
 // Workbooks made here: an .xlsx written part by part with libzip, and an .xls
 // built record by record (BIFF8 inside a compound file), each with two sheets.
+#include "platform/rowvane/source_table.h"
 #include "tests/rowvane/rowvane_test_support.h"
 
 #include <QTemporaryDir>
@@ -348,6 +349,43 @@ TEST(Spreadsheet, TableNamesCannotChangeTheQuery)
     Describe(handle, { pellanor::DbKindExcel, path, QStringLiteral("B$;"), 0, {} });
     EXPECT_EQ(Walk(handle, u"Colour", 2), (std::vector<std::u16string> { u"red", u"blue" }));
     Ado_Release(handle);
+}
+
+TEST(Spreadsheet, FarColumnsCannotBlowUpAWorkbook)
+{
+    // A few bytes of XML place cells far right, in many sheets that all name
+    // the same part; every row is padded to its last cell, so without a bound
+    // such a file asks for gigabytes.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wide.xlsx"));
+    const std::string sheetsNs = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
+    std::string sheets;
+    for (int i = 1; i <= 3; ++i)
+        sheets += "<sheet name=\"S" + std::to_string(i) + "\" sheetId=\"" + std::to_string(i) + "\" r:id=\"rId1\"/>";
+    WriteZip(path, {
+        { "xl/workbook.xml", "<?xml version=\"1.0\"?><workbook" + sheetsNs
+              + R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)" + sheets + "</sheets></workbook>" },
+        { "xl/_rels/workbook.xml.rels", R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+              R"(<Relationship Id="rId1" Type="worksheet" Target="worksheets/sheet1.xml"/></Relationships>)" },
+        { "xl/worksheets/sheet1.xml", "<?xml version=\"1.0\"?><worksheet" + sheetsNs + "><sheetData>"
+              R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c></row>)"
+              R"(<row r="2"><c r="XFD2"><v>1</v></c></row><row r="3"><c r="XFD3"><v>2</v></c></row>)"
+              "</sheetData></worksheet>" },
+    });
+
+    QString error;
+    // Each sheet holds 3 rows of up to 16384 cells: within a bound of 100000
+    // cells, but not three times over.
+    const auto one = rowvane::ReadXlsxWorkbook(path, 1000, &error, 100000);
+    ASSERT_TRUE(one) << error.toStdString();
+    const auto tooMany = rowvane::ReadXlsxWorkbook(path, 1000, &error, 40000);
+    EXPECT_FALSE(tooMany);
+    EXPECT_TRUE(error.contains(QStringLiteral("too large"))) << error.toStdString();
+
+    // The ordinary workbook reads under a small bound.
+    const QString book = dir.filePath(QStringLiteral("book.xlsx"));
+    WriteXlsx(book);
+    EXPECT_TRUE(rowvane::ReadXlsxWorkbook(book, 1000, &error, 200)) << error.toStdString();
 }
 
 TEST(Spreadsheet, DamagedWorkbooksFailCleanly)
