@@ -1,11 +1,12 @@
 #include "platform/vocabra/vocabra.h"
 
+#include "common/text/wide_field.h"
+
 #include <QFile>
 #include <QHash>
 #include <QStringList>
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 
 namespace {
@@ -86,9 +87,7 @@ const char16_t* Lang_GetResContent(int id, char16_t* buffer, int capacity)
 {
     if (!buffer || capacity <= 0)
         return buffer;
-    const QString text = Lang_Text(id);
-    const auto count = std::min<qsizetype>(text.size(), capacity - 1);
-    std::memcpy(buffer, text.utf16(), static_cast<std::size_t>(count) * sizeof(char16_t));
-    buffer[count] = u'\0';
+    // Cut to the buffer, never keeping half of a surrogate pair.
+    pellanor::WriteWideField(buffer, static_cast<std::size_t>(capacity), Lang_Text(id));
     return buffer;
 }
