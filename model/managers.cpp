@@ -362,6 +362,9 @@ void CPictureManager::PushAttrib()
         return;
     const PictureBuffer buffer{static_cast<std::int32_t>(m_image.size()), m_image.empty() ? nullptr : m_image.data()};
     QVZ_SetPicture(m_component, &buffer);
+    // The engine drops its decoded image when it is given bytes; without
+    // decoding them again the picture would not be drawn.
+    QVZ_PreparePicture(m_component);
 }
 
 void CPictureManager::InitAttrib()

@@ -226,6 +226,25 @@ TEST_F(XmlLabelFileTest, ComponentsAreNumberedWithoutTheRfid)
     EXPECT_EQ(none->ComponentCount(), 0);
 }
 
+// A picture read from the XML form is drawn (its image reaches the engine
+// ready to draw).
+TEST_F(XmlLabelFileTest, PictureReadBackIsDrawn)
+{
+    auto label = std::make_unique<CLabelModel>();
+    auto* picture = static_cast<CPictureManager*>(label->AddPicture(2, 2));
+    picture->SetImage(model_test::PngBytes(8, 8, Qt::red));
+    picture->PushAttrib();
+    const OpenedLabelFile opened = ReadXmlLabelFile(BuildXmlLabelFile({label.get()}));
+    ASSERT_EQ(opened.labels.size(), 1u);
+    ASSERT_EQ(opened.labels[0]->ComponentCount(), 1);
+    const QImage image = RenderFixedImage(*opened.labels[0], 4);
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            red += image.pixelColor(x, y) == QColor(Qt::red) ? 1 : 0;
+    EXPECT_GT(red, 0);
+}
+
 } // namespace
 
 namespace {

@@ -3,6 +3,7 @@
 #include "tests/model/model_test_support.h"
 
 #include "common/text/wide_field.h"
+#include "model/component_factory.h"
 #include "model/component_records.h"
 #include "model/label_file.h"
 #include "model/label_stream.h"
@@ -666,6 +667,45 @@ TEST_F(StreamTest, PagePicturesInTheFixedImage)
     // Switching the right lace on draws it at the page's right edge less its margin.
     page.HaveRightLace = 1;
     EXPECT_EQ(RenderFixedImage(label, dpm).pixelColor(int(36.5 * dpm), 5 * dpm), QColor(Qt::blue));
+}
+
+} // namespace
+
+namespace {
+
+int CountPixels(const QImage& image, QColor colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y) == colour ? 1 : 0;
+    return count;
+}
+
+// A picture component is drawn: after its image is handed over, after a
+// later push of its record, after a copy into another label and after it is
+// read back from a binary label file.
+TEST_F(StreamTest, PictureComponentsAreDrawnAfterPushCopyAndRead)
+{
+    auto label = NewLabel();
+    auto* picture = static_cast<CPictureManager*>(label->AddPicture(2, 2));
+    picture->SetImage(PngBytes(8, 8, Qt::red));
+    picture->PushAttrib();
+    const int dpm = 4;
+    EXPECT_GT(CountPixels(RenderFixedImage(*label, dpm), Qt::red), 0) << "after the image is handed over";
+    picture->PushAttrib();
+    EXPECT_GT(CountPixels(RenderFixedImage(*label, dpm), Qt::red), 0) << "after a second push";
+
+    CLabelModel other;
+    other.AppendComponent(CloneComponentToLabel(picture, other.Context(), 1, 1, 8));
+    EXPECT_GT(CountPixels(RenderFixedImage(other, dpm), Qt::red), 0) << "after a copy into a label";
+
+    const Bytes bytes = BuildLabelStream(*label);
+    CLabelModel read;
+    ByteReader in(bytes);
+    ASSERT_FALSE(ReadLabelStream(read, in).damaged);
+    ASSERT_EQ(read.ComponentCount(), 1);
+    EXPECT_GT(CountPixels(RenderFixedImage(read, dpm), Qt::red), 0) << "after reading the label back";
 }
 
 } // namespace
