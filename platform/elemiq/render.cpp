@@ -213,6 +213,10 @@ void RenderComponent(QPainter& painter, const Component& component, double sx, d
     switch (component.kind) {
     case KIND_TEXT: RenderText(painter, component, size); break;
     case KIND_CODEBAR:
+        // A barcode left empty (a blank field for this record) prints nothing;
+        // the screen still marks its place.
+        if (target == Target::Printer && component.content.isEmpty())
+            break;
         RenderBarcode(painter, std::get<CodebarAttribBlock>(component.record), component.barcode.get(), size, sx, sy,
             target == Target::Printer);
         break;

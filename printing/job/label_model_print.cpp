@@ -100,6 +100,12 @@ QString LabelModelPrintLabel::PrintRefusal()
     for (const CComponentManager* component : m_label.Components()) {
         if (component->Kind() != KIND_CODEBAR)
             continue;
+        // An empty barcode is left blank on the label; only a content the
+        // barcode cannot carry stops the print.
+        QString content;
+        component->GetContent(content);
+        if (content.isEmpty())
+            continue;
         const QString error = QVZ_GetEncodeError(component->Component());
         if (!error.isEmpty())
             return component->GetName() + QStringLiteral(": ") + error;

@@ -97,6 +97,13 @@ std::optional<std::vector<QByteArray>> BuildTemplateBody(
 std::optional<QByteArray> BuildPrintTemplateFile(const QString& fileName, PrintJobLabel& label,
     PageAttribBlock& page, const PrintSettingsBlock& settings, int dotsPerMm, const QString& cutterFieldText)
 {
+    // The name goes between the quotes of the DOWNLOAD line: a quote or a
+    // control character in it would end the name or the line early and let
+    // the rest of the name run as printer commands.
+    const bool nameFitsLine = std::none_of(
+        fileName.cbegin(), fileName.cend(), [](QChar ch) { return ch == QLatin1Char('"') || ch.unicode() < 0x20; });
+    if (!nameFitsLine)
+        return std::nullopt;
     std::optional<std::vector<QByteArray>> body = BuildTemplateBody(label, page, dotsPerMm);
     if (!body)
         return std::nullopt;

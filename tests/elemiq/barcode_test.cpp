@@ -329,9 +329,10 @@ TEST_F(BarcodeTest, RefusedContentsLeaveAVisibleErrorState)
         SCOPED_TRACE(c.content.left(40).toStdString());
         const ComponentHandle handle = MakeBarcode(c.symbology, c.content);
         EXPECT_FALSE(QVZ_GetEncodeError(handle).isEmpty());
-        // Never blank: crossed out in black on the label, in red on the screen.
+        // Never blank: crossed out in black on the label, in red on the screen;
+        // only a barcode left empty prints nothing.
         const QImage printed = PrintedLabel(handle, 8);
-        EXPECT_FALSE(InkBounds(printed).isNull());
+        EXPECT_EQ(InkBounds(printed).isNull(), c.content.isEmpty());
         QImage screen = WhiteImage(printed.width(), printed.height());
         {
             QPainter painter(&screen);

@@ -344,6 +344,32 @@ TEST_F(LabelPrintTest, UnsupportedGoesIntoImageAndEncodeErrorRefuses)
     EXPECT_FALSE(BuildLabelJob(printLabel, settings, label_->PageAttrib(), { .dotsPerMm = kDpm }, cursor, 1));
 }
 
+// A barcode whose content is empty for this record (a blank field) prints
+// nothing in its place; it neither stops the label nor draws a crossed frame,
+// and no content goes to the printer for it.
+TEST_F(LabelPrintTest, EmptyBarcodePrintsNothing)
+{
+    CCodebarManager* drawn = AddBarcode(4, 8, BARCODE_CODE128, 0.25f, { ScreenSource(QString()) });
+    CCodebarManager* printerDrawn = AddBarcode(4, 40, BARCODE_CODE128, 0.25f, { ScreenSource(QString()) }, true);
+    LabelModelPrintLabel printLabel(*label_);
+    EXPECT_TRUE(printLabel.PrintRefusal().isEmpty()) << printLabel.PrintRefusal().toStdString();
+    for (const int printMode : { 0, 1 }) {
+        PrintSettingsBlock settings = MakeDefaultPrintSettings();
+        settings.printMode = printMode;
+        const JobItems items = Job(settings);
+        for (const JobItem& item : items)
+            EXPECT_NE(item.route, JobItem::Route::BarcodeContent);
+        const pl::Job job = DecodeOne(items);
+        ASSERT_EQ(job.images.size(), 1u);
+        for (const CCodebarManager* barcode : { drawn, printerDrawn }) {
+            const QRectF bounds = QVZ_GetCrisisRectMm(barcode->Component());
+            EXPECT_EQ(BlackCorner(job.images[0], bounds.adjusted(-1, -1, 1, 1)), QPoint(INT_MAX, INT_MAX));
+        }
+        for (const std::string& line : job.lines)
+            EXPECT_EQ(line.find("BARCODE "), std::string::npos) << line;
+    }
+}
+
 // Three records of a serial-number label, three copies each: one job per
 // record, each "PRINT 1,3" with that record's number in text, barcode and
 // the barcode content for the printer's check.

@@ -154,6 +154,16 @@ TEST(PrintTemplate, FailuresWriteNothingAndKeepTheRecords)
     EXPECT_EQ(WritePrintTemplateFile(
                   QStringLiteral("/nonexistent-folder-of-pellanor/x.FRM"), label, page, settings, 8),
         TemplateWriteResult::Failed);
+    // A file name that would end the DOWNLOAD line's quotes or the line
+    // itself would put its own commands into the template.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char* name : { "a\"b.FRM", "a\r\nPRINT 1,9\r\nb.FRM", "a\nb.FRM", "a\tb.FRM" }) {
+        const QString path = folder.filePath(QString::fromUtf8(name));
+        EXPECT_EQ(WritePrintTemplateFile(path, label, page, settings, 8), TemplateWriteResult::Failed) << name;
+        EXPECT_FALSE(QFile::exists(path)) << name;
+        EXPECT_FALSE(BuildPrintTemplateFile(QString::fromUtf8(name), label, page, settings, 8)) << name;
+    }
     EXPECT_EQ(label.advances, 0);
 
     // A copies value below 1 prints one copy.
