@@ -4,6 +4,7 @@
 #include "model/label_file.h"
 #include "model/label_stream.h"
 #include "model/ui_prompts.h"
+#include "platform/rowvane/record_cursor.h"
 #include "platform/rowvane/rowvane.h"
 
 #include <QFileInfo>
@@ -168,7 +169,9 @@ QString CutterFieldText(const CLabelModel& label)
         std::array<char16_t, 1024> value {};
         const std::u16string field = ReadWideFieldU16(connection.DbField, std::size(connection.DbField));
         Ado_GetFieldValue(connection.AdoHandle, field.c_str(), value.data(), value.size());
-        text = QString::fromUtf16(value.data());
+        // Without a record or such a field the read failed: the text stays.
+        if (std::u16string_view(value.data()) != rowvane::kNoValue)
+            text = QString::fromUtf16(value.data());
     }
     return text;
 }

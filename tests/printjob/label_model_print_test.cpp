@@ -7,6 +7,7 @@
 #include "model/label_stream.h"
 #include "model/managers.h"
 #include "model/ui_prompts.h"
+#include "platform/rowvane/rowvane.h"
 #include "printing/job/label_model_print.h"
 #include "printing/job/print_job.h"
 #include "common/text/wide_field.h"
@@ -553,6 +554,51 @@ TEST_F(LabelPrintTest, PrintTemplateNextToTheLabel)
     EXPECT_EQ(GeneratePrintTemplate(*label_, dir_.filePath(QStringLiteral("blocked")), false), TemplateWriteResult::Failed);
     EXPECT_EQ(prompts_.shown, QStringList { QStringLiteral("保存打印模板文件失败!") });
     EXPECT_EQ(model_test::Content(serial), QStringLiteral("1003"));
+}
+
+} // namespace
+} // namespace pellanor
+
+namespace pellanor {
+namespace {
+
+// The cutter text of a label comes from its connections' cutter fields in
+// list order, the last successful read winning; a read without a record or
+// field leaves the text as it was.
+TEST(CutterField, LastSuccessfulReadWins)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cuts.csv"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Cut,Name\n1,bolt\n");
+    }
+    const auto connect = [&](const QString& field) {
+        DbConnectionRecord record = NewDbConnectionRecord();
+        record.DbType = DbKindText;
+        WriteWideField(record.Source, path);
+        WriteWideField(record.UsedTables, QStringLiteral(","));
+        WriteWideField(record.DbField, field);
+        record.Hdr = 1;
+        record.AdoHandle = Ado_CreateInstance();
+        const AdoDbStruct description = MakeAdoDbStruct(record);
+        Ado_SetDbStruct(record.AdoHandle, &description);
+        EXPECT_EQ(Ado_Connect(record.AdoHandle), 0);
+        EXPECT_EQ(Ado_Open(record.AdoHandle, 0), 0);
+        Ado_UpdateRecord(record.AdoHandle);
+        return record;
+    };
+    CLabelModel label;
+    label.Connections() = { connect(QStringLiteral("Name")), connect(QStringLiteral("Cut")),
+        connect(QStringLiteral("NoSuchField")) };
+    EXPECT_EQ(CutterFieldText(label), QStringLiteral("1"));
+
+    label.Connections().pop_back();
+    label.Connections().pop_back();
+    EXPECT_EQ(CutterFieldText(label), QStringLiteral("bolt"));
+    for (const DbConnectionRecord& record : label.Connections())
+        Ado_Release(record.AdoHandle);
 }
 
 } // namespace
