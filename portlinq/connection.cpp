@@ -205,6 +205,17 @@ void Communication_Interface::SenderLoop()
         // Only this thread unlinks active jobs, so `it` stays valid while the
         // lock is let go for writing, waiting and calling back.
         for (auto it = m_activeJobs.begin(); it != m_activeJobs.end() && m_running;) {
+            if ((*it)->answerMode == 0 && (*it)->state == JOB_NEW) {
+                // Waits for nothing: out of the list before its bytes leave,
+                // so that the printer's answer finds no job to be held by.
+                std::unique_ptr<CommandJob> sent = std::move(*it);
+                it = m_activeJobs.erase(it);
+                lock.unlock();
+                WriteSlices(sent->sendPtr, sent->sendLength);
+                sent.reset();
+                lock.lock();
+                continue;
+            }
             CommandJob& job = **it;
             bool again = true;
             while (again) {
@@ -213,12 +224,10 @@ void Communication_Interface::SenderLoop()
                     job.answer.clear();
                     // Marked sent before the bytes leave, so that an answer
                     // quicker than our return from the write still finds it.
-                    job.state = job.answerMode != 0 ? JOB_SENT : JOB_NEW;
+                    job.state = JOB_SENT;
                     lock.unlock();
                     WriteSlices(job.sendPtr, job.sendLength);
                     lock.lock();
-                    if (job.answerMode == 0)
-                        job.state = JOB_SENT;
                     if (job.answerMode > 0) {
                         job.startTick = m_clock.NowMs();
                         m_awaitingAnswer = true;

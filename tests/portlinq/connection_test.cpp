@@ -23,13 +23,40 @@ namespace {
 constexpr ConnectionHandle kHandle = 41;
 constexpr intptr_t kUser = 0x5EED;
 
+// A channel whose writes return only some time after their bytes left, as a
+// transfer whose completion comes late: the answer is read meanwhile.
+class LateWriteChannel final : public ByteChannel {
+public:
+    LateWriteChannel(std::unique_ptr<ByteChannel> inner, std::chrono::milliseconds delay)
+        : m_inner(std::move(inner)), m_delay(delay)
+    {
+    }
+    bool Write(const uint8_t* data, size_t size) override
+    {
+        const bool written = m_inner->Write(data, size);
+        std::this_thread::sleep_for(m_delay);
+        return written;
+    }
+    ReadResult Read(uint8_t* buffer, size_t capacity, std::chrono::milliseconds timeout) override
+    {
+        return m_inner->Read(buffer, capacity, timeout);
+    }
+    void Close() override { m_inner->Close(); }
+
+private:
+    std::unique_ptr<ByteChannel> m_inner;
+    std::chrono::milliseconds m_delay;
+};
+
 // Recorder, peer and connection, torn down in the reverse order.
 struct Printer {
-    explicit Printer(const Clock& clock = SteadyClock::Instance())
+    explicit Printer(const Clock& clock = SteadyClock::Instance(), std::chrono::milliseconds writeDelay = 0ms)
     {
         auto [host, printer] = MakeMemoryChannelPair();
         peer = std::make_unique<PrinterPeer>(MakeChannelLink(std::move(printer)));
         connection = std::make_unique<Communication_Interface>(kHandle, &CallbackRecorder::Callback, kUser, clock);
+        if (writeDelay > 0ms)
+            host = std::make_unique<LateWriteChannel>(std::move(host), writeDelay);
         connection->Start(std::move(host));
     }
 
@@ -127,7 +154,9 @@ TEST(Connection, AnswerModes)
 
 TEST(Connection, ModeZeroFreesTheJobSoItsAnswerIsUnmatched)
 {
-    Printer printer;
+    // The answer comes while the sender is still in its write: the job that
+    // waits for nothing must not hold it back as if it were active.
+    Printer printer(SteadyClock::Instance(), 50ms);
     const Bytes frame = BinaryFrame(3, "abc");
     printer.peer->AnswerLine("DIAGNOSTIC REPORT 3", {frame});
     printer.connection->QueueCommand(5, CMD_REPORT_VERSION, nullptr, 0);
