@@ -104,9 +104,13 @@ LineAttribBlock DefaultLineAttrib(float x, float y)
     return record;
 }
 
-BoxAttribBlock DefaultBoxAttrib(float x, float y)
+namespace {
+
+// Boxes and ellipses start alike: 20 x 10 mm, a thin black outline, no fill.
+template <typename Record>
+Record DefaultOutlinedShape(float x, float y)
 {
-    auto record = Zeroed<BoxAttribBlock>();
+    auto record = Zeroed<Record>();
     PlaceFrame(record.Common, x, y, 20.0f, 10.0f);
     record.Thickness = 0.3f;
     record.LineColor = 0;
@@ -114,14 +118,16 @@ BoxAttribBlock DefaultBoxAttrib(float x, float y)
     return record;
 }
 
+} // namespace
+
+BoxAttribBlock DefaultBoxAttrib(float x, float y)
+{
+    return DefaultOutlinedShape<BoxAttribBlock>(x, y);
+}
+
 EllipseAttribBlock DefaultEllipseAttrib(float x, float y)
 {
-    auto record = Zeroed<EllipseAttribBlock>();
-    PlaceFrame(record.Common, x, y, 20.0f, 10.0f);
-    record.Thickness = 0.3f;
-    record.LineColor = 0;
-    record.FillColor = kNoColor;
-    return record;
+    return DefaultOutlinedShape<EllipseAttribBlock>(x, y);
 }
 
 PictureAttribBlock DefaultPictureAttrib(float x, float y)

@@ -545,17 +545,17 @@ QString Connection::LastError() const
     return error_;
 }
 
+std::pair<std::size_t, QString> Connection::ReadingSettings() const
+{
+    std::lock_guard lock(mutex_);
+    return { rowLimit_, password_ };
+}
+
 bool Connection::ListTablesLocked(const Definition& definition, QString* error)
 {
     if (!CheckReachable(definition, error))
         return false;
-    std::size_t rowLimit;
-    QString password;
-    {
-        std::lock_guard lock(mutex_);
-        rowLimit = rowLimit_;
-        password = password_;
-    }
+    const auto [rowLimit, password] = ReadingSettings();
     std::vector<TableInfo> tables;
     if (IsFileKind(definition.kind)) {
         auto fileTables = ReadFileTables(definition, rowLimit, error);
@@ -582,13 +582,7 @@ bool Connection::ReadRowsLocked(const Definition& definition, QString* error)
 {
     if (!CheckReachable(definition, error))
         return false;
-    std::size_t rowLimit;
-    QString password;
-    {
-        std::lock_guard lock(mutex_);
-        rowLimit = rowLimit_;
-        password = password_;
-    }
+    const auto [rowLimit, password] = ReadingSettings();
     std::shared_ptr<RecordSet> records;
     if (IsFileKind(definition.kind)) {
         std::shared_ptr<std::vector<SourceTable>> tables;

@@ -84,6 +84,8 @@ public:
     QString LastError() const;
 
 private:
+    // The row limit and password a reading uses, taken under the lock.
+    std::pair<std::size_t, QString> ReadingSettings() const;
     bool ListTablesLocked(const Definition& definition, QString* error);
     void ForgetReadingsLocked(); // with mutex_ held
     bool ReadRowsLocked(const Definition& definition, QString* error);
