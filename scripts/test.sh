@@ -39,6 +39,7 @@ CC=clang CXX=clang++ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug 
   -DPELLANOR_SANITIZE=address,undefined -DPELLANOR_FUZZ=ON \
   -DPELLANOR_BUILD_APP=OFF -DPELLANOR_BUILD_BENCH=OFF
 cmake --build build/asan -j "$jobs" --target tests_lib tests_fuzz
+LSAN_OPTIONS=suppressions=$(pwd)/scripts/lsan-suppressions.txt \
 ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_ctest build/asan -L 'lib|fuzz'
 
