@@ -222,10 +222,16 @@ std::optional<JobItems> BuildComposedSheetJob(PrintJobLabel& label, const PrintS
         int col = 0;
         bool sheetFull = false;
         while (placed < rows * cols && !sheetFull) {
+            // A record the label refuses ends the sheet: the cells placed so
+            // far print (their records have advanced), and the next sheet
+            // starts at the refused record, which then stops the job.
+            if (!label.PrintRefusal().isEmpty()) {
+                if (placed == 0)
+                    return std::nullopt;
+                break;
+            }
             // Printer-drawn barcodes are drawn into the cells: a composed sheet
             // carries no barcode commands.
-            if (!label.PrintRefusal().isEmpty())
-                return std::nullopt;
             const QImage cell = RenderCell(label, page, dpm, false);
             JobItems recordContents;
             AppendBarcodeContents(recordContents, label);

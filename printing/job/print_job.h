@@ -82,8 +82,9 @@ struct LabelJobOptions {
 // cells only). Stores the orientation type into page.PrintDir. On a composed
 // sheet it advances the label's records itself. Empty when the page size is
 // not usable (nothing is then built or advanced) or when the label refuses
-// its record (PrintRefusal; on a composed sheet the records placed before it
-// have advanced). In label mode a printer-drawn barcode the engine makes no
+// its record (PrintRefusal). On a composed sheet a record refused after
+// others were placed ends the sheet early: the placed cells print and the
+// next call, starting at the refused record, comes back empty. In label mode a printer-drawn barcode the engine makes no
 // command for is drawn into the image.
 std::optional<JobItems> BuildLabelJob(PrintJobLabel& label, const PrintSettingsBlock& settings,
     PageAttribBlock& page, const LabelJobOptions& options, int& sheetCursor, int cellsOnSheet);

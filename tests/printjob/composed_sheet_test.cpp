@@ -130,6 +130,33 @@ TEST(ComposedSheet, RecordsCopiesAndSheets)
     }
 }
 
+// A record refused in the middle of a sheet: the records placed before it
+// print and stay advanced, the refused one is neither placed nor advanced,
+// and the next sheet stops at it.
+TEST(ComposedSheet, RefusedRecordEndsTheSheetAfterThePlacedOnes)
+{
+    FakeLabel label;
+    label.refusedRecord = 2;
+    PageAttribBlock page = SheetPage(2, 2);
+    PrintSettingsBlock settings = MakeDefaultPrintSettings();
+    int cursor = 0;
+    const auto first = BuildLabelJob(label, settings, page, { .dotsPerMm = kDpm }, cursor, 4);
+    ASSERT_TRUE(first);
+    const std::vector<pl::Job> jobs = pl::SplitJobs(pl::Decode(JobRawBytes(*first, false).toStdString()).items);
+    ASSERT_EQ(jobs.size(), 1u);
+    const pl::Image& image = jobs[0].images.at(0);
+    std::vector<int> records;
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 2; ++col)
+            records.push_back(RecordInCell(image, CellOrigin(page, row, col, image.rowCount)));
+    EXPECT_EQ(records, (std::vector<int> { 0, 1, -1, -1 }));
+    EXPECT_EQ(label.advances, 2);
+
+    EXPECT_FALSE(BuildLabelJob(label, settings, page, { .dotsPerMm = kDpm }, cursor, 1));
+    EXPECT_EQ(label.record, 2);
+    EXPECT_EQ(label.advances, 2);
+}
+
 TEST(ComposedSheet, CellsOnSheetAndSheetCount)
 {
     EXPECT_EQ(ComposedSheetCount(6, 2), 3);

@@ -19,6 +19,7 @@ public:
     std::vector<PrintBarcode> barcodes; // contents get "#<record>" appended
     std::vector<TemplateVariable> variables;
     bool drawRecordBar = true;
+    int refusedRecord = -1; // the record PrintRefusal refuses
     std::vector<PrintDrawRequest> requests;
 
     // The record's bar length in dots at dpm.
@@ -57,6 +58,11 @@ public:
     }
 
     std::vector<TemplateVariable> TemplateVariables() override { return variables; }
+
+    QString PrintRefusal() override
+    {
+        return record == refusedRecord ? QStringLiteral("record %1 refused").arg(record) : QString();
+    }
 
     std::optional<QByteArray> GeneratePrintInstruct(
         int component, int mode, const QString& text, float xMm, float yMm, int rotationDegrees) override
