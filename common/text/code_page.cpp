@@ -10,6 +10,11 @@ namespace {
 
 constexpr const char* kCodePage = "GB18030";
 
+// Windows' code page 936 holds the euro sign as the single byte 0x80, which
+// GB18030 leaves undefined; texts written there read back with it.
+constexpr char kWindowsEuroByte = '\x80';
+constexpr char16_t kEuroSign = u'\u20AC';
+
 class Converter {
 public:
     Converter(const char* to, const char* from) : m_handle(iconv_open(to, from)) { }
@@ -116,8 +121,12 @@ WideText CodePageToWide(std::string_view bytes)
             break;
         AppendWide(result.text, utf16le);
         utf16le.clear();
-        result.text += kWideReplacementChar;
-        result.exact = false;
+        if (stop == Converter::Stop::Invalid && *in == kWindowsEuroByte) {
+            result.text += kEuroSign;
+        } else {
+            result.text += kWideReplacementChar;
+            result.exact = false;
+        }
         if (stop == Converter::Stop::Truncated)
             break;
         ++in;

@@ -24,7 +24,8 @@ inline constexpr char kCodePageReplacementByte = '?';
 inline constexpr char16_t kWideReplacementChar = u'\uFFFD';
 
 // Converts the whole input, NULs included. An unpaired surrogate becomes
-// kCodePageReplacementByte; a byte that starts no valid sequence becomes
+// kCodePageReplacementByte; the byte 0x80 reads as the euro sign, as Windows
+// writes it; any other byte that starts no valid sequence becomes
 // kWideReplacementChar and decoding goes on after it; a multibyte sequence cut
 // off by the end of the input becomes one kWideReplacementChar. Never reads
 // beyond the input.

@@ -4,6 +4,7 @@
 #include "shell/config/tag_list.h"
 
 #include <QDebug>
+#include <QFile>
 
 #include <iterator>
 
@@ -133,8 +134,31 @@ void ConfigStore::Open(const QString& userName, const QString& filePath)
     userTag_ = '<' + userName.toStdString() + '>';
     filePath_ = filePath;
     document_ = xml_init(filePath.toUtf8().constData());
+    const std::string readError = xml_last_error(document_);
+    if (!readError.empty())
+        SetDamagedFileAside(readError);
     printWay_.clear();
     GetPrintWay(&printWay_);
+}
+
+// The file is there but cannot be read: the first setter would replace it
+// with the one key it sets. Keep its contents beside it for the user instead.
+void ConfigStore::SetDamagedFileAside(const std::string& readError)
+{
+    const QString keptPath = filePath_ + QStringLiteral(".damaged");
+    QFile::remove(keptPath);
+    QString reason = QString::fromStdString(readError);
+    if (QFile::rename(filePath_, keptPath))
+        reason += QStringLiteral("; its contents are kept in ") + keptPath;
+    Report(reason);
+}
+
+void ConfigStore::Report(const QString& reason) const
+{
+    if (report_)
+        report_(filePath_, reason);
+    else
+        qWarning().noquote() << "The settings file" << filePath_ << "has a problem:" << reason;
 }
 
 void ConfigStore::Close()
@@ -175,11 +199,7 @@ void ConfigStore::WriteValue(const char* key, const std::string& text)
     if (failureReported_)
         return;
     failureReported_ = true;
-    const QString reason = QString::fromStdString(xml_last_error(document_));
-    if (report_)
-        report_(filePath_, reason);
-    else
-        qWarning().noquote() << "The settings could not be saved:" << reason;
+    Report(QString::fromStdString(xml_last_error(document_)));
 }
 
 int ConfigStore::GetInt(ConfigKey key) const

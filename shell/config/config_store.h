@@ -23,8 +23,9 @@ enum class ConfigKey {
 };
 
 // Called when the settings file could not be written, with its path and the
-// reason. The value stays in effect for this session; the file keeps its
-// previous contents.
+// reason: the value stays in effect for this session; the file keeps its
+// previous contents. Also called by Open when the file is there but cannot be
+// read: it is then renamed to "<path>.damaged" and the store starts afresh.
 using ConfigWriteFailureReport = std::function<void(const QString& filePath, const QString& reason)>;
 
 class ConfigStore {
@@ -72,6 +73,8 @@ private:
     bool ReadValue(const char* key, std::string* value) const;
     void WriteValue(const char* key, const std::string& text);
     int GetTextList(const char* key, QStringList* out) const;
+    void SetDamagedFileAside(const std::string& readError);
+    void Report(const QString& reason) const;
 
     XmlDoc document_ = 0;
     std::string userTag_;

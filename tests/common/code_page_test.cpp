@@ -65,7 +65,7 @@ TEST(CodePage, InvalidAndTruncatedBytesBecomeTheReplacementCharacter)
 {
     const std::pair<std::string, std::u16string> cases[] = {
         { "\xFF", { kReplacement } },
-        { "a\x80" "b", { u'a', kReplacement, u'b' } },
+        { "a\xFF" "b", { u'a', kReplacement, u'b' } },
         // A lead byte followed by a byte that cannot continue it: the lead
         // byte is replaced and decoding goes on with the next byte.
         { "\x81\x20x", { kReplacement, u' ', u'x' } },
@@ -78,6 +78,22 @@ TEST(CodePage, InvalidAndTruncatedBytesBecomeTheReplacementCharacter)
         const pellanor::WideText wide = DecodeExact(bytes);
         EXPECT_EQ(wide.text, text) << bytes;
         EXPECT_FALSE(wide.exact) << bytes;
+    }
+}
+
+TEST(CodePage, TheWindowsEuroByteReadsAsTheEuroSign)
+{
+    // Texts written on Windows hold the euro sign as the single byte 0x80;
+    // it is not a lead byte in either code page.
+    const std::pair<std::string, std::u16string> cases[] = {
+        { "\x80", u"€" },
+        { "5\x80 \xD6\xD0", u"5€ 中" },
+        { "\xA2\xE3\x80", u"€€" },
+    };
+    for (const auto& [bytes, text] : cases) {
+        const pellanor::WideText wide = DecodeExact(bytes);
+        EXPECT_EQ(wide.text, text) << bytes;
+        EXPECT_TRUE(wide.exact) << bytes;
     }
 }
 

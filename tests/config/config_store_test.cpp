@@ -293,6 +293,42 @@ TEST_F(Config, FailedWriteKeepsThePreviousFileAndIsReportedOnce)
     EXPECT_EQ(reports.size(), 2) << "a new failure after a good write is reported again";
 }
 
+TEST_F(Config, DamagedFileIsKeptAsideAndReportedNotOverwritten)
+{
+    struct Case {
+        const char* name;
+        QByteArray contents;
+    };
+    const Case cases[] = {
+        {"cut off", "<?xml version=\"1.0\"?>\n<Pellanor>\n\t<User>\n\t\t<Qvz>\n\t\t\t<Speed>&lt;3&gt;</Speed>"},
+        {"two root elements", "<Pellanor><User><Qvz><Speed>&lt;3&gt;</Speed></Qvz></User></Pellanor><Pellanor/>"},
+        {"not XML", QByteArray("\x00\x01garbage", 9)},
+    };
+    const QString keptPath = path_ + QStringLiteral(".damaged");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(keptPath);
+        QFile file(path_);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.contents);
+        file.close();
+
+        QStringList reports;
+        ConfigStore store;
+        store.SetWriteFailureReport(
+            [&reports](const QString& path, const QString& reason) { reports << path + QStringLiteral(": ") + reason; });
+        store.Open(QStringLiteral("Qvz"), path_);
+        ASSERT_EQ(reports.size(), 1) << "a damaged file is not passed over in silence";
+        EXPECT_TRUE(reports.front().contains(keptPath)) << reports.front().toStdString();
+        EXPECT_EQ(store.GetInt(ConfigKey::Speed), 2);
+
+        store.SetInt(ConfigKey::Density, 7);
+        EXPECT_EQ(reports.size(), 1) << "the fresh file is written";
+        EXPECT_EQ(FileBytes(keptPath), c.contents) << "the damaged contents survive the first write";
+        EXPECT_EQ(FileValue(path_, "<Pellanor><User><Qvz><Density>"), "<7>");
+    }
+}
+
 TEST_F(Config, UnwritableFolderStillGivesDefaults)
 {
     int reports = 0;
