@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -44,13 +45,29 @@ bool IsTemplateVariable(const QString& text)
     return variable.match(text).hasMatch();
 }
 
-// The symbol's own top-left corner, in dots, once the frame of size w x h
-// dots at (left, top) is turned clockwise by degrees about its centre.
-std::pair<long, long> TurnedOrigin(long left, long top, long width, long height, int clockwiseDegrees)
+// The frame in whole dots, placed as the label image places it: its size
+// rounded, its centre kept.
+struct DotFrame {
+    double left, top, width, height;
+};
+
+DotFrame FrameInDots(const BarcodePlacement& placement, double widthMm, double heightMm)
+{
+    const double dpm = placement.dotsPerMm;
+    const double width = std::max(1.0, std::round(widthMm * dpm));
+    const double height = std::max(1.0, std::round(heightMm * dpm));
+    const double cx = (placement.leftMm + widthMm / 2) * dpm, cy = (placement.topMm + heightMm / 2) * dpm;
+    return { std::round(cx - width / 2), std::round(cy - height / 2), width, height };
+}
+
+// The symbol's own top-left corner, in dots: the frame's top-left corner
+// once the frame is turned clockwise by degrees about its centre. The symbol
+// starts there also when whole-dot modules make it smaller than the frame.
+std::pair<long, long> TurnedOrigin(const DotFrame& frame, int clockwiseDegrees)
 {
     const double angle = clockwiseDegrees * std::numbers::pi / 180.0;
-    const double cx = left + width / 2.0, cy = top + height / 2.0;
-    const double dx = -width / 2.0, dy = -height / 2.0;
+    const double cx = frame.left + frame.width / 2.0, cy = frame.top + frame.height / 2.0;
+    const double dx = -frame.width / 2.0, dy = -frame.height / 2.0;
     // y grows downwards, so this matrix turns clockwise as seen.
     const double x = cx + dx * std::cos(angle) - dy * std::sin(angle);
     const double y = cy + dx * std::sin(angle) + dy * std::cos(angle);
@@ -113,10 +130,9 @@ PrintInstructResult BarcodePrinterCommand(const CodebarAttribBlock& record, cons
     const BarcodeLayout layout = LayOutBarcode(record, symbol, frameHeightDots, dpm, dpm, true);
     const long module = std::lround(layout.module);
     const long width = std::lround(layout.symbol.width());
-    const long height = symbology.shape == SymbolShape::Linear ? std::lround(frameHeightDots)
-                                                               : std::lround(layout.symbol.height());
-    const auto [x, y] = TurnedOrigin(std::lround(placement.leftMm * dpm), std::lround(placement.topMm * dpm), width,
-        height, rotation);
+    const long height = std::lround(layout.symbol.height()); // a linear symbol's bars
+    const auto [x, y]
+        = TurnedOrigin(FrameInDots(placement, record.Common.Width, record.Common.Height), rotation);
     const std::string at = Number(x) + "," + Number(y) + ",";
 
     switch (symbology.printer) {
@@ -127,7 +143,7 @@ PrintInstructResult BarcodePrinterCommand(const CodebarAttribBlock& record, cons
         std::string type = symbology.printerType;
         if (type == std::string_view("EAN13") && symbol.columns < 95) // 7 or 8 digits
             type = "EAN8";
-        command = "BARCODE " + at + "\"" + type + "\"," + Number(std::lround(layout.symbol.height())) + ","
+        command = "BARCODE " + at + "\"" + type + "\"," + Number(height) + ","
             + Number(ReadableCode(record)) + "," + Number(rotation) + "," + Number(module) + ","
             + Number(module * symbology.wideRatio) + "," + data + "\r\n";
         break;

@@ -457,18 +457,16 @@ TEST_F(BarcodeTest, PrinterCommandsFollowThePrinterLanguage)
 {
     for (const CommandCase& c : kCommands) {
         SCOPED_TRACE(c.name);
-        // The component holds another content: the command prints the given one.
-        const ComponentHandle handle = MakeBarcode(c.symbology, QStringLiteral("0"), c.moduleMm, c.showLine);
+        // A job's component holds the printed content (its frame places the
+        // turned symbol); a template's holds a sample of its variable.
+        const QString content = QString::fromUtf8(c.content);
+        const ComponentHandle handle
+            = MakeBarcode(c.symbology, c.mode == 0 ? content : QStringLiteral("12345"), c.moduleMm, c.showLine);
         CodebarAttribBlock record = Record(handle);
         record.Align = c.align;
         record.Placement = c.placement;
         record.Zint.option_1 = c.option1;
         QVZ_SetCodebarAttrib(handle, record);
-        const QString content = QString::fromUtf8(c.content);
-        if (c.mode == 1) {
-            QVZ_SetContent(handle, QStringLiteral("12345"));
-            QVZ_Encode(handle);
-        }
         QVZ_SetDpi(handle, c.dotsPerMm);
         std::string command = "stale";
         const int result = QVZ_GeneratePrintInstruct(handle, &command, c.mode, content, c.xMm, c.yMm, c.degrees);
@@ -479,6 +477,70 @@ TEST_F(BarcodeTest, PrinterCommandsFollowThePrinterLanguage)
             EXPECT_EQ(command, c.command);
         } else {
             EXPECT_FALSE(command.empty());
+        }
+    }
+
+    // The command prints the content it is given, not the one the component
+    // holds.
+    const ComponentHandle other = MakeBarcode(20, QStringLiteral("0"));
+    std::string command;
+    EXPECT_EQ(QVZ_GeneratePrintInstruct(other, &command, 0, QStringLiteral("PELLANOR-42"), 10, 5, 0), 0);
+    EXPECT_EQ(command, "BARCODE 80,40,\"128\",80,0,0,2,2,\"PELLANOR-42\"\r\n");
+}
+
+// The symbol's own top-left corner as the printer command places it, and the
+// one the label image has, for a symbol turned clockwise by degrees.
+QPoint TurnedCorner(const QRect& ink, int clockwiseDegrees)
+{
+    switch (clockwiseDegrees) {
+    case 90: return { ink.right() + 1, ink.top() };
+    case 180: return { ink.right() + 1, ink.bottom() + 1 };
+    case 270: return { ink.left(), ink.bottom() + 1 };
+    default: return ink.topLeft();
+    }
+}
+
+TEST_F(BarcodeTest, PrinterDrawnSymbolsLandWhereTheImageHasThem)
+{
+    // Module widths that are not whole dots make the symbol narrower than its
+    // frame; the command must still put it where the label image does.
+    struct Case {
+        int symbology;
+        const char* content;
+        float moduleMm;
+        int dotsPerMm;
+    };
+    const Case cases[] = {
+        { 20, "PLACED-128", 0.3f, 8 },
+        { 20, "PLACED-128", 0.3f, 12 },
+        { 58, "PLACED QR", 0.6f, 8 },
+        { 71, "PLACED DM", 0.45f, 12 },
+    };
+    for (const Case& c : cases) {
+        for (const int degrees : { 0, 90, 180, 270 }) {
+            SCOPED_TRACE(std::string(c.content) + " dpm " + std::to_string(c.dotsPerMm) + " turned "
+                + std::to_string(degrees));
+            const ComponentHandle handle = MakeBarcode(c.symbology, QString::fromUtf8(c.content), c.moduleMm);
+            QVZ_MoveTo(handle, 30, 30);
+            QVZ_SetComponentAngle(handle, static_cast<float>(qDegreesToRadians(double(degrees))));
+            QVZ_SetDpi(handle, c.dotsPerMm);
+            const CodebarAttribBlock record = Record(handle);
+            QImage image = WhiteImage(90 * c.dotsPerMm, 90 * c.dotsPerMm);
+            {
+                QPainter painter(&image);
+                QVZ_Print(handle, &painter, static_cast<float>(c.dotsPerMm), static_cast<float>(c.dotsPerMm));
+            }
+            const QRect ink = InkBounds(image);
+            ASSERT_FALSE(ink.isNull());
+            std::string command;
+            ASSERT_EQ(QVZ_GeneratePrintInstruct(handle, &command, 0, QString::fromUtf8(c.content), record.Common.Left,
+                          record.Common.Top, degrees),
+                0);
+            int x = -1, y = -1;
+            ASSERT_EQ(std::sscanf(command.c_str(), "%*s %d,%d,", &x, &y), 2) << command;
+            const int clockwise = (360 - degrees) % 360;
+            const QPoint corner = TurnedCorner(ink, clockwise);
+            EXPECT_EQ(std::make_pair(x, y), std::make_pair(corner.x(), corner.y())) << command;
         }
     }
 }
