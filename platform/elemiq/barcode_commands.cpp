@@ -134,6 +134,10 @@ PrintInstructResult BarcodePrinterCommand(const CodebarAttribBlock& record, cons
     const auto [x, y]
         = TurnedOrigin(FrameInDots(placement, record.Common.Width, record.Common.Height), rotation);
     const std::string at = Number(x) + "," + Number(y) + ",";
+    // Only the linear command has a readable line; a 2D symbol that shows
+    // one goes into the image, which draws it.
+    if (!layout.text.isEmpty() && symbology.printer != PrinterSymbol::Barcode)
+        return INSTRUCT_NOT_SUPPORTED;
 
     switch (symbology.printer) {
     case PrinterSymbol::Barcode: {

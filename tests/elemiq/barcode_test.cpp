@@ -450,6 +450,10 @@ const CommandCase kCommands[] = {
     { "line end in content", 20, "A\r\nCLS", 0, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 1, nullptr },
     { "non-ascii content", 58, "\xE4\xB8\xAD", 0, 0.5f, 0, 0, 0, 0, 10, 5, 0, 8, 1, nullptr },
     { "line above", 20, "ABOVE", 0, 0.25f, 1, 0, 1, 0, 10, 5, 0, 8, 1, nullptr },
+    // The 2D commands carry no readable line: the image keeps it.
+    { "qr with line", 58, "QR LINE", 0, 0.5f, 1, 0, 0, 0, 10, 5, 0, 8, 1, nullptr },
+    { "data matrix with line", 71, "DM LINE", 0, 0.5f, 2, 0, 0, 0, 10, 5, 0, 8, 1, nullptr },
+    { "pdf417 with line above", 55, "PDF LINE", 0, 0.25f, 1, 0, 1, 0, 10, 5, 0, 8, 1, nullptr },
     { "refused content", 13, "12345", 0, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 2, nullptr },
 };
 
