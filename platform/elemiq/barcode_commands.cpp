@@ -14,6 +14,17 @@ namespace pellanor::elemiq {
 
 namespace {
 
+// Positions and sizes beyond this many dots (over a hundred metres) only
+// come from damaged records.
+constexpr double kMaxDots = 1 << 20;
+
+// A position or size the printer language can hold: a whole number of dots
+// from the label's origin, not negative.
+bool PrinterNumber(double dots)
+{
+    return dots >= 0 && dots <= kMaxDots; // also false for NaN
+}
+
 std::string Number(long value)
 {
     return std::to_string(value); // locale-independent
@@ -63,7 +74,7 @@ DotFrame FrameInDots(const BarcodePlacement& placement, double widthMm, double h
 // The symbol's own top-left corner, in dots: the frame's top-left corner
 // once the frame is turned clockwise by degrees about its centre. The symbol
 // starts there also when whole-dot modules make it smaller than the frame.
-std::pair<long, long> TurnedOrigin(const DotFrame& frame, int clockwiseDegrees)
+std::pair<double, double> TurnedOrigin(const DotFrame& frame, int clockwiseDegrees)
 {
     const double angle = clockwiseDegrees * std::numbers::pi / 180.0;
     const double cx = frame.left + frame.width / 2.0, cy = frame.top + frame.height / 2.0;
@@ -71,7 +82,7 @@ std::pair<long, long> TurnedOrigin(const DotFrame& frame, int clockwiseDegrees)
     // y grows downwards, so this matrix turns clockwise as seen.
     const double x = cx + dx * std::cos(angle) - dy * std::sin(angle);
     const double y = cy + dx * std::sin(angle) + dy * std::cos(angle);
-    return { std::lround(x), std::lround(y) };
+    return { std::round(x), std::round(y) };
 }
 
 int ReadableCode(const CodebarAttribBlock& record)
@@ -128,12 +139,16 @@ PrintInstructResult BarcodePrinterCommand(const CodebarAttribBlock& record, cons
     const int dpm = placement.dotsPerMm;
     const double frameHeightDots = std::round(record.Common.Height * dpm);
     const BarcodeLayout layout = LayOutBarcode(record, symbol, frameHeightDots, dpm, dpm, true);
+    const auto [turnedX, turnedY]
+        = TurnedOrigin(FrameInDots(placement, record.Common.Width, record.Common.Height), rotation);
+    // Off the label or out of all measure: the image clips it as the screen does.
+    for (const double dots : { turnedX, turnedY, layout.symbol.width(), layout.symbol.height(), layout.module })
+        if (!PrinterNumber(dots))
+            return INSTRUCT_NOT_SUPPORTED;
     const long module = std::lround(layout.module);
     const long width = std::lround(layout.symbol.width());
     const long height = std::lround(layout.symbol.height()); // a linear symbol's bars
-    const auto [x, y]
-        = TurnedOrigin(FrameInDots(placement, record.Common.Width, record.Common.Height), rotation);
-    const std::string at = Number(x) + "," + Number(y) + ",";
+    const std::string at = Number(std::lround(turnedX)) + "," + Number(std::lround(turnedY)) + ",";
     // Only the linear command has a readable line; a 2D symbol that shows
     // one goes into the image, which draws it.
     if (!layout.text.isEmpty() && symbology.printer != PrinterSymbol::Barcode)

@@ -455,6 +455,11 @@ const CommandCase kCommands[] = {
     { "data matrix with line", 71, "DM LINE", 0, 0.5f, 2, 0, 0, 0, 10, 5, 0, 8, 1, nullptr },
     { "pdf417 with line above", 55, "PDF LINE", 0, 0.25f, 1, 0, 1, 0, 10, 5, 0, 8, 1, nullptr },
     { "refused content", 13, "12345", 0, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 2, nullptr },
+    // Positions the printer cannot take: the image clips what is off the label.
+    { "left of the label", 20, "OFF", 0, 0.25f, 0, 0, 0, 0, -3, 5, 0, 8, 1, nullptr },
+    { "above the label", 58, "OFF", 0, 0.5f, 0, 0, 0, 0, 10, -1, 0, 8, 1, nullptr },
+    { "far off the label", 71, "OFF", 0, 0.5f, 0, 0, 0, 0, 1e20f, 5, 0, 8, 1, nullptr },
+    { "turned past the top", 20, "OFF", 0, 0.25f, 0, 0, 0, 0, 10, 1, 270, 8, 1, nullptr },
 };
 
 TEST_F(BarcodeTest, PrinterCommandsFollowThePrinterLanguage)
@@ -483,6 +488,16 @@ TEST_F(BarcodeTest, PrinterCommandsFollowThePrinterLanguage)
             EXPECT_FALSE(command.empty());
         }
     }
+
+    // A frame of a size no printer has (a damaged file) is not put into a
+    // command.
+    const ComponentHandle tall = MakeBarcode(20, QStringLiteral("TALL"));
+    CodebarAttribBlock record = Record(tall);
+    record.Common.Height = 1e30f;
+    QVZ_SetCodebarAttrib(tall, record);
+    std::string tallCommand = "stale";
+    EXPECT_EQ(QVZ_GeneratePrintInstruct(tall, &tallCommand, 0, QStringLiteral("TALL"), 10, 5, 0), 1);
+    EXPECT_EQ(tallCommand, "");
 
     // The command prints the content it is given, not the one the component
     // holds.
