@@ -32,9 +32,13 @@ std::string Number(long value)
 
 // The content as a quoted string of the command language, or nothing when it
 // holds characters the command line cannot carry (line ends, control and
-// non-ASCII characters go into the label image instead).
+// non-ASCII characters go into the label image instead). The printer reads
+// "\[" in a string as the start of an escape and has no way to write it
+// plainly, so such a content goes into the image too.
 std::optional<std::string> QuotedContent(const QString& content)
 {
+    if (content.contains(QLatin1String("\\[")))
+        return std::nullopt;
     std::string quoted = "\"";
     for (const QChar ch : content) {
         const char16_t u = ch.unicode();

@@ -11,7 +11,7 @@
 //   PDF417 x,y,width,height,rotation,[E<ecc>,]W<module>,H<row height>,"content"
 // (x, y) is the symbol's own top-left corner, which turns with it. In a
 // print job the content is quoted; a double quote inside it is written as
-// \["]. In a print template the content is the template variable (V1,
+// \["] (a content holding "\[" has no written form and goes into the image). In a print template the content is the template variable (V1,
 // V2:0_4, VD, VD+1/0/0, VT), written without quotes for the printer to fill.
 #include "common/records/attrib_records.h"
 #include "platform/elemiq/barcode_encoder.h"

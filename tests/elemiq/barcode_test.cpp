@@ -448,6 +448,11 @@ const CommandCase kCommands[] = {
     { "micro pdf417", 84, "MICRO", 0, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 1, nullptr },
     { "turned 30", 20, "ANGLE", 0, 0.25f, 0, 0, 0, 0, 10, 5, 30, 8, 1, nullptr },
     { "line end in content", 20, "A\r\nCLS", 0, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 1, nullptr },
+    // The printer reads \[...] in a quoted string as an escape.
+    { "escape in content", 20, "A\\[R]B", 0, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 1, nullptr },
+    { "escaped quote in content", 58, "\\[\"]\" CLS", 0, 0.5f, 0, 0, 0, 0, 10, 5, 0, 8, 1, nullptr },
+    { "backslash alone", 20, "A\\B", 0, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
+        "BARCODE 80,40,\"128\",80,0,0,2,2,\"A\\B\"\r\n" },
     { "non-ascii content", 58, "\xE4\xB8\xAD", 0, 0.5f, 0, 0, 0, 0, 10, 5, 0, 8, 1, nullptr },
     { "line above", 20, "ABOVE", 0, 0.25f, 1, 0, 1, 0, 10, 5, 0, 8, 1, nullptr },
     // The 2D commands carry no readable line: the image keeps it.
