@@ -594,5 +594,45 @@ TEST_F(BarcodeTest, PrinterReadableLineAndErrorLevelOptions)
     EXPECT_NE(commandOf(55, "PDF", 0, 0, 5).find(",0,E5,W2,H6,\"PDF\""), std::string::npos);
 }
 
+TEST_F(BarcodeTest, ReadableLineOffsetsKeepTheSymbolInItsFrame)
+{
+    // Offsets of the line from a damaged file: the line may land anywhere
+    // (here off the label), but the frame stays where the record puts it
+    // and the bars stay inside it.
+    struct Case {
+        const char* name;
+        int symbology;
+        float ver;
+        float hor;
+    };
+    const Case cases[] = {
+        { "line overlapping far", 20, -30, 0 },
+        { "line overlapping without end", 20, -1e30f, 0 },
+        { "2D line far below", 58, 1e30f, 0 },
+        { "2D line far aside", 58, 0, -1e30f },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ComponentHandle handle = MakeBarcode(c.symbology, QStringLiteral("OFFSET"), 0.5f, 1);
+        CodebarAttribBlock record = Record(handle);
+        record.Common.Left = 10;
+        record.Common.Top = 10;
+        record.Ver = c.ver;
+        record.Hor = c.hor;
+        QVZ_SetCodebarAttrib(handle, record);
+        const QRectF frame = QVZ_GetCrisisRectMm(handle);
+        EXPECT_EQ(frame.topLeft(), QPointF(10, 10));
+        QImage image = WhiteImage(400, 400);
+        {
+            QPainter painter(&image);
+            QVZ_Print(handle, &painter, 8, 8);
+        }
+        const QRect ink = InkBounds(image);
+        ASSERT_FALSE(ink.isNull());
+        EXPECT_EQ(ink.top(), 80);
+        EXPECT_LE(ink.bottom(), qMin(399, qCeil(frame.bottom() * 8)));
+    }
+}
+
 } // namespace
 } // namespace elemiq_test
