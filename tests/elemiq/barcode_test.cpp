@@ -40,6 +40,7 @@ const Sample kSamples[] = {
     { 71, "Pellanor DataMatrix 71", "DataMatrix", "Pellanor DataMatrix 71", 0.5f },
     { 13, "590123412345", "EAN13", "5901234123457", 0.25f },
     { 13, "9638507", "EAN8", "96385074", 0.25f },
+    { 13, "96385074", "EAN8", "96385074", 0.25f }, // an EAN-8 with its check digit
     { 84, "MicroPDF417 sample", nullptr, nullptr, 0.25f },
     { 97, "12345", "MicroQRCode", "12345", 0.5f },
     { 55, "PDF417 sample 55", "PDF417", "PDF417 sample 55", 0.25f },
@@ -299,6 +300,7 @@ TEST_F(BarcodeTest, RefusedContentsLeaveAVisibleErrorState)
         { 13, QStringLiteral("12345") },             // wrong length
         { 13, QStringLiteral("5901234123458") },     // bad check digit
         { 13, QStringLiteral("59012341234A") },      // not a digit
+        { 13, QStringLiteral("96385075") },          // bad EAN-8 check digit
         { 34, QStringLiteral("0123456789012") },     // wrong length
         { 34, QStringLiteral("012345678906") },      // bad check digit
         { 37, QStringLiteral("12345678") },          // bad check digit
