@@ -4,11 +4,12 @@
 
 #include <QRegularExpression>
 
+#include <zint.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
-#include <string_view>
 
 namespace pellanor::elemiq {
 
@@ -51,6 +52,24 @@ std::optional<std::string> QuotedContent(const QString& content)
     }
     quoted += '"';
     return quoted;
+}
+
+// An EAN symbol of 67 modules (seven or eight digits) rather than 95.
+bool IsEan8(const Symbology& symbology, const EncodedSymbol& symbol)
+{
+    return symbology.zintId == BARCODE_EANX && symbol.columns < 95;
+}
+
+// The length of an EAN or UPC content that ends with its check digit; 0 for
+// the other symbologies.
+qsizetype RetailLengthWithCheckDigit(const Symbology& symbology, const EncodedSymbol& symbol)
+{
+    switch (symbology.zintId) {
+    case BARCODE_EANX: return IsEan8(symbology, symbol) ? 8 : 13;
+    case BARCODE_UPCA: return 12;
+    case BARCODE_UPCE: return 8;
+    default: return 0;
+    }
 }
 
 bool IsTemplateVariable(const QString& text)
@@ -134,6 +153,10 @@ PrintInstructResult BarcodePrinterCommand(const CodebarAttribBlock& record, cons
         QString text = content;
         if (symbology.gs1) // application identifiers in the printer's form, "(01)..."
             text.replace(QLatin1Char('['), QLatin1Char('(')).replace(QLatin1Char(']'), QLatin1Char(')'));
+        // The printer adds an EAN or UPC check digit itself; the encoder has
+        // checked the one given.
+        if (const qsizetype full = RetailLengthWithCheckDigit(symbology, symbol); full > 0 && text.size() == full)
+            text.chop(1);
         const auto quoted = QuotedContent(text);
         if (!quoted)
             return INSTRUCT_NOT_SUPPORTED;
@@ -164,7 +187,7 @@ PrintInstructResult BarcodePrinterCommand(const CodebarAttribBlock& record, cons
         if (!layout.text.isEmpty() && record.Placement != 0)
             return INSTRUCT_NOT_SUPPORTED;
         std::string type = symbology.printerType;
-        if (type == std::string_view("EAN13") && symbol.columns < 95) // 7 or 8 digits
+        if (IsEan8(symbology, symbol))
             type = "EAN8";
         command = "BARCODE " + at + "\"" + type + "\"," + Number(height) + ","
             + Number(ReadableCode(record)) + "," + Number(rotation) + "," + Number(module) + ","

@@ -418,6 +418,16 @@ const CommandCase kCommands[] = {
         "BARCODE 80,40,\"EAN8\",80,0,0,2,2,\"9638507\"\r\n" },
     { "upc-a", 34, "01234567890", 0, 0.375f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
         "BARCODE 80,40,\"UPCA\",80,0,0,3,3,\"01234567890\"\r\n" },
+    // The printer adds the check digit itself: a content that carries one
+    // (checked when encoded) is sent without it.
+    { "ean-13 with check digit", 13, "5901234123457", 0, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
+        "BARCODE 80,40,\"EAN13\",80,0,0,2,2,\"590123412345\"\r\n" },
+    { "ean-8 with check digit", 13, "96385074", 0, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
+        "BARCODE 80,40,\"EAN8\",80,0,0,2,2,\"9638507\"\r\n" },
+    { "upc-a with check digit", 34, "012345678905", 0, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
+        "BARCODE 80,40,\"UPCA\",80,0,0,2,2,\"01234567890\"\r\n" },
+    { "upc-e with check digit", 37, "01234565", 0, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
+        "BARCODE 80,40,\"UPCE\",80,0,0,2,2,\"0123456\"\r\n" },
     { "upc-e turned 180", 37, "123456", 0, 0.25f, 0, 0, 0, 0, 10, 5, 180, 8, 0,
         "BARCODE 182,120,\"UPCE\",80,0,180,2,2,\"123456\"\r\n" },
     { "quote in content", 20, "SAY \"HI\"", 0, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
