@@ -26,6 +26,13 @@ bool PrinterNumber(double dots)
     return dots >= 0 && dots <= kMaxDots; // also false for NaN
 }
 
+// The module sizes the printer draws: QR cells up to 10 dots, PDF417
+// modules of 2 to 9 dots (rows three modules high then stay within the 4
+// to 99 dots it takes).
+constexpr long kMaxQrCellDots = 10;
+constexpr long kMinPdf417ModuleDots = 2;
+constexpr long kMaxPdf417ModuleDots = 9;
+
 std::string Number(long value)
 {
     return std::to_string(value); // locale-independent
@@ -195,6 +202,8 @@ PrintInstructResult BarcodePrinterCommand(const CodebarAttribBlock& record, cons
         break;
     }
     case PrinterSymbol::QrCode:
+        if (module > kMaxQrCellDots)
+            return INSTRUCT_NOT_SUPPORTED;
         command = "QRCODE " + at + QrErrorLevel(record.Zint.option_1) + "," + Number(module) + ",A," + Number(rotation)
             + "," + data + "\r\n";
         break;
@@ -203,6 +212,8 @@ PrintInstructResult BarcodePrinterCommand(const CodebarAttribBlock& record, cons
             + Number(rotation) + "," + data + "\r\n";
         break;
     case PrinterSymbol::Pdf417: {
+        if (module < kMinPdf417ModuleDots || module > kMaxPdf417ModuleDots)
+            return INSTRUCT_NOT_SUPPORTED;
         std::string options;
         if (record.Zint.option_1 >= 1 && record.Zint.option_1 <= 8)
             options += "E" + Number(record.Zint.option_1) + ",";

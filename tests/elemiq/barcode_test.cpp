@@ -443,6 +443,13 @@ const CommandCase kCommands[] = {
     { "pdf417", 55, "PDF417 sample", 0, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
         "PDF417 80,40,206,54,0,W2,H6,\"PDF417 sample\"\r\n" },
     { "pdf417 ecc 5", 55, "PDF417 sample", 0, 0.25f, 0, 0, 0, 5, 10, 5, 0, 8, 0, nullptr },
+    // Module sizes outside what the printer draws (QR cells of 1 to 10 dots,
+    // PDF417 modules of 2 to 9 dots) go into the image.
+    { "qr cells too big", 58, "BIG", 0, 1.0f, 0, 0, 0, 0, 10, 5, 0, 12, 1, nullptr },
+    { "qr largest cells", 58, "BIG", 0, 1.25f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
+        "QRCODE 80,40,M,10,A,0,\"BIG\"\r\n" },
+    { "pdf417 one-dot module", 55, "THIN", 0, 0.125f, 0, 0, 0, 0, 10, 5, 0, 8, 1, nullptr },
+    { "pdf417 module too wide", 55, "WIDE", 0, 1.0f, 0, 0, 0, 0, 10, 5, 0, 12, 1, nullptr },
     // The printer's readable line: 1 left, 2 centred, 3 right.
     { "line centred", 20, "PELLANOR-42", 0, 0.25f, 1, 0, 0, 0, 10, 5, 0, 8, 0, nullptr },
     { "line left", 20, "PELLANOR-42", 0, 0.25f, 1, 1, 0, 0, 10, 5, 0, 8, 0, nullptr },
