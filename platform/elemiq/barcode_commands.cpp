@@ -126,13 +126,14 @@ int ReadableCode(const CodebarAttribBlock& record)
     }
 }
 
+// The error level the encoder gives the symbol: the record's, else L.
 char QrErrorLevel(int option1)
 {
     switch (option1) {
-    case 1: return 'L';
+    case 2: return 'M';
     case 3: return 'Q';
     case 4: return 'H';
-    default: return 'M';
+    default: return 'L';
     }
 }
 

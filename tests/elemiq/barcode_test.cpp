@@ -433,7 +433,10 @@ const CommandCase kCommands[] = {
     { "quote in content", 20, "SAY \"HI\"", 0, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
         "BARCODE 80,40,\"128\",80,0,0,2,2,\"SAY \\[\"]HI\\[\"]\"\r\n" },
     { "qr", 58, "https://example.com/a", 0, 0.5f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
-        "QRCODE 80,40,M,4,A,0,\"https://example.com/a\"\r\n" },
+        "QRCODE 80,40,L,4,A,0,\"https://example.com/a\"\r\n" },
+    // The error level of the symbol the image has: L unless the record asks.
+    { "qr ecc m", 58, "HELLO", 0, 0.5f, 0, 0, 0, 2, 10, 5, 0, 8, 0, "QRCODE 80,40,M,4,A,0,\"HELLO\"\r\n" },
+    { "qr ecc out of range", 58, "HELLO", 0, 0.5f, 0, 0, 0, 7, 10, 5, 0, 8, 0, "QRCODE 80,40,L,4,A,0,\"HELLO\"\r\n" },
     { "qr high ecc turned 270", 58, "HELLO", 0, 0.5f, 0, 0, 0, 4, 10, 5, 270, 12, 0,
         "QRCODE 246,60,H,6,A,90,\"HELLO\"\r\n" },
     { "data matrix", 71, "PELLANOR", 0, 0.5f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
@@ -447,7 +450,7 @@ const CommandCase kCommands[] = {
     // PDF417 modules of 2 to 9 dots) go into the image.
     { "qr cells too big", 58, "BIG", 0, 1.0f, 0, 0, 0, 0, 10, 5, 0, 12, 1, nullptr },
     { "qr largest cells", 58, "BIG", 0, 1.25f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
-        "QRCODE 80,40,M,10,A,0,\"BIG\"\r\n" },
+        "QRCODE 80,40,L,10,A,0,\"BIG\"\r\n" },
     { "pdf417 one-dot module", 55, "THIN", 0, 0.125f, 0, 0, 0, 0, 10, 5, 0, 8, 1, nullptr },
     { "pdf417 module too wide", 55, "WIDE", 0, 1.0f, 0, 0, 0, 0, 10, 5, 0, 12, 1, nullptr },
     // The printer's readable line: 1 left, 2 centred, 3 right.
@@ -458,7 +461,7 @@ const CommandCase kCommands[] = {
     { "template code 128", 20, "V1", 1, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
         "BARCODE 80,40,\"128\",80,0,0,2,2,V1\r\n" },
     { "template qr date", 58, "VD+1/0/0", 1, 0.5f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
-        "QRCODE 80,40,M,4,A,0,VD+1/0/0\r\n" },
+        "QRCODE 80,40,L,4,A,0,VD+1/0/0\r\n" },
     { "template cut variable", 71, "V2:0_4", 1, 0.5f, 0, 0, 0, 0, 10, 5, 0, 8, 0, nullptr },
     { "template not a variable", 20, "V1\" CLS", 1, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 2, nullptr },
     // What the printer cannot draw goes into the label image.
