@@ -90,10 +90,22 @@ bool AcceptedRetailLength(int zintId, const QString& content)
 
 // An EAN-8 given with its check digit. libzint 2.11 reads eight digits as
 // the start of an EAN-13 and pads them with zeros; it is given the seven
-// data digits instead and the check digit is compared with the one it adds.
+// data digits instead.
 bool IsEan8WithCheckDigit(int zintId, const QString& content)
 {
     return zintId == BARCODE_EANX && content.size() == 8;
+}
+
+// libzint 2.11 quietly encodes another number for some EAN and UPC contents
+// (a UPC-E number system other than 0 or 1 becomes 0). True when the digits
+// it encoded (check digit included) begin with the ones given; a UPC-E of
+// six digits has number system 0.
+bool EncodedRetailDigitsMatch(int zintId, const QString& content, const QString& encoded)
+{
+    if (zintId != BARCODE_EANX && zintId != BARCODE_UPCA && zintId != BARCODE_UPCE)
+        return true;
+    const QString given = zintId == BARCODE_UPCE && content.size() == 6 ? QLatin1Char('0') + content : content;
+    return encoded.startsWith(given);
 }
 
 // GS1 data: the check digit of each fixed-length identification key that
@@ -166,8 +178,9 @@ EncodeResult EncodeBarcode(const CodebarAttribBlock& record, const QString& cont
         return { nullptr, QString::fromUtf8(symbol->errtxt) };
     if (symbol->rows < 1 || symbol->width < 1 || symbol->rows > 200 || symbol->width > 144 * 8)
         return { nullptr, QStringLiteral("No symbol") };
-    if (ean8WithCheckDigit && QString::fromLatin1(reinterpret_cast<const char*>(symbol->text)) != content)
-        return { nullptr, QStringLiteral("Invalid check digit") };
+    if (!EncodedRetailDigitsMatch(symbology->zintId, content,
+            QString::fromLatin1(reinterpret_cast<const char*>(symbol->text))))
+        return { nullptr, QStringLiteral("Invalid number system or check digit") };
 
     auto encoded = std::make_shared<EncodedSymbol>();
     encoded->symbology = symbology;

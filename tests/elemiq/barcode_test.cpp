@@ -305,6 +305,8 @@ TEST_F(BarcodeTest, RefusedContentsLeaveAVisibleErrorState)
         { 34, QStringLiteral("012345678906") },      // bad check digit
         { 37, QStringLiteral("12345678") },          // bad check digit
         { 37, QStringLiteral("12345") },             // wrong length
+        { 37, QStringLiteral("2123456") },           // number system other than 0 or 1
+        { 37, QStringLiteral("91234565") },
         { 8, QStringLiteral("A_B") },                // outside Code 39's set
         { 20, QStringLiteral("\u4E2D\u6587") },      // outside Latin-1
         { 25, QStringLiteral("\u4E2D") },
