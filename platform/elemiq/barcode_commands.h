@@ -6,12 +6,13 @@
 // Command forms (x, y, sizes in dots; rotation clockwise 0/90/180/270):
 //   BARCODE x,y,"type",height,readable,rotation,narrow,wide,"content"
 //     readable 0 none, 1 left, 2 centred, 3 right (below the bars)
-//   QRCODE x,y,ecc,cell,A,rotation,"content"        ecc L/M/Q/H
+//   QRCODE x,y,ecc,cell,A,rotation,"content"        ecc L/M/Q/H, cell 1..10
 //   DMATRIX x,y,width,height,x<module>,r<rotation>,"content"
 //   PDF417 x,y,width,height,rotation,[E<ecc>,]W<module>,H<row height>,"content"
+//     module 2..9, row height 4..99
 // (x, y) is the symbol's own top-left corner, which turns with it. In a
 // print job the content is quoted; a double quote inside it is written as
-// \["]. In a print template the content is the template variable (V1,
+// \["] (a content holding "\[" has no written form and goes into the image). In a print template the content is the template variable (V1,
 // V2:0_4, VD, VD+1/0/0, VT), written without quotes for the printer to fill.
 #include "common/records/attrib_records.h"
 #include "platform/elemiq/barcode_encoder.h"

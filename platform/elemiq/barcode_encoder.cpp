@@ -69,7 +69,8 @@ int StackedRowModules(int zintId)
 }
 
 // EAN and UPC take digits only, in the lengths of their symbols (with or
-// without the check digit); libzint would pad other lengths with zeros.
+// without the check digit); libzint would pad other lengths with zeros (and
+// does so for an EAN-8 with its check digit, see below).
 bool AcceptedRetailLength(int zintId, const QString& content)
 {
     if (zintId != BARCODE_EANX && zintId != BARCODE_UPCA && zintId != BARCODE_UPCE)
@@ -85,6 +86,26 @@ bool AcceptedRetailLength(int zintId, const QString& content)
     case BARCODE_UPCE: return length >= 6 && length <= 8;
     default: return false;
     }
+}
+
+// An EAN-8 given with its check digit. libzint 2.11 reads eight digits as
+// the start of an EAN-13 and pads them with zeros; it is given the seven
+// data digits instead.
+bool IsEan8WithCheckDigit(int zintId, const QString& content)
+{
+    return zintId == BARCODE_EANX && content.size() == 8;
+}
+
+// libzint 2.11 quietly encodes another number for some EAN and UPC contents
+// (a UPC-E number system other than 0 or 1 becomes 0). True when the digits
+// it encoded (check digit included) begin with the ones given; a UPC-E of
+// six digits has number system 0.
+bool EncodedRetailDigitsMatch(int zintId, const QString& content, const QString& encoded)
+{
+    if (zintId != BARCODE_EANX && zintId != BARCODE_UPCA && zintId != BARCODE_UPCE)
+        return true;
+    const QString given = zintId == BARCODE_UPCE && content.size() == 6 ? QLatin1Char('0') + content : content;
+    return encoded.startsWith(given);
 }
 
 // GS1 data: the check digit of each fixed-length identification key that
@@ -149,13 +170,17 @@ EncodeResult EncodeBarcode(const CodebarAttribBlock& record, const QString& cont
     symbol->show_hrt = 1; // fills symbol->text; the line itself is drawn by the renderer
     ApplyOptions(*symbol, record.Zint);
 
-    const QByteArray bytes = content.toUtf8();
+    const bool ean8WithCheckDigit = IsEan8WithCheckDigit(symbology->zintId, content);
+    const QByteArray bytes = (ean8WithCheckDigit ? content.left(7) : content).toUtf8();
     const int status = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()),
         static_cast<int>(bytes.size()));
     if (status >= ZINT_ERROR)
         return { nullptr, QString::fromUtf8(symbol->errtxt) };
     if (symbol->rows < 1 || symbol->width < 1 || symbol->rows > 200 || symbol->width > 144 * 8)
         return { nullptr, QStringLiteral("No symbol") };
+    if (!EncodedRetailDigitsMatch(symbology->zintId, content,
+            QString::fromLatin1(reinterpret_cast<const char*>(symbol->text))))
+        return { nullptr, QStringLiteral("Invalid number system or check digit") };
 
     auto encoded = std::make_shared<EncodedSymbol>();
     encoded->symbology = symbology;

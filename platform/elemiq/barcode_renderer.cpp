@@ -18,6 +18,9 @@ constexpr double kMaxModuleMm = 10.0;
 constexpr double kMinModuleMm = 0.05;
 constexpr double kDefaultLinePoints = 8.0;
 constexpr double kMaxLinePoints = 200.0;
+// The line's offsets from the symbol, beyond any label; larger ones come from
+// damaged records.
+constexpr double kMaxLineOffsetMm = 1000.0;
 
 enum Placement { PLACE_BELOW = 0, PLACE_ABOVE = 1 };
 enum LineAlign { ALIGN_CENTER = 0, ALIGN_LEFT = 1, ALIGN_RIGHT = 2 };
@@ -25,6 +28,12 @@ enum LineAlign { ALIGN_CENTER = 0, ALIGN_LEFT = 1, ALIGN_RIGHT = 2 };
 double FiniteOr(double value, double fallback)
 {
     return std::isfinite(value) ? value : fallback;
+}
+
+// The record's Ver or Hor offset of the line, made sane.
+double LineOffsetMm(float offset)
+{
+    return std::clamp(FiniteOr(offset, 0), -kMaxLineOffsetMm, kMaxLineOffsetMm);
 }
 
 // The line's font at the reference size; its size in points.
@@ -123,12 +132,15 @@ BarcodeLayout LayOutBarcode(const CodebarAttribBlock& record, const EncodedSymbo
         const QSizeF lineMm = LineSizeMm(record, symbol);
         line = QSizeF(lineMm.width() * sx, lineMm.height() * sy);
         lineHeight = line.height();
-        gap = FiniteOr(record.Ver, 0) * sy;
+        gap = LineOffsetMm(record.Ver) * sy;
         layout.fontPixels = EmMillimetres(LinePoints(record)) * sy;
     }
     const bool linear = symbol.symbology->shape == SymbolShape::Linear;
-    const double symbolHeight = linear ? std::max(1.0, std::round(frameHeight - lineHeight - gap))
-                                       : symbol.heightModules() * layout.rowUnit;
+    // A line that overlaps the bars (a negative gap) never makes them taller
+    // than the frame.
+    const double symbolHeight = linear
+        ? std::max(1.0, std::min(std::round(frameHeight), std::round(frameHeight - lineHeight - gap)))
+        : symbol.heightModules() * layout.rowUnit;
     const bool above = record.Placement == PLACE_ABOVE;
     const double symbolTop = above && lineHeight > 0 ? std::round(lineHeight + gap) : 0;
     layout.symbol = QRectF(0, std::max(0.0, symbolTop), symbolWidth, symbolHeight);
@@ -138,7 +150,7 @@ BarcodeLayout LayOutBarcode(const CodebarAttribBlock& record, const EncodedSymbo
             x = 0;
         else if (record.Align == ALIGN_RIGHT)
             x = symbolWidth - line.width();
-        x += FiniteOr(record.Hor, 0) * sx;
+        x += LineOffsetMm(record.Hor) * sx;
         const double y = above ? layout.symbol.top() - gap - lineHeight : layout.symbol.bottom() + gap;
         layout.text = QRectF(x, y, line.width(), lineHeight);
     }
@@ -153,7 +165,7 @@ QSizeF BarcodeFrameMm(const CodebarAttribBlock& record, const EncodedSymbol& sym
         return QSizeF(width, currentHeightMm);
     double height = symbol.heightModules() * moduleMm;
     if (ShowsLine(record, symbol))
-        height += LineSizeMm(record, symbol).height() + std::max(0.0, FiniteOr(record.Ver, 0));
+        height += LineSizeMm(record, symbol).height() + std::max(0.0, LineOffsetMm(record.Ver));
     return QSizeF(width, height);
 }
 

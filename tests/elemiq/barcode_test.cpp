@@ -40,6 +40,7 @@ const Sample kSamples[] = {
     { 71, "Pellanor DataMatrix 71", "DataMatrix", "Pellanor DataMatrix 71", 0.5f },
     { 13, "590123412345", "EAN13", "5901234123457", 0.25f },
     { 13, "9638507", "EAN8", "96385074", 0.25f },
+    { 13, "96385074", "EAN8", "96385074", 0.25f }, // an EAN-8 with its check digit
     { 84, "MicroPDF417 sample", nullptr, nullptr, 0.25f },
     { 97, "12345", "MicroQRCode", "12345", 0.5f },
     { 55, "PDF417 sample 55", "PDF417", "PDF417 sample 55", 0.25f },
@@ -299,10 +300,13 @@ TEST_F(BarcodeTest, RefusedContentsLeaveAVisibleErrorState)
         { 13, QStringLiteral("12345") },             // wrong length
         { 13, QStringLiteral("5901234123458") },     // bad check digit
         { 13, QStringLiteral("59012341234A") },      // not a digit
+        { 13, QStringLiteral("96385075") },          // bad EAN-8 check digit
         { 34, QStringLiteral("0123456789012") },     // wrong length
         { 34, QStringLiteral("012345678906") },      // bad check digit
         { 37, QStringLiteral("12345678") },          // bad check digit
         { 37, QStringLiteral("12345") },             // wrong length
+        { 37, QStringLiteral("2123456") },           // number system other than 0 or 1
+        { 37, QStringLiteral("91234565") },
         { 8, QStringLiteral("A_B") },                // outside Code 39's set
         { 20, QStringLiteral("\u4E2D\u6587") },      // outside Latin-1
         { 25, QStringLiteral("\u4E2D") },
@@ -416,12 +420,25 @@ const CommandCase kCommands[] = {
         "BARCODE 80,40,\"EAN8\",80,0,0,2,2,\"9638507\"\r\n" },
     { "upc-a", 34, "01234567890", 0, 0.375f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
         "BARCODE 80,40,\"UPCA\",80,0,0,3,3,\"01234567890\"\r\n" },
+    // The printer adds the check digit itself: a content that carries one
+    // (checked when encoded) is sent without it.
+    { "ean-13 with check digit", 13, "5901234123457", 0, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
+        "BARCODE 80,40,\"EAN13\",80,0,0,2,2,\"590123412345\"\r\n" },
+    { "ean-8 with check digit", 13, "96385074", 0, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
+        "BARCODE 80,40,\"EAN8\",80,0,0,2,2,\"9638507\"\r\n" },
+    { "upc-a with check digit", 34, "012345678905", 0, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
+        "BARCODE 80,40,\"UPCA\",80,0,0,2,2,\"01234567890\"\r\n" },
+    { "upc-e with check digit", 37, "01234565", 0, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
+        "BARCODE 80,40,\"UPCE\",80,0,0,2,2,\"0123456\"\r\n" },
     { "upc-e turned 180", 37, "123456", 0, 0.25f, 0, 0, 0, 0, 10, 5, 180, 8, 0,
         "BARCODE 182,120,\"UPCE\",80,0,180,2,2,\"123456\"\r\n" },
     { "quote in content", 20, "SAY \"HI\"", 0, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
         "BARCODE 80,40,\"128\",80,0,0,2,2,\"SAY \\[\"]HI\\[\"]\"\r\n" },
     { "qr", 58, "https://example.com/a", 0, 0.5f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
-        "QRCODE 80,40,M,4,A,0,\"https://example.com/a\"\r\n" },
+        "QRCODE 80,40,L,4,A,0,\"https://example.com/a\"\r\n" },
+    // The error level of the symbol the image has: L unless the record asks.
+    { "qr ecc m", 58, "HELLO", 0, 0.5f, 0, 0, 0, 2, 10, 5, 0, 8, 0, "QRCODE 80,40,M,4,A,0,\"HELLO\"\r\n" },
+    { "qr ecc out of range", 58, "HELLO", 0, 0.5f, 0, 0, 0, 7, 10, 5, 0, 8, 0, "QRCODE 80,40,L,4,A,0,\"HELLO\"\r\n" },
     { "qr high ecc turned 270", 58, "HELLO", 0, 0.5f, 0, 0, 0, 4, 10, 5, 270, 12, 0,
         "QRCODE 246,60,H,6,A,90,\"HELLO\"\r\n" },
     { "data matrix", 71, "PELLANOR", 0, 0.5f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
@@ -431,6 +448,13 @@ const CommandCase kCommands[] = {
     { "pdf417", 55, "PDF417 sample", 0, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
         "PDF417 80,40,206,54,0,W2,H6,\"PDF417 sample\"\r\n" },
     { "pdf417 ecc 5", 55, "PDF417 sample", 0, 0.25f, 0, 0, 0, 5, 10, 5, 0, 8, 0, nullptr },
+    // Module sizes outside what the printer draws (QR cells of 1 to 10 dots,
+    // PDF417 modules of 2 to 9 dots) go into the image.
+    { "qr cells too big", 58, "BIG", 0, 1.0f, 0, 0, 0, 0, 10, 5, 0, 12, 1, nullptr },
+    { "qr largest cells", 58, "BIG", 0, 1.25f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
+        "QRCODE 80,40,L,10,A,0,\"BIG\"\r\n" },
+    { "pdf417 one-dot module", 55, "THIN", 0, 0.125f, 0, 0, 0, 0, 10, 5, 0, 8, 1, nullptr },
+    { "pdf417 module too wide", 55, "WIDE", 0, 1.0f, 0, 0, 0, 0, 10, 5, 0, 12, 1, nullptr },
     // The printer's readable line: 1 left, 2 centred, 3 right.
     { "line centred", 20, "PELLANOR-42", 0, 0.25f, 1, 0, 0, 0, 10, 5, 0, 8, 0, nullptr },
     { "line left", 20, "PELLANOR-42", 0, 0.25f, 1, 1, 0, 0, 10, 5, 0, 8, 0, nullptr },
@@ -439,7 +463,7 @@ const CommandCase kCommands[] = {
     { "template code 128", 20, "V1", 1, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
         "BARCODE 80,40,\"128\",80,0,0,2,2,V1\r\n" },
     { "template qr date", 58, "VD+1/0/0", 1, 0.5f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
-        "QRCODE 80,40,M,4,A,0,VD+1/0/0\r\n" },
+        "QRCODE 80,40,L,4,A,0,VD+1/0/0\r\n" },
     { "template cut variable", 71, "V2:0_4", 1, 0.5f, 0, 0, 0, 0, 10, 5, 0, 8, 0, nullptr },
     { "template not a variable", 20, "V1\" CLS", 1, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 2, nullptr },
     // What the printer cannot draw goes into the label image.
@@ -448,27 +472,39 @@ const CommandCase kCommands[] = {
     { "micro pdf417", 84, "MICRO", 0, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 1, nullptr },
     { "turned 30", 20, "ANGLE", 0, 0.25f, 0, 0, 0, 0, 10, 5, 30, 8, 1, nullptr },
     { "line end in content", 20, "A\r\nCLS", 0, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 1, nullptr },
+    // The printer reads \[...] in a quoted string as an escape.
+    { "escape in content", 20, "A\\[R]B", 0, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 1, nullptr },
+    { "escaped quote in content", 58, "\\[\"]\" CLS", 0, 0.5f, 0, 0, 0, 0, 10, 5, 0, 8, 1, nullptr },
+    { "backslash alone", 20, "A\\B", 0, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
+        "BARCODE 80,40,\"128\",80,0,0,2,2,\"A\\B\"\r\n" },
     { "non-ascii content", 58, "\xE4\xB8\xAD", 0, 0.5f, 0, 0, 0, 0, 10, 5, 0, 8, 1, nullptr },
     { "line above", 20, "ABOVE", 0, 0.25f, 1, 0, 1, 0, 10, 5, 0, 8, 1, nullptr },
+    // The 2D commands carry no readable line: the image keeps it.
+    { "qr with line", 58, "QR LINE", 0, 0.5f, 1, 0, 0, 0, 10, 5, 0, 8, 1, nullptr },
+    { "data matrix with line", 71, "DM LINE", 0, 0.5f, 2, 0, 0, 0, 10, 5, 0, 8, 1, nullptr },
+    { "pdf417 with line above", 55, "PDF LINE", 0, 0.25f, 1, 0, 1, 0, 10, 5, 0, 8, 1, nullptr },
     { "refused content", 13, "12345", 0, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 2, nullptr },
+    // Positions the printer cannot take: the image clips what is off the label.
+    { "left of the label", 20, "OFF", 0, 0.25f, 0, 0, 0, 0, -3, 5, 0, 8, 1, nullptr },
+    { "above the label", 58, "OFF", 0, 0.5f, 0, 0, 0, 0, 10, -1, 0, 8, 1, nullptr },
+    { "far off the label", 71, "OFF", 0, 0.5f, 0, 0, 0, 0, 1e20f, 5, 0, 8, 1, nullptr },
+    { "turned past the top", 20, "OFF", 0, 0.25f, 0, 0, 0, 0, 10, 1, 270, 8, 1, nullptr },
 };
 
 TEST_F(BarcodeTest, PrinterCommandsFollowThePrinterLanguage)
 {
     for (const CommandCase& c : kCommands) {
         SCOPED_TRACE(c.name);
-        // The component holds another content: the command prints the given one.
-        const ComponentHandle handle = MakeBarcode(c.symbology, QStringLiteral("0"), c.moduleMm, c.showLine);
+        // A job's component holds the printed content (its frame places the
+        // turned symbol); a template's holds a sample of its variable.
+        const QString content = QString::fromUtf8(c.content);
+        const ComponentHandle handle
+            = MakeBarcode(c.symbology, c.mode == 0 ? content : QStringLiteral("12345"), c.moduleMm, c.showLine);
         CodebarAttribBlock record = Record(handle);
         record.Align = c.align;
         record.Placement = c.placement;
         record.Zint.option_1 = c.option1;
         QVZ_SetCodebarAttrib(handle, record);
-        const QString content = QString::fromUtf8(c.content);
-        if (c.mode == 1) {
-            QVZ_SetContent(handle, QStringLiteral("12345"));
-            QVZ_Encode(handle);
-        }
         QVZ_SetDpi(handle, c.dotsPerMm);
         std::string command = "stale";
         const int result = QVZ_GeneratePrintInstruct(handle, &command, c.mode, content, c.xMm, c.yMm, c.degrees);
@@ -479,6 +515,80 @@ TEST_F(BarcodeTest, PrinterCommandsFollowThePrinterLanguage)
             EXPECT_EQ(command, c.command);
         } else {
             EXPECT_FALSE(command.empty());
+        }
+    }
+
+    // A frame of a size no printer has (a damaged file) is not put into a
+    // command.
+    const ComponentHandle tall = MakeBarcode(20, QStringLiteral("TALL"));
+    CodebarAttribBlock record = Record(tall);
+    record.Common.Height = 1e30f;
+    QVZ_SetCodebarAttrib(tall, record);
+    std::string tallCommand = "stale";
+    EXPECT_EQ(QVZ_GeneratePrintInstruct(tall, &tallCommand, 0, QStringLiteral("TALL"), 10, 5, 0), 1);
+    EXPECT_EQ(tallCommand, "");
+
+    // The command prints the content it is given, not the one the component
+    // holds.
+    const ComponentHandle other = MakeBarcode(20, QStringLiteral("0"));
+    std::string command;
+    EXPECT_EQ(QVZ_GeneratePrintInstruct(other, &command, 0, QStringLiteral("PELLANOR-42"), 10, 5, 0), 0);
+    EXPECT_EQ(command, "BARCODE 80,40,\"128\",80,0,0,2,2,\"PELLANOR-42\"\r\n");
+}
+
+// The symbol's own top-left corner as the printer command places it, and the
+// one the label image has, for a symbol turned clockwise by degrees.
+QPoint TurnedCorner(const QRect& ink, int clockwiseDegrees)
+{
+    switch (clockwiseDegrees) {
+    case 90: return { ink.right() + 1, ink.top() };
+    case 180: return { ink.right() + 1, ink.bottom() + 1 };
+    case 270: return { ink.left(), ink.bottom() + 1 };
+    default: return ink.topLeft();
+    }
+}
+
+TEST_F(BarcodeTest, PrinterDrawnSymbolsLandWhereTheImageHasThem)
+{
+    // Module widths that are not whole dots make the symbol narrower than its
+    // frame; the command must still put it where the label image does.
+    struct Case {
+        int symbology;
+        const char* content;
+        float moduleMm;
+        int dotsPerMm;
+    };
+    const Case cases[] = {
+        { 20, "PLACED-128", 0.3f, 8 },
+        { 20, "PLACED-128", 0.3f, 12 },
+        { 58, "PLACED QR", 0.6f, 8 },
+        { 71, "PLACED DM", 0.45f, 12 },
+    };
+    for (const Case& c : cases) {
+        for (const int degrees : { 0, 90, 180, 270 }) {
+            SCOPED_TRACE(std::string(c.content) + " dpm " + std::to_string(c.dotsPerMm) + " turned "
+                + std::to_string(degrees));
+            const ComponentHandle handle = MakeBarcode(c.symbology, QString::fromUtf8(c.content), c.moduleMm);
+            QVZ_MoveTo(handle, 30, 30);
+            QVZ_SetComponentAngle(handle, static_cast<float>(qDegreesToRadians(double(degrees))));
+            QVZ_SetDpi(handle, c.dotsPerMm);
+            const CodebarAttribBlock record = Record(handle);
+            QImage image = WhiteImage(90 * c.dotsPerMm, 90 * c.dotsPerMm);
+            {
+                QPainter painter(&image);
+                QVZ_Print(handle, &painter, static_cast<float>(c.dotsPerMm), static_cast<float>(c.dotsPerMm));
+            }
+            const QRect ink = InkBounds(image);
+            ASSERT_FALSE(ink.isNull());
+            std::string command;
+            ASSERT_EQ(QVZ_GeneratePrintInstruct(handle, &command, 0, QString::fromUtf8(c.content), record.Common.Left,
+                          record.Common.Top, degrees),
+                0);
+            int x = -1, y = -1;
+            ASSERT_EQ(std::sscanf(command.c_str(), "%*s %d,%d,", &x, &y), 2) << command;
+            const int clockwise = (360 - degrees) % 360;
+            const QPoint corner = TurnedCorner(ink, clockwise);
+            EXPECT_EQ(std::make_pair(x, y), std::make_pair(corner.x(), corner.y())) << command;
         }
     }
 }
@@ -506,6 +616,46 @@ TEST_F(BarcodeTest, PrinterReadableLineAndErrorLevelOptions)
     EXPECT_NE(commandOf(20, "LINE", 1, 2, 0).find(",3,0,2,2,"), std::string::npos);
     EXPECT_EQ(commandOf(55, "PDF", 0, 0, 5).rfind("PDF417 80,40,", 0), 0u);
     EXPECT_NE(commandOf(55, "PDF", 0, 0, 5).find(",0,E5,W2,H6,\"PDF\""), std::string::npos);
+}
+
+TEST_F(BarcodeTest, ReadableLineOffsetsKeepTheSymbolInItsFrame)
+{
+    // Offsets of the line from a damaged file: the line may land anywhere
+    // (here off the label), but the frame stays where the record puts it
+    // and the bars stay inside it.
+    struct Case {
+        const char* name;
+        int symbology;
+        float ver;
+        float hor;
+    };
+    const Case cases[] = {
+        { "line overlapping far", 20, -30, 0 },
+        { "line overlapping without end", 20, -1e30f, 0 },
+        { "2D line far below", 58, 1e30f, 0 },
+        { "2D line far aside", 58, 0, -1e30f },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ComponentHandle handle = MakeBarcode(c.symbology, QStringLiteral("OFFSET"), 0.5f, 1);
+        CodebarAttribBlock record = Record(handle);
+        record.Common.Left = 10;
+        record.Common.Top = 10;
+        record.Ver = c.ver;
+        record.Hor = c.hor;
+        QVZ_SetCodebarAttrib(handle, record);
+        const QRectF frame = QVZ_GetCrisisRectMm(handle);
+        EXPECT_EQ(frame.topLeft(), QPointF(10, 10));
+        QImage image = WhiteImage(400, 400);
+        {
+            QPainter painter(&image);
+            QVZ_Print(handle, &painter, 8, 8);
+        }
+        const QRect ink = InkBounds(image);
+        ASSERT_FALSE(ink.isNull());
+        EXPECT_EQ(ink.top(), 80);
+        EXPECT_LE(ink.bottom(), qMin(399, qCeil(frame.bottom() * 8)));
+    }
 }
 
 } // namespace
