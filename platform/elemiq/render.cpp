@@ -265,7 +265,7 @@ void RenderSelection(QPainter& painter, const Component& component, double sx, d
         if (!side)
             continue;
         const QPointF centre = toPixels(HandlePointMm(component, *side));
-        const QPoint c(qRound(centre.x()), qRound(centre.y()));
+        const QPoint c(WholePixels(centre.x()), WholePixels(centre.y()));
         const QRect square(c.x() - kHandleHalfSize, c.y() - kHandleHalfSize, 2 * kHandleHalfSize,
             2 * kHandleHalfSize);
         painter.setPen(QPen(handleColor, 0));
