@@ -158,12 +158,25 @@ void RenderPicture(QPainter& painter, const Component& component, QSizeF size, T
         painter.drawImage(frame, image);
         return;
     }
-    const double tileHeight = size.width() * image.height() / std::max(1, image.width());
-    if (tileHeight <= 0)
+    double tileHeight = size.width() * image.height() / std::max(1, image.width());
+    if (!(tileHeight > 0))
+        return;
+    // Only the tiles that reach the device are drawn, and none thinner than
+    // one of its pixels, however long the repeat or thin the image.
+    const QTransform toDevice = painter.combinedTransform();
+    const double pixelsPerMm = std::hypot(toDevice.m21(), toDevice.m22());
+    if (!(pixelsPerMm > 0) || !painter.device())
+        return;
+    tileHeight = std::max(tileHeight, 1.0 / pixelsPerMm);
+    const QRectF device(0, 0, painter.device()->width(), painter.device()->height());
+    const QRectF visible = toDevice.inverted().mapRect(device) & frame;
+    if (visible.isEmpty())
         return;
     painter.setClipRect(frame, Qt::IntersectClip);
-    for (double top = 0; top < size.height(); top += tileHeight)
-        painter.drawImage(QRectF(0, top, size.width(), tileHeight), image);
+    const double first = std::floor(visible.top() / tileHeight);
+    const double last = std::ceil(visible.bottom() / tileHeight);
+    for (double tile = first; tile < last; ++tile)
+        painter.drawImage(QRectF(0, tile * tileHeight, size.width(), tileHeight), image);
 }
 
 void RenderRfid(QPainter& painter, const Component& component, QSizeF size)

@@ -258,6 +258,23 @@ TEST_F(EngineTest, PicturesDrawScaledAndRepeated)
     }
     EXPECT_EQ(image.pixel(10, 125), qRgb(255, 255, 255)); // stops at 30 mm
 
+    // A wide, one-pixel-high image repeated down a lace of 100 m: its tiles
+    // are far thinner than a dot, and only what reaches the page is drawn.
+    QImage strip(16000, 1, QImage::Format_RGB32);
+    strip.fill(Qt::red);
+    const QByteArray stripPng = PngOf(strip);
+    const PictureBuffer stripBuffer { static_cast<std::int32_t>(stripPng.size()),
+        reinterpret_cast<const unsigned char*>(stripPng.constData()) };
+    const ComponentHandle lace = Keep(QVZ_AddPicture(nullptr, 0, 0));
+    QVZ_SetPicture(lace, &stripBuffer);
+    QVZ_PreparePicture(lace);
+    QVZ_SetWidth(lace, 0.5f);
+    QVZ_SetRepeat(lace, 1, 0, 100000);
+    image = Printed(lace, QSize(20, 40), 8); // 4 dots wide
+    EXPECT_EQ(image.pixel(1, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(1, 39), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(10, 20), qRgb(255, 255, 255));
+
     // Bytes that are no image print nothing; the screen marks the place.
     const char junk[] = "not an image";
     const PictureBuffer bad { sizeof junk, reinterpret_cast<const unsigned char*>(junk) };
