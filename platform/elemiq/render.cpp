@@ -26,6 +26,13 @@ double Degrees(double radians)
     return radians * 180.0 / std::numbers::pi;
 }
 
+// Turned by a quarter or three quarters of a turn.
+bool IsOddQuarterTurn(double radians)
+{
+    const double quarters = NormalizedAngle(radians) / (std::numbers::pi / 2);
+    return std::abs(quarters - std::round(quarters)) < 1e-6 && std::lround(quarters) % 2 == 1;
+}
+
 // Sets the painter to frame coordinates in millimetres (top-left of the
 // unrotated frame at 0, 0) and answers the frame's size. With snapping, the
 // frame's edges and size fall on whole pixels, so shapes print exactly.
@@ -33,14 +40,21 @@ QSizeF EnterFrame(QPainter& painter, const Frame& frame, double sx, double sy, b
 {
     double cx = frame.cx, cy = frame.cy, width = frame.width, height = frame.height;
     if (snap) {
-        const double widthPx = std::max(1.0, std::round(width * sx));
-        const double heightPx = std::max(1.0, std::round(height * sy));
-        const double leftPx = std::round(cx * sx - widthPx / 2);
-        const double topPx = std::round(cy * sy - heightPx / 2);
-        width = widthPx / sx;
-        height = heightPx / sy;
-        cx = (leftPx + widthPx / 2) / sx;
-        cy = (topPx + heightPx / 2) / sy;
+        // Turned a quarter, the frame's width lies along the device's y: the
+        // edges are put on whole pixels where they land.
+        const bool upright = IsOddQuarterTurn(frame.angle);
+        const double widthScale = upright ? sy : sx;
+        const double heightScale = upright ? sx : sy;
+        const double widthPx = std::max(1.0, std::round(width * widthScale));
+        const double heightPx = std::max(1.0, std::round(height * heightScale));
+        const double acrossPx = upright ? heightPx : widthPx;
+        const double downPx = upright ? widthPx : heightPx;
+        const double leftPx = std::round(cx * sx - acrossPx / 2);
+        const double topPx = std::round(cy * sy - downPx / 2);
+        width = widthPx / widthScale;
+        height = heightPx / heightScale;
+        cx = (leftPx + acrossPx / 2) / sx;
+        cy = (topPx + downPx / 2) / sy;
     }
     painter.scale(sx, sy);
     painter.translate(cx, cy);
