@@ -15,9 +15,10 @@ namespace pellanor::elemiq {
 
 namespace {
 
-// Positions and sizes beyond this many dots (over a hundred metres) only
-// come from damaged records.
-constexpr double kMaxDots = 1 << 20;
+// Positions and sizes beyond this many dots (metres of label even at 600
+// dpi) no label printer takes; they only come from damaged records, which
+// the engine already holds within a hundred metres.
+constexpr double kMaxDots = 65535;
 
 // A position or size the printer language can hold: a whole number of dots
 // from the label's origin, not negative.

@@ -27,6 +27,9 @@ constexpr double kLineHitPixels = 3.0;
 constexpr double kMinFontPoints = 1.0;
 constexpr double kMaxFontPoints = 1000.0;
 constexpr double kDefaultFontPoints = 12.0;
+// No label, lace or page reaches farther than this (100 m); positions and
+// sizes from outside are kept within it, so frames stay finite.
+constexpr float kFarthestMm = 100000.0f;
 
 struct Engine {
     std::mutex mutex;
@@ -74,6 +77,11 @@ std::optional<Component> Snapshot(ComponentHandle handle)
 bool Finite(double value)
 {
     return std::isfinite(value);
+}
+
+float WithinReach(float mm)
+{
+    return std::clamp(mm, -kFarthestMm, kFarthestMm);
 }
 
 bool UsableScale(double sx, double sy)
@@ -174,6 +182,7 @@ void KeepGeometrySane(CommonHead& head, const CommonHead& previous)
     for (std::size_t i = 0; i < std::size(fields); ++i) {
         if (!Finite(*fields[i]))
             *fields[i] = Finite(*old[i]) ? *old[i] : 0.0f;
+        *fields[i] = WithinReach(*fields[i]);
     }
     head.Width = std::max(0.0f, head.Width);
     head.Height = std::max(0.0f, head.Height);
@@ -213,6 +222,9 @@ void Normalize(LineAttribBlock& incoming, const LineAttribBlock& previous)
     }
     if (!Finite(incoming.Thickness) || incoming.Thickness < 0)
         incoming.Thickness = previous.Thickness;
+    incoming.Right = WithinReach(incoming.Right);
+    incoming.Bottom = WithinReach(incoming.Bottom);
+    incoming.Thickness = WithinReach(incoming.Thickness);
 }
 
 template <typename Record>
@@ -555,8 +567,8 @@ int QVZ_PointInFocus(ComponentHandle handle, int x, int y)
             if (!side)
                 continue;
             const QPointF mm = HandlePointMm(c, *side);
-            const int hx = qRound(mm.x() * c.scaleX);
-            const int hy = qRound(mm.y() * c.scaleY);
+            const double hx = WholePixels(mm.x() * c.scaleX);
+            const double hy = WholePixels(mm.y() * c.scaleY);
             if (std::abs(x - hx) <= kHandleHalfSize && std::abs(y - hy) <= kHandleHalfSize)
                 return number;
         }
@@ -595,10 +607,12 @@ QRect QVZ_GetCrisisRect(ComponentHandle handle)
         const QRectF box = BoundingBoxMm(c);
         // Rotation leaves float noise; an edge within a thousandth of a pixel
         // of a whole pixel is on it.
+        // A far-off frame is cut at the edge of the int range.
         const auto snap = [](double v) { return std::abs(v - std::round(v)) < 1e-3 ? std::round(v) : v; };
-        const QPointF topLeft(snap(box.left() * c.scaleX), snap(box.top() * c.scaleY));
-        const QPointF bottomRight(snap(box.right() * c.scaleX), snap(box.bottom() * c.scaleY));
-        return QRectF(topLeft, bottomRight).toAlignedRect();
+        const auto low = [&](double v) { return WholePixels(std::floor(snap(v))); };
+        const auto high = [&](double v) { return WholePixels(std::ceil(snap(v))); };
+        return QRect(QPoint(low(box.left() * c.scaleX), low(box.top() * c.scaleY)),
+            QPoint(high(box.right() * c.scaleX) - 1, high(box.bottom() * c.scaleY) - 1));
     });
 }
 
@@ -611,6 +625,8 @@ void QVZ_MoveTo(ComponentHandle handle, float x, float y)
 {
     if (!Finite(x) || !Finite(y))
         return;
+    x = WithinReach(x);
+    y = WithinReach(y);
     Edit(handle, [&](Component& c) {
         const Frame frame = FrameOfRecord(c);
         const QPointF topLeft = c.kind == KIND_LINE ? LineStart(frame)
@@ -751,6 +767,7 @@ void SetFrameField(ComponentHandle handle, FrameField field, float mm)
 {
     if (!Finite(mm))
         return;
+    mm = WithinReach(mm);
     Edit(handle, [&](Component& c) {
         if (c.kind == KIND_TEXT && (field == FrameField::Width || field == FrameField::Height))
             return; // a text's frame follows its content
@@ -839,7 +856,8 @@ void QVZ_SetRepeat(ComponentHandle handle, int repeat, int across, int heightMm)
         picture->RepeatWidth = across;
         picture->RepeatHeight = heightMm;
         if (picture->Repeat)
-            picture->Common.Height = std::max(kMinimumSizeMm, static_cast<float>(heightMm) - picture->Common.Top);
+            picture->Common.Height
+                = std::max(kMinimumSizeMm, WithinReach(static_cast<float>(heightMm) - picture->Common.Top));
         CommitAndShow(c, FrameOfRecord(c));
     });
 }

@@ -119,6 +119,12 @@ double NormalizedAngle(double radians)
     return a >= turn ? 0 : a + 0.0; // + 0.0 turns -0 into 0, so records compare equal
 }
 
+int WholePixels(double pixels)
+{
+    constexpr double kLimit = 1 << 30;
+    return static_cast<int>(std::lround(std::clamp(pixels, -kLimit, kLimit)));
+}
+
 double SnappedAngle(double radians, double stepDegrees)
 {
     const double step = stepDegrees * std::numbers::pi / 180;

@@ -53,6 +53,9 @@ QPointF LineStart(const Frame& frame);
 QPointF LineEnd(const Frame& frame);
 
 double NormalizedAngle(double radians); // into [0, 2 pi)
+// A coordinate rounded to whole pixels; a far-off one (a huge frame at a high
+// zoom) stays at the edge of the int range instead of overflowing it.
+int WholePixels(double pixels);
 double SnappedAngle(double radians, double stepDegrees);
 
 } // namespace pellanor::elemiq

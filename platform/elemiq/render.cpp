@@ -26,6 +26,13 @@ double Degrees(double radians)
     return radians * 180.0 / std::numbers::pi;
 }
 
+// Turned by a quarter or three quarters of a turn.
+bool IsOddQuarterTurn(double radians)
+{
+    const double quarters = NormalizedAngle(radians) / (std::numbers::pi / 2);
+    return std::abs(quarters - std::round(quarters)) < 1e-6 && std::lround(quarters) % 2 == 1;
+}
+
 // Sets the painter to frame coordinates in millimetres (top-left of the
 // unrotated frame at 0, 0) and answers the frame's size. With snapping, the
 // frame's edges and size fall on whole pixels, so shapes print exactly.
@@ -33,14 +40,21 @@ QSizeF EnterFrame(QPainter& painter, const Frame& frame, double sx, double sy, b
 {
     double cx = frame.cx, cy = frame.cy, width = frame.width, height = frame.height;
     if (snap) {
-        const double widthPx = std::max(1.0, std::round(width * sx));
-        const double heightPx = std::max(1.0, std::round(height * sy));
-        const double leftPx = std::round(cx * sx - widthPx / 2);
-        const double topPx = std::round(cy * sy - heightPx / 2);
-        width = widthPx / sx;
-        height = heightPx / sy;
-        cx = (leftPx + widthPx / 2) / sx;
-        cy = (topPx + heightPx / 2) / sy;
+        // Turned a quarter, the frame's width lies along the device's y: the
+        // edges are put on whole pixels where they land.
+        const bool upright = IsOddQuarterTurn(frame.angle);
+        const double widthScale = upright ? sy : sx;
+        const double heightScale = upright ? sx : sy;
+        const double widthPx = std::max(1.0, std::round(width * widthScale));
+        const double heightPx = std::max(1.0, std::round(height * heightScale));
+        const double acrossPx = upright ? heightPx : widthPx;
+        const double downPx = upright ? widthPx : heightPx;
+        const double leftPx = std::round(cx * sx - acrossPx / 2);
+        const double topPx = std::round(cy * sy - downPx / 2);
+        width = widthPx / widthScale;
+        height = heightPx / heightScale;
+        cx = (leftPx + acrossPx / 2) / sx;
+        cy = (topPx + downPx / 2) / sy;
     }
     painter.scale(sx, sy);
     painter.translate(cx, cy);
@@ -158,12 +172,25 @@ void RenderPicture(QPainter& painter, const Component& component, QSizeF size, T
         painter.drawImage(frame, image);
         return;
     }
-    const double tileHeight = size.width() * image.height() / std::max(1, image.width());
-    if (tileHeight <= 0)
+    double tileHeight = size.width() * image.height() / std::max(1, image.width());
+    if (!(tileHeight > 0))
+        return;
+    // Only the tiles that reach the device are drawn, and none thinner than
+    // one of its pixels, however long the repeat or thin the image.
+    const QTransform toDevice = painter.combinedTransform();
+    const double pixelsPerMm = std::hypot(toDevice.m21(), toDevice.m22());
+    if (!(pixelsPerMm > 0) || !painter.device())
+        return;
+    tileHeight = std::max(tileHeight, 1.0 / pixelsPerMm);
+    const QRectF device(0, 0, painter.device()->width(), painter.device()->height());
+    const QRectF visible = toDevice.inverted().mapRect(device) & frame;
+    if (visible.isEmpty())
         return;
     painter.setClipRect(frame, Qt::IntersectClip);
-    for (double top = 0; top < size.height(); top += tileHeight)
-        painter.drawImage(QRectF(0, top, size.width(), tileHeight), image);
+    const double first = std::floor(visible.top() / tileHeight);
+    const double last = std::ceil(visible.bottom() / tileHeight);
+    for (double tile = first; tile < last; ++tile)
+        painter.drawImage(QRectF(0, tile * tileHeight, size.width(), tileHeight), image);
 }
 
 void RenderRfid(QPainter& painter, const Component& component, QSizeF size)
@@ -265,7 +292,7 @@ void RenderSelection(QPainter& painter, const Component& component, double sx, d
         if (!side)
             continue;
         const QPointF centre = toPixels(HandlePointMm(component, *side));
-        const QPoint c(qRound(centre.x()), qRound(centre.y()));
+        const QPoint c(WholePixels(centre.x()), WholePixels(centre.y()));
         const QRect square(c.x() - kHandleHalfSize, c.y() - kHandleHalfSize, 2 * kHandleHalfSize,
             2 * kHandleHalfSize);
         painter.setPen(QPen(handleColor, 0));

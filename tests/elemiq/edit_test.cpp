@@ -275,6 +275,51 @@ TEST_F(EngineTest, RecordsRoundTripAndKeepEngineBytes)
     EXPECT_EQ(BoxRecord(box).Common.Width, 0.0f);
 }
 
+// Records from a file may hold any float. Positions and sizes far beyond any
+// label are held at 100 m, and a selected component so far off is still
+// drawn, hit-tested and measured in whole pixels without overflowing them.
+TEST_F(EngineTest, FarOffRecordsAreHeldWithinReach)
+{
+    struct Case {
+        const char* name;
+        float left, top, width, height, angle;
+        float heldLeft, heldWidth;
+    };
+    const Case cases[] = {
+        { "far right and down", 1e30f, 1e30f, 1e30f, 1e30f, 0, 1e5f, 1e5f },
+        { "far left, widest float", -1e30f, -1e30f, 3e38f, 3e38f, 0, -1e5f, 1e5f },
+        { "huge and turned", 10, 10, 1e30f, 1e30f, 0.5f, 10, 1e5f },
+        { "huge angle", 10, 10, 10, 5, 1e30f, 10, 10 },
+    };
+    QImage image = WhiteImage(100, 100);
+    QPainter painter(&image);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ComponentHandle box = MakeBox();
+        BoxAttribBlock record = BoxRecord(box);
+        record.Common.Left = c.left;
+        record.Common.Top = c.top;
+        record.Common.Width = c.width;
+        record.Common.Height = c.height;
+        record.Common.Angle = c.angle;
+        ASSERT_TRUE(QVZ_SetBoxAttrib(box, record));
+        const BoxAttribBlock held = BoxRecord(box);
+        EXPECT_EQ(held.Common.Left, c.heldLeft);
+        EXPECT_EQ(held.Common.Width, c.heldWidth);
+        EXPECT_TRUE(std::isfinite(held.Common.CenterX) && std::isfinite(held.Common.CenterY));
+
+        QVZ_SetSelected(box, 1);
+        QVZ_SetScale(box, 1000, 1000);
+        QVZ_Draw(box, &painter);
+        QVZ_Print(box, &painter, 8, 8);
+        QVZ_PointInSelf(box, 50, 50);
+        QVZ_PointInFocus(box, 50, 50);
+        const QRect bounds = QVZ_GetCrisisRect(box);
+        EXPECT_LE(bounds.left(), bounds.right() + 1);
+        EXPECT_LE(bounds.top(), bounds.bottom() + 1);
+    }
+}
+
 TEST_F(EngineTest, TheLineEndPointChangedByTheCallerWins)
 {
     const ComponentHandle line = MakeLine();

@@ -83,9 +83,44 @@ TEST_F(EngineTest, PrintedLinesAndFilledShapesAreExact)
 
 TEST_F(EngineTest, RotatedPrintKeepsTheShapeSize)
 {
-    const ComponentHandle box = MakeBox(90, 0.5f);
-    // Turned upright about its centre (15, 12.5): 40 x 80 dots.
-    EXPECT_EQ(InkBounds(Printed(box, QSize(200, 200), 8)), QRect(100, 60, 40, 80));
+    // Boxes centred on (15, 12.5) mm = (120, 100) dots. Turned a quarter,
+    // a side of an even number of dots lies exactly about the centre, and
+    // one of an odd number reaches half a dot further right or down.
+    struct Case {
+        float width, height;
+        double degrees;
+        QRect ink;
+    };
+    const Case cases[] = {
+        { 10, 5, 90, QRect(100, 60, 40, 80) },
+        { 10, 5, 270, QRect(100, 60, 40, 80) },
+        { 10.125f, 5, 0, QRect(80, 80, 81, 40) },
+        { 10.125f, 5, 90, QRect(100, 60, 40, 81) },
+        { 10.125f, 5, 180, QRect(80, 80, 81, 40) },
+        { 10.125f, 5, 270, QRect(100, 60, 40, 81) },
+        { 10, 5.125f, 90, QRect(100, 60, 41, 80) },
+        { 10.125f, 5.125f, 270, QRect(100, 60, 41, 81) },
+    };
+    for (const Case& c : cases) {
+        const ComponentHandle box = MakeBox(c.degrees, 0.5f);
+        BoxAttribBlock record {};
+        QVZ_GetBoxAttrib(box, &record);
+        record.Common.Left = 15 - c.width / 2;
+        record.Common.Top = 12.5f - c.height / 2;
+        record.Common.Width = c.width;
+        record.Common.Height = c.height;
+        QVZ_SetBoxAttrib(box, record);
+        EXPECT_EQ(InkBounds(Printed(box, QSize(200, 200), 8)), c.ink)
+            << c.width << " x " << c.height << " at " << c.degrees;
+    }
+
+    // A line of odd thickness turned upright: 20 mm from y 0 to 20.
+    const ComponentHandle line = MakeLine(90);
+    LineAttribBlock record {};
+    QVZ_GetLineAttrib(line, &record);
+    record.Thickness = 0.375f; // 3 dots
+    QVZ_SetLineAttrib(line, record);
+    EXPECT_EQ(InkBounds(Printed(line, QSize(300, 300), 8)), QRect(159, 0, 3, 160));
 }
 
 TEST_F(EngineTest, ScreenDrawingDiffersFromPrintOnlyByTheSelection)
@@ -257,6 +292,23 @@ TEST_F(EngineTest, PicturesDrawScaledAndRepeated)
         EXPECT_EQ(image.pixel(10, tile * 40 + 35), qRgb(0, 0, 255)) << tile;
     }
     EXPECT_EQ(image.pixel(10, 125), qRgb(255, 255, 255)); // stops at 30 mm
+
+    // A wide, one-pixel-high image repeated down a lace of 100 m: its tiles
+    // are far thinner than a dot, and only what reaches the page is drawn.
+    QImage strip(16000, 1, QImage::Format_RGB32);
+    strip.fill(Qt::red);
+    const QByteArray stripPng = PngOf(strip);
+    const PictureBuffer stripBuffer { static_cast<std::int32_t>(stripPng.size()),
+        reinterpret_cast<const unsigned char*>(stripPng.constData()) };
+    const ComponentHandle lace = Keep(QVZ_AddPicture(nullptr, 0, 0));
+    QVZ_SetPicture(lace, &stripBuffer);
+    QVZ_PreparePicture(lace);
+    QVZ_SetWidth(lace, 0.5f);
+    QVZ_SetRepeat(lace, 1, 0, 100000);
+    image = Printed(lace, QSize(20, 40), 8); // 4 dots wide
+    EXPECT_EQ(image.pixel(1, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(1, 39), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(10, 20), qRgb(255, 255, 255));
 
     // Bytes that are no image print nothing; the screen marks the place.
     const char junk[] = "not an image";
