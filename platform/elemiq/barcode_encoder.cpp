@@ -110,10 +110,14 @@ bool EncodedRetailDigitsMatch(int zintId, const QString& content, const QString&
 
 // GS1 data: the check digit of each fixed-length identification key that
 // ends with one (SSCC in AI 00, GTIN in AI 01 and 02), which libzint 2.11
-// does not verify. True when every such key checks out.
+// does not verify. True when every such key checks out. Only the brackets
+// the content opens with mark its AIs: in square-bracket data a field may
+// hold "(01)" as ordinary characters.
 bool Gs1KeysCheck(const QString& content)
 {
-    static const QRegularExpression key(QStringLiteral("[\\[(](00|01|02)[\\])]([0-9]*)"));
+    static const QRegularExpression squareKey(QStringLiteral("\\[(00|01|02)\\]([0-9]*)"));
+    static const QRegularExpression roundKey(QStringLiteral("\\((00|01|02)\\)([0-9]*)"));
+    const QRegularExpression& key = content.startsWith(QLatin1Char('(')) ? roundKey : squareKey;
     for (auto it = key.globalMatch(content); it.hasNext();) {
         const auto match = it.next();
         const QString digits = match.captured(2);

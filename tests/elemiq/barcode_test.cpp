@@ -289,6 +289,28 @@ TEST_F(BarcodeTest, OptionsASymbologyDoesNotTakeAreNotPassedOn)
     }
 }
 
+// Only the content's own brackets mark its AIs: "(01)" inside the data of
+// another field is ordinary text, not a key to check.
+TEST_F(BarcodeTest, Gs1KeysAreFoundByTheContentsOwnBrackets)
+{
+    struct Case {
+        QString content;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { QStringLiteral("[01]09501101530003[10](01)123"), true },
+        { QStringLiteral("[10](01)123[01]09501101530003"), true },
+        { QStringLiteral("[10](01)123[01]09501101530004"), false },
+        { QStringLiteral("(10)ABC(01)09501101530003"), true },
+        { QStringLiteral("(10)ABC(01)09501101530004"), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content.toStdString());
+        const ComponentHandle handle = MakeBarcode(16, c.content);
+        EXPECT_EQ(QVZ_GetEncodeError(handle).isEmpty(), c.accepted) << QVZ_GetEncodeError(handle).toStdString();
+    }
+}
+
 TEST_F(BarcodeTest, RefusedContentsLeaveAVisibleErrorState)
 {
     const QString tooLong(3000, QLatin1Char('A'));
