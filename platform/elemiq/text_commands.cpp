@@ -25,7 +25,7 @@ struct PrinterFont {
 std::optional<PrinterFont> FontFor(const TextAttribBlock& record)
 {
     const QString bitmapName = ReadWideField(record.BitmapFontName);
-    if (record.IsBitmapFont == 1 && !bitmapName.isEmpty()) {
+    if (record.IsBitmapFont != 0 && !bitmapName.isEmpty()) {
         const std::optional<std::string> name = QuotedString(bitmapName);
         if (!name || record.BitmapScale > kMaxMultiplication)
             return std::nullopt;
