@@ -2,30 +2,16 @@
 
 #include "platform/elemiq/barcode_renderer.h"
 
-#include <QRegularExpression>
-
 #include <zint.h>
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
-#include <optional>
 
 namespace pellanor::elemiq {
 
+using namespace printer_command;
+
 namespace {
-
-// Positions and sizes beyond this many dots (metres of label even at 600
-// dpi) no label printer takes; they only come from damaged records, which
-// the engine already holds within a hundred metres.
-constexpr double kMaxDots = 65535;
-
-// A position or size the printer language can hold: a whole number of dots
-// from the label's origin, not negative.
-bool PrinterNumber(double dots)
-{
-    return dots >= 0 && dots <= kMaxDots; // also false for NaN
-}
 
 // The module sizes the printer draws: QR cells up to 10 dots, PDF417
 // modules of 2 to 9 dots (rows three modules high then stay within the 4
@@ -33,34 +19,6 @@ bool PrinterNumber(double dots)
 constexpr long kMaxQrCellDots = 10;
 constexpr long kMinPdf417ModuleDots = 2;
 constexpr long kMaxPdf417ModuleDots = 9;
-
-std::string Number(long value)
-{
-    return std::to_string(value); // locale-independent
-}
-
-// The content as a quoted string of the command language, or nothing when it
-// holds characters the command line cannot carry (line ends, control and
-// non-ASCII characters go into the label image instead). The printer reads
-// "\[" in a string as the start of an escape and has no way to write it
-// plainly, so such a content goes into the image too.
-std::optional<std::string> QuotedContent(const QString& content)
-{
-    if (content.contains(QLatin1String("\\[")))
-        return std::nullopt;
-    std::string quoted = "\"";
-    for (const QChar ch : content) {
-        const char16_t u = ch.unicode();
-        if (u < 0x20 || u > 0x7E)
-            return std::nullopt;
-        if (u == '"')
-            quoted += "\\[\"]";
-        else
-            quoted += static_cast<char>(u);
-    }
-    quoted += '"';
-    return quoted;
-}
 
 // An EAN symbol of 67 modules (seven or eight digits) rather than 95.
 bool IsEan8(const Symbology& symbology, const EncodedSymbol& symbol)
@@ -78,42 +36,6 @@ qsizetype RetailLengthWithCheckDigit(const Symbology& symbology, const EncodedSy
     case BARCODE_UPCE: return 8;
     default: return 0;
     }
-}
-
-bool IsTemplateVariable(const QString& text)
-{
-    static const QRegularExpression variable(QStringLiteral("^V(?:[0-9]{1,4}(?::[0-9]{1,4}_[0-9]{1,4})?"
-                                                            "|D(?:[+-][0-9]{1,4}/[0-9]{1,4}/[0-9]{1,4})?|T)$"));
-    return variable.match(text).hasMatch();
-}
-
-// The frame in whole dots, placed as the label image places it: its size
-// rounded, its centre kept.
-struct DotFrame {
-    double left, top, width, height;
-};
-
-DotFrame FrameInDots(const BarcodePlacement& placement, double widthMm, double heightMm)
-{
-    const double dpm = placement.dotsPerMm;
-    const double width = std::max(1.0, std::round(widthMm * dpm));
-    const double height = std::max(1.0, std::round(heightMm * dpm));
-    const double cx = (placement.leftMm + widthMm / 2) * dpm, cy = (placement.topMm + heightMm / 2) * dpm;
-    return { std::round(cx - width / 2), std::round(cy - height / 2), width, height };
-}
-
-// The symbol's own top-left corner, in dots: the frame's top-left corner
-// once the frame is turned clockwise by degrees about its centre. The symbol
-// starts there also when whole-dot modules make it smaller than the frame.
-std::pair<double, double> TurnedOrigin(const DotFrame& frame, int clockwiseDegrees)
-{
-    const double angle = clockwiseDegrees * std::numbers::pi / 180.0;
-    const double cx = frame.left + frame.width / 2.0, cy = frame.top + frame.height / 2.0;
-    const double dx = -frame.width / 2.0, dy = -frame.height / 2.0;
-    // y grows downwards, so this matrix turns clockwise as seen.
-    const double x = cx + dx * std::cos(angle) - dy * std::sin(angle);
-    const double y = cy + dx * std::sin(angle) + dy * std::cos(angle);
-    return { std::round(x), std::round(y) };
 }
 
 int ReadableCode(const CodebarAttribBlock& record)
@@ -141,17 +63,16 @@ char QrErrorLevel(int option1)
 } // namespace
 
 PrintInstructResult BarcodePrinterCommand(const CodebarAttribBlock& record, const EncodedSymbol& symbol,
-    PrintInstructMode mode, const QString& content, const BarcodePlacement& placement, std::string& command)
+    PrintInstructMode mode, const QString& content, const CommandPlacement& placement, std::string& command)
 {
     command.clear();
     const Symbology& symbology = *symbol.symbology;
     if (symbology.printer == PrinterSymbol::None || placement.dotsPerMm <= 0)
         return INSTRUCT_NOT_SUPPORTED;
-    // The printer turns symbols by quarter turns only.
-    const int counterClockwise = ((placement.rotationDegrees % 360) + 360) % 360;
-    if (counterClockwise % 90 != 0)
+    const std::optional<int> turn = ClockwiseQuarterTurn(placement.rotationDegrees);
+    if (!turn)
         return INSTRUCT_NOT_SUPPORTED;
-    const int rotation = (360 - counterClockwise) % 360;
+    const int rotation = *turn;
 
     std::string data;
     if (mode == PRINT_TEMPLATE) {
@@ -166,7 +87,7 @@ PrintInstructResult BarcodePrinterCommand(const CodebarAttribBlock& record, cons
         // checked the one given.
         if (const qsizetype full = RetailLengthWithCheckDigit(symbology, symbol); full > 0 && text.size() == full)
             text.chop(1);
-        const auto quoted = QuotedContent(text);
+        const auto quoted = QuotedString(text);
         if (!quoted)
             return INSTRUCT_NOT_SUPPORTED;
         data = *quoted;

@@ -16,34 +16,18 @@
 // V2:0_4, VD, VD+1/0/0, VT), written without quotes for the printer to fill.
 #include "common/records/attrib_records.h"
 #include "platform/elemiq/barcode_encoder.h"
+#include "platform/elemiq/printer_commands.h"
 
 #include <QString>
 
 #include <string>
-#include <variant>
 
 namespace pellanor::elemiq {
-
-enum PrintInstructMode { PRINT_JOB = 0, PRINT_TEMPLATE = 1 };
-
-// Results of QVZ_GeneratePrintInstruct.
-enum PrintInstructResult {
-    INSTRUCT_OK = 0,
-    INSTRUCT_NOT_SUPPORTED = 1, // the printer cannot draw it: put it into the label image
-    INSTRUCT_REFUSED = 2,       // the content is not valid for the symbology
-};
-
-struct BarcodePlacement {
-    double leftMm = 0; // the frame's top-left corner before turning
-    double topMm = 0;
-    int rotationDegrees = 0; // counter-clockwise, as the record's angle
-    int dotsPerMm = 8;
-};
 
 // The command for a barcode whose symbol (encoded from the printed content in
 // a print job, the component's current symbol in a template) is given.
 // Fills command and answers INSTRUCT_OK, or says why there is none.
 PrintInstructResult BarcodePrinterCommand(const CodebarAttribBlock& record, const EncodedSymbol& symbol,
-    PrintInstructMode mode, const QString& content, const BarcodePlacement& placement, std::string& command);
+    PrintInstructMode mode, const QString& content, const CommandPlacement& placement, std::string& command);
 
 } // namespace pellanor::elemiq

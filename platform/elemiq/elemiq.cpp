@@ -5,6 +5,7 @@
 #include "platform/elemiq/barcode_renderer.h"
 #include "platform/elemiq/component.h"
 #include "platform/elemiq/render.h"
+#include "platform/elemiq/text_commands.h"
 #include "platform/elemiq/text_layout.h"
 
 #include <QFontMetricsF>
@@ -973,7 +974,16 @@ int QVZ_GeneratePrintInstruct(ComponentHandle handle, std::string* command, int 
     // Work on a copy, so that encoding the printed content runs outside the
     // engine's lock.
     const std::optional<Component> component = Snapshot(handle);
-    if (!component || component->kind != KIND_CODEBAR)
+    if (!component)
+        return INSTRUCT_NOT_SUPPORTED;
+    CommandPlacement placement;
+    placement.leftMm = x;
+    placement.topMm = y;
+    placement.rotationDegrees = rotationDegrees;
+    placement.dotsPerMm = component->dotsPerMm;
+    if (const auto* text = std::get_if<TextAttribBlock>(&component->record))
+        return TextPrinterCommand(*text, static_cast<PrintInstructMode>(mode), content, placement, *command);
+    if (component->kind != KIND_CODEBAR)
         return INSTRUCT_NOT_SUPPORTED;
     const auto& record = std::get<CodebarAttribBlock>(component->record);
     const Symbology* symbology = FindSymbology(record.Zint.symbology);
@@ -988,11 +998,6 @@ int QVZ_GeneratePrintInstruct(ComponentHandle handle, std::string* command, int 
     }
     if (!symbol)
         return INSTRUCT_REFUSED;
-    BarcodePlacement placement;
-    placement.leftMm = x;
-    placement.topMm = y;
-    placement.rotationDegrees = rotationDegrees;
-    placement.dotsPerMm = component->dotsPerMm;
     return BarcodePrinterCommand(record, *symbol, static_cast<PrintInstructMode>(mode), content, placement, *command);
 }
 

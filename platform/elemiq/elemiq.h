@@ -92,7 +92,9 @@
 //   component without a symbol: it is drawn crossed out (red on the screen,
 //   black when printed) and QVZ_GetEncodeError says why.
 // - QVZ_GeneratePrintInstruct writes the printer command of a barcode the
-//   printer can draw itself (see barcode_commands.h for the forms); x and y
+//   printer can draw itself (see barcode_commands.h for the forms), or, in a
+//   print template, of a text that is a template variable (text_commands.h:
+//   the printer's font and size chosen for it); x and y
 //   are the frame's top-left corner in mm before turning, rotationDegrees
 //   the turn counter-clockwise as seen (the record's convention), in quarter
 //   turns. Positions and sizes are in dots at the last QVZ_SetDpi. Returns

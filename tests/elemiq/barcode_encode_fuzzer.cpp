@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!result.symbol)
         return 0;
     std::string command;
-    BarcodePlacement placement;
+    CommandPlacement placement;
     placement.rotationDegrees = 90 * (data[0] % 4);
     BarcodePrinterCommand(record, *result.symbol, PRINT_JOB, content, placement, command);
     BarcodePrinterCommand(record, *result.symbol, PRINT_TEMPLATE, content, placement, command);

@@ -23,6 +23,7 @@
 #include <zint.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <algorithm>
 #include <memory>
@@ -554,6 +555,75 @@ TEST_F(LabelPrintTest, PrintTemplateNextToTheLabel)
     EXPECT_EQ(GeneratePrintTemplate(*label_, dir_.filePath(QStringLiteral("blocked")), false), TemplateWriteResult::Failed);
     EXPECT_EQ(prompts_.shown, QStringList { QStringLiteral("保存打印模板文件失败!") });
     EXPECT_EQ(model_test::Content(serial), QStringLiteral("1003"));
+}
+
+// A text that is a template variable is the printer's to write: its TEXT
+// line starts at the text's top-left corner turned with the label, in the
+// printer's scalable font at the text's size, and the text stays out of the
+// fixed image. The label is 72 x 76 mm; the text's corner is at (10, 20) mm.
+TEST_F(LabelPrintTest, TextVariableInTheTemplateTurnsWithTheLabel)
+{
+    CComponentManager* serial = AddText(10, 20, { ScreenSource(QStringLiteral("1001")) });
+    serial->SetPrintVariant(1);
+    serial->SetVariantOrder(2);
+    serial->SetVariantUseUtf8(1);
+    serial->PushAttrib();
+    ASSERT_FLOAT_EQ(serial->GetLeft(), 10.0f);
+    ASSERT_FLOAT_EQ(serial->GetTop(), 20.0f);
+    TextAttribBlock record {};
+    ASSERT_TRUE(QVZ_GetTextAttrib(serial->Component(), &record));
+    const int points = static_cast<int>(std::lround(record.FontSize));
+
+    struct Case {
+        const char* name;
+        int pageDir;
+        int rotate180;
+        int x, y; // dots
+        int rotation;
+    };
+    const Case cases[] = {
+        { "as drawn", 1, 0, 80, 160, 0 },
+        { "a quarter clockwise", 0, 0, 448, 80, 90 },      // (76 - 20, 10) mm
+        { "a half turn", 1, 1, 496, 448, 180 },            // (72 - 10, 76 - 20) mm
+        { "a quarter anticlockwise", 0, 1, 160, 496, 270 }, // (20, 72 - 10) mm
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        label_->PageAttrib().PageDir = c.pageDir;
+        label_->PageAttrib().Rotate180 = c.rotate180;
+        ASSERT_EQ(GeneratePrintTemplate(*label_, dir_.filePath(QStringLiteral("serial")), false),
+            TemplateWriteResult::Written);
+        const pl::Stream stream = pl::Decode(FileBytes(dir_.filePath(QStringLiteral("serial.FRM"))).toStdString());
+        ASSERT_TRUE(stream.Complete()) << stream.error;
+        const std::optional<pl::Template> frm = pl::FindTemplate(stream.items);
+        ASSERT_TRUE(frm);
+
+        std::vector<std::string> lines;
+        for (const pl::Item& item : frm->items)
+            if (item.kind == pl::Item::Kind::Line)
+                lines.push_back(item.line);
+        const auto textLine = std::find_if(
+            lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("TEXT "); });
+        ASSERT_NE(textLine, lines.end());
+        ASSERT_NE(textLine, lines.begin());
+        EXPECT_EQ(*(textLine - 1), "CODEPAGE UTF-8");
+        const std::optional<pl::TextCommand> text = pl::ParseTextCommand(*textLine);
+        ASSERT_TRUE(text) << *textLine;
+        // The frame is put on whole dots about its centre: within a dot.
+        EXPECT_NEAR(text->x, c.x, 1) << *textLine;
+        EXPECT_NEAR(text->y, c.y, 1) << *textLine;
+        EXPECT_EQ(text->rotation, c.rotation);
+        EXPECT_EQ(text->font, "0");
+        EXPECT_EQ(text->xMultiplication, points);
+        EXPECT_EQ(text->yMultiplication, points);
+        EXPECT_EQ(text->content, "V2");
+        EXPECT_FALSE(text->quoted);
+
+        const auto fixed = std::find_if(frm->items.begin(), frm->items.end(),
+            [](const pl::Item& item) { return item.kind == pl::Item::Kind::Image; });
+        ASSERT_NE(fixed, frm->items.end());
+        EXPECT_EQ(BlackDots(Within(fixed->image, QRectF(0, 0, 76, 76))), 0) << "the text is the printer's";
+    }
 }
 
 } // namespace

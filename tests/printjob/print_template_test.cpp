@@ -37,6 +37,42 @@ TEST(PrintTemplate, VariableTexts)
         EXPECT_EQ(TemplateVariableText(c.variable), QString::fromLatin1(c.text));
 }
 
+// The reader of TEXT lines the template tests rely on: it must not take a
+// damaged line for a command.
+TEST(PrintTemplate, TextLinesReadBack)
+{
+    const auto text = pl::ParseTextCommand(R"(TEXT 12,-3,"TSS24.BF2",90,2,3,"say \["]hi\["], now")");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->x, 12);
+    EXPECT_EQ(text->y, -3);
+    EXPECT_EQ(text->font, "TSS24.BF2");
+    EXPECT_EQ(text->rotation, 90);
+    EXPECT_EQ(text->xMultiplication, 2);
+    EXPECT_EQ(text->yMultiplication, 3);
+    EXPECT_EQ(text->content, "say \"hi\", now");
+    EXPECT_TRUE(text->quoted);
+
+    const auto variable = pl::ParseTextCommand("TEXT 1,2,\"0\",0,12,12,VD+1/0/0");
+    ASSERT_TRUE(variable);
+    EXPECT_EQ(variable->content, "VD+1/0/0");
+    EXPECT_FALSE(variable->quoted);
+
+    for (const char* damaged : {
+             "TEXT 1,2,\"0\",0,12,V1", // a multiplication missing
+             "TEXT 1,2,0,0,12,12,V1", // the font not quoted
+             "TEXT 1,2,\"0,0,12,12,V1", // the font's quote not closed
+             "TEXT 1,2,\"0\",0,12,12,\"open", // the content's quote not closed
+             "TEXT 1,2,\"0\",0,12,12,\"a\" trailing", // more after the content
+             "TEXT 1,2,\"a\\[b\",0,12,12,V1", // an escape that is none
+             "TEXT 1,2,\"0\",0,12,12,V1,V2", // a bare content with a comma
+             "TEXT 1,2,\"0\",0,12,12,", // no content
+             "TEXTX 1,2,\"0\",0,12,12,V1",
+         }) {
+        SCOPED_TRACE(damaged);
+        EXPECT_FALSE(pl::ParseTextCommand(damaged));
+    }
+}
+
 TEST(PrintTemplate, TemplatePath)
 {
     EXPECT_EQ(PrintTemplatePath(QStringLiteral("/a/label.PWB")), QStringLiteral("/a/label.FRM"));

@@ -331,4 +331,53 @@ std::optional<Template> FindTemplate(const std::vector<Item>& items)
     return std::nullopt;
 }
 
+namespace {
+
+// A quoted string of the command language, \["] standing for a double quote.
+// A "\[" that starts no such escape is not a valid string.
+bool QuotedString(Cursor& cursor, std::string& text)
+{
+    if (!cursor.Skip("\""))
+        return false;
+    text.clear();
+    while (!cursor.AtEnd()) {
+        if (cursor.Skip("\\[\"]")) {
+            text += '"';
+            continue;
+        }
+        if (cursor.StartsWith("\\["))
+            return false;
+        const char ch = static_cast<char>(cursor.Take(1)[0]);
+        if (ch == '"')
+            return true;
+        text += ch;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<TextCommand> ParseTextCommand(std::string_view line)
+{
+    Cursor cursor(std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
+    TextCommand text;
+    if (!cursor.Skip("TEXT ") || !cursor.Number(text.x) || !cursor.Skip(",") || !cursor.Number(text.y)
+        || !cursor.Skip(",") || !QuotedString(cursor, text.font) || !cursor.Skip(",") || !cursor.Number(text.rotation)
+        || !cursor.Skip(",") || !cursor.Number(text.xMultiplication) || !cursor.Skip(",")
+        || !cursor.Number(text.yMultiplication) || !cursor.Skip(","))
+        return std::nullopt;
+    if (cursor.StartsWith("\"")) {
+        if (!QuotedString(cursor, text.content) || !cursor.AtEnd())
+            return std::nullopt;
+        text.quoted = true;
+        return text;
+    }
+    const std::span<const std::uint8_t> rest = cursor.Take(cursor.Remaining());
+    text.content.assign(rest.begin(), rest.end());
+    // A bare content is a template variable: no quote, comma or space in it.
+    if (text.content.empty() || text.content.find_first_of("\", ") != std::string::npos)
+        return std::nullopt;
+    return text;
+}
+
 } // namespace pellanor::printer_language

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pellanor::printer_language {
@@ -73,5 +74,23 @@ struct Template {
 
 // The first template of a stream; empty when there is none or it has no EOP.
 std::optional<Template> FindTemplate(const std::vector<Item>& items);
+
+// A TEXT line: TEXT x,y,"font",rotation,x-multiplication,y-multiplication,
+// content. The font is a quoted string; the content is a quoted string or a
+// bare template variable (V1, VD+1/0/0, ...). Quoted strings come back
+// unescaped (\["] is a double quote) and with quoted set.
+struct TextCommand {
+    int x = 0;
+    int y = 0;
+    std::string font;
+    int rotation = 0;
+    int xMultiplication = 0;
+    int yMultiplication = 0;
+    std::string content;
+    bool quoted = false; // the content was a quoted string
+};
+
+// Nothing when the line is not a well-formed TEXT line.
+std::optional<TextCommand> ParseTextCommand(std::string_view line);
 
 } // namespace pellanor::printer_language
