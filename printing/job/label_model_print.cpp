@@ -47,6 +47,18 @@ CommonHead EngineFrame(const CComponentManager& component)
     return head;
 }
 
+// Fills the unturned frame of a barcode or template variable.
+template <typename PrintItem>
+void SetFrameFromEngine(PrintItem& item, const CComponentManager& component)
+{
+    const CommonHead frame = EngineFrame(component);
+    item.leftMm = frame.Left;
+    item.topMm = frame.Top;
+    item.widthMm = frame.Width;
+    item.heightMm = frame.Height;
+    item.angleRadians = frame.Angle;
+}
+
 bool Contains(const std::vector<int>& list, int value)
 {
     return std::find(list.begin(), list.end(), value) != list.end();
@@ -85,12 +97,7 @@ std::vector<PrintBarcode> LabelModelPrintLabel::Barcodes()
         barcode.component = index;
         component->GetContent(barcode.content);
         barcode.printAsInstruct = component->IsPrintAsInstruct() != 0;
-        const CommonHead frame = EngineFrame(*component);
-        barcode.leftMm = frame.Left;
-        barcode.topMm = frame.Top;
-        barcode.widthMm = frame.Width;
-        barcode.heightMm = frame.Height;
-        barcode.angleRadians = frame.Angle;
+        SetFrameFromEngine(barcode, *component);
         barcodes.push_back(barcode);
     }
     return barcodes;
@@ -133,12 +140,7 @@ std::vector<TemplateVariable> LabelModelPrintLabel::TemplateVariables()
         variable.startBit = component->GetVarStartBit();
         variable.length = component->GetVarLength();
         variable.useUtf8 = component->GetVariantUseUtf8() != 0;
-        const CommonHead frame = EngineFrame(*component);
-        variable.leftMm = frame.Left;
-        variable.topMm = frame.Top;
-        variable.widthMm = frame.Width;
-        variable.heightMm = frame.Height;
-        variable.angleRadians = frame.Angle;
+        SetFrameFromEngine(variable, *component);
         variables.push_back(variable);
     }
     return variables;
