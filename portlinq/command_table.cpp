@@ -222,7 +222,8 @@ std::string ShakeBytes(std::string_view param)
     return bytes;
 }
 
-std::optional<std::string> UsbParaLine(const char* param)
+// Sets *tooLong itself: a negative count is refused before anything is read.
+std::optional<std::string> UsbParaLine(const char* param, bool& tooLong)
 {
     if (!param)
         return std::nullopt;
@@ -233,8 +234,10 @@ std::optional<std::string> UsbParaLine(const char* param)
     std::string line = Format("DIAGNOSTIC SET %d USBPARA ", CMD_SET_USBPARA);
     // Checked before the caller's bytes are read: the count is all we know
     // of the record's size.
-    if (count < 0 || line.size() + static_cast<size_t>(count) + 2 > kMaxCommandLine)
+    if (count < 0 || line.size() + static_cast<size_t>(count) + 2 > kMaxCommandLine) {
+        tooLong = true;
         return std::nullopt;
+    }
     line.append(param + 4, static_cast<size_t>(count));
     line += "\r\n";
     return line;
@@ -289,11 +292,16 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 
 } // namespace
 
-std::optional<std::string> BuildCommandLine(int code, const char* param)
+std::optional<std::string> BuildCommandLine(int code, const char* param, bool* tooLong)
 {
+    bool overLimit = false;
     std::optional<std::string> line =
-        code == CMD_SET_USBPARA ? UsbParaLine(param) : LineOf(code, param ? param : "");
-    if (!line || line->empty() || line->size() > kMaxCommandLine)
+        code == CMD_SET_USBPARA ? UsbParaLine(param, overLimit) : LineOf(code, param ? param : "");
+    if (line && line->size() > kMaxCommandLine)
+        overLimit = true;
+    if (tooLong)
+        *tooLong = overLimit;
+    if (!line || line->empty() || overLimit)
         return std::nullopt;
     return line;
 }
@@ -330,8 +338,10 @@ CommandJobSettings JobSettingsFor(int code, int callerAnswerMode)
     }
 }
 
-std::optional<std::string> BuildDeleteLine(const char* type, const char* name)
+std::optional<std::string> BuildDeleteLine(const char* type, const char* name, bool* tooLong)
 {
+    if (tooLong)
+        *tooLong = false;
     if (!type || !name)
         return std::nullopt;
     const std::string_view kind(type);
@@ -346,8 +356,11 @@ std::optional<std::string> BuildDeleteLine(const char* type, const char* name)
         return std::nullopt;
     line += name;
     line += "\"\r\n";
-    if (line.size() > kMaxDeleteLine)
+    if (line.size() > kMaxDeleteLine) {
+        if (tooLong)
+            *tooLong = true;
         return std::nullopt;
+    }
     return line;
 }
 
@@ -362,8 +375,10 @@ void RewriteDownloadName(char* name)
     }
 }
 
-std::optional<std::string> BuildDownloadHeader(const char* name, int size, int fontFlag)
+std::optional<std::string> BuildDownloadHeader(const char* name, int size, int fontFlag, bool* tooLong)
 {
+    if (tooLong)
+        *tooLong = false;
     if (!name || size < 0)
         return std::nullopt;
     std::string_view fileName(name);
@@ -385,8 +400,11 @@ std::optional<std::string> BuildDownloadHeader(const char* name, int size, int f
     }
     header += fileName;
     header += '\0';
-    if (header.size() > kMaxDownloadHeader)
+    if (header.size() > kMaxDownloadHeader) {
+        if (tooLong)
+            *tooLong = true;
         return std::nullopt;
+    }
     return header;
 }
 

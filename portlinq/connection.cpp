@@ -110,6 +110,11 @@ void Communication_Interface::Report(intptr_t tagOrUser, uint32_t codeAndLength,
         callback(m_handle, tagOrUser, codeAndLength, timeOutMs, data);
 }
 
+void Communication_Interface::ReportTimeOut(const CommandJob& job) const
+{
+    Report(job.tag, static_cast<uint32_t>(job.code) << 16, job.timeOutMs, nullptr);
+}
+
 // ---- job builders ----
 
 void Communication_Interface::Append(std::unique_ptr<CommandJob> job)
@@ -119,12 +124,28 @@ void Communication_Interface::Append(std::unique_ptr<CommandJob> job)
     m_jobsChanged.notify_all();
 }
 
+// A job whose line cannot go out is never sent, but its caller may wait for
+// the answer: it is queued already timed out, and the sender reports it in
+// the time-out form when it comes to it, without waiting.
+void Communication_Interface::AppendRefused(intptr_t tag, int code, int answerMode, int timeOutMs)
+{
+    if (answerMode == 0)
+        return; // nobody waits for it
+    auto job = MakeJob(tag, code, answerMode, timeOutMs, std::string());
+    job->state = JOB_TIMED_OUT;
+    Append(std::move(job));
+}
+
 bool Communication_Interface::QueueCommand(intptr_t tag, int code, const char* param, int answerMode)
 {
-    const std::optional<std::string> line = BuildCommandLine(code, param);
-    if (!line)
-        return false;
+    bool tooLong = false;
+    const std::optional<std::string> line = BuildCommandLine(code, param, &tooLong);
     const CommandJobSettings settings = JobSettingsFor(code, answerMode);
+    if (!line) {
+        if (tooLong)
+            AppendRefused(tag, code, settings.answerMode, settings.timeOutMs);
+        return false;
+    }
     auto job = MakeJob(tag, code, settings.answerMode, settings.timeOutMs, *line);
     job->listFlag = settings.listFlag;
     Append(std::move(job));
@@ -133,22 +154,28 @@ bool Communication_Interface::QueueCommand(intptr_t tag, int code, const char* p
 
 bool Communication_Interface::QueueDelete(intptr_t tag, const char* type, const char* name, int answerMode)
 {
-    const std::optional<std::string> line = BuildDeleteLine(type, name);
-    if (!line)
+    bool tooLong = false;
+    const std::optional<std::string> line = BuildDeleteLine(type, name, &tooLong);
+    if (!line) {
+        if (tooLong)
+            AppendRefused(tag, CMD_DELETE_FILE, answerMode, kDeleteTimeOutMs);
         return false;
+    }
     Append(MakeJob(tag, CMD_DELETE_FILE, answerMode, kDeleteTimeOutMs, *line));
     return true;
 }
 
+// A download always waits for the printer, so every refused one is reported.
 bool Communication_Interface::QueueDownload(intptr_t tag, char* name, const void* data, int size, int chunkSize,
                                             int fontFlag)
 {
     RewriteDownloadName(name);
-    if (size < 0 || (size > 0 && !data))
+    const std::optional<std::string> header =
+        size < 0 || (size > 0 && !data) ? std::nullopt : BuildDownloadHeader(name, size, fontFlag);
+    if (!header) {
+        AppendRefused(tag, CMD_DOWNLOAD, 1, kDownloadTimeOutMs);
         return false;
-    const std::optional<std::string> header = BuildDownloadHeader(name, size, fontFlag);
-    if (!header)
-        return false;
+    }
     auto job = MakeJob(tag, CMD_DOWNLOAD, 1, kDownloadTimeOutMs, *header);
     const auto* bytes = static_cast<const uint8_t*>(data);
     job->dataCopy.assign(bytes, bytes + size);
@@ -205,6 +232,15 @@ void Communication_Interface::SenderLoop()
         // Only this thread unlinks active jobs, so `it` stays valid while the
         // lock is let go for writing, waiting and calling back.
         for (auto it = m_activeJobs.begin(); it != m_activeJobs.end() && m_running;) {
+            if ((*it)->state == JOB_TIMED_OUT) {
+                // Refused when it was queued: nothing to send or wait for.
+                std::unique_ptr<CommandJob> refused = std::move(*it);
+                it = m_activeJobs.erase(it);
+                lock.unlock();
+                ReportTimeOut(*refused);
+                lock.lock();
+                continue;
+            }
             if ((*it)->answerMode == 0 && (*it)->state == JOB_NEW) {
                 // Waits for nothing: out of the list before its bytes leave,
                 // so that the printer's answer finds no job to be held by.
@@ -236,7 +272,7 @@ void Communication_Interface::SenderLoop()
                                 job.state = JOB_TIMED_OUT;
                                 m_awaitingAnswer = false;
                                 lock.unlock();
-                                Report(job.tag, static_cast<uint32_t>(job.code) << 16, job.timeOutMs, nullptr);
+                                ReportTimeOut(job);
                                 lock.lock();
                                 break;
                             }

@@ -80,8 +80,10 @@ public:
     // the same printer); reports already under way go to the old one.
     void SetReceiver(ConnectionCallback callback, intptr_t user);
 
-    // The job builders. Each returns whether a job was queued; none waits for
-    // the sender.
+    // The job builders. Each returns whether a job was queued for the
+    // printer; none waits for the sender. A job refused because its line
+    // would be too long (any refused download) is still reported to a
+    // caller that waits for it: in the time-out form, without the wait.
     bool QueueCommand(intptr_t tag, int code, const char* param, int answerMode);
     bool QueueDelete(intptr_t tag, const char* type, const char* name, int answerMode);
     // Rewrites name's inner dots in place before it builds the header.
@@ -107,6 +109,8 @@ protected:
 
 private:
     void Append(std::unique_ptr<CommandJob> job);
+    void AppendRefused(intptr_t tag, int code, int answerMode, int timeOutMs);
+    void ReportTimeOut(const CommandJob& job) const;
     void SenderLoop();
     void ReaderLoop();
     void MonitorLoop();

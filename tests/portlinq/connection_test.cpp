@@ -284,6 +284,64 @@ TEST(Connection, TimeOutsPerKindOfJob)
     }
 }
 
+TEST(Connection, JobsThatCannotGoOutAreReportedAsTimedOutAtOnce)
+{
+    const std::string longValue(1100, 'x');
+    const std::string longName(300, 'n');
+    // A USBPARA record whose count is beyond any line.
+    const char usbPara[8] = {'\xF0', '\x03', 0, 0, 1, 2, 3, 4};
+    const struct {
+        const char* what;
+        std::function<void(Communication_Interface&)> queue;
+        bool reported;
+        uint32_t code;
+        int32_t timeOutMs;
+    } cases[] = {
+        {"command line over 1023 bytes",
+         [&](auto& c) { c.QueueCommand(9, CMD_SET_CODECONTENT, longValue.c_str(), 1); }, true, CMD_SET_CODECONTENT, 1000},
+        {"quoted line with its own time-out",
+         [&](auto& c) { c.QueueCommand(9, CMD_BTCMD_BTATDATA, longValue.c_str(), 1); }, true, CMD_BTCMD_BTATDATA, 5000},
+        {"USBPARA record too long", [&](auto& c) { c.QueueCommand(9, CMD_SET_USBPARA, usbPara, 1); }, true,
+         CMD_SET_USBPARA, 1000},
+        {"deletion line over 255 bytes", [&](auto& c) { c.QueueDelete(9, "QVZ", longName.c_str(), 2); }, true,
+         CMD_DELETE_FILE, 5000},
+        {"download header over 100 bytes",
+         [&](auto& c) {
+             std::string name = longName.substr(0, 120) + ".bmp";
+             c.QueueDownload(9, name.data(), "x", 1, 0, 0);
+         },
+         true, CMD_DOWNLOAD, 200000},
+        {"download of a negative size",
+         [&](auto& c) {
+             char name[] = "a.qvz";
+             c.QueueDownload(9, name, "x", -1, 0, 0);
+         },
+         true, CMD_DOWNLOAD, 200000},
+        {"too long, but nobody waits", [&](auto& c) { c.QueueCommand(9, CMD_SET_CODECONTENT, longValue.c_str(), 0); },
+         false, 0, 0},
+        {"code without a line", [&](auto& c) { c.QueueCommand(9, 71, nullptr, 1); }, false, 0, 0},
+        {"deletion type without a line", [&](auto& c) { c.QueueDelete(9, "user", "a", 1); }, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        ManualClock clock; // never moves: no report here is a real time-out
+        Printer printer(clock);
+        c.queue(*printer.connection);
+        printer.connection->QueueCommand(0, CMD_SET_PRTSELF, nullptr, 0);
+        ASSERT_TRUE(printer.peer->WaitForLines(1)) << c.what;
+        ASSERT_TRUE(printer.WaitUntilIdle()) << c.what;
+        EXPECT_EQ(printer.peer->Lines(), std::vector<std::string>{"DIAGNOSTIC SET 294 PRTSELF"}) << c.what;
+        const std::vector<Report> reports = printer.recorder.Reports();
+        ASSERT_EQ(reports.size(), c.reported ? 1u : 0u) << c.what;
+        if (!c.reported)
+            continue;
+        EXPECT_EQ(reports[0].handle, kHandle) << c.what;
+        EXPECT_EQ(reports[0].tagOrUser, 9) << c.what;
+        EXPECT_EQ(reports[0].codeAndLength, c.code << 16) << c.what;
+        EXPECT_EQ(reports[0].timeOutMs, c.timeOutMs) << c.what;
+        EXPECT_FALSE(reports[0].hasData) << c.what;
+    }
+}
+
 TEST(Connection, AfterATimeOutTheNextJobGoesOnAndALateAnswerCompletesNothing)
 {
     ManualClock clock;
