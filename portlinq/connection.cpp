@@ -115,11 +115,24 @@ void Communication_Interface::ReportTimeOut(const CommandJob& job) const
     Report(job.tag, static_cast<uint32_t>(job.code) << 16, job.timeOutMs, nullptr);
 }
 
+void Communication_Interface::ReportDownloadDone(const CommandJob& job) const
+{
+    static const uint8_t ok[] = "OK";
+    Report(job.tag, static_cast<uint32_t>(CB_DOWNLOAD_DONE) << 16, 0, ok);
+}
+
 // ---- job builders ----
 
 void Communication_Interface::Append(std::unique_ptr<CommandJob> job)
 {
-    std::lock_guard lock(m_jobsMutex);
+    std::unique_lock lock(m_jobsMutex);
+    if (m_linkLoss == LinkLoss::JobsEnded) {
+        // Queued on a lost link after its jobs were ended: ended the same way.
+        lock.unlock();
+        if (job->answerMode != 0)
+            ReportTimeOut(*job);
+        return;
+    }
     m_pendingJobs.push_back(std::move(job));
     m_jobsChanged.notify_all();
 }
@@ -253,50 +266,7 @@ void Communication_Interface::SenderLoop()
                 continue;
             }
             CommandJob& job = **it;
-            bool again = true;
-            while (again) {
-                again = false;
-                if (job.state == JOB_NEW) {
-                    job.answer.clear();
-                    // Marked sent before the bytes leave, so that an answer
-                    // quicker than our return from the write still finds it.
-                    job.state = JOB_SENT;
-                    lock.unlock();
-                    WriteSlices(job.sendPtr, job.sendLength);
-                    lock.lock();
-                    if (job.answerMode > 0) {
-                        job.startTick = m_clock.NowMs();
-                        m_awaitingAnswer = true;
-                        while (job.state == JOB_SENT && m_running) {
-                            if (m_clock.NowMs() - job.startTick > static_cast<uint32_t>(job.timeOutMs)) {
-                                job.state = JOB_TIMED_OUT;
-                                m_awaitingAnswer = false;
-                                lock.unlock();
-                                ReportTimeOut(job);
-                                lock.lock();
-                                break;
-                            }
-                            m_jobsChanged.wait_for(lock, kAnswerPoll);
-                        }
-                        m_awaitingAnswer = false;
-                    }
-                }
-                if (job.state == JOB_ANSWERED && job.code == CMD_DOWNLOAD) {
-                    if (AnswerIs(job.answer, "NEXT")) {
-                        const size_t length = std::min(job.chunkSize, job.dataCopy.size() - job.offset);
-                        job.sendPtr = job.dataCopy.data() + job.offset;
-                        job.sendLength = length;
-                        job.offset += length;
-                        job.state = JOB_NEW;
-                        again = true;
-                    } else if (AnswerIs(job.answer, "OK")) {
-                        lock.unlock();
-                        static const uint8_t ok[] = "OK";
-                        Report(job.tag, static_cast<uint32_t>(CB_DOWNLOAD_DONE) << 16, 0, ok);
-                        lock.lock();
-                    }
-                }
-            }
+            RunJob(lock, job);
             if (job.answerMode != 0 && job.state == JOB_SENT) {
                 ++it; // gathering without waiting, or the connection stopped
                 continue;
@@ -304,6 +274,86 @@ void Communication_Interface::SenderLoop()
             it = m_activeJobs.erase(it);
         }
     }
+
+    // A lost link: once its report is made, the jobs left end here.
+    m_jobsChanged.wait(lock, [&] { return m_linkLoss != LinkLoss::Reporting; });
+    if (m_linkLoss == LinkLoss::Reported)
+        EndJobsAfterLinkLoss(lock);
+}
+
+// Sends the job (a download: slice after slice, as the printer asks) and
+// waits for its answer or its time-out, as its answer mode says.
+void Communication_Interface::RunJob(std::unique_lock<std::mutex>& lock, CommandJob& job)
+{
+    bool again = true;
+    while (again) {
+        again = false;
+        if (job.state == JOB_NEW) {
+            job.answer.clear();
+            // Marked sent before the bytes leave, so that an answer
+            // quicker than our return from the write still finds it.
+            job.state = JOB_SENT;
+            lock.unlock();
+            WriteSlices(job.sendPtr, job.sendLength);
+            lock.lock();
+            if (job.answerMode > 0)
+                AwaitAnswer(lock, job);
+        }
+        if (job.state == JOB_ANSWERED && job.code == CMD_DOWNLOAD) {
+            if (AnswerIs(job.answer, "NEXT")) {
+                const size_t length = std::min(job.chunkSize, job.dataCopy.size() - job.offset);
+                job.sendPtr = job.dataCopy.data() + job.offset;
+                job.sendLength = length;
+                job.offset += length;
+                job.state = JOB_NEW;
+                again = true;
+            } else if (AnswerIs(job.answer, "OK")) {
+                lock.unlock();
+                ReportDownloadDone(job);
+                lock.lock();
+            }
+        }
+    }
+}
+
+void Communication_Interface::AwaitAnswer(std::unique_lock<std::mutex>& lock, CommandJob& job)
+{
+    job.startTick = m_clock.NowMs();
+    m_awaitingAnswer = true;
+    while (job.state == JOB_SENT && m_running) {
+        if (m_clock.NowMs() - job.startTick > static_cast<uint32_t>(job.timeOutMs)) {
+            job.state = JOB_TIMED_OUT;
+            m_awaitingAnswer = false;
+            lock.unlock();
+            ReportTimeOut(job);
+            lock.lock();
+            break;
+        }
+        m_jobsChanged.wait_for(lock, kAnswerPoll);
+    }
+    m_awaitingAnswer = false;
+}
+
+// Every job still queued or waiting when the link was lost ends in its
+// time-out form, in queue order; jobs nobody waits for end silently, and a
+// download the printer had taken whole still ends as done.
+void Communication_Interface::EndJobsAfterLinkLoss(std::unique_lock<std::mutex>& lock)
+{
+    std::list<std::unique_ptr<CommandJob>> jobs;
+    jobs.splice(jobs.end(), m_activeJobs);
+    jobs.splice(jobs.end(), m_pendingJobs);
+    m_linkLoss = LinkLoss::JobsEnded;
+    lock.unlock();
+    for (const auto& job : jobs) {
+        if (job->answerMode == 0)
+            continue;
+        const bool download = job->code == CMD_DOWNLOAD;
+        if (job->state != JOB_ANSWERED || (download && AnswerIs(job->answer, "NEXT")))
+            ReportTimeOut(*job);
+        else if (download && AnswerIs(job->answer, "OK"))
+            ReportDownloadDone(*job);
+    }
+    lock.lock();
 }
 
 // ---- reader ----
@@ -397,10 +447,18 @@ void Communication_Interface::MonitorLoop()
 // connection we stop ourselves reports nothing.
 void Communication_Interface::LinkLost()
 {
-    if (!m_running.exchange(false))
-        return;
+    {
+        std::lock_guard lock(m_jobsMutex);
+        if (!m_running)
+            return;
+        m_running = false;
+        m_linkLoss = LinkLoss::Reporting; // the sender waits for the report
+    }
     Stop();
     OnLinkLost();
+    std::lock_guard lock(m_jobsMutex);
+    m_linkLoss = LinkLoss::Reported;
+    m_jobsChanged.notify_all();
 }
 
 void Communication_Interface::OnLinkLost()

@@ -111,7 +111,11 @@ private:
     void Append(std::unique_ptr<CommandJob> job);
     void AppendRefused(intptr_t tag, int code, int answerMode, int timeOutMs);
     void ReportTimeOut(const CommandJob& job) const;
+    void ReportDownloadDone(const CommandJob& job) const;
     void SenderLoop();
+    void RunJob(std::unique_lock<std::mutex>& lock, CommandJob& job);
+    void AwaitAnswer(std::unique_lock<std::mutex>& lock, CommandJob& job);
+    void EndJobsAfterLinkLoss(std::unique_lock<std::mutex>& lock);
     void ReaderLoop();
     void MonitorLoop();
     void LinkLost();
@@ -143,6 +147,9 @@ private:
     std::list<std::unique_ptr<CommandJob>> m_pendingJobs; // queued, not yet taken by the sender
     std::list<std::unique_ptr<CommandJob>> m_activeJobs;  // the sender's, in order
     bool m_awaitingAnswer = false;
+    // A lost link is reported first; then the sender ends the jobs left.
+    enum class LinkLoss { None, Reporting, Reported, JobsEnded };
+    LinkLoss m_linkLoss = LinkLoss::None; // guarded by m_jobsMutex
 
     FrameAssembler m_assembler; // reader thread only
 };

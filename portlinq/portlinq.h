@@ -208,6 +208,21 @@ inline constexpr uint32_t LINK_LOST_REPORT = 0xFFFF000Cu;
 //   link lost                0       LINK_LOST_REPORT                  0   FF x 8, 00 x 4
 //
 // A callback may call back into Portlinq (queue, close) on any connection.
+//
+// Order of reports. Answers and status frames come from the connection's
+// reader thread; time-outs and download-done from its sender thread, so the
+// two may interleave. In particular the printer's "OK" that ends a download
+// (reported as the job's answer, by the reader) and the download-done report
+// (by the sender) come in either order.
+// A job whose line or download header would be longer than the printer
+// takes is never sent; a caller that waits for it (answer mode not 0, every
+// download) gets its time-out report without the wait, in queue order.
+// When the link is lost, the link-lost report comes first; right after it
+// every job still queued or waiting on that connection, whose caller waits
+// for it, ends with its time-out report, in queue order. (A download the
+// printer had already ended with "OK" ends with download-done instead.)
+// Nothing else follows for that handle. A connection closed by the program
+// reports nothing of the kind.
 using ConnectionCallback = void (*)(ConnectionHandle handle, intptr_t tagOrUser, uint32_t codeAndLength,
                                     int32_t timeOutMs, const uint8_t* data);
 

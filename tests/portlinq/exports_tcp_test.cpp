@@ -146,6 +146,43 @@ TEST(PortlinqExports, PrinterThatClosesIsOneLostLink)
     EXPECT_EQ(Library().CloseNet(kLoopback, printer.listener.Port()), -1);
 }
 
+TEST(PortlinqExports, JobsLeftOnALostLinkEndInTheirTimeOutFormAfterTheLoss)
+{
+    NetPrinter printer;
+    ASSERT_GE(printer.handle, 0);
+    // The first job waits for an answer that never comes; the rest queue behind it.
+    Library().SendCmd(printer.handle, 1, CMD_REPORT_DPHYSPACE, nullptr, 1);
+    ASSERT_TRUE(printer.peer->WaitForLines(1));
+    Library().SendCmd(printer.handle, 2, CMD_REPORT_DPI, nullptr, 0); // nobody waits for it
+    Library().Delete(printer.handle, 3, "QVZ", "old.qvz", 1);
+    char name[] = "logo.bmp";
+    Library().DownloadEx(printer.handle, 4, name, "data", 4, 0, 0);
+    Library().SendCmd(printer.handle, 5, CMD_REPORT_FIRMWARE, nullptr, 1);
+    printer.peer->CloseLink();
+
+    ASSERT_TRUE(printer.recorder.WaitForCount(5));
+    std::this_thread::sleep_for(50ms);
+    const std::vector<Report> reports = printer.recorder.Reports();
+    ASSERT_EQ(reports.size(), 5u);
+    EXPECT_EQ(reports[0].codeAndLength, LINK_LOST_REPORT);
+    const struct {
+        intptr_t tag;
+        uint32_t code;
+        int32_t timeOutMs;
+    } ended[] = {{1, CMD_REPORT_DPHYSPACE, 20000}, {3, CMD_DELETE_FILE, 5000}, {4, CMD_DOWNLOAD, 200000},
+                 {5, CMD_REPORT_FIRMWARE, 5000}};
+    for (size_t i = 0; i < std::size(ended); ++i) {
+        const Report& report = reports[i + 1];
+        EXPECT_EQ(report.handle, printer.handle) << i;
+        EXPECT_EQ(report.tagOrUser, ended[i].tag) << i;
+        EXPECT_EQ(report.codeAndLength, ended[i].code << 16) << i;
+        EXPECT_EQ(report.timeOutMs, ended[i].timeOutMs) << i;
+        EXPECT_FALSE(report.hasData) << i;
+    }
+    EXPECT_EQ(printer.peer->Lines().size(), 1u);
+    EXPECT_TRUE(RegistryEmpty());
+}
+
 TEST(PortlinqExports, ClosingOneOfTwoConnectionsToOneAddress)
 {
     CallbackRecorder recorder;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -170,8 +171,8 @@ TEST(UsbExports, ReopeningHandsReportsToTheNewestOpener)
 }
 
 // The printer goes away while a download waits for its answer: one
-// link-lost report, whether a transfer or the discovery notices first, and
-// the connection is gone.
+// link-lost report, whether a transfer or the discovery notices first, then
+// the download's time-out, and the connection is gone.
 TEST(UsbExports, UnplugMidJobGivesOneLinkLostReport)
 {
     for (const bool transfersEnd : {true, false}) {
@@ -197,8 +198,17 @@ TEST(UsbExports, UnplugMidJobGivesOneLinkLostReport)
         EXPECT_EQ(QVZ_CloseDevice(handle), -1);
         std::this_thread::sleep_for(250ms);
         EXPECT_EQ(LinkLostCount(recorder), 1u);
-        for (const Report& report : recorder.WithCode(CMD_DOWNLOAD))
-            EXPECT_EQ(report.timeOutMs, 0); // the waiting download ends without a time-out report
+        // The waiting download ends with one time-out report, after the loss.
+        const std::vector<Report> reports = recorder.Reports();
+        const auto lostAt = std::find_if(reports.begin(), reports.end(),
+                                         [](const Report& r) { return r.codeAndLength == LINK_LOST_REPORT; });
+        ASSERT_NE(lostAt, reports.end());
+        ASSERT_EQ(reports.end() - lostAt, 2);
+        EXPECT_EQ(lostAt[1].tagOrUser, 1);
+        EXPECT_EQ(lostAt[1].codeAndLength, static_cast<uint32_t>(CMD_DOWNLOAD) << 16);
+        EXPECT_EQ(lostAt[1].timeOutMs, 200000);
+        for (auto it = reports.begin(); it != lostAt; ++it)
+            EXPECT_EQ(it->timeOutMs, 0); // only answers before the loss
     }
 }
 
