@@ -64,8 +64,9 @@ UsbDiscovery::UsbDiscovery(std::shared_ptr<UsbHost> host, std::span<const UsbMod
 UsbDiscovery::~UsbDiscovery()
 {
     End();
-    if (m_thread.joinable())
-        m_thread.join();
+    // The thread is detached by End: wait for its last step instead.
+    std::unique_lock lock(m_mutex);
+    m_stopWanted.wait(lock, [&] { return !m_started || m_threadDone; });
 }
 
 void UsbDiscovery::Start(void* user, UsbDiscoveryCallback callback)
@@ -84,6 +85,11 @@ void UsbDiscovery::End()
     std::lock_guard lock(m_mutex);
     m_stop = true;
     m_stopWanted.notify_all();
+    // Nobody joins the thread: End may run on it, or on a thread that its
+    // callback waits for. Detached, it ends by itself after this cycle and
+    // is not left behind, unjoined, when the process exits.
+    if (m_thread.joinable())
+        m_thread.detach();
 }
 
 bool UsbDiscovery::IsListedLocked(std::u16string_view devicePath) const
@@ -189,6 +195,9 @@ void UsbDiscovery::Run()
         }
         m_stopWanted.wait_for(lock, m_period, [&] { return m_stop; });
     }
+    // The last use of the object by this thread.
+    m_threadDone = true;
+    m_stopWanted.notify_all();
 }
 
 namespace {

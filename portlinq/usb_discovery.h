@@ -24,8 +24,8 @@ class UsbDiscovery {
 public:
     explicit UsbDiscovery(std::shared_ptr<UsbHost> host, std::span<const UsbModelRow> table = UsbModelTable(),
                           std::chrono::milliseconds period = std::chrono::milliseconds(100));
-    // Ends the thread and waits for it. The process's discovery is never
-    // destroyed; tests make their own.
+    // Ends the thread and waits for its end. The process's discovery is
+    // never destroyed; tests make their own.
     ~UsbDiscovery();
     UsbDiscovery(const UsbDiscovery&) = delete;
     UsbDiscovery& operator=(const UsbDiscovery&) = delete;
@@ -34,9 +34,10 @@ public:
     // reports but not the scans); the first call starts the thread, later
     // ones only replace the pair, also after End.
     void Start(void* user, UsbDiscoveryCallback callback);
-    // The thread ends after its current cycle and is never started again.
-    // Returns at once (it may be called from the callback, or by a thread
-    // the callback waits for).
+    // The thread ends after its current cycle and is never started again;
+    // it is detached, so that it leaves nothing behind at exit. Returns at
+    // once (it may be called from the callback, or by a thread the callback
+    // waits for).
     void End();
 
     // One scan: updates the found list; the number of printers found.
@@ -60,6 +61,7 @@ private:
     std::condition_variable m_stopWanted;
     bool m_stop = false;
     bool m_started = false;
+    bool m_threadDone = false;
     void* m_user = nullptr;
     UsbDiscoveryCallback m_callback = nullptr;
     std::vector<UsbPrinterInfo> m_found;
