@@ -159,6 +159,20 @@ bool ApplyLineSettings(termios& settings, int baud, char16_t parity)
     return speed != B0 && ::cfsetispeed(&settings, speed) == 0 && ::cfsetospeed(&settings, speed) == 0;
 }
 
+std::string SettingsNotTaken(const termios& wanted, const termios& taken)
+{
+    const tcflag_t parityBits = PARENB | PARODD | CMSPAR;
+    std::string words;
+    auto add = [&](const char* word) { words += (words.empty() ? "" : ", ") + std::string(word); };
+    if (::cfgetispeed(&taken) != ::cfgetispeed(&wanted) || ::cfgetospeed(&taken) != ::cfgetospeed(&wanted))
+        add("speed");
+    if ((taken.c_cflag & CSIZE) != (wanted.c_cflag & CSIZE))
+        add("data bits");
+    if ((taken.c_cflag & parityBits) != (wanted.c_cflag & parityBits))
+        add("parity");
+    return words;
+}
+
 namespace {
 
 bool ConfigureLine(int fd, int baud, char16_t parity, std::string& failedStep, std::string& failure)
@@ -174,9 +188,17 @@ bool ConfigureLine(int fd, int baud, char16_t parity, std::string& failedStep, s
         failure = "unsupported baud rate " + std::to_string(baud);
         return false;
     }
-    if (::tcsetattr(fd, TCSANOW, &settings) != 0) {
+    // tcsetattr succeeds when any of the settings took: read them back.
+    termios taken{};
+    if (::tcsetattr(fd, TCSANOW, &settings) != 0 || ::tcgetattr(fd, &taken) != 0) {
         failedStep = "SetCommState()";
         failure = SystemError(errno);
+        return false;
+    }
+    const std::string notTaken = SettingsNotTaken(settings, taken);
+    if (!notTaken.empty()) {
+        failedStep = "SetCommState()";
+        failure = "the line did not take the " + notTaken;
         return false;
     }
     return true;

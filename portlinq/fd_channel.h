@@ -37,6 +37,10 @@ SerialOpenResult OpenSerial(const std::string& device, int baud, char16_t parity
 // system has no speed for.
 bool ApplyLineSettings(termios& settings, int baud, char16_t parity);
 
+// The settings of `wanted` that `taken` (read back from the line) lacks:
+// "speed", "data bits", "parity", joined by ", "; empty when all took.
+std::string SettingsNotTaken(const termios& wanted, const termios& taken);
+
 // The device of serial port COM<port>: the environment variable
 // PORTLINQ_COM<port> when set, else COM1-16 are /dev/ttyS0-15, COM17-32
 // /dev/ttyUSB0-15 and COM33-48 /dev/ttyACM0-15. Empty for other numbers.

@@ -140,6 +140,32 @@ TEST(PortlinqSerial, SettingThatFailsIsReportedAndThePortStaysOpen)
     EXPECT_TRUE(line.peer->WaitForLines(1));
 }
 
+// A pseudo-terminal takes any speed but drops parity enable, and says
+// nothing: the settings read back tell.
+TEST(PortlinqSerial, ParityTheLineDidNotTakeIsReportedAndThePortStaysOpen)
+{
+    const struct {
+        char16_t letter;
+        bool reported;
+    } cases[] = {{u'N', false}, {u'X', false}, {u'E', true}, {u'o', true}, {u'M', true}, {u'S', true}};
+    for (const auto& c : cases) {
+        FailureReports failures;
+        SerialLine line;
+        const ConnectionHandle handle = line.Open(c.letter, 115200);
+        ASSERT_GE(handle, 0) << char(c.letter);
+        const auto reports = failures.Taken();
+        ASSERT_EQ(reports.size(), c.reported ? 1u : 0u) << char(c.letter);
+        if (c.reported) {
+            EXPECT_EQ(reports[0].first, "Application Error");
+            EXPECT_EQ(reports[0].second, "WARNING:  SetCommState() Failed with the following error: \nthe line did "
+                                         "not take the parity\nPort: " + std::to_string(line.port) + "\n");
+        }
+        const char raw[] = "STILL OPEN\r\n";
+        Library().SendBuffer(handle, 0, raw, sizeof raw - 1);
+        EXPECT_TRUE(line.peer->WaitForLines(1)) << char(c.letter);
+    }
+}
+
 TEST(PortlinqSerial, PortsListedFromTheSystem)
 {
     namespace fs = std::filesystem;

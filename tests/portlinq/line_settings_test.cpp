@@ -51,3 +51,33 @@ TEST(SerialLine, DeviceOfEachPortNumber)
     EXPECT_EQ(SerialDeviceOf(3), "/dev/pts/77");
     ::unsetenv("PORTLINQ_COM3");
 }
+
+TEST(SerialLine, SettingsALineDidNotTake)
+{
+    termios wanted{};
+    ASSERT_TRUE(ApplyLineSettings(wanted, 9600, u'E'));
+    const struct {
+        const char* what;
+        void (*change)(termios&);
+        const char* notTaken;
+    } cases[] = {
+        {"all took", [](termios&) {}, ""},
+        {"other flags differ", [](termios& t) { t.c_cflag &= ~static_cast<tcflag_t>(CLOCAL); t.c_iflag |= IGNBRK; }, ""},
+        {"output speed", [](termios& t) { ::cfsetospeed(&t, B4800); }, "speed"},
+        {"input speed", [](termios& t) { ::cfsetispeed(&t, B115200); }, "speed"},
+        {"seven bits", [](termios& t) { t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS7; }, "data bits"},
+        {"parity dropped", [](termios& t) { t.c_cflag &= ~static_cast<tcflag_t>(PARENB); }, "parity"},
+        {"odd instead of even", [](termios& t) { t.c_cflag |= PARODD; }, "parity"},
+        {"nothing took",
+         [](termios& t) {
+             ::cfsetospeed(&t, B38400);
+             t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS5;
+         },
+         "speed, data bits, parity"},
+    };
+    for (const auto& c : cases) {
+        termios taken = wanted;
+        c.change(taken);
+        EXPECT_EQ(SettingsNotTaken(wanted, taken), c.notTaken) << c.what;
+    }
+}
