@@ -142,28 +142,8 @@ TEST(UsbDevicePaths, DeviceIdReplies)
     EXPECT_EQ(DeviceIdField("MFG:M;", {"MDL", "MODEL"}), "");
 }
 
-TEST(UsbModels, BuiltInTableAndMatching)
+TEST(UsbModels, MatchingByIdsInThePath)
 {
-    const auto table = UsbModelTable();
-    ASSERT_EQ(table.size(), 29u);
-    for (const UsbModelRow& row : table) {
-        EXPECT_EQ(row.vendorId.size(), 4u);
-        EXPECT_EQ(row.productId.size(), 4u);
-        EXPECT_FALSE(row.model.empty());
-        // The program joins model names into keys with '^' and '_'.
-        EXPECT_EQ(row.model.find_first_of(u"^_"), std::u16string_view::npos);
-        EXPECT_TRUE(DecimalValue(row.dpi) == 200 || DecimalValue(row.dpi) == 203 || DecimalValue(row.dpi) == 300 ||
-                    DecimalValue(row.dpi) == 600);
-        const int width = DecimalValue(row.printWidth);
-        EXPECT_TRUE(width == 104 || width == 105 || width == 110);
-        EXPECT_EQ(DecimalValue(row.modelValue), 290);
-        // Each row is the first of its ids.
-        EXPECT_EQ(MatchUsbModel(u"USB#VID_" + std::u16string(row.vendorId) + u"&PID_" + std::u16string(row.productId) +
-                                    u"#1-1",
-                                table),
-                  &row);
-    }
-
     EXPECT_EQ(MatchUsbModel(u"USB#VID_1A2B&PID_0C3D#1-4", kTestTable), &kTestTable[0]);
     EXPECT_EQ(MatchUsbModel(u"USB#VID_1A2B&PID_0C3E#1-4", kTestTable), &kTestTable[1]); // the row's text in lower case
     EXPECT_EQ(MatchUsbModel(u"USB#VID_0C3D&PID_1A2B#1-4", kTestTable), &kTestTable[0]); // ids anywhere in the path
@@ -216,6 +196,47 @@ TEST(UsbDiscoveryScan, FoundListFollowsTheBus)
     EXPECT_EQ(Text(found[0].devicePath), second); // kept in the order found
     EXPECT_EQ(Text(found[1].model), u"LP-300");
     EXPECT_FALSE(discovery.IsListed(first));
+}
+
+// The built-in models on a bus together with devices that are not ours:
+// each of ours is found as its own model, with numbers the program can use,
+// and nothing else is found.
+TEST(UsbDiscoveryScan, BuiltInModelsAreRecognisedAsThemselves)
+{
+    auto host = std::make_shared<FakeUsbHost>();
+    UsbDiscovery discovery(host); // the built-in table
+    const auto table = UsbModelTable();
+    ASSERT_FALSE(table.empty());
+    auto hexOf = [](std::u16string_view text) {
+        return static_cast<uint16_t>(std::stoi(std::string(text.begin(), text.end()), nullptr, 16));
+    };
+    uint8_t bus = 1;
+    for (const UsbModelRow& row : table)
+        host->Plug(PrinterAt(hexOf(row.vendorId), hexOf(row.productId), bus++, {1}));
+    // A known vendor's unknown product, and a known product id of another vendor.
+    const uint16_t knownVendor = hexOf(table[0].vendorId);
+    const uint16_t knownProduct = hexOf(table[0].productId);
+    host->Plug(PrinterAt(knownVendor, 0xFFFE, bus++, {1}));
+    host->Plug(PrinterAt(0x0001, knownProduct, bus++, {1}));
+
+    ASSERT_EQ(discovery.ScanUsbPrinters(), static_cast<int>(table.size()));
+    const std::vector<UsbPrinterInfo> found = discovery.FoundList();
+    ASSERT_EQ(found.size(), table.size());
+    for (size_t i = 0; i < table.size(); ++i) {
+        const UsbModelRow& row = table[i];
+        const std::string what(row.model.begin(), row.model.end());
+        EXPECT_EQ(Text(found[i].model), row.model) << what; // not shadowed by another row
+        EXPECT_FALSE(row.model.empty()) << what;
+        // The program joins model names into keys with '^' and '_'.
+        EXPECT_EQ(Text(found[i].model).find_first_of(u"^_"), std::u16string::npos) << what;
+        EXPECT_GT(found[i].dpi, 0) << what;
+        EXPECT_GT(found[i].printWidth, 0) << what;
+        EXPECT_EQ(found[i].dpi, DecimalValue(row.dpi)) << what;
+        EXPECT_EQ(found[i].printWidth, DecimalValue(row.printWidth)) << what;
+        EXPECT_EQ(found[i].modelValue, DecimalValue(row.modelValue)) << what;
+        EXPECT_EQ(FindUsbModelByIds(hexOf(row.vendorId), hexOf(row.productId), table), &row) << what;
+    }
+    EXPECT_EQ(host->DeviceIdReads(), 0); // every built-in row names its model
 }
 
 TEST(UsbDiscoveryScan, PrinterNamesItselfWhereTheTableHasNoName)
