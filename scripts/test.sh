@@ -7,7 +7,8 @@
 # Name stages to run only those (sh scripts/test.sh gcc); all by default.
 # Every stage configures its folder with every option it needs, so whatever
 # was built there before, it builds and runs its tests; a stage that runs no
-# test fails. All stages run; exits non-zero when any failed.
+# test fails. All stages run; exits non-zero when any failed. PELLANOR_JOBS
+# limits the parallel jobs of builds and tests (default: every core).
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/ctest-stage.sh
@@ -23,7 +24,7 @@ wants() { case " $stages " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
 
 sh scripts/install-deps.sh
 
-jobs=$(nproc)
+jobs=${PELLANOR_JOBS:-$(nproc)} # fewer on a shared machine
 stage_dir=$(mktemp -d)
 trap 'rm -rf "$stage_dir"' EXIT
 failed_stages=""
