@@ -1,0 +1,6 @@
+# A serial-number run from a label file to printer bytes: stepping records,
+# the whole run, and the run as a process of its own against a plain start.
+if(TARGET pellanor_printing_job)
+  pellanor_benchmark(record_run_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/record_run_bench.cpp
+    LIBS pellanor_printing_job Qt6::Gui)
+endif()

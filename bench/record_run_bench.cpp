@@ -1,0 +1,225 @@
+// A serial-number run: a label file (a frame, six texts, Code 128 with its
+// readable line, EAN-13, QR and Data Matrix; four texts and three barcodes
+// take a serial number) opened and printed record by record into printer
+// bytes, as a print-to-file job does.
+//
+// - RecordStep/changing: stepping one record whose contents all change
+//   (data sources stepped, every content evaluated and handed to the engine).
+//   Goal: at most 70 us a record.
+// - RecordStep/unchanged: stepping one record of the same label with fixed
+//   contents. Goal: at most 10 us a record.
+// - SerialRun/1000: the label file opened and 1000 records turned into
+//   printer bytes; the "per_label" counter is the time of one label.
+// - Process/serial_1000 against Process/plain_start: this program started
+//   again to do the 1000-record run, and started to do nothing; the
+//   difference is what the run costs a whole process.
+#include "common/text/wide_field.h"
+#include "model/label_file.h"
+#include "model/managers.h"
+#include "printing/job/label_model_print.h"
+#include "printing/job/print_job.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <zint.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using namespace pellanor;
+
+constexpr int kRunRecords = 1000;
+
+DataSource ScreenSource(const QString& text)
+{
+    DataSource source(DSKIND_SCREEN);
+    WriteWideField(source.Get<ScreenStruct>()->String, text);
+    return source;
+}
+
+DataSource SerialSource(const QString& first)
+{
+    DataSource source(DSKIND_SERIAL);
+    SerialStruct* serial = source.Get<SerialStruct>();
+    WriteWideField(serial->CurValue, first);
+    serial->IncreaseDir = 1;
+    serial->IncreaseStep = 1;
+    serial->ChangeFreq = 1;
+    return source;
+}
+
+// The source list of a component: fixed text, then a serial number when the
+// contents are to change.
+DataSourceList Sources(const QString& fixed, const QString& firstNumber, bool changing)
+{
+    DataSourceList sources { ScreenSource(fixed) };
+    if (changing)
+        sources.push_back(SerialSource(firstNumber));
+    return sources;
+}
+
+void SetSources(CLabelModel& label, CComponentManager* component, DataSourceList sources)
+{
+    component->GetDataSourceList() = std::move(sources);
+    component->PushDataSourceList();
+    component->PushAttrib();
+    label.UpdateContent(component);
+}
+
+std::unique_ptr<CLabelModel> MakeLabel(bool changing)
+{
+    auto label = std::make_unique<CLabelModel>();
+    label->SetPageAttrib(CPage().Attrib()); // 72 x 76 mm at 203 dpi
+    label->AddBox(1, 1);
+    for (int line = 0; line < 6; ++line) {
+        const bool serial = changing && line < 4;
+        SetSources(*label, label->AddText(3, 3 + 5.0f * float(line)),
+            Sources(QStringLiteral("Item %1  Lot 20261217-").arg(line), QStringLiteral("%1001").arg(line), serial));
+    }
+    struct Barcode {
+        int symbology;
+        float x, y, moduleMm;
+        int readable;
+        const char* fixed;
+        const char* first; // the serial number, when it has one
+    };
+    for (const Barcode& b : { Barcode { BARCODE_CODE128, 3, 34, 0.25f, 1, "PLN-", "200001" },
+             Barcode { BARCODE_EANX, 3, 52, 0.25f, 0, "590123412345", nullptr },
+             Barcode { BARCODE_QRCODE, 44, 34, 0.5f, 0, "https://example.com/lot/", "5001" },
+             Barcode { BARCODE_DATAMATRIX, 44, 56, 0.5f, 0, "Pellanor DM ", "0001" } }) {
+        auto* barcode = static_cast<CCodebarManager*>(label->AddBarcode(b.x, b.y));
+        barcode->Attrib()->Zint.symbology = b.symbology;
+        barcode->Attrib()->Zint.show_hrt = b.readable;
+        barcode->Attrib()->BarWidth = b.moduleMm;
+        SetSources(*label, barcode,
+            Sources(QString::fromLatin1(b.fixed), QString::fromLatin1(b.first ? b.first : ""), changing && b.first));
+    }
+    label->ClearSelection();
+    return label;
+}
+
+QString LabelFolder()
+{
+    static QTemporaryDir folder;
+    return folder.path();
+}
+
+QString LabelFilePath()
+{
+    static const QString path = [] {
+        const QString file = LabelFolder() + QStringLiteral("/serial.PVB");
+        auto label = MakeLabel(true);
+        if (!WriteBinaryContainer({ label.get() }, file))
+            std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+        return file;
+    }();
+    return path;
+}
+
+// Opens the label file and prints its records; the number of printer bytes.
+qsizetype PrintSerialRun(const QString& path, int records)
+{
+    OpenedLabelFile opened = OpenLabelFile(path);
+    if (opened.labels.empty())
+        return 0;
+    CLabelModel& label = *opened.labels.front();
+    LabelModelPrintLabel printLabel(label);
+    PrintSettingsBlock settings = MakeDefaultPrintSettings();
+    qsizetype bytes = 0;
+    for (int record = 0; record < records; ++record) {
+        int cursor = 0;
+        const auto items
+            = BuildLabelJob(printLabel, settings, label.PageAttrib(), { .dotsPerMm = 8, .toFile = true }, cursor, 1);
+        if (items)
+            bytes += JobRawBytes(*items, true).size();
+        printLabel.AdvanceRecords();
+    }
+    return bytes;
+}
+
+void RecordStep(benchmark::State& state, bool changing, const char* goal)
+{
+    auto label = MakeLabel(changing);
+    LabelModelPrintLabel printLabel(*label);
+    for (auto _ : state)
+        printLabel.AdvanceRecords();
+    state.SetLabel(goal);
+}
+
+void RecordStepChanging(benchmark::State& state)
+{
+    RecordStep(state, true, "goal: <= 70 us a record when contents change");
+}
+
+void RecordStepUnchanged(benchmark::State& state)
+{
+    RecordStep(state, false, "goal: <= 10 us a record when no content changed");
+}
+
+void SerialRun(benchmark::State& state)
+{
+    const QString path = LabelFilePath();
+    qsizetype bytes = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bytes = PrintSerialRun(path, kRunRecords));
+    state.counters["printer_bytes"] = static_cast<double>(bytes);
+    state.counters["per_label"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRunRecords,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel("label file to printer bytes, 1000 records");
+}
+
+// This program started again with arguments, to its end.
+void StartSelf(benchmark::State& state, const QStringList& arguments, const char* label)
+{
+    for (auto _ : state) {
+        QProcess process;
+        process.start(QCoreApplication::applicationFilePath(), arguments);
+        if (!process.waitForFinished(600000) || process.exitCode() != 0) {
+            state.SkipWithError("the started program failed");
+            break;
+        }
+    }
+    state.SetLabel(label);
+}
+
+void ProcessSerialRun(benchmark::State& state)
+{
+    StartSelf(state, { QStringLiteral("--serial-run"), LabelFilePath(), QString::number(kRunRecords) },
+        "whole process: start, open the label file, 1000 records to printer bytes");
+}
+
+void ProcessPlainStart(benchmark::State& state)
+{
+    StartSelf(state, { QStringLiteral("--plain-start") }, "whole process: start and end, nothing done");
+}
+
+BENCHMARK(RecordStepChanging)->Name("RecordStep/changing")->Unit(benchmark::kMicrosecond);
+BENCHMARK(RecordStepUnchanged)->Name("RecordStep/unchanged")->Unit(benchmark::kMicrosecond);
+BENCHMARK(SerialRun)->Name("SerialRun/1000")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ProcessSerialRun)->Name("Process/serial_1000")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ProcessPlainStart)->Name("Process/plain_start")->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv); // fonts for the drawn text
+    if (argc >= 2 && std::strcmp(argv[1], "--plain-start") == 0)
+        return 0;
+    if (argc >= 4 && std::strcmp(argv[1], "--serial-run") == 0)
+        return PrintSerialRun(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3])) > 0 ? 0 : 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
