@@ -173,7 +173,11 @@ void DS_UpdateContent(uint32_t handle)
     Manager* manager = registry.Find(handle);
     if (!manager)
         return;
-    const QDateTime now = registry.Now();
+    // Reading the clock looks the time zone up again; only dates and times
+    // need it.
+    const bool readsClock = std::any_of(manager->sources.begin(), manager->sources.end(),
+        [](DataSource& source) { return source.Get<DateStruct>() || source.Get<TimeStruct>(); });
+    const QDateTime now = readsClock ? registry.Now() : QDateTime();
     QString content;
     bool noRecord = false;
     for (DataSource& source : manager->sources) {
