@@ -52,9 +52,11 @@ void Evaluate(CComponentManager* manager, const QString* text)
         content = CutContent(*text);
     } else {
         DS_UpdateContent(manager->DataSourceHandle());
-        char16_t buffer[kContentCapacity] = {};
-        DS_GetObjectContent(manager->DataSourceHandle(), buffer, kContentCapacity);
-        content = QString::fromUtf16(buffer);
+        // What the content buffer would hold: cut to its capacity, up to the
+        // first NUL.
+        content = CutContent(DS_GetObjectContent(manager->DataSourceHandle()));
+        if (const qsizetype end = content.indexOf(QChar(0)); end >= 0)
+            content.truncate(end);
     }
     QVZ_SetContent(manager->Component(), content);
     QVZ_Encode(manager->Component());
