@@ -58,10 +58,12 @@ Component DrawingCopy(const Component& component)
     copy.layout.lineSpacing = component.layout.lineSpacing;
     copy.layout.ascent = component.layout.ascent;
     copy.layout.width = component.layout.width;
+    copy.layout.averageCharWidth = component.layout.averageCharWidth;
     copy.image = component.image;
     copy.barcode = component.barcode;
     copy.barcodeError = DetachedCopy(component.barcodeError);
     copy.barcodeEncoded = component.barcodeEncoded;
+    copy.encodeCount = component.encodeCount;
     return copy;
 }
 

@@ -15,7 +15,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <variant>
 
 namespace pellanor::elemiq {
@@ -30,6 +32,7 @@ struct TextLayout {
     double lineSpacing = 0;
     double ascent = 0;
     double width = 0;
+    double averageCharWidth = 0;
 };
 
 struct Component {
@@ -60,6 +63,17 @@ struct Component {
     std::shared_ptr<const EncodedSymbol> barcode;
     QString barcodeError;
     bool barcodeEncoded = false; // QVZ_Encode has been called
+    // What the symbol was encoded from: the content and the symbology
+    // settings (the encoder reads nothing else of the record).
+    QString encodedContent;
+    ZintSettings encodedZint {};
+    std::uint64_t encodeCount = 0; // symbols encoded so far
+
+    // The content and record as they stood after the content was last laid
+    // out (text) or encoded and fitted (barcode); while both are unchanged
+    // and no gesture is pending, doing it again would give the same state.
+    QString settledContent;
+    std::optional<AttribRecord> settledRecord;
 };
 
 // A copy with texts of its own, for drawing outside the engine's mutex.

@@ -8,7 +8,6 @@
 #include "platform/elemiq/text_commands.h"
 #include "platform/elemiq/text_layout.h"
 
-#include <QFontMetricsF>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +15,7 @@
 #include <iterator>
 #include <mutex>
 #include <numbers>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -90,6 +90,28 @@ bool UsableScale(double sx, double sy)
     return Finite(sx) && Finite(sy) && sx > 0 && sy > 0;
 }
 
+bool SameRecord(const AttribRecord& a, const AttribRecord& b)
+{
+    return a.index() == b.index() && std::visit([&b](const auto& record) {
+        using Record = std::decay_t<decltype(record)>;
+        return std::memcmp(&record, &std::get<Record>(b), sizeof(Record)) == 0;
+    }, a);
+}
+
+// Laying out or encoding the content again would change nothing: neither
+// content nor record changed since it was last done, and no gesture is
+// showing a frame of its own.
+bool Settled(const Component& c)
+{
+    return c.settledRecord && !c.pending && c.content == c.settledContent && SameRecord(c.record, *c.settledRecord);
+}
+
+void MarkSettled(Component& c)
+{
+    c.settledContent = c.content;
+    c.settledRecord = c.record;
+}
+
 // Lays a text out again after a change of content or font; its frame keeps
 // its top-left corner.
 void Relayout(Component& c)
@@ -107,13 +129,13 @@ void Relayout(Component& c)
     frame.cy = head.Top + frame.height / 2;
     frame.angle = head.Angle;
     const double mmPerUnit = EmMillimetres(text->FontSize) / kTextReferencePixels;
-    const QFontMetricsF metrics(ReferenceFont(*text));
-    text->AveCharWidth = static_cast<float>(metrics.averageCharWidth() * mmPerUnit);
+    text->AveCharWidth = static_cast<float>(c.layout.averageCharWidth * mmPerUnit);
     text->StandardWidth = text->AveCharWidth;
     CommitFrame(c, frame);
     c.shown = frame;
     c.shownFontSize = text->FontSize;
     c.pending = false;
+    MarkSettled(c);
 }
 
 void SetTextFontSize(TextAttribBlock& text, double points)
@@ -158,18 +180,27 @@ void FitBarcodeFrame(Component& c)
     CommitAndShow(c, frame);
 }
 
-// Encodes a barcode's content again; a refused content leaves no symbol and
-// the reason, which the component shows.
+// Encodes a barcode's content again when it or the symbology settings
+// changed, and fits the frame to the symbol; a refused content leaves no
+// symbol and the reason, which the component shows.
 void EncodeBarcodeOf(Component& c)
 {
     const auto* record = std::get_if<CodebarAttribBlock>(&c.record);
     if (!record)
         return;
-    EncodeResult result = EncodeBarcode(*record, c.content);
-    c.barcode = std::move(result.symbol);
-    c.barcodeError = std::move(result.error);
-    c.barcodeEncoded = true;
+    const bool sameInput = c.barcodeEncoded && c.content == c.encodedContent
+        && std::memcmp(&record->Zint, &c.encodedZint, sizeof(ZintSettings)) == 0;
+    if (!sameInput) {
+        EncodeResult result = EncodeBarcode(*record, c.content);
+        c.barcode = std::move(result.symbol);
+        c.barcodeError = std::move(result.error);
+        c.barcodeEncoded = true;
+        c.encodedContent = c.content;
+        c.encodedZint = record->Zint;
+        ++c.encodeCount;
+    }
     FitBarcodeFrame(c);
+    MarkSettled(c);
 }
 
 // A record read from a file is outside input: keep the previous value of a
@@ -464,7 +495,7 @@ bool QVZ_SetRfidAttrib(ComponentHandle h, const RfidAttribBlock& r) { return Set
 void QVZ_SetContent(ComponentHandle handle, const QString& content)
 {
     Edit(handle, [&](Component& c) {
-        if (!c.hasContent)
+        if (!c.hasContent || (content == c.content && Settled(c)))
             return;
         c.content = DetachedCopy(content);
         Relayout(c);
@@ -474,6 +505,8 @@ void QVZ_SetContent(ComponentHandle handle, const QString& content)
 void QVZ_Encode(ComponentHandle handle)
 {
     Edit(handle, [](Component& c) {
+        if (Settled(c))
+            return; // a record step that left this content as it was
         if (c.kind == KIND_CODEBAR)
             EncodeBarcodeOf(c);
         else
@@ -999,6 +1032,11 @@ int QVZ_GeneratePrintInstruct(ComponentHandle handle, std::string* command, int 
     if (!symbol)
         return INSTRUCT_REFUSED;
     return BarcodePrinterCommand(record, *symbol, static_cast<PrintInstructMode>(mode), content, placement, *command);
+}
+
+std::uint64_t QVZ_GetEncodeCount(ComponentHandle handle)
+{
+    return Query(handle, std::uint64_t(0), [](const Component& c) { return c.encodeCount; });
 }
 
 int QVZ_ComponentCount()

@@ -237,6 +237,11 @@ int QVZ_GeneratePrintInstruct(ComponentHandle handle, std::string* command, int 
 // encoded); empty when it has one or is not a barcode.
 QString QVZ_GetEncodeError(ComponentHandle handle);
 
+// How many times the barcode's content has been encoded into a symbol (0 for
+// other kinds): QVZ_Encode and a pushed record encode again only when the
+// content or a symbology setting changed (tests and measurements).
+std::uint64_t QVZ_GetEncodeCount(ComponentHandle handle);
+
 // How many components are alive (tests and leak checks).
 int QVZ_ComponentCount();
 

@@ -43,6 +43,7 @@ TextLayout LayOutText(const QFont& referenceFont, const QString& content)
     layout.lines = content.split(lineBreak);
     layout.lineSpacing = metrics.lineSpacing();
     layout.ascent = metrics.ascent();
+    layout.averageCharWidth = metrics.averageCharWidth();
     // An empty text keeps a frame of half an em, so it can still be picked.
     layout.width = kTextReferencePixels / 2.0;
     for (const QString& line : layout.lines) {
