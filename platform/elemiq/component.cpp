@@ -63,6 +63,8 @@ Component DrawingCopy(const Component& component)
     copy.barcode = component.barcode;
     copy.barcodeError = DetachedCopy(component.barcodeError);
     copy.barcodeEncoded = component.barcodeEncoded;
+    copy.encodedContent = DetachedCopy(component.encodedContent);
+    copy.encodedZint = component.encodedZint;
     copy.encodeCount = component.encodeCount;
     return copy;
 }

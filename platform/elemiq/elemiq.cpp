@@ -1023,7 +1023,11 @@ int QVZ_GeneratePrintInstruct(ComponentHandle handle, std::string* command, int 
     if (!symbology || symbology->printer == PrinterSymbol::None)
         return INSTRUCT_NOT_SUPPORTED;
     std::shared_ptr<const EncodedSymbol> symbol = component->barcode;
-    if (mode == PRINT_JOB) {
+    // The component's symbol serves when it was encoded from the printed
+    // content with these settings (a print job usually prints what it shows).
+    const bool shownContent = component->barcodeEncoded && content == component->encodedContent
+        && std::memcmp(&record.Zint, &component->encodedZint, sizeof(ZintSettings)) == 0;
+    if (mode == PRINT_JOB && !shownContent) {
         EncodeResult printed = EncodeBarcode(record, content);
         if (!printed.symbol)
             return INSTRUCT_REFUSED;
