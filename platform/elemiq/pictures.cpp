@@ -1,0 +1,71 @@
+// Pictures: image bytes, decoding and tiling.
+#include "platform/elemiq/elemiq.h"
+
+#include "platform/elemiq/engine_internal.h"
+
+#include <QImage>
+
+#include <memory>
+#include <utility>
+
+namespace pellanor::elemiq {
+
+void QVZ_SetPicture(ComponentHandle handle, const PictureBuffer* buffer)
+{
+    QByteArray bytes;
+    if (buffer && buffer->Size > 0 && buffer->Data)
+        bytes = QByteArray(reinterpret_cast<const char*>(buffer->Data), buffer->Size);
+    Edit(handle, [&](Component& c) {
+        auto* picture = std::get_if<PictureAttribBlock>(&c.record);
+        if (!picture)
+            return;
+        picture->PictureSize = static_cast<std::int32_t>(bytes.size());
+        c.imageBytes = std::move(bytes); // never shared with the calling thread
+        c.image.reset();
+    });
+}
+
+void QVZ_PreparePicture(ComponentHandle handle)
+{
+    Edit(handle, [](Component& c) {
+        auto* picture = std::get_if<PictureAttribBlock>(&c.record);
+        if (!picture)
+            return;
+        QImage image;
+        if (!c.imageBytes.isEmpty())
+            image = QImage::fromData(c.imageBytes);
+        if (image.isNull()) {
+            c.image.reset();
+            return;
+        }
+        c.image = std::make_shared<const QImage>(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        // The first image a picture gets sets its frame's aspect; an image
+        // that replaces another keeps the frame the user made.
+        const bool firstImage = picture->OrginalWidth <= 0 || picture->OrginalHeight <= 0;
+        picture->OrginalWidth = image.width();
+        picture->OrginalHeight = image.height();
+        picture->BitsPerPixel = image.depth();
+        if (firstImage && !picture->Repeat && image.width() > 0) {
+            picture->Common.Height = picture->Common.Width * image.height() / image.width();
+            CommitAndShow(c, FrameOfRecord(c));
+        }
+    });
+}
+
+void QVZ_SetRepeat(ComponentHandle handle, int repeat, int across, int heightMm)
+{
+    Edit(handle, [&](Component& c) {
+        auto* picture = std::get_if<PictureAttribBlock>(&c.record);
+        if (!picture)
+            return;
+        picture->Repeat = repeat ? 1 : 0;
+        picture->RepeatWidth = across;
+        picture->RepeatHeight = heightMm;
+        if (picture->Repeat)
+            picture->Common.Height
+                = std::max(kMinimumSizeMm, WithinReach(static_cast<float>(heightMm) - picture->Common.Top));
+        CommitAndShow(c, FrameOfRecord(c));
+    });
+}
+
+} // namespace pellanor::elemiq
