@@ -39,16 +39,7 @@ double LineOffsetMm(float offset)
 // The line's font at the reference size; its size in points.
 QFont LineFont(const CodebarAttribBlock& record)
 {
-    QString face = ReadWideField(record.LogFont.lfFaceName);
-    if (face.isEmpty())
-        face = QString::fromUtf16(kDefaultFontFace);
-    QFont font(face);
-    font.setPixelSize(kTextReferencePixels);
-    font.setWeight(record.LogFont.lfWeight >= 600 ? QFont::Bold : QFont::Normal);
-    font.setItalic(record.LogFont.lfItalic != 0);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    font.setStyleStrategy(QFont::PreferOutline);
-    return font;
+    return ReferenceFont(ReadWideField(record.LogFont.lfFaceName), record.LogFont);
 }
 
 double LinePoints(const CodebarAttribBlock& record)

@@ -202,8 +202,7 @@ void RenderRfid(QPainter& painter, const Component& component, QSizeF size)
     QString label = QStringLiteral("RFID");
     if (record.ShowContent && !component.content.isEmpty())
         label += QStringLiteral(": ") + component.content;
-    QFont font(QString::fromUtf16(kDefaultFontFace));
-    font.setPixelSize(kTextReferencePixels);
+    const QFont font = ReferenceFont(QString());
     const double unit = size.height() * 0.6 / kTextReferencePixels;
     if (unit <= 0)
         return;

@@ -15,23 +15,32 @@ double EmMillimetres(double points)
     return points * 25.4 / 72.0;
 }
 
-QFont ReferenceFont(const TextAttribBlock& record)
+QFont ReferenceFont(const QString& face)
 {
-    QString face = ReadWideField(record.LogFont.lfFaceName);
-    // Printer-resident bitmap fonts have no outline here: they are shown in a
-    // fixed-pitch face of their height.
-    if (record.IsBitmapFont)
-        face = QStringLiteral("DejaVu Sans Mono");
-    if (face.isEmpty())
-        face = QString::fromUtf16(kDefaultFontFace);
-    QFont font(face);
+    QFont font(face.isEmpty() ? QString::fromUtf16(kDefaultFontFace) : face);
     font.setPixelSize(kTextReferencePixels);
-    font.setWeight(record.LogFont.lfWeight >= 600 ? QFont::Bold : QFont::Normal);
-    font.setItalic(record.LogFont.lfItalic != 0);
-    font.setUnderline(record.LogFont.lfUnderline != 0);
-    font.setStrikeOut(record.LogFont.lfStrikeOut != 0);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::PreferOutline);
+    return font;
+}
+
+QFont ReferenceFont(const QString& face, const LOGFONTW& style)
+{
+    QFont font = ReferenceFont(face);
+    font.setWeight(style.lfWeight >= 600 ? QFont::Bold : QFont::Normal);
+    font.setItalic(style.lfItalic != 0);
+    return font;
+}
+
+QFont ReferenceFont(const TextAttribBlock& record)
+{
+    // Printer-resident bitmap fonts have no outline here: they are shown in a
+    // fixed-pitch face of their height.
+    const QString face
+        = record.IsBitmapFont ? QStringLiteral("DejaVu Sans Mono") : ReadWideField(record.LogFont.lfFaceName);
+    QFont font = ReferenceFont(face, record.LogFont);
+    font.setUnderline(record.LogFont.lfUnderline != 0);
+    font.setStrikeOut(record.LogFont.lfStrikeOut != 0);
     return font;
 }
 

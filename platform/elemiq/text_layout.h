@@ -12,7 +12,14 @@ namespace pellanor::elemiq {
 // Millimetres of one em of a font of that many points.
 double EmMillimetres(double points);
 
-// The font of a text at the reference size (kTextReferencePixels per em).
+// A font of the face at the reference size (kTextReferencePixels per em),
+// measured from its outlines without hinting, so that no resolution changes
+// a layout; the default face when face is empty.
+QFont ReferenceFont(const QString& face);
+// The same, bold and italic as a Windows font record says.
+QFont ReferenceFont(const QString& face, const LOGFONTW& style);
+
+// The font of a text at the reference size.
 QFont ReferenceFont(const TextAttribBlock& record);
 
 TextLayout LayOutText(const QFont& referenceFont, const QString& content);
