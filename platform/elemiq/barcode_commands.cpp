@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace pellanor::elemiq {
 
@@ -60,6 +62,111 @@ char QrErrorLevel(int option1)
     }
 }
 
+// The content as the command carries it: quoted in a print job, the bare
+// template variable in a print template. INSTRUCT_OK with data filled, or
+// why there is no written form.
+PrintInstructResult CommandData(const Symbology& symbology, const EncodedSymbol& symbol,
+    PrintInstructMode mode, const QString& content, std::string& data)
+{
+    if (mode == PRINT_TEMPLATE) {
+        if (!IsTemplateVariable(content))
+            return INSTRUCT_REFUSED;
+        data = content.toStdString();
+        return INSTRUCT_OK;
+    }
+    QString text = content;
+    if (symbology.gs1) // application identifiers in the printer's form, "(01)..."
+        text.replace(QLatin1Char('['), QLatin1Char('(')).replace(QLatin1Char(']'), QLatin1Char(')'));
+    // The printer adds an EAN or UPC check digit itself; the encoder has
+    // checked the one given.
+    if (const qsizetype full = RetailLengthWithCheckDigit(symbology, symbol); full > 0 && text.size() == full)
+        text.chop(1);
+    const auto quoted = QuotedString(text);
+    if (!quoted)
+        return INSTRUCT_NOT_SUPPORTED;
+    data = *quoted;
+    return INSTRUCT_OK;
+}
+
+// The symbol measured in whole dots at its place on the turned label.
+struct SymbolDots {
+    BarcodeLayout layout;
+    int rotation = 0; // clockwise quarter turn, in degrees
+    std::string at; // "x,y,"
+    long module = 0;
+    long width = 0;
+    long height = 0; // a linear symbol's bars
+};
+
+// Nothing when the symbol is off the label or out of all measure (the image
+// then clips it as the screen does).
+std::optional<SymbolDots> MeasureSymbol(const CodebarAttribBlock& record, const EncodedSymbol& symbol,
+    const CommandPlacement& placement, int rotation)
+{
+    const int dpm = placement.dotsPerMm;
+    const double frameHeightDots = std::round(record.Common.Height * dpm);
+    SymbolDots dots;
+    dots.layout = LayOutBarcode(record, symbol, frameHeightDots, dpm, dpm, true);
+    dots.rotation = rotation;
+    const auto [turnedX, turnedY]
+        = TurnedOrigin(FrameInDots(placement, record.Common.Width, record.Common.Height), rotation);
+    const BarcodeLayout& layout = dots.layout;
+    for (const double value :
+        { turnedX, turnedY, layout.symbol.width(), layout.symbol.height(), layout.module })
+        if (!PrinterNumber(value))
+            return std::nullopt;
+    dots.module = std::lround(layout.module);
+    dots.width = std::lround(layout.symbol.width());
+    dots.height = std::lround(layout.symbol.height());
+    dots.at = Number(std::lround(turnedX)) + "," + Number(std::lround(turnedY)) + ",";
+    return dots;
+}
+
+PrintInstructResult LinearCommand(const CodebarAttribBlock& record, const Symbology& symbology,
+    const EncodedSymbol& symbol, const SymbolDots& dots, const std::string& data, std::string& command)
+{
+    // The printer writes the readable line below the bars only.
+    if (!dots.layout.text.isEmpty() && record.Placement != 0)
+        return INSTRUCT_NOT_SUPPORTED;
+    const std::string type = IsEan8(symbology, symbol) ? std::string("EAN8") : symbology.printerType;
+    command = "BARCODE " + dots.at + "\"" + type + "\"," + Number(dots.height) + ","
+        + Number(ReadableCode(record)) + "," + Number(dots.rotation) + "," + Number(dots.module) + ","
+        + Number(dots.module * symbology.wideRatio) + "," + data + "\r\n";
+    return INSTRUCT_OK;
+}
+
+PrintInstructResult QrCommand(
+    const CodebarAttribBlock& record, const SymbolDots& dots, const std::string& data, std::string& command)
+{
+    if (dots.module > kMaxQrCellDots)
+        return INSTRUCT_NOT_SUPPORTED;
+    command = "QRCODE " + dots.at + QrErrorLevel(record.Zint.option_1) + "," + Number(dots.module) + ",A,"
+        + Number(dots.rotation) + "," + data + "\r\n";
+    return INSTRUCT_OK;
+}
+
+PrintInstructResult DataMatrixCommand(const SymbolDots& dots, const std::string& data, std::string& command)
+{
+    command = "DMATRIX " + dots.at + Number(dots.width) + "," + Number(dots.height) + ",x"
+        + Number(dots.module) + ",r" + Number(dots.rotation) + "," + data + "\r\n";
+    return INSTRUCT_OK;
+}
+
+PrintInstructResult Pdf417Command(const CodebarAttribBlock& record, const EncodedSymbol& symbol,
+    const SymbolDots& dots, const std::string& data, std::string& command)
+{
+    if (dots.module < kMinPdf417ModuleDots || dots.module > kMaxPdf417ModuleDots)
+        return INSTRUCT_NOT_SUPPORTED;
+    std::string options;
+    if (record.Zint.option_1 >= 1 && record.Zint.option_1 <= 8)
+        options += "E" + Number(record.Zint.option_1) + ",";
+    const long rowHeight = std::lround(dots.layout.rowUnit) * (symbol.rows() > 0 ? symbol.rowModules[0] : 3);
+    command = "PDF417 " + dots.at + Number(dots.width) + "," + Number(dots.height) + ","
+        + Number(dots.rotation) + "," + options + "W" + Number(dots.module) + ",H" + Number(rowHeight) + ","
+        + data + "\r\n";
+    return INSTRUCT_OK;
+}
+
 } // namespace
 
 PrintInstructResult BarcodePrinterCommand(const CodebarAttribBlock& record, const EncodedSymbol& symbol,
@@ -72,82 +179,39 @@ PrintInstructResult BarcodePrinterCommand(const CodebarAttribBlock& record, cons
     const std::optional<int> turn = ClockwiseQuarterTurn(placement.rotationDegrees);
     if (!turn)
         return INSTRUCT_NOT_SUPPORTED;
-    const int rotation = *turn;
-
     std::string data;
-    if (mode == PRINT_TEMPLATE) {
-        if (!IsTemplateVariable(content))
-            return INSTRUCT_REFUSED;
-        data = content.toStdString();
-    } else {
-        QString text = content;
-        if (symbology.gs1) // application identifiers in the printer's form, "(01)..."
-            text.replace(QLatin1Char('['), QLatin1Char('(')).replace(QLatin1Char(']'), QLatin1Char(')'));
-        // The printer adds an EAN or UPC check digit itself; the encoder has
-        // checked the one given.
-        if (const qsizetype full = RetailLengthWithCheckDigit(symbology, symbol); full > 0 && text.size() == full)
-            text.chop(1);
-        const auto quoted = QuotedString(text);
-        if (!quoted)
-            return INSTRUCT_NOT_SUPPORTED;
-        data = *quoted;
-    }
-
-    const int dpm = placement.dotsPerMm;
-    const double frameHeightDots = std::round(record.Common.Height * dpm);
-    const BarcodeLayout layout = LayOutBarcode(record, symbol, frameHeightDots, dpm, dpm, true);
-    const auto [turnedX, turnedY]
-        = TurnedOrigin(FrameInDots(placement, record.Common.Width, record.Common.Height), rotation);
-    // Off the label or out of all measure: the image clips it as the screen does.
-    for (const double dots : { turnedX, turnedY, layout.symbol.width(), layout.symbol.height(), layout.module })
-        if (!PrinterNumber(dots))
-            return INSTRUCT_NOT_SUPPORTED;
-    const long module = std::lround(layout.module);
-    const long width = std::lround(layout.symbol.width());
-    const long height = std::lround(layout.symbol.height()); // a linear symbol's bars
-    const std::string at = Number(std::lround(turnedX)) + "," + Number(std::lround(turnedY)) + ",";
+    if (const PrintInstructResult written = CommandData(symbology, symbol, mode, content, data);
+        written != INSTRUCT_OK)
+        return written;
+    const std::optional<SymbolDots> dots = MeasureSymbol(record, symbol, placement, *turn);
+    if (!dots)
+        return INSTRUCT_NOT_SUPPORTED;
     // Only the linear command has a readable line; a 2D symbol that shows
     // one goes into the image, which draws it.
-    if (!layout.text.isEmpty() && symbology.printer != PrinterSymbol::Barcode)
+    if (!dots->layout.text.isEmpty() && symbology.printer != PrinterSymbol::Barcode)
         return INSTRUCT_NOT_SUPPORTED;
 
+    std::string built;
+    PrintInstructResult result = INSTRUCT_NOT_SUPPORTED;
     switch (symbology.printer) {
-    case PrinterSymbol::Barcode: {
-        // The printer writes the readable line below the bars only.
-        if (!layout.text.isEmpty() && record.Placement != 0)
-            return INSTRUCT_NOT_SUPPORTED;
-        std::string type = symbology.printerType;
-        if (IsEan8(symbology, symbol))
-            type = "EAN8";
-        command = "BARCODE " + at + "\"" + type + "\"," + Number(height) + ","
-            + Number(ReadableCode(record)) + "," + Number(rotation) + "," + Number(module) + ","
-            + Number(module * symbology.wideRatio) + "," + data + "\r\n";
+    case PrinterSymbol::Barcode:
+        result = LinearCommand(record, symbology, symbol, *dots, data, built);
         break;
-    }
     case PrinterSymbol::QrCode:
-        if (module > kMaxQrCellDots)
-            return INSTRUCT_NOT_SUPPORTED;
-        command = "QRCODE " + at + QrErrorLevel(record.Zint.option_1) + "," + Number(module) + ",A," + Number(rotation)
-            + "," + data + "\r\n";
+        result = QrCommand(record, *dots, data, built);
         break;
     case PrinterSymbol::DataMatrix:
-        command = "DMATRIX " + at + Number(width) + "," + Number(height) + ",x" + Number(module) + ",r"
-            + Number(rotation) + "," + data + "\r\n";
+        result = DataMatrixCommand(*dots, data, built);
         break;
-    case PrinterSymbol::Pdf417: {
-        if (module < kMinPdf417ModuleDots || module > kMaxPdf417ModuleDots)
-            return INSTRUCT_NOT_SUPPORTED;
-        std::string options;
-        if (record.Zint.option_1 >= 1 && record.Zint.option_1 <= 8)
-            options += "E" + Number(record.Zint.option_1) + ",";
-        const long rowHeight = std::lround(layout.rowUnit) * (symbol.rows() > 0 ? symbol.rowModules[0] : 3);
-        command = "PDF417 " + at + Number(width) + "," + Number(height) + "," + Number(rotation) + "," + options + "W"
-            + Number(module) + ",H" + Number(rowHeight) + "," + data + "\r\n";
+    case PrinterSymbol::Pdf417:
+        result = Pdf417Command(record, symbol, *dots, data, built);
+        break;
+    case PrinterSymbol::None:
         break;
     }
-    case PrinterSymbol::None: return INSTRUCT_NOT_SUPPORTED;
-    }
-    return INSTRUCT_OK;
+    if (result == INSTRUCT_OK)
+        command = std::move(built);
+    return result;
 }
 
 } // namespace pellanor::elemiq

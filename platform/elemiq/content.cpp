@@ -30,7 +30,8 @@ bool SameRecord(const AttribRecord& a, const AttribRecord& b)
 // showing a frame of its own.
 bool Settled(const Component& c)
 {
-    return c.settledRecord && !c.pending && c.content == c.settledContent && SameRecord(c.record, *c.settledRecord);
+    return c.settledRecord && !c.pending && c.content == c.settledContent
+        && SameRecord(c.record, *c.settledRecord);
 }
 
 void MarkSettled(Component& c)
