@@ -184,6 +184,12 @@ QTime ShiftedTime(const TimeStruct& source, const QDateTime& now)
 
 QString PostProcess(const DataSourceRecord& r, const QString& value)
 {
+    // Nothing to reshape: prefix and suffix only. A value with surrogates
+    // takes the long way, which also mends lone halves.
+    const bool reshapes = r.TrimLeftSpace || r.TrimRightSpace || r.CutLeftChar || r.CutRightChar
+        || r.ReserveLeftChar || r.ReserveRightChar || r.Lower || r.Upper || r.MaxCapacityCtl || r.MinCapacityCtl;
+    if (!reshapes && std::none_of(value.cbegin(), value.cend(), [](QChar c) { return c.isSurrogate(); }))
+        return ReadWideField(r.Prefix) + value + ReadWideField(r.Suffix);
     std::u32string v = value.toStdU32String();
     if (r.TrimLeftSpace) {
         const auto first = std::find_if_not(v.begin(), v.end(), IsSpace);

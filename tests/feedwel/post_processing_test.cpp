@@ -31,6 +31,12 @@ TEST(FeedwelPostProcessing, EachOptionAloneAndCombined)
     const QString clef = QString::fromUtf16(u"\U0001D11E");
     const Case cases[] = {
         { "nothing set", "  ab  ", [](auto&) {}, "  ab  " },
+        { "nothing set keeps pairs", QStringLiteral("a") + clef, [](auto&) {}, QStringLiteral("a") + clef },
+        { "nothing set mends a lone half", QStringLiteral("a") + QChar(0xD834) + QStringLiteral("b"),
+          [](auto&) {}, QStringLiteral("a") + QChar(QChar::ReplacementCharacter) + QStringLiteral("b") },
+        { "lone half with a prefix", QString(QChar(0xDD1E)),
+          [](auto& r) { WriteWideField(r.Prefix, QStringLiteral("[")); },
+          QStringLiteral("[") + QChar(QChar::ReplacementCharacter) },
         { "trim left", "  ab  ", [](auto& r) { r.TrimLeftSpace = 1; }, "ab  " },
         { "trim right", "  ab  ", [](auto& r) { r.TrimRightSpace = 1; }, "  ab" },
         { "trim both", "  ab  ", [](auto& r) { r.TrimLeftSpace = r.TrimRightSpace = 1; }, "ab" },
