@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -337,6 +338,20 @@ namespace {
 // damaged set of links) come last, each once.
 std::vector<CComponentManager*> DependencyOrder(const std::vector<CComponentManager*>& starts)
 {
+    // Without links (the usual label) and repeats the order is the starts'
+    // own.
+    const bool linked = std::any_of(
+        starts.begin(), starts.end(), [](CComponentManager* m) { return m && !m->GetDependentList().empty(); });
+    if (!linked) {
+        std::vector<CComponentManager*> sorted(starts);
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) {
+            std::vector<CComponentManager*> order;
+            order.reserve(starts.size());
+            std::copy_if(starts.begin(), starts.end(), std::back_inserter(order), [](auto* m) { return m; });
+            return order;
+        }
+    }
     std::vector<CComponentManager*> reached;
     std::unordered_set<CComponentManager*> inSet;
     for (CComponentManager* start : starts)
