@@ -25,6 +25,8 @@ namespace pellanor::elemiq {
 using AttribRecord = std::variant<TextAttribBlock, CodebarAttribBlock, LineAttribBlock, BoxAttribBlock,
     EllipseAttribBlock, PictureAttribBlock, RfidAttribBlock>;
 
+class ReferenceFontCache;
+
 // A text laid out at the reference size (kTextReferencePixels per em).
 struct TextLayout {
     QStringList lines;
@@ -53,6 +55,7 @@ struct Component {
     QPointF firstPoint; // where the component was placed (QVZ_SetNextPoint)
 
     TextLayout layout;
+    std::shared_ptr<ReferenceFontCache> fontCache; // the engine's own, never drawn from
     QString printerFontFile;
 
     QByteArray imageBytes;

@@ -47,7 +47,9 @@ void Relayout(Component& c)
     auto* text = std::get_if<TextAttribBlock>(&c.record);
     if (!text)
         return;
-    c.layout = LayOutText(ReferenceFont(*text), c.content);
+    if (!c.fontCache)
+        c.fontCache = std::make_shared<ReferenceFontCache>();
+    c.layout = LayOutText(c.fontCache->Metrics(*text), c.content);
     const QSizeF size = TextFrameSize(c.layout, text->FontSize);
     const CommonHead& head = text->Common;
     Frame frame;

@@ -4,9 +4,9 @@
 #include "platform/elemiq/elemiq.h"
 
 #include <QFontMetricsF>
-#include <QRegularExpression>
 
 #include <algorithm>
+#include <cstring>
 
 namespace pellanor::elemiq {
 
@@ -44,12 +44,32 @@ QFont ReferenceFont(const TextAttribBlock& record)
     return font;
 }
 
-TextLayout LayOutText(const QFont& referenceFont, const QString& content)
+namespace {
+
+// The lines of a content, split at CR LF, LF or CR; empty lines count.
+QStringList Lines(const QString& content)
 {
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    const QFontMetricsF metrics(referenceFont);
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        const QChar c = content[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines.append(content.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < content.size() && content[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    lines.append(content.mid(start));
+    return lines;
+}
+
+} // namespace
+
+TextLayout LayOutText(const QFontMetricsF& metrics, const QString& content)
+{
     TextLayout layout;
-    layout.lines = content.split(lineBreak);
+    layout.lines = Lines(content);
     layout.lineSpacing = metrics.lineSpacing();
     layout.ascent = metrics.ascent();
     layout.averageCharWidth = metrics.averageCharWidth();
@@ -61,6 +81,17 @@ TextLayout LayOutText(const QFont& referenceFont, const QString& content)
         layout.width = std::max(layout.width, width);
     }
     return layout;
+}
+
+const QFontMetricsF& ReferenceFontCache::Metrics(const TextAttribBlock& record)
+{
+    if (!m_metrics || record.IsBitmapFont != m_bitmapFont
+        || std::memcmp(&record.LogFont, &m_font, sizeof(LOGFONTW)) != 0) {
+        m_metrics.emplace(ReferenceFont(record));
+        m_font = record.LogFont;
+        m_bitmapFont = record.IsBitmapFont;
+    }
+    return *m_metrics;
 }
 
 QSizeF TextFrameSize(const TextLayout& layout, double points)

@@ -5,7 +5,11 @@
 #include "platform/elemiq/component.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QSizeF>
+
+#include <cstdint>
+#include <optional>
 
 namespace pellanor::elemiq {
 
@@ -22,7 +26,20 @@ QFont ReferenceFont(const QString& face, const LOGFONTW& style);
 // The font of a text at the reference size.
 QFont ReferenceFont(const TextAttribBlock& record);
 
-TextLayout LayOutText(const QFont& referenceFont, const QString& content);
+TextLayout LayOutText(const QFontMetricsF& referenceMetrics, const QString& content);
+
+// The reference font and its metrics of a text, made again only when the
+// font record changes (finding a font and its metrics costs more than
+// measuring a line).
+class ReferenceFontCache {
+public:
+    const QFontMetricsF& Metrics(const TextAttribBlock& record);
+
+private:
+    std::optional<QFontMetricsF> m_metrics;
+    LOGFONTW m_font {};
+    std::int32_t m_bitmapFont = 0;
+};
 
 // Size in millimetres of a laid-out text at a font size in points.
 QSizeF TextFrameSize(const TextLayout& layout, double points);
