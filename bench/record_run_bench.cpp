@@ -125,25 +125,32 @@ QString LabelFilePath()
     return path;
 }
 
-// Opens the label file and prints its records; the number of printer bytes.
-qsizetype PrintSerialRun(const QString& path, int records)
+struct RunResult {
+    qsizetype bytes = 0;
+    QString lastCode128; // the content of the Code 128 of the last record printed
+};
+
+// Opens the label file and prints its records.
+RunResult PrintSerialRun(const QString& path, int records)
 {
+    RunResult result;
     OpenedLabelFile opened = OpenLabelFile(path);
     if (opened.labels.empty())
-        return 0;
+        return result;
     CLabelModel& label = *opened.labels.front();
     LabelModelPrintLabel printLabel(label);
     PrintSettingsBlock settings = MakeDefaultPrintSettings();
-    qsizetype bytes = 0;
     for (int record = 0; record < records; ++record) {
         int cursor = 0;
         const auto items
             = BuildLabelJob(printLabel, settings, label.PageAttrib(), { .dotsPerMm = 8, .toFile = true }, cursor, 1);
         if (items)
-            bytes += JobRawBytes(*items, true).size();
+            result.bytes += JobRawBytes(*items, true).size();
+        if (record + 1 == records)
+            result.lastCode128 = printLabel.Barcodes().front().content;
         printLabel.AdvanceRecords();
     }
-    return bytes;
+    return result;
 }
 
 void RecordStep(benchmark::State& state, bool changing, const char* goal)
@@ -168,13 +175,15 @@ void RecordStepUnchanged(benchmark::State& state)
 void SerialRun(benchmark::State& state)
 {
     const QString path = LabelFilePath();
-    qsizetype bytes = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(bytes = PrintSerialRun(path, kRunRecords));
-    state.counters["printer_bytes"] = static_cast<double>(bytes);
+    RunResult run;
+    for (auto _ : state) {
+        run = PrintSerialRun(path, kRunRecords);
+        benchmark::DoNotOptimize(run.bytes);
+    }
+    state.counters["printer_bytes"] = static_cast<double>(run.bytes);
     state.counters["per_label"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRunRecords,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.SetLabel("label file to printer bytes, 1000 records");
+    state.SetLabel("label file to printer bytes, 1000 records; last Code 128 " + run.lastCode128.toStdString());
 }
 
 // This program started again with arguments, to its end.
@@ -217,7 +226,7 @@ int main(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "--plain-start") == 0)
         return 0;
     if (argc >= 4 && std::strcmp(argv[1], "--serial-run") == 0)
-        return PrintSerialRun(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3])) > 0 ? 0 : 1;
+        return PrintSerialRun(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3])).bytes > 0 ? 0 : 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
