@@ -83,7 +83,8 @@ std::unique_ptr<CLabelModel> MakeLabel(bool changing)
     for (int line = 0; line < 6; ++line) {
         const bool serial = changing && line < 4;
         SetSources(*label, label->AddText(3, 3 + 5.0f * float(line)),
-            Sources(QStringLiteral("Item %1  Lot 20261217-").arg(line), QStringLiteral("%1001").arg(line), serial));
+            Sources(QStringLiteral("Item %1  Lot 20261217-").arg(line), QStringLiteral("%1001").arg(line),
+                serial));
     }
     struct Barcode {
         int symbology;
@@ -101,7 +102,8 @@ std::unique_ptr<CLabelModel> MakeLabel(bool changing)
         barcode->Attrib()->Zint.show_hrt = b.readable;
         barcode->Attrib()->BarWidth = b.moduleMm;
         SetSources(*label, barcode,
-            Sources(QString::fromLatin1(b.fixed), QString::fromLatin1(b.first ? b.first : ""), changing && b.first));
+            Sources(QString::fromLatin1(b.fixed), QString::fromLatin1(b.first ? b.first : ""),
+                changing && b.first));
     }
     label->ClearSelection();
     return label;
@@ -142,8 +144,8 @@ RunResult PrintSerialRun(const QString& path, int records)
     PrintSettingsBlock settings = MakeDefaultPrintSettings();
     for (int record = 0; record < records; ++record) {
         int cursor = 0;
-        const auto items
-            = BuildLabelJob(printLabel, settings, label.PageAttrib(), { .dotsPerMm = 8, .toFile = true }, cursor, 1);
+        const auto items = BuildLabelJob(
+            printLabel, settings, label.PageAttrib(), { .dotsPerMm = 8, .toFile = true }, cursor, 1);
         if (items)
             result.bytes += JobRawBytes(*items, true).size();
         if (record + 1 == records)
@@ -183,7 +185,8 @@ void SerialRun(benchmark::State& state)
     state.counters["printer_bytes"] = static_cast<double>(run.bytes);
     state.counters["per_label"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRunRecords,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.SetLabel("label file to printer bytes, 1000 records; last Code 128 " + run.lastCode128.toStdString());
+    state.SetLabel(
+        "label file to printer bytes, 1000 records; last Code 128 " + run.lastCode128.toStdString());
 }
 
 // This program started again with arguments, to its end.

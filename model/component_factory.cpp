@@ -340,8 +340,8 @@ std::vector<CComponentManager*> DependencyOrder(const std::vector<CComponentMana
 {
     // Without links (the usual label) and repeats the order is the starts'
     // own.
-    const bool linked = std::any_of(
-        starts.begin(), starts.end(), [](CComponentManager* m) { return m && !m->GetDependentList().empty(); });
+    const bool linked = std::any_of(starts.begin(), starts.end(),
+        [](CComponentManager* m) { return m && !m->GetDependentList().empty(); });
     if (!linked) {
         std::vector<CComponentManager*> sorted(starts);
         std::sort(sorted.begin(), sorted.end());

@@ -187,7 +187,8 @@ QString PostProcess(const DataSourceRecord& r, const QString& value)
     // Nothing to reshape: prefix and suffix only. A value with surrogates
     // takes the long way, which also mends lone halves.
     const bool reshapes = r.TrimLeftSpace || r.TrimRightSpace || r.CutLeftChar || r.CutRightChar
-        || r.ReserveLeftChar || r.ReserveRightChar || r.Lower || r.Upper || r.MaxCapacityCtl || r.MinCapacityCtl;
+        || r.ReserveLeftChar || r.ReserveRightChar || r.Lower || r.Upper || r.MaxCapacityCtl
+        || r.MinCapacityCtl;
     if (!reshapes && std::none_of(value.cbegin(), value.cend(), [](QChar c) { return c.isSurrogate(); }))
         return ReadWideField(r.Prefix) + value + ReadWideField(r.Suffix);
     std::u32string v = value.toStdU32String();
