@@ -243,7 +243,10 @@ bool OpenOdbc(ScopedDatabase& database, const Definition& definition, const QStr
         braced.replace(u'}', QStringLiteral("}}"));
         text += QStringLiteral(";PWD={%1}").arg(braced);
     }
-    database->setDatabaseName(text);
+    const auto name = QtOdbcDatabaseName(text, error);
+    if (!name)
+        return false;
+    database->setDatabaseName(*name);
     database->setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY;SQL_ATTR_LOGIN_TIMEOUT=5"));
     if (!database->open()) {
         *error = QStringLiteral("The database %1 cannot be reached: %2")
@@ -300,159 +303,6 @@ QString BuildSelect(const QStringList& tables, QChar open, QChar close)
     for (const QString& table : tables)
         quoted.append(QuoteIdentifier(table, open, close));
     return QStringLiteral("SELECT * FROM ") + quoted.join(u',');
-}
-
-namespace {
-
-const QRegularExpression& PasswordEntry()
-{
-    // PWD=... or Password=..., the value up to ";" or in braces.
-    static const QRegularExpression entry(QStringLiteral(R"((^|;)\s*(PWD|PASSWORD)\s*=\s*(\{(?:[^}]|\}\})*\}?|[^;]*))"),
-        QRegularExpression::CaseInsensitiveOption);
-    return entry;
-}
-
-} // namespace
-
-QString MaskPasswords(const QString& connectionText)
-{
-    QString masked = connectionText;
-    return masked.replace(PasswordEntry(), QStringLiteral("\\1\\2=***"));
-}
-
-QString StripPasswords(const QString& connectionText)
-{
-    QString stripped = connectionText;
-    stripped.replace(PasswordEntry(), QStringLiteral("\\1"));
-    stripped.replace(QRegularExpression(QStringLiteral(";{2,}")), QStringLiteral(";"));
-    if (stripped.startsWith(u';'))
-        stripped.remove(0, 1);
-    if (stripped.endsWith(u';'))
-        stripped.chop(1);
-    return stripped;
-}
-
-std::optional<std::vector<std::pair<QString, QString>>> ParseConnectionText(const QString& text)
-{
-    std::vector<std::pair<QString, QString>> entries;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const qsizetype equals = text.indexOf(u'=', i);
-        const qsizetype semicolon = text.indexOf(u';', i);
-        if (equals < 0 || (semicolon >= 0 && semicolon < equals)) {
-            // A piece without "=": only blanks are allowed there.
-            const qsizetype end = semicolon < 0 ? text.size() : semicolon;
-            if (!text.mid(i, end - i).trimmed().isEmpty())
-                return std::nullopt;
-            i = end + 1;
-            continue;
-        }
-        const QString key = text.mid(i, equals - i).trimmed();
-        qsizetype j = equals + 1;
-        while (j < text.size() && text[j] == u' ')
-            ++j;
-        QString value;
-        if (j < text.size() && text[j] == u'{') {
-            // {value}, "}}" standing for "}".
-            ++j;
-            for (;;) {
-                if (j >= text.size())
-                    return std::nullopt;
-                if (text[j] == u'}') {
-                    if (j + 1 < text.size() && text[j + 1] == u'}') {
-                        value += u'}';
-                        j += 2;
-                        continue;
-                    }
-                    ++j;
-                    break;
-                }
-                value += text[j++];
-            }
-            while (j < text.size() && text[j] == u' ')
-                ++j;
-            if (j < text.size() && text[j] != u';')
-                return std::nullopt;
-        } else {
-            const qsizetype end = text.indexOf(u';', j);
-            value = text.mid(j, (end < 0 ? text.size() : end) - j).trimmed();
-            j = end < 0 ? text.size() : end;
-        }
-        entries.emplace_back(key, value);
-        i = j + 1;
-    }
-    return entries;
-}
-
-bool CheckConnectionText(const QString& text, QString* error)
-{
-    // Only keys that say where the data is and who connects: a label file
-    // must not load a driver by path, write files (SAVEFILE), load extensions
-    // or run statements on connecting (driver options such as LoadExt or
-    // ConnSettings).
-    static const QStringList allowed = {
-        QStringLiteral("DSN"), QStringLiteral("DRIVER"), QStringLiteral("SERVER"), QStringLiteral("SERVERNAME"),
-        QStringLiteral("HOST"), QStringLiteral("ADDRESS"), QStringLiteral("PORT"), QStringLiteral("DATABASE"),
-        QStringLiteral("DB"), QStringLiteral("DBQ"), QStringLiteral("UID"), QStringLiteral("USER"),
-        QStringLiteral("USERNAME"), QStringLiteral("PWD"), QStringLiteral("PASSWORD"), QStringLiteral("SSLMODE"),
-        QStringLiteral("ENCRYPT"), QStringLiteral("TRUSTSERVERCERTIFICATE"), QStringLiteral("TDS_VERSION"),
-        QStringLiteral("CLIENTCHARSET"), QStringLiteral("CHARSET"), QStringLiteral("TIMEOUT"), QStringLiteral("READONLY"),
-        QStringLiteral("NOCREAT"),
-    };
-    const auto entries = ParseConnectionText(text);
-    if (!entries) {
-        *error = QStringLiteral("The connection text %1 cannot be read.").arg(MaskPasswords(text));
-        return false;
-    }
-    for (const auto& [key, value] : *entries) {
-        if (!allowed.contains(key, Qt::CaseInsensitive)) {
-            *error = QStringLiteral("The connection text may not set %1.").arg(key);
-            return false;
-        }
-        if (key.compare(QStringLiteral("DRIVER"), Qt::CaseInsensitive) == 0 && (value.contains(u'/') || value.contains(u'\\'))) {
-            *error = QStringLiteral("The connection text names a driver by its path; only installed drivers can be used.");
-            return false;
-        }
-    }
-    return true;
-}
-
-QString OdbcConnectionText(const Definition& definition, QString* error)
-{
-    auto braced = [](QString value) {
-        if (!value.contains(u';') && !value.contains(u'}') && !value.startsWith(u'{'))
-            return value;
-        value.replace(u'}', QStringLiteral("}}"));
-        return QStringLiteral("{%1}").arg(value);
-    };
-    const QString source = definition.source.trimmed();
-    if (source.isEmpty()) {
-        *error = QStringLiteral("The connection names no data source.");
-        return {};
-    }
-    QString text;
-    if (source.contains(u'=')) {
-        if (!CheckConnectionText(source, error))
-            return {};
-        text = source;
-    } else if (definition.kind == pellanor::DbKindAccess || QFileInfo(source).isFile()) {
-        if (!QFileInfo(source).isFile()) {
-            *error = QStringLiteral("The database file %1 does not exist.").arg(source);
-            return {};
-        }
-        text = definition.kind == pellanor::DbKindAccess
-            ? QStringLiteral("DRIVER={MDBTools};DBQ=%1").arg(braced(source))
-            : QStringLiteral("DRIVER={SQLite3};Database=%1").arg(braced(source));
-    } else {
-        if (source.contains(u';') || source.contains(u'{') || source.contains(u'}')) {
-            *error = QStringLiteral("\"%1\" is no data source name.").arg(source);
-            return {};
-        }
-        text = QStringLiteral("DSN=%1").arg(source);
-    }
-    if (!definition.dbName.isEmpty() && !text.contains(QStringLiteral("DATABASE="), Qt::CaseInsensitive))
-        text += QStringLiteral(";DATABASE=%1").arg(braced(definition.dbName));
-    return text;
 }
 
 void Connection::SetKind(std::int32_t kind)

@@ -7,6 +7,7 @@
 // and close it again. The rows stay in memory, so stepping and reading values
 // (the print thread's work) never touch the database.
 #include "common/records/db_connection_record.h"
+#include "platform/rowvane/connection_text_rules.h"
 #include "platform/rowvane/record_cursor.h"
 
 #include <QString>
@@ -109,18 +110,5 @@ QStringList UsedTableNames(const QString& usedTables);
 QString QuoteIdentifier(const QString& name, QChar open, QChar close);
 // The one query we run over validated tables.
 QString BuildSelect(const QStringList& tables, QChar open, QChar close);
-// A connection text with every password replaced by "***".
-QString MaskPasswords(const QString& connectionText);
-// A connection text without its password entries (what may be stored).
-QString StripPasswords(const QString& connectionText);
-// The key=value entries of an ODBC connection text ({braced} values kept
-// whole); nothing when it is malformed.
-std::optional<std::vector<std::pair<QString, QString>>> ParseConnectionText(const QString& text);
-// Whether a stored connection text uses only the keys that say where the data
-// is and who connects, and names its driver by an installed name.
-bool CheckConnectionText(const QString& text, QString* error);
-// The ODBC connection text for a description; empty with an error when the
-// kind cannot be reached through ODBC.
-QString OdbcConnectionText(const Definition& definition, QString* error);
 
 } // namespace rowvane

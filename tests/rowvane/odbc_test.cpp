@@ -25,53 +25,6 @@ namespace {
 
 using namespace rowvane_test;
 
-QString DriverFolder()
-{
-    for (const char* folder : { "/usr/lib/x86_64-linux-gnu/odbc", "/usr/lib/aarch64-linux-gnu/odbc", "/usr/lib/odbc", "/usr/lib64" })
-        if (QFileInfo::exists(QStringLiteral("%1/libsqlite3odbc.so").arg(QString::fromLatin1(folder))))
-            return QString::fromLatin1(folder);
-    return {};
-}
-
-// Points unixODBC at a driver list in a temporary folder (once per process).
-bool UseOwnDriverList()
-{
-    static QTemporaryDir folder;
-    static const bool ready = [] {
-        const QString drivers = DriverFolder();
-        if (drivers.isEmpty() || !folder.isValid())
-            return false;
-        WriteFile(folder.filePath(QStringLiteral("odbcinst.ini")),
-            QStringLiteral("[SQLite3]\nDriver=%1/libsqlite3odbc.so\n\n"
-                           "[PostgreSQL Unicode]\nDriver=%1/psqlodbcw.so\n\n"
-                           "[MDBTools]\nDriver=%1/libmdbodbc.so\n")
-                .arg(drivers)
-                .toUtf8());
-        WriteFile(folder.filePath(QStringLiteral("odbc.ini")), "");
-        setenv("ODBCSYSINI", folder.path().toLocal8Bit().constData(), 1);
-        setenv("ODBCINSTINI", "odbcinst.ini", 1);
-        setenv("ODBCINI", folder.filePath(QStringLiteral("odbc.ini")).toLocal8Bit().constData(), 1);
-        return true;
-    }();
-    return ready;
-}
-
-// Runs statements on a database of the test (not through Rowvane).
-void Execute(const QString& driver, const QString& databaseName, const QStringList& statements)
-{
-    const QString name = QStringLiteral("setup");
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(driver, name);
-        database.setDatabaseName(databaseName);
-        ASSERT_TRUE(database.open()) << database.lastError().text().toStdString();
-        for (const QString& statement : statements) {
-            QSqlQuery query(database);
-            ASSERT_TRUE(query.exec(statement)) << statement.toStdString() << ": " << query.lastError().text().toStdString();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
 int CountRows(const QString& driver, const QString& databaseName, const QString& table)
 {
     const QString name = QStringLiteral("count");
@@ -189,55 +142,6 @@ TEST(OdbcSqlite, UnreachableSourcesSayWhyWithoutTheirPassword)
     }
 }
 
-TEST(OdbcText, PasswordsAreMaskedAndStripped)
-{
-    struct Case {
-        QString text;
-        QString masked;
-        QString stripped;
-    };
-    const Case cases[] = {
-        { "DSN=a;PWD=x;UID=u", "DSN=a;PWD=***;UID=u", "DSN=a;UID=u" },
-        { "Password = {a;b}}c};DSN=a", "Password=***;DSN=a", "DSN=a" },
-        { "DRIVER={X};pwd=", "DRIVER={X};pwd=***", "DRIVER={X}" },
-        { "DSN=a;NoPWD=1", "DSN=a;NoPWD=1", "DSN=a;NoPWD=1" },
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(rowvane::MaskPasswords(c.text), c.masked) << c.text.toStdString();
-        EXPECT_EQ(rowvane::StripPasswords(c.text), c.stripped) << c.text.toStdString();
-    }
-}
-
-TEST(OdbcText, StoredConnectionTextsOnlySayWhereTheDataIs)
-{
-    struct Case {
-        QString source;
-        QString error; // empty: accepted
-    };
-    const Case cases[] = {
-        { "DRIVER={PostgreSQL Unicode};SERVER=h;PORT=5432;DATABASE=d;UID=u", {} },
-        { "DSN=stock; Database = {a;b}}c}", {} },
-        { "DRIVER=/tmp/evil.so;Database=x", "The connection text names a driver by its path; only installed drivers can be used." },
-        { "DRIVER={..\\evil.dll}", "The connection text names a driver by its path; only installed drivers can be used." },
-        { "DSN=a;SAVEFILE=/tmp/x", "The connection text may not set SAVEFILE." },
-        { "DRIVER={SQLite3};Database=x;LoadExt=/tmp/evil.so", "The connection text may not set LoadExt." },
-        { "DSN=x;ConnSettings=DELETE FROM t", "The connection text may not set ConnSettings." },
-        { "DSN=x;FILEDSN=/tmp/f.dsn", "The connection text may not set FILEDSN." },
-        { "DSN={x;PWD=zz", "The connection text DSN={x;PWD=*** cannot be read." },
-        { "x;DSN=y", "The connection text x;DSN=y cannot be read." },
-        { "a;b", "\"a;b\" is no data source name." },
-    };
-    for (const Case& c : cases) {
-        rowvane::Definition definition;
-        definition.kind = pellanor::DbKindOdbc;
-        definition.source = c.source;
-        QString error;
-        const QString text = rowvane::OdbcConnectionText(definition, &error);
-        EXPECT_EQ(error, c.error) << c.source.toStdString();
-        EXPECT_EQ(text.isEmpty(), !c.error.isEmpty()) << c.source.toStdString();
-    }
-}
-
 // --- PostgreSQL: a throwaway server in a temporary folder, run as a user
 // other than root (initdb refuses root).
 
@@ -269,7 +173,7 @@ public:
     bool Start(QString* why)
     {
         bin_ = PostgresBin();
-        if (bin_.isEmpty() || DriverFolder().isEmpty() || !folder_.isValid()) {
+        if (bin_.isEmpty() || OdbcDriverFolder().isEmpty() || !folder_.isValid()) {
             *why = QStringLiteral("PostgreSQL or its ODBC driver is not installed");
             return false;
         }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <ostream>
 #include <string>
@@ -24,6 +25,7 @@ struct Description {
     QString usedTables;
     int hdr = 0;
     rowvane::RecordCounter counter {};
+    QString dbName = {};
 };
 
 // A new handle described by SetDbStruct, as a label's reconnection does it.
@@ -39,5 +41,16 @@ std::vector<QString> TableNames(int handle);
 std::vector<std::u16string> Walk(int handle, const std::u16string& field, int count);
 
 void WriteFile(const QString& path, const QByteArray& bytes);
+
+// Points unixODBC at a driver list in a temporary folder of the test's own
+// (once per process): the SQLite, PostgreSQL and mdbtools drivers, and the
+// data source name "rowvane-stock" for the SQLite file StockDsnPath(). False
+// when the SQLite ODBC driver is not installed.
+bool UseOwnDriverList();
+QString OdbcDriverFolder();
+QString StockDsnPath();
+
+// Runs statements on a database of the test (not through Rowvane).
+void Execute(const QString& driver, const QString& databaseName, const QStringList& statements);
 
 } // namespace rowvane_test

@@ -1,0 +1,270 @@
+#include "platform/rowvane/connection_text_rules.h"
+
+#include "platform/rowvane/connection.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace rowvane {
+
+namespace {
+
+const QRegularExpression& PasswordEntry()
+{
+    // PWD=... or Password=..., the value up to ";" or in braces.
+    static const QRegularExpression entry(QStringLiteral(R"((^|;)\s*(PWD|PASSWORD)\s*=\s*(\{(?:[^}]|\}\})*\}?|[^;]*))"),
+        QRegularExpression::CaseInsensitiveOption);
+    return entry;
+}
+
+bool IsKey(const QString& key, const char* name)
+{
+    return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+bool HasKey(const ConnectionEntries& entries, const char* name)
+{
+    return std::any_of(entries.begin(), entries.end(), [&](const auto& entry) { return IsKey(entry.first, name); });
+}
+
+// A braced value from text[at] (just past "{") on; moves at past the "}".
+std::optional<QString> ReadBracedValue(const QString& text, qsizetype& at)
+{
+    QString value;
+    while (at < text.size()) {
+        if (text[at] != u'}') {
+            value += text[at++];
+            continue;
+        }
+        if (at + 1 < text.size() && text[at + 1] == u'}') {
+            value += u'}';
+            at += 2;
+            continue;
+        }
+        ++at;
+        return value;
+    }
+    return std::nullopt;
+}
+
+void SkipBlanks(const QString& text, qsizetype& at)
+{
+    while (at < text.size() && text[at] == u' ')
+        ++at;
+}
+
+// Only keys that say where the data is and who connects: a label file must
+// not load a driver by path, write files (SAVEFILE), load extensions or run
+// statements on connecting (driver options such as LoadExt or ConnSettings).
+bool IsAllowedKey(const QString& key)
+{
+    static const QStringList allowed = {
+        QStringLiteral("DSN"), QStringLiteral("DRIVER"), QStringLiteral("SERVER"), QStringLiteral("SERVERNAME"),
+        QStringLiteral("HOST"), QStringLiteral("ADDRESS"), QStringLiteral("PORT"), QStringLiteral("DATABASE"),
+        QStringLiteral("DB"), QStringLiteral("DBQ"), QStringLiteral("UID"), QStringLiteral("USER"),
+        QStringLiteral("USERNAME"), QStringLiteral("PWD"), QStringLiteral("PASSWORD"), QStringLiteral("SSLMODE"),
+        QStringLiteral("ENCRYPT"), QStringLiteral("TRUSTSERVERCERTIFICATE"), QStringLiteral("TDS_VERSION"),
+        QStringLiteral("CLIENTCHARSET"), QStringLiteral("CHARSET"), QStringLiteral("TIMEOUT"), QStringLiteral("READONLY"),
+        QStringLiteral("NOCREAT"),
+    };
+    return allowed.contains(key, Qt::CaseInsensitive);
+}
+
+// A value no driver can read as more than one value.
+bool CheckValue(const QString& key, const QString& value, QString* error)
+{
+    if (value.contains(u';') || value.contains(u'{') || value.contains(u'}')) {
+        *error = QStringLiteral("The connection text may not hold \";\", \"{\" or \"}\" in the value of %1.").arg(key);
+        return false;
+    }
+    if (IsKey(key, "DRIVER") && (value.contains(u'/') || value.contains(u'\\'))) {
+        *error = QStringLiteral("The connection text names a driver by its path; only installed drivers can be used.");
+        return false;
+    }
+    return true;
+}
+
+std::optional<ConnectionEntries> CheckedEntries(const QString& text, QString* error)
+{
+    auto entries = ParseConnectionText(text);
+    if (!entries) {
+        *error = QStringLiteral("The connection text %1 cannot be read.").arg(MaskPasswords(text));
+        return std::nullopt;
+    }
+    for (const auto& [key, value] : *entries) {
+        if (!IsAllowedKey(key)) {
+            *error = QStringLiteral("The connection text may not set %1.").arg(key);
+            return std::nullopt;
+        }
+        if (!CheckValue(key, value, error))
+            return std::nullopt;
+    }
+    return entries;
+}
+
+// The SQLite driver's database given as a file address, so that no path can
+// look like a file data source to Qt.
+void UseSqliteFileAddress(ConnectionEntries& entries)
+{
+    const bool sqlite = std::any_of(entries.begin(), entries.end(),
+        [](const auto& entry) { return IsKey(entry.first, "DRIVER") && IsKey(entry.second, "SQLite3"); });
+    if (!sqlite)
+        return;
+    for (auto& [key, value] : entries)
+        if (IsKey(key, "DATABASE") && value != u":memory:" && !value.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
+            value = SqliteFileAddress(value);
+}
+
+// Entries for a source without "=": a database file or a data source name.
+std::optional<ConnectionEntries> FileOrNameEntries(std::int32_t kind, const QString& source, QString* error)
+{
+    const QFileInfo file(source);
+    if (kind == pellanor::DbKindAccess || file.isFile()) {
+        if (!file.isFile()) {
+            *error = QStringLiteral("The database file %1 does not exist.").arg(source);
+            return std::nullopt;
+        }
+        if (kind != pellanor::DbKindAccess)
+            return ConnectionEntries { { QStringLiteral("DRIVER"), QStringLiteral("SQLite3") },
+                { QStringLiteral("Database"), SqliteFileAddress(file.absoluteFilePath()) } };
+        if (!CheckValue(QStringLiteral("DBQ"), source, error))
+            return std::nullopt;
+        return ConnectionEntries { { QStringLiteral("DRIVER"), QStringLiteral("MDBTools") }, { QStringLiteral("DBQ"), source } };
+    }
+    if (source.contains(u';') || source.contains(u'{') || source.contains(u'}')) {
+        *error = QStringLiteral("\"%1\" is no data source name.").arg(source);
+        return std::nullopt;
+    }
+    return ConnectionEntries { { QStringLiteral("DSN"), source } };
+}
+
+} // namespace
+
+QString MaskPasswords(const QString& connectionText)
+{
+    QString masked = connectionText;
+    return masked.replace(PasswordEntry(), QStringLiteral("\\1\\2=***"));
+}
+
+QString StripPasswords(const QString& connectionText)
+{
+    QString stripped = connectionText;
+    stripped.replace(PasswordEntry(), QStringLiteral("\\1"));
+    stripped.replace(QRegularExpression(QStringLiteral(";{2,}")), QStringLiteral(";"));
+    if (stripped.startsWith(u';'))
+        stripped.remove(0, 1);
+    if (stripped.endsWith(u';'))
+        stripped.chop(1);
+    return stripped;
+}
+
+std::optional<ConnectionEntries> ParseConnectionText(const QString& text)
+{
+    ConnectionEntries entries;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype equals = text.indexOf(u'=', i);
+        const qsizetype semicolon = text.indexOf(u';', i);
+        if (equals < 0 || (semicolon >= 0 && semicolon < equals)) {
+            // A piece without "=": only blanks are allowed there.
+            const qsizetype end = semicolon < 0 ? text.size() : semicolon;
+            if (!text.mid(i, end - i).trimmed().isEmpty())
+                return std::nullopt;
+            i = end + 1;
+            continue;
+        }
+        const QString key = text.mid(i, equals - i).trimmed();
+        qsizetype j = equals + 1;
+        SkipBlanks(text, j);
+        QString value;
+        if (j < text.size() && text[j] == u'{') {
+            ++j;
+            auto braced = ReadBracedValue(text, j);
+            if (!braced)
+                return std::nullopt;
+            value = std::move(*braced);
+            SkipBlanks(text, j);
+            if (j < text.size() && text[j] != u';')
+                return std::nullopt;
+        } else {
+            const qsizetype end = text.indexOf(u';', j);
+            value = text.mid(j, (end < 0 ? text.size() : end) - j).trimmed();
+            j = end < 0 ? text.size() : end;
+        }
+        entries.emplace_back(key, value);
+        i = j + 1;
+    }
+    return entries;
+}
+
+bool CheckConnectionText(const QString& text, QString* error)
+{
+    return CheckedEntries(text, error).has_value();
+}
+
+QString JoinConnectionEntries(const ConnectionEntries& entries)
+{
+    QStringList pieces;
+    for (const auto& [key, value] : entries)
+        pieces.append(IsKey(key, "DRIVER") ? QStringLiteral("%1={%2}").arg(key, value) : key + u'=' + value);
+    return pieces.join(u';');
+}
+
+QString SqliteFileAddress(const QString& path)
+{
+    QString address = QStringLiteral("file://");
+    if (!path.startsWith(u'/') && QFileInfo(path).isAbsolute())
+        address += u'/'; // a drive letter: file:///C:/...
+    for (const char byte : path.toUtf8()) {
+        const auto c = static_cast<unsigned char>(byte);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '_'
+            || c == '~' || c == ':')
+            address += QChar(c);
+        else
+            address += u'%' + QString::number(c, 16).rightJustified(2, u'0').toUpper();
+    }
+    return address;
+}
+
+std::optional<QString> QtOdbcDatabaseName(const QString& connectionText, QString* error)
+{
+    if (connectionText.contains(QStringLiteral(".dsn"), Qt::CaseInsensitive)) {
+        *error = QStringLiteral("The connection text %1 cannot be used: it holds \".dsn\".").arg(MaskPasswords(connectionText));
+        return std::nullopt;
+    }
+    if (connectionText.contains(QStringLiteral("DRIVER="), Qt::CaseInsensitive)
+        || connectionText.contains(QStringLiteral("SERVER="), Qt::CaseInsensitive))
+        return connectionText;
+    if (connectionText.startsWith(QStringLiteral("DSN="), Qt::CaseInsensitive))
+        return connectionText.mid(4); // Qt puts "DSN=" back
+    *error = QStringLiteral("The connection text %1 names neither a driver nor a data source.").arg(MaskPasswords(connectionText));
+    return std::nullopt;
+}
+
+QString OdbcConnectionText(const Definition& definition, QString* error)
+{
+    const QString source = definition.source.trimmed();
+    if (source.isEmpty()) {
+        *error = QStringLiteral("The connection names no data source.");
+        return {};
+    }
+    // An existing file is a file even when its name holds "=".
+    const bool text = source.contains(u'=') && !QFileInfo(source).isFile();
+    auto entries = text ? CheckedEntries(source, error) : FileOrNameEntries(definition.kind, source, error);
+    if (!entries)
+        return {};
+    if (!definition.dbName.isEmpty() && !HasKey(*entries, "DATABASE")) {
+        if (!CheckValue(QStringLiteral("DATABASE"), definition.dbName, error))
+            return {};
+        entries->emplace_back(QStringLiteral("DATABASE"), definition.dbName);
+    }
+    UseSqliteFileAddress(*entries);
+    if (!HasKey(*entries, "DRIVER")) // a data source name leads, as Qt expects it
+        std::stable_partition(entries->begin(), entries->end(), [](const auto& entry) { return IsKey(entry.first, "DSN"); });
+    return JoinConnectionEntries(*entries);
+}
+
+} // namespace rowvane
