@@ -22,7 +22,7 @@
 
 namespace rowvane {
 
-struct SourceTable;
+struct PendingFileTables;
 
 struct TableInfo {
     QString name;
@@ -90,6 +90,9 @@ private:
     bool ListTablesLocked(const Definition& definition, QString* error);
     void ForgetReadingsLocked(); // with mutex_ held
     bool ReadRowsLocked(const Definition& definition, QString* error);
+    // The file's records: another connection's reading of it when one is
+    // shared, else what Connect read or a new reading.
+    std::shared_ptr<const RecordSet> FileRecordsLocked(const Definition& definition, std::size_t rowLimit, QString* error);
 
     mutable std::mutex mutex_;  // the fields below, briefly
     Definition definition_;
@@ -97,7 +100,7 @@ private:
     std::size_t rowLimit_ = kDefaultRowLimit;
     QString error_;
     std::optional<std::vector<TableInfo>> tables_;
-    std::shared_ptr<std::vector<SourceTable>> fileTables_; // a file read by Connect, until Open
+    std::shared_ptr<PendingFileTables> fileTables_; // a file read by Connect, until Open
     bool failed_ = false; // the last attempt for this description failed
 
     std::mutex loadMutex_; // one reading of the database at a time

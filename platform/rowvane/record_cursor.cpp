@@ -81,7 +81,7 @@ void RecordCursor::UpdateRecord()
 {
     std::lock_guard lock(mutex_);
     current_.reset();
-    if (records_ && counter_.CurRecord >= 0 && static_cast<std::size_t>(counter_.CurRecord) < records_->rows.size())
+    if (records_ && counter_.CurRecord >= 0 && static_cast<std::size_t>(counter_.CurRecord) < records_->rows.RowCount())
         current_ = static_cast<std::size_t>(counter_.CurRecord);
 }
 
@@ -106,7 +106,7 @@ std::vector<std::u16string> RecordCursor::FieldNames() const
 std::size_t RecordCursor::RowCount() const
 {
     std::lock_guard lock(mutex_);
-    return records_ ? records_->rows.size() : 0;
+    return records_ ? records_->rows.RowCount() : 0;
 }
 
 std::u16string RecordCursor::FieldValue(std::u16string_view field) const
@@ -120,9 +120,7 @@ std::u16string RecordCursor::FieldValue(std::u16string_view field) const
         found = std::find_if(names.begin(), names.end(), [&](const std::u16string& name) { return SameIgnoringAsciiCase(name, field); });
     if (found == names.end())
         return std::u16string(kNoValue);
-    const auto& row = records_->rows[*current_];
-    const auto column = static_cast<std::size_t>(found - names.begin());
-    return column < row.size() ? row[column] : std::u16string();
+    return std::u16string(records_->rows.Cell(*current_, static_cast<std::size_t>(found - names.begin())));
 }
 
 std::u16string RecordCursor::FieldValue(std::size_t index) const
@@ -130,8 +128,7 @@ std::u16string RecordCursor::FieldValue(std::size_t index) const
     std::lock_guard lock(mutex_);
     if (!records_ || !current_ || index >= records_->fieldNames.size())
         return std::u16string(kNoValue);
-    const auto& row = records_->rows[*current_];
-    return index < row.size() ? row[index] : std::u16string();
+    return std::u16string(records_->rows.Cell(*current_, index));
 }
 
 } // namespace rowvane

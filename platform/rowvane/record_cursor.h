@@ -2,6 +2,8 @@
 // The rows of a connection held in memory and the record counter that steps
 // through them. Plain C++ and guarded by a mutex: the print thread steps and
 // reads here while the user-interface thread may load a new set of rows.
+#include "platform/rowvane/row_store.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,7 +20,7 @@ inline constexpr std::u16string_view kNoValue = u"<空>";
 
 struct RecordSet {
     std::vector<std::u16string> fieldNames;
-    std::vector<std::vector<std::u16string>> rows; // each row as long as fieldNames
+    RowStore rows; // a row's missing cells read empty
 };
 
 // The stepping words of a connection, with the defaults of a new one.

@@ -1,6 +1,8 @@
 #pragma once
 // Tables read from files (text files and spreadsheets) before they are loaded
 // into an in-memory SQLite database, and the readers that make them.
+#include "platform/rowvane/row_store.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -13,8 +15,17 @@ namespace rowvane {
 
 struct SourceTable {
     QString name;
-    std::vector<QStringList> rows; // the first row holds the field names when the source has them
+    RowStore rows; // the first row holds the field names when the source has them
 };
+
+// The most fields a table may have: as many as an SQLite table takes.
+inline constexpr std::size_t kMaxFields = 2000;
+
+// The most cells (rows count as one each) a file may be read into, all its
+// tables together: a workbook's rows are padded out to their last cell, and
+// a text file of empty fields holds a cell for every separator, so a small
+// file could otherwise ask for far more memory than it holds.
+inline constexpr std::size_t kMaxTableCells = std::size_t { 32 } << 20;
 
 // Field names for a table: the header's names where they are given, else
 // "F<n>"; a repeated name gets "_<k>" appended.
@@ -32,23 +43,21 @@ QString DecodeTextFile(const QByteArray& bytes);
 // on quoting ("a ""b""" is one field, and may span lines), the rest is the
 // separator (a comma when only the quote was given); an empty delimiter
 // separates by runs of spaces and tabs. Empty lines are skipped. Stops with
-// an error when more than maxRows rows are found.
-std::optional<std::vector<QStringList>> SplitDelimitedText(
-    const QString& text, const QString& delimiter, std::size_t maxRows, QString* error);
-
-// The most cells (rows count as one each) a workbook may be read into, all
-// sheets together: every row is padded out to its last cell, so a small file
-// could otherwise ask for far more memory than it holds.
-inline constexpr std::size_t kMaxWorkbookCells = std::size_t { 32 } << 20;
+// an error when more than maxRows rows, a row of more than kMaxFields fields
+// or more than maxCells cells are found.
+std::optional<RowStore> SplitDelimitedText(const QString& text, const QString& delimiter, std::size_t maxRows,
+                                           QString* error, std::size_t maxCells = kMaxTableCells);
 
 // Every worksheet of an .xlsx workbook, named "<sheet>$", dates as
 // "yyyy-MM-dd[ hh:mm:ss]", numbers in their shortest form.
 std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QString& path, std::size_t maxRows, QString* error,
-                                                         std::size_t maxCells = kMaxWorkbookCells);
+                                                         std::size_t maxCells = kMaxTableCells);
 // The same for an .xls (BIFF) workbook.
 std::optional<std::vector<SourceTable>> ReadXlsWorkbook(const QString& path, std::size_t maxRows, QString* error,
-                                                        std::size_t maxCells = kMaxWorkbookCells);
+                                                        std::size_t maxCells = kMaxTableCells);
 
 QString TooManyRowsMessage(std::size_t maxRows);
+QString TooManyFieldsMessage();
+QString TooManyCellsMessage();
 
 } // namespace rowvane

@@ -192,11 +192,6 @@ struct WorksheetContext {
     std::size_t* cellsLeft; // shared by all sheets of the workbook
 };
 
-QString TooManyCellsMessage()
-{
-    return QStringLiteral("The workbook holds too many cells and is too large to read.");
-}
-
 // Takes count cells from the workbook's budget; false when it is spent.
 bool TakeCells(std::size_t* cellsLeft, std::size_t count)
 {
@@ -334,7 +329,12 @@ std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QString& path, st
         auto rows = ReadWorksheet(*sheetXml, context, error);
         if (!rows)
             return std::nullopt;
-        tables.push_back({ attributes.value(QLatin1String("name")).toString() + u'$', std::move(*rows) });
+        SourceTable table { attributes.value(QLatin1String("name")).toString() + u'$', {} };
+        for (const QStringList& row : *rows)
+            table.rows.AddRow(row);
+        rows->clear();
+        table.rows.Trim();
+        tables.push_back(std::move(table));
     }
     error->clear();
     return tables;
@@ -370,9 +370,7 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(const QString& path, std
             return std::nullopt;
         }
         SourceTable table { QString::fromUtf8(name) + u'$', {} };
-        table.rows.reserve(rowCount);
         for (unsigned int row = 0; row < rowCount; ++row) {
-            QStringList cells;
             for (unsigned short column = 0; column < columnCount; ++column) {
                 FreeXL_CellValue cell;
                 QString value;
@@ -388,10 +386,12 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(const QString& path, std
                     default: break;
                     }
                 }
-                cells.append(value);
+                table.rows.Append(QStringView(value));
+                table.rows.EndCell();
             }
-            table.rows.push_back(std::move(cells));
+            table.rows.EndRow();
         }
+        table.rows.Trim();
         tables.push_back(std::move(table));
     }
     return tables;

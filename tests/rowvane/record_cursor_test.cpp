@@ -57,7 +57,8 @@ TEST(RecordCursor, ValuesOfTheCurrentRecordOrNoValue)
 {
     auto records = std::make_shared<rowvane::RecordSet>();
     records->fieldNames = { u"Name", u"Qty" };
-    records->rows = { { u"bolt", u"3" }, { u"nut", u"" } };
+    records->rows.AddRow({ u"bolt", u"3" });
+    records->rows.AddRow({ u"nut", u"" });
     rowvane::RecordCursor cursor;
     EXPECT_EQ(cursor.FieldValue(u"Name"), rowvane::kNoValue); // nothing read yet
     cursor.SetRecords(records);

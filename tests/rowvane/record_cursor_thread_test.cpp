@@ -14,7 +14,7 @@ std::shared_ptr<rowvane::RecordSet> Rows(char16_t mark, int count)
     auto records = std::make_shared<rowvane::RecordSet>();
     records->fieldNames = { u"A" };
     for (int i = 0; i < count; ++i)
-        records->rows.push_back({ std::u16string(1, mark) + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) });
+        records->rows.AddRow({ std::u16string(1, mark) + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) });
     return records;
 }
 

@@ -90,6 +90,14 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+std::vector<QStringList> Rows(const rowvane::RowStore& store)
+{
+    std::vector<QStringList> rows;
+    for (std::size_t row = 0; row < store.RowCount(); ++row)
+        rows.push_back(store.RowTexts(row));
+    return rows;
+}
+
 QString OdbcDriverFolder()
 {
     for (const char* folder : { "/usr/lib/x86_64-linux-gnu/odbc", "/usr/lib/aarch64-linux-gnu/odbc", "/usr/lib/odbc", "/usr/lib64" })

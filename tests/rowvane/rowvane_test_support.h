@@ -42,6 +42,9 @@ std::vector<std::u16string> Walk(int handle, const std::u16string& field, int co
 
 void WriteFile(const QString& path, const QByteArray& bytes);
 
+// Every row of a row store, as texts.
+std::vector<QStringList> Rows(const rowvane::RowStore& store);
+
 // Points unixODBC at a driver list in a temporary folder of the test's own
 // (once per process): the SQLite, PostgreSQL and mdbtools drivers, and the
 // data source name "rowvane-stock" for the SQLite file StockDsnPath(). False

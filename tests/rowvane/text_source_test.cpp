@@ -1,4 +1,5 @@
 #include "platform/rowvane/source_table.h"
+#include "tests/rowvane/rowvane_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ TEST(TextSource, SplitsByEveryStoredDelimiterForm)
         QString error;
         const auto rows = rowvane::SplitDelimitedText(c.text, c.delimiter, 100, &error);
         ASSERT_TRUE(rows) << c.delimiter.toStdString() << ": " << error.toStdString();
-        EXPECT_EQ(*rows, c.rows) << "delimiter [" << c.delimiter.toStdString() << "]";
+        EXPECT_EQ(rowvane_test::Rows(*rows), c.rows) << "delimiter [" << c.delimiter.toStdString() << "]";
     }
 }
 

@@ -1,0 +1,83 @@
+#include "platform/rowvane/row_store.h"
+
+#include <algorithm>
+
+namespace rowvane {
+
+void RowStore::EndRow()
+{
+    rowStarts_.push_back(openRowStart_);
+    openRowStart_ = cellEnds_.size();
+}
+
+void RowStore::AddRow(std::initializer_list<std::u16string_view> cells)
+{
+    for (const std::u16string_view cell : cells) {
+        Append(cell);
+        EndCell();
+    }
+    EndRow();
+}
+
+void RowStore::AddRow(const QStringList& cells)
+{
+    for (const QString& cell : cells) {
+        Append(QStringView(cell));
+        EndCell();
+    }
+    EndRow();
+}
+
+std::size_t RowStore::CellCount(std::size_t row) const
+{
+    const std::size_t end = row + 1 < rowStarts_.size() ? rowStarts_[row + 1] : openRowStart_;
+    return end - rowStarts_[row];
+}
+
+std::size_t RowStore::Width() const
+{
+    std::size_t width = 0;
+    for (std::size_t row = 0; row < rowStarts_.size(); ++row)
+        width = std::max(width, CellCount(row));
+    return width;
+}
+
+std::u16string_view RowStore::Cell(std::size_t row, std::size_t column) const
+{
+    if (row >= rowStarts_.size() || column >= CellCount(row))
+        return {};
+    const std::size_t cell = rowStarts_[row] + column;
+    const std::size_t start = cell == 0 ? 0 : cellEnds_[cell - 1];
+    return std::u16string_view(text_).substr(start, cellEnds_[cell] - start);
+}
+
+QStringList RowStore::RowTexts(std::size_t row) const
+{
+    QStringList texts;
+    for (std::size_t column = 0; column < CellCount(row); ++column) {
+        const std::u16string_view cell = Cell(row, column);
+        texts.append(QString::fromUtf16(cell.data(), static_cast<qsizetype>(cell.size())));
+    }
+    return texts;
+}
+
+void RowStore::DropFirstRow()
+{
+    if (!rowStarts_.empty())
+        rowStarts_.erase(rowStarts_.begin());
+}
+
+void RowStore::Trim()
+{
+    if (text_.capacity() > text_.size() + text_.size() / 4)
+        text_.shrink_to_fit();
+    cellEnds_.shrink_to_fit();
+    rowStarts_.shrink_to_fit();
+}
+
+std::size_t RowStore::Bytes() const
+{
+    return text_.capacity() * sizeof(char16_t) + (cellEnds_.capacity() + rowStarts_.capacity()) * sizeof(std::size_t);
+}
+
+} // namespace rowvane

@@ -1,0 +1,96 @@
+#include "platform/rowvane/shared_readings.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+namespace rowvane {
+
+namespace {
+
+std::atomic<std::size_t> g_memoryLimit { kDefaultRecordMemoryLimit };
+std::atomic<std::size_t> g_memoryInUse { 0 };
+
+std::size_t BytesOf(const RecordSet& records)
+{
+    std::size_t bytes = sizeof(RecordSet) + records.rows.Bytes();
+    for (const std::u16string& name : records.fieldNames)
+        bytes += sizeof(name) + name.capacity() * sizeof(char16_t);
+    return bytes;
+}
+
+struct Entry {
+    Definition definition;
+    std::size_t rowLimit;
+    FileStamp stamp;
+    std::vector<TableInfo> tables;
+    std::weak_ptr<const RecordSet> records;
+};
+
+std::mutex g_sharedMutex;
+std::vector<Entry> g_shared;
+
+} // namespace
+
+void SetRecordMemoryLimit(std::size_t bytes)
+{
+    g_memoryLimit = bytes;
+}
+
+std::size_t RecordMemoryInUse()
+{
+    return g_memoryInUse;
+}
+
+std::shared_ptr<const RecordSet> CountRecords(std::unique_ptr<RecordSet> records, QString* error)
+{
+    const std::size_t bytes = BytesOf(*records);
+    std::size_t inUse = g_memoryInUse;
+    do {
+        if (bytes > g_memoryLimit || inUse > g_memoryLimit - bytes) {
+            *error = QStringLiteral("The records would pass the %1 MB that all connections together may hold in memory.")
+                         .arg(g_memoryLimit >> 20);
+            return nullptr;
+        }
+    } while (!g_memoryInUse.compare_exchange_weak(inUse, inUse + bytes));
+    return std::shared_ptr<const RecordSet>(records.release(), [bytes](const RecordSet* counted) {
+        g_memoryInUse -= bytes;
+        delete counted;
+    });
+}
+
+std::optional<FileStamp> StampOf(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return std::nullopt;
+    return FileStamp { info.size(), info.lastModified().toMSecsSinceEpoch() };
+}
+
+std::optional<SharedReading> FindSharedReading(const Definition& definition, std::size_t rowLimit)
+{
+    const auto stamp = StampOf(definition.source);
+    if (!stamp)
+        return std::nullopt;
+    std::lock_guard lock(g_sharedMutex);
+    std::erase_if(g_shared, [](const Entry& entry) { return entry.records.expired(); });
+    for (const Entry& entry : g_shared)
+        if (entry.definition == definition && entry.rowLimit == rowLimit && entry.stamp == *stamp)
+            if (auto records = entry.records.lock())
+                return SharedReading { entry.tables, std::move(records) };
+    return std::nullopt;
+}
+
+void ShareReading(const Definition& definition, std::size_t rowLimit, const FileStamp& stamp, const SharedReading& reading)
+{
+    std::lock_guard lock(g_sharedMutex);
+    std::erase_if(g_shared, [&](const Entry& entry) {
+        return entry.records.expired() || (entry.definition == definition && entry.rowLimit == rowLimit);
+    });
+    g_shared.push_back({ definition, rowLimit, stamp, reading.tables, reading.records });
+}
+
+} // namespace rowvane
