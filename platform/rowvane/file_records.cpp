@@ -113,7 +113,8 @@ std::optional<std::vector<SourceTable>> ReadFileTables(const Definition& definit
         *error = QStringLiteral("The text file %1 is too large to read.").arg(definition.source);
         return std::nullopt;
     }
-    auto rows = SplitDelimitedText(DecodeTextFile(file.readAll()), definition.usedTables, rowLimit + 1, error);
+    QString text = DecodeTextFile(file.readAll()); // the bytes go before the splitting starts
+    auto rows = SplitDelimitedText(std::move(text), definition.usedTables, rowLimit + 1, error);
     if (!rows) {
         tooMany();
         return std::nullopt;

@@ -7,7 +7,7 @@ namespace rowvane {
 void RowStore::EndRow()
 {
     rowStarts_.push_back(openRowStart_);
-    openRowStart_ = cellEnds_.size();
+    openRowStart_ = static_cast<Offset>(cellEnds_.size());
 }
 
 void RowStore::AddRow(std::initializer_list<std::u16string_view> cells)
@@ -46,9 +46,9 @@ std::u16string_view RowStore::Cell(std::size_t row, std::size_t column) const
 {
     if (row >= rowStarts_.size() || column >= CellCount(row))
         return {};
-    const std::size_t cell = rowStarts_[row] + column;
+    const std::size_t cell = std::size_t { rowStarts_[row] } + column;
     const std::size_t start = cell == 0 ? 0 : cellEnds_[cell - 1];
-    return std::u16string_view(text_).substr(start, cellEnds_[cell] - start);
+    return std::u16string_view(reinterpret_cast<const char16_t*>(text_.utf16()) + start, cellEnds_[cell] - start);
 }
 
 QStringList RowStore::RowTexts(std::size_t row) const
@@ -67,17 +67,28 @@ void RowStore::DropFirstRow()
         rowStarts_.erase(rowStarts_.begin());
 }
 
+namespace {
+
+// Gives back a quarter or more left unused; less is not worth a copy.
+template <typename Container>
+void TrimSlack(Container& items)
+{
+    if (items.capacity() > items.size() + items.size() / 4)
+        items.shrink_to_fit();
+}
+
+} // namespace
+
 void RowStore::Trim()
 {
-    if (text_.capacity() > text_.size() + text_.size() / 4)
-        text_.shrink_to_fit();
-    cellEnds_.shrink_to_fit();
-    rowStarts_.shrink_to_fit();
+    TrimSlack(text_);
+    TrimSlack(cellEnds_);
+    TrimSlack(rowStarts_);
 }
 
 std::size_t RowStore::Bytes() const
 {
-    return text_.capacity() * sizeof(char16_t) + (cellEnds_.capacity() + rowStarts_.capacity()) * sizeof(std::size_t);
+    return static_cast<std::size_t>(text_.capacity()) * sizeof(QChar) + (cellEnds_.capacity() + rowStarts_.capacity()) * sizeof(Offset);
 }
 
 } // namespace rowvane

@@ -2,10 +2,12 @@
 // Rows of text cells kept in one buffer: a cell is a stretch of the buffer, a
 // row a run of cells. A table read this way takes little more memory than its
 // text, however many cells it has.
+#include <QString>
 #include <QStringList>
 #include <QStringView>
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -15,15 +17,30 @@ namespace rowvane {
 
 class RowStore {
 public:
+    // Cells and rows are found by 32-bit offsets, half the room of 64-bit
+    // ones; the text stays well below what they reach.
+    using Offset = std::uint32_t;
+    static constexpr std::size_t kMaxText = std::size_t { 1 } << 31;
+
     // Adds text to the cell being built.
-    void Append(std::u16string_view piece) { text_.append(piece); }
-    void Append(QStringView piece) { Append(std::u16string_view(reinterpret_cast<const char16_t*>(piece.utf16()), static_cast<std::size_t>(piece.size()))); }
+    void Append(QStringView piece) { text_.append(piece); }
+    void Append(std::u16string_view piece) { Append(QStringView(piece.data(), static_cast<qsizetype>(piece.size()))); }
     // Ends the cell being built (an empty one when nothing was added).
-    void EndCell() { cellEnds_.push_back(text_.size()); }
+    void EndCell() { cellEnds_.push_back(static_cast<Offset>(text_.size())); }
+
+    // For a reader that lays out the text itself (in the buffer it read, say):
+    // ends a cell where the text it hands over later with AdoptText reaches
+    // textEnd characters.
+    void EndCellAt(std::size_t textEnd) { cellEnds_.push_back(static_cast<Offset>(textEnd)); }
+    void AdoptText(QString text) { text_ = std::move(text); }
     // Ends the row being built: it holds the cells ended since the last row.
     void EndRow();
     void AddRow(std::initializer_list<std::u16string_view> cells);
     void AddRow(const QStringList& cells);
+
+    // Whether the text has reached the most a store can hold; a reader must
+    // stop adding then.
+    bool Full() const { return static_cast<std::size_t>(text_.size()) >= kMaxText; }
 
     std::size_t RowCount() const { return rowStarts_.size(); }
     // Cells ended in the row being built.
@@ -38,17 +55,16 @@ public:
 
     // Forgets the first row (a row of field names once they are taken).
     void DropFirstRow();
-    void ReserveText(std::size_t characters) { text_.reserve(characters); }
     // Gives back what growing left unused.
     void Trim();
     // The memory the rows take.
     std::size_t Bytes() const;
 
 private:
-    std::u16string text_;
-    std::vector<std::size_t> cellEnds_; // where each cell's text ends; it starts where the one before ends
-    std::vector<std::size_t> rowStarts_; // each row's first cell
-    std::size_t openRowStart_ = 0; // the first cell of the row being built
+    QString text_;
+    std::vector<Offset> cellEnds_; // where each cell's text ends; it starts where the one before ends
+    std::vector<Offset> rowStarts_; // each row's first cell
+    Offset openRowStart_ = 0; // the first cell of the row being built
 };
 
 } // namespace rowvane

@@ -45,7 +45,7 @@ QString DecodeTextFile(const QByteArray& bytes);
 // separates by runs of spaces and tabs. Empty lines are skipped. Stops with
 // an error when more than maxRows rows, a row of more than kMaxFields fields
 // or more than maxCells cells are found.
-std::optional<RowStore> SplitDelimitedText(const QString& text, const QString& delimiter, std::size_t maxRows,
+std::optional<RowStore> SplitDelimitedText(QString text, const QString& delimiter, std::size_t maxRows,
                                            QString* error, std::size_t maxCells = kMaxTableCells);
 
 // Every worksheet of an .xlsx workbook, named "<sheet>$", dates as

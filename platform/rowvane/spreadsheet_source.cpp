@@ -330,8 +330,13 @@ std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QString& path, st
         if (!rows)
             return std::nullopt;
         SourceTable table { attributes.value(QLatin1String("name")).toString() + u'$', {} };
-        for (const QStringList& row : *rows)
+        for (const QStringList& row : *rows) {
+            if (table.rows.Full()) {
+                *error = TooManyCellsMessage();
+                return std::nullopt;
+            }
             table.rows.AddRow(row);
+        }
         rows->clear();
         table.rows.Trim();
         tables.push_back(std::move(table));
@@ -371,6 +376,10 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(const QString& path, std
         }
         SourceTable table { QString::fromUtf8(name) + u'$', {} };
         for (unsigned int row = 0; row < rowCount; ++row) {
+            if (table.rows.Full()) {
+                *error = TooManyCellsMessage();
+                return std::nullopt;
+            }
             for (unsigned short column = 0; column < columnCount; ++column) {
                 FreeXL_CellValue cell;
                 QString value;

@@ -52,6 +52,10 @@ std::unique_ptr<RecordSet> RunSelect(QSqlDatabase& database, const QString& sele
             *error = TooManyRowsMessage(rowLimit);
             return nullptr;
         }
+        if (records->rows.Full()) {
+            *error = QStringLiteral("The records hold too much text to read.");
+            return nullptr;
+        }
         for (int column = 0; column < columns; ++column) {
             const QVariant value = query.value(column);
             if (!value.isNull())

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <cstring>
+
 namespace rowvane {
 
 using pellanor::CodePageToWide;
@@ -73,11 +75,16 @@ QString TooManyCellsMessage()
 
 namespace {
 
-// One pass over a text file, cells going straight into the row store.
+// One pass over a text file. The cells are laid out in the file's own
+// buffer as it is read: a cell never takes more room than its source text,
+// so it is written at or before the place it was read from, and the buffer
+// becomes the row store's text.
 class DelimitedSplitter {
 public:
-    DelimitedSplitter(const QString& text, const QString& delimiter, std::size_t maxRows, std::size_t maxCells)
-        : text_(text)
+    DelimitedSplitter(QString text, const QString& delimiter, std::size_t maxRows, std::size_t maxCells)
+        : text_(std::move(text))
+        , data_(text_.data())
+        , view_(data_, text_.size())
         , quoting_(delimiter.contains(u'"'))
         , maxRows_(maxRows)
         , maxCells_(maxCells)
@@ -87,7 +94,6 @@ public:
         byWhitespace_ = separator_.isEmpty() && !quoting_;
         if (separator_.isEmpty() && quoting_)
             separator_ = QStringLiteral(",");
-        rows_.ReserveText(static_cast<std::size_t>(text.size()));
     }
 
     std::optional<RowStore> Split(QString* error);
@@ -96,18 +102,21 @@ private:
     bool IsBreak(qsizetype at) const;
     void ReadQuoted();
     void ReadPlain();
-    void AddText(QStringView piece);
+    void AddText(qsizetype from, qsizetype length);
     bool EndField();
     bool EndLine();
 
-    const QString& text_;
+    QString text_;
+    QChar* data_;
+    const QStringView view_; // what is read: always past what is written
     QString separator_;
     const bool quoting_;
     bool byWhitespace_ = false;
     const std::size_t maxRows_;
     const std::size_t maxCells_;
     RowStore rows_;
-    qsizetype at_ = 0;
+    qsizetype at_ = 0; // read from here
+    qsizetype written_ = 0; // cells' text so far
     qsizetype fieldLength_ = 0; // of the field being read
     bool fieldStarted_ = false; // the line has content, so it is a row
     QString error_;
@@ -115,15 +124,15 @@ private:
 
 std::optional<RowStore> DelimitedSplitter::Split(QString* error)
 {
-    const qsizetype length = text_.size();
+    const qsizetype length = view_.size();
     while (at_ < length) {
-        const QChar c = text_[at_];
+        const QChar c = view_[at_];
         if (quoting_ && c == u'"' && fieldLength_ == 0) {
             ReadQuoted();
         } else if (c == u'\r' || c == u'\n') {
             if (!EndLine())
                 break;
-            at_ += (c == u'\r' && at_ + 1 < length && text_[at_ + 1] == u'\n') ? 2 : 1;
+            at_ += (c == u'\r' && at_ + 1 < length && view_[at_ + 1] == u'\n') ? 2 : 1;
         } else if (IsBreak(at_)) {
             // A separator (or a blank between columns).
             if ((!byWhitespace_ || fieldLength_ > 0) && !EndField())
@@ -141,16 +150,18 @@ std::optional<RowStore> DelimitedSplitter::Split(QString* error)
             *error = error_;
         return std::nullopt;
     }
+    text_.truncate(written_);
+    rows_.AdoptText(std::move(text_));
     rows_.Trim();
     return std::move(rows_);
 }
 
 bool DelimitedSplitter::IsBreak(qsizetype at) const
 {
-    const QChar c = text_[at];
+    const QChar c = view_[at];
     if (c == u'\r' || c == u'\n')
         return true;
-    return byWhitespace_ ? (c == u' ' || c == u'\t') : (c == separator_[0] && QStringView(text_).mid(at).startsWith(separator_));
+    return byWhitespace_ ? (c == u' ' || c == u'\t') : (c == separator_[0] && view_.mid(at).startsWith(separator_));
 }
 
 // A quoted field: up to the closing quote; "" stands for one quote.
@@ -159,18 +170,18 @@ void DelimitedSplitter::ReadQuoted()
     fieldStarted_ = true;
     ++at_;
     for (;;) {
-        const qsizetype quote = text_.indexOf(u'"', at_);
+        const qsizetype quote = view_.indexOf(u'"', at_);
         if (quote < 0) {
-            AddText(QStringView(text_).mid(at_));
-            at_ = text_.size();
+            AddText(at_, view_.size() - at_);
+            at_ = view_.size();
             return;
         }
-        AddText(QStringView(text_).mid(at_, quote - at_));
-        at_ = quote + 1;
-        if (at_ >= text_.size() || text_[at_] != u'"')
+        // The closing quote, or the first of a pair that stands for one.
+        const bool doubled = quote + 1 < view_.size() && view_[quote + 1] == u'"';
+        AddText(at_, quote - at_ + (doubled ? 1 : 0));
+        at_ = quote + (doubled ? 2 : 1);
+        if (!doubled)
             return;
-        AddText(u"\"");
-        ++at_;
     }
 }
 
@@ -178,17 +189,19 @@ void DelimitedSplitter::ReadQuoted()
 void DelimitedSplitter::ReadPlain()
 {
     qsizetype end = at_ + 1;
-    while (end < text_.size() && !IsBreak(end))
+    while (end < view_.size() && !IsBreak(end))
         ++end;
     fieldStarted_ = true;
-    AddText(QStringView(text_).mid(at_, end - at_));
+    AddText(at_, end - at_);
     at_ = end;
 }
 
-void DelimitedSplitter::AddText(QStringView piece)
+void DelimitedSplitter::AddText(qsizetype from, qsizetype length)
 {
-    rows_.Append(piece);
-    fieldLength_ += piece.size();
+    if (from != written_)
+        std::memmove(data_ + written_, data_ + from, static_cast<std::size_t>(length) * sizeof(QChar));
+    written_ += length;
+    fieldLength_ += length;
 }
 
 bool DelimitedSplitter::EndField()
@@ -199,7 +212,7 @@ bool DelimitedSplitter::EndField()
         error_ = TooManyCellsMessage();
     if (!error_.isEmpty())
         return false;
-    rows_.EndCell();
+    rows_.EndCellAt(static_cast<std::size_t>(written_));
     fieldLength_ = 0;
     return true;
 }
@@ -222,10 +235,10 @@ bool DelimitedSplitter::EndLine()
 
 } // namespace
 
-std::optional<RowStore> SplitDelimitedText(const QString& text, const QString& delimiter, std::size_t maxRows, QString* error,
+std::optional<RowStore> SplitDelimitedText(QString text, const QString& delimiter, std::size_t maxRows, QString* error,
                                            std::size_t maxCells)
 {
-    return DelimitedSplitter(text, delimiter, maxRows, maxCells).Split(error);
+    return DelimitedSplitter(std::move(text), delimiter, maxRows, maxCells).Split(error);
 }
 
 } // namespace rowvane
