@@ -201,6 +201,34 @@ bool TakeCells(std::size_t* cellsLeft, std::size_t count)
     return true;
 }
 
+// The text of the cell element xml stands on, read to its end.
+QString CellText(QXmlStreamReader& xml, const QXmlStreamAttributes& attributes, const WorksheetContext& context)
+{
+    const QString type = attributes.value(QLatin1String("t")).toString();
+    if (type == u"inlineStr")
+        return RunsText(xml);
+    QString raw;
+    while (xml.readNextStartElement()) {
+        if (xml.name() == u"v")
+            raw = xml.readElementText();
+        else
+            xml.skipCurrentElement();
+    }
+    if (type == u"s") {
+        const int index = raw.toInt();
+        return index >= 0 && index < context.sharedStrings.size() ? context.sharedStrings[index] : QString();
+    }
+    if (type == u"b")
+        return raw == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    if (type == u"str" || type == u"e" || raw.isEmpty())
+        return raw;
+    bool isNumber = false;
+    const double number = raw.toDouble(&isNumber);
+    const qsizetype style = attributes.value(QLatin1String("s")).toInt();
+    const bool isDate = style >= 0 && static_cast<std::size_t>(style) < context.dateStyles.size() && context.dateStyles[style];
+    return !isNumber ? raw : isDate ? SerialDateText(number) : NumberText(number);
+}
+
 std::optional<std::vector<QStringList>> ReadWorksheet(const QByteArray& xmlText, const WorksheetContext& context, QString* error)
 {
     std::vector<QStringList> rows;
@@ -234,33 +262,7 @@ std::optional<std::vector<QStringList>> ReadWorksheet(const QByteArray& xmlText,
                 xml.skipCurrentElement();
                 continue;
             }
-            const QString type = attributes.value(QLatin1String("t")).toString();
-            const qsizetype style = attributes.value(QLatin1String("s")).toInt();
-            QString value;
-            if (type == u"inlineStr") {
-                value = RunsText(xml);
-            } else {
-                QString raw;
-                while (xml.readNextStartElement()) {
-                    if (xml.name() == u"v")
-                        raw = xml.readElementText();
-                    else
-                        xml.skipCurrentElement();
-                }
-                if (type == u"s") {
-                    const int index = raw.toInt();
-                    value = index >= 0 && index < context.sharedStrings.size() ? context.sharedStrings[index] : QString();
-                } else if (type == u"b") {
-                    value = raw == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-                } else if (type == u"str" || type == u"e" || raw.isEmpty()) {
-                    value = raw;
-                } else {
-                    bool isNumber = false;
-                    const double number = raw.toDouble(&isNumber);
-                    const bool isDate = style >= 0 && static_cast<std::size_t>(style) < context.dateStyles.size() && context.dateStyles[style];
-                    value = !isNumber ? raw : isDate ? SerialDateText(number) : NumberText(number);
-                }
-            }
+            const QString value = CellText(xml, attributes, context);
             if (row->size() <= column) {
                 if (!TakeCells(context.cellsLeft, static_cast<std::size_t>(column + 1 - row->size()))) {
                     *error = TooManyCellsMessage();
