@@ -215,9 +215,11 @@ QString JoinConnectionEntries(const ConnectionEntries& entries)
 
 QString SqliteFileAddress(const QString& path)
 {
-    QString address = QStringLiteral("file://");
-    if (!path.startsWith(u'/') && QFileInfo(path).isAbsolute())
-        address += u'/'; // a drive letter: file:///C:/...
+    // "file:///x" for /x, "file:///C:/x" for a drive letter, "file:x" for a
+    // relative path.
+    QString address = QStringLiteral("file:");
+    if (QFileInfo(path).isAbsolute())
+        address += path.startsWith(u'/') ? QStringLiteral("//") : QStringLiteral("///");
     for (const char byte : path.toUtf8()) {
         const auto c = static_cast<unsigned char>(byte);
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '_'

@@ -14,7 +14,7 @@ namespace rowvane {
 
 // Unless set otherwise, the records of all connections together may take
 // this many bytes.
-inline constexpr std::size_t kDefaultRecordMemoryLimit = std::size_t { 1 } << 30;
+inline constexpr std::size_t kDefaultRecordMemoryLimit = std::size_t { 2 } << 30;
 
 void SetRecordMemoryLimit(std::size_t bytes);
 // The bytes the records of all connections take now.

@@ -14,3 +14,10 @@ __attribute__((constructor)) void LeaveMark()
 }
 
 } // namespace
+
+// The entry point SQLite looks for in an extension of this file name: the
+// load then succeeds and leaves no error behind.
+extern "C" __attribute__((visibility("default"))) int sqlite3_rowvaneloadmarker_init(void*, char**, const void*)
+{
+    return 0;
+}

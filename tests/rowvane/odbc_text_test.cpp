@@ -54,6 +54,8 @@ TEST(OdbcText, StoredConnectionTextsOnlySayWhereTheDataIs)
         // The SQLite driver's database becomes a file address.
         { "DRIVER={SQLite3};Database=/d/a b.dsn.db", {}, "DRIVER={SQLite3};Database=file:///d/a%20b%2Edsn%2Edb" },
         { "DRIVER={SQLite3};Database=:memory:", {}, "DRIVER={SQLite3};Database=:memory:" },
+        { "DRIVER={SQLite3};Database={data/a;b}", braces.arg("Database") },
+        { "DRIVER={SQLite3};Database=data/a.db", {}, "DRIVER={SQLite3};Database=file:data/a%2Edb" },
         { "DSN=stock; Database = {a;b}}c}", braces.arg("Database") },
         { "DRIVER={SQLite3};Database=:memory:;UID={a;LoadExt=/x.so;}", braces.arg("UID") },
         { "DRIVER={SQLite3;LoadExt=/x.so}", braces.arg("DRIVER") },
