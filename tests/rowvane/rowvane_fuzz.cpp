@@ -17,7 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (data[0] % 3) {
     case 0: {
         const QString delimiters[] = { QStringLiteral(",\""), QStringLiteral(","), QString(), QStringLiteral("||") };
-        (void)rowvane::SplitDelimitedText(rowvane::DecodeTextFile(bytes), delimiters[(data[0] / 3) % 4], 1000, &error);
+        const auto rows = rowvane::SplitDelimitedText(rowvane::DecodeTextFile(bytes), delimiters[(data[0] / 3) % 4], 1000, &error);
+        // Every cell lies within the text the rows keep.
+        std::size_t characters = 0;
+        for (std::size_t row = 0; rows && row < rows->RowCount(); ++row)
+            for (std::size_t column = 0; column < rows->CellCount(row); ++column)
+                for (const char16_t c : rows->Cell(row, column))
+                    characters += c != 0;
+        if (characters > static_cast<std::size_t>(bytes.size()))
+            __builtin_trap();
         break;
     }
     default: {
