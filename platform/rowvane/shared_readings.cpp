@@ -1,10 +1,10 @@
 #include "platform/rowvane/shared_readings.h"
 
-#include <QDateTime>
-#include <QFileInfo>
+#include <QFile>
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 
 namespace rowvane {
@@ -64,10 +64,17 @@ std::shared_ptr<const RecordSet> CountRecords(std::unique_ptr<RecordSet> records
 
 std::optional<FileStamp> StampOf(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
+    // Straight from the file system: no conversion to local time, which is
+    // neither needed nor safe on several threads at once.
+    const std::filesystem::path file(QFile::encodeName(path).toStdString());
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error)
         return std::nullopt;
-    return FileStamp { info.size(), info.lastModified().toMSecsSinceEpoch() };
+    const auto modified = std::filesystem::last_write_time(file, error);
+    if (error)
+        return std::nullopt;
+    return FileStamp { static_cast<qint64>(size), static_cast<qint64>(modified.time_since_epoch().count()) };
 }
 
 std::optional<SharedReading> FindSharedReading(const Definition& definition, std::size_t rowLimit)

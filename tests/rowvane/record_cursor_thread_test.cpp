@@ -1,6 +1,12 @@
 // The print thread steps and reads while the user-interface thread hands the
 // connection new rows and counters.
+#include "common/text/wide_field.h"
 #include "platform/rowvane/record_cursor.h"
+#include "platform/rowvane/rowvane.h"
+#include "platform/rowvane/shared_readings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +51,48 @@ TEST(RecordCursorThreads, StepsAndReadsWhileRowsAreReplaced)
         std::this_thread::yield();
     stop = true;
     printer.join();
+}
+
+// Connections described alike share one reading: threads open, read and
+// release them at once, and the last one to let go gives its memory back.
+TEST(RecordCursorThreads, ConnectionsSharingAReadingOpenReadAndReleaseOnTwoThreads)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("n.csv"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray text = "N\n";
+        for (int i = 0; i < 200; ++i)
+            text += QByteArray::number(i) + "\n";
+        file.write(text);
+    }
+    pellanor::DbConnectionRecord record = pellanor::NewDbConnectionRecord();
+    record.DbType = pellanor::DbKindText;
+    record.Hdr = 1;
+    pellanor::WriteWideField(record.Source, path);
+    pellanor::WriteWideField(record.UsedTables, QStringLiteral(","));
+    record.CurRecord = 7;
+    const pellanor::AdoDbStruct description = pellanor::MakeAdoDbStruct(record);
+    const std::size_t before = rowvane::RecordMemoryInUse();
+
+    auto openAndRead = [&] {
+        for (int round = 0; round < 50; ++round) {
+            const int handle = Ado_CreateInstance();
+            Ado_SetDbStruct(handle, &description);
+            Ado_Connect(handle);
+            Ado_Open(handle, 0);
+            Ado_UpdateRecord(handle);
+            char16_t value[16];
+            Ado_GetFieldValue(handle, u"N", value, std::size(value));
+            EXPECT_EQ(std::u16string(value), u"7");
+            Ado_Release(handle);
+        }
+    };
+    std::thread other(openAndRead);
+    openAndRead();
+    other.join();
+    EXPECT_EQ(rowvane::RecordMemoryInUse(), before);
 }
 
 } // namespace
