@@ -21,11 +21,13 @@ struct SourceTable {
 // The most fields a table may have: as many as an SQLite table takes.
 inline constexpr std::size_t kMaxFields = 2000;
 
-// The most cells (rows count as one each) a file may be read into, all its
-// tables together: a workbook's rows are padded out to their last cell, and
-// a text file of empty fields holds a cell for every separator, so a small
-// file could otherwise ask for far more memory than it holds.
-inline constexpr std::size_t kMaxTableCells = std::size_t { 32 } << 20;
+// The most cells (rows count as one each) a workbook may be read into, all
+// sheets together: every row is padded out to its last cell, so a small file
+// could otherwise ask for far more memory than it holds.
+inline constexpr std::size_t kMaxWorkbookCells = std::size_t { 32 } << 20;
+// The same for a text file, where each cell needs at least a separator in
+// the file: 4 bytes a cell, at most 512 MB however the file is laid out.
+inline constexpr std::size_t kMaxTextCells = std::size_t { 128 } << 20;
 
 // Field names for a table: the header's names where they are given, else
 // "F<n>"; a repeated name gets "_<k>" appended.
@@ -46,15 +48,15 @@ QString DecodeTextFile(const QByteArray& bytes);
 // an error when more than maxRows rows, a row of more than kMaxFields fields
 // or more than maxCells cells are found.
 std::optional<RowStore> SplitDelimitedText(QString text, const QString& delimiter, std::size_t maxRows,
-                                           QString* error, std::size_t maxCells = kMaxTableCells);
+                                           QString* error, std::size_t maxCells = kMaxTextCells);
 
 // Every worksheet of an .xlsx workbook, named "<sheet>$", dates as
 // "yyyy-MM-dd[ hh:mm:ss]", numbers in their shortest form.
 std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QString& path, std::size_t maxRows, QString* error,
-                                                         std::size_t maxCells = kMaxTableCells);
+                                                         std::size_t maxCells = kMaxWorkbookCells);
 // The same for an .xls (BIFF) workbook.
 std::optional<std::vector<SourceTable>> ReadXlsWorkbook(const QString& path, std::size_t maxRows, QString* error,
-                                                        std::size_t maxCells = kMaxTableCells);
+                                                        std::size_t maxCells = kMaxWorkbookCells);
 
 QString TooManyRowsMessage(std::size_t maxRows);
 QString TooManyFieldsMessage();

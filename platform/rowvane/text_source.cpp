@@ -208,7 +208,7 @@ bool DelimitedSplitter::EndField()
 {
     if (rows_.OpenRowCells() >= kMaxFields)
         error_ = TooManyFieldsMessage();
-    else if (rows_.TotalCells() + rows_.RowCount() >= maxCells_)
+    else if (rows_.TotalCells() + 1 + rows_.RowCount() + 1 > maxCells_) // with this cell and its row
         error_ = TooManyCellsMessage();
     if (!error_.isEmpty())
         return false;

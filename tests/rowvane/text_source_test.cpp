@@ -37,12 +37,27 @@ TEST(TextSource, SplitsByEveryStoredDelimiterForm)
     }
 }
 
-TEST(TextSource, RefusesMoreRowsThanTheLimit)
+TEST(TextSource, RefusesMoreRowsOrCellsThanTheLimit)
 {
-    QString error;
-    EXPECT_TRUE(rowvane::SplitDelimitedText(QStringLiteral("1\n2\n3\n"), QStringLiteral(","), 3, &error));
-    EXPECT_FALSE(rowvane::SplitDelimitedText(QStringLiteral("1\n2\n3\n4"), QStringLiteral(","), 3, &error));
-    EXPECT_EQ(error, rowvane::TooManyRowsMessage(3));
+    struct Case {
+        QString text;
+        std::size_t maxRows;
+        std::size_t maxCells; // rows count as one each
+        QString message; // empty: read
+    };
+    const Case cases[] = {
+        { "1\n2\n3\n", 3, 100, {} },
+        { "1\n2\n3\n4", 3, 100, rowvane::TooManyRowsMessage(3) },
+        { "a,b\nc,d\n", 10, 6, {} },
+        { "a,b\nc,d\n", 10, 5, rowvane::TooManyCellsMessage() },
+        { ",,,,,,,,,\n", 10, 10, rowvane::TooManyCellsMessage() },
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_EQ(rowvane::SplitDelimitedText(c.text, QStringLiteral(","), c.maxRows, &error, c.maxCells).has_value(),
+            c.message.isEmpty()) << c.text.toStdString();
+        EXPECT_EQ(error.toStdString(), c.message.toStdString());
+    }
 }
 
 TEST(TextSource, ByteOrderMarkThenUtf8ThenGb18030)
