@@ -1,10 +1,9 @@
 // Writes and reads a label of 500 components (texts and barcodes with a
 // fixed-text source, lines, boxes, ellipses and pictures) as a label stream.
+#include "bench/bench_labels.h"
 #include "model/label_stream.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
-#include <QImage>
 
 #include <benchmark/benchmark.h>
 
@@ -12,37 +11,10 @@ namespace {
 
 using namespace pellanor;
 
-void FillLabel(CLabelModel& label)
-{
-    QImage image(16, 16, QImage::Format_RGB32);
-    image.fill(Qt::gray);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    for (int i = 0; i < 500; ++i) {
-        const float x = float(i % 20) * 3.0f;
-        const float y = float(i / 20) * 3.0f;
-        switch (i % 6) {
-        case 0: label.AddText(x, y)->SetName(QStringLiteral("T%1").arg(i)); break;
-        case 1: label.AddBarcode(x, y); break;
-        case 2: label.AddLine(x, y); break;
-        case 3: label.AddBox(x, y); break;
-        case 4: label.AddEllipse(x, y); break;
-        default: {
-            auto* picture = static_cast<CPictureManager*>(label.AddPicture(x, y));
-            picture->SetImage({ png.begin(), png.end() });
-            picture->PushAttrib();
-        }
-        }
-    }
-    label.ClearSelection();
-}
-
 void WriteLabel(benchmark::State& state)
 {
     CLabelModel label;
-    FillLabel(label);
+    pellanor_bench::FillLabel(label, 500);
     std::size_t bytes = 0;
     for (auto _ : state) {
         const std::vector<std::uint8_t> stream = BuildLabelStream(label);
@@ -56,7 +28,7 @@ BENCHMARK(WriteLabel)->Unit(benchmark::kMillisecond);
 void ReadLabel(benchmark::State& state)
 {
     CLabelModel label;
-    FillLabel(label);
+    pellanor_bench::FillLabel(label, 500);
     const std::vector<std::uint8_t> stream = BuildLabelStream(label);
     for (auto _ : state) {
         CLabelModel read;

@@ -1,0 +1,116 @@
+// Opening and saving label files of 500 and 5000 components, in the XML form
+// (.PVX) and the binary form (.PVB), from bytes in memory to label models and
+// back. The XML figures measure these goals: open + save of 500 components
+// within 25 ms, of 5000 components within 250 ms, growing with the component
+// count and no faster. The binary figures are the yardstick the XML form is
+// held against.
+#include "bench/bench_labels.h"
+#include "model/label_file.h"
+#include "model/xml/xml_label_file.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace pellanor;
+
+using Builder = std::vector<std::uint8_t> (*)(const std::vector<CLabelModel*>&);
+using Reader = OpenedLabelFile (*)(const std::vector<std::uint8_t>&);
+
+struct FileForm {
+    Builder build;
+    Reader read;
+};
+const FileForm kPvx {BuildXmlLabelFile, ReadXmlLabelFile};
+const FileForm kPvb {BuildBinaryLabelFile, ReadBinaryLabelFile};
+
+std::vector<CLabelModel*> Pointers(const OpenedLabelFile& opened)
+{
+    std::vector<CLabelModel*> labels;
+    for (const auto& label : opened.labels)
+        labels.push_back(label.get());
+    return labels;
+}
+
+std::vector<std::uint8_t> SavedFile(const FileForm& form, int componentCount)
+{
+    CLabelModel label;
+    pellanor_bench::FillLabel(label, componentCount);
+    return form.build({&label});
+}
+
+// What a user waits for when opening a file and saving it again.
+void OpenAndSave(benchmark::State& state, const FileForm& form)
+{
+    const std::vector<std::uint8_t> file = SavedFile(form, static_cast<int>(state.range(0)));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        OpenedLabelFile opened = form.read(file);
+        const std::vector<std::uint8_t> saved = form.build(Pointers(opened));
+        bytes = saved.size();
+        state.PauseTiming(); // releasing the labels is not part of it
+        opened.labels.clear();
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] = double(bytes);
+}
+
+void Open(benchmark::State& state, const FileForm& form)
+{
+    const std::vector<std::uint8_t> file = SavedFile(form, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        OpenedLabelFile opened = form.read(file);
+        benchmark::DoNotOptimize(opened.labels.data());
+        state.PauseTiming();
+        opened.labels.clear();
+        state.ResumeTiming();
+    }
+}
+
+void Save(benchmark::State& state, const FileForm& form)
+{
+    CLabelModel label;
+    pellanor_bench::FillLabel(label, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const std::vector<std::uint8_t> saved = form.build({&label});
+        benchmark::DoNotOptimize(saved.data());
+    }
+}
+
+// The XML form's own share of the above: the label document written, printed
+// and compressed, then uncompressed, parsed and read, without label models
+// or preview.
+void PvxDocumentWriteAndRead(benchmark::State& state)
+{
+    CLabelModel label;
+    pellanor_bench::FillLabel(label, static_cast<int>(state.range(0)));
+    const std::vector<LabelXmlData> data {LabelXmlDataFromModel(label)};
+    std::vector<std::uint8_t> file;
+    for (auto _ : state) {
+        BuildPvxFile(data, {}, &file);
+        benchmark::DoNotOptimize(ReadPvxFile(file).size());
+    }
+    state.counters["bytes"] = double(file.size());
+}
+
+BENCHMARK(PvxDocumentWriteAndRead)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenAndSave, Pvx, kPvx)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenAndSave, Pvb, kPvb)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Open, Pvx, kPvx)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Save, Pvx, kPvx)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Open, Pvb, kPvb)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Save, Pvb, kPvb)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
