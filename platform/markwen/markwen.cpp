@@ -16,11 +16,18 @@
 
 namespace {
 
+// The first child element of each name, for a parent with many children:
+// looking a child up by name then does not walk all the children before it.
+using ChildIndex = std::unordered_map<std::string_view, pugi::xml_node>;
+
 struct Document {
     pugi::xml_document xml;
     std::string filePath; // empty: memory only
     std::vector<pugi::xml_node> nodes; // node handle h is nodes[h - 1]
     std::unordered_map<const void*, XmlNode> nodeHandles;
+    // By parent. Kept up to date as elements are added; elements are never
+    // taken out, so an entry never goes stale.
+    std::unordered_map<const void*, ChildIndex> childIndexes;
     std::string lastError;
 };
 
@@ -92,60 +99,133 @@ bool IsValidName(std::string_view name)
     });
 }
 
-// Splits "<A><B>" into {"A", "B"}. Text between groups is not allowed; every
-// step must be a valid element name. False for anything else.
-bool SplitPath(const char* path, std::vector<std::string>* steps)
+// Whether path is "<A><B>...": at least one group, nothing between groups,
+// every step a valid element name.
+bool IsValidPath(std::string_view path)
 {
-    if (!path)
+    if (path.empty())
         return false;
-    std::string_view rest(path);
-    while (!rest.empty()) {
-        if (rest.front() != '<')
+    while (!path.empty()) {
+        if (path.front() != '<')
             return false;
-        const auto close = rest.find('>');
-        if (close == std::string_view::npos)
+        const auto close = path.find('>');
+        if (close == std::string_view::npos || !IsValidName(path.substr(1, close - 1)))
             return false;
-        const std::string_view name = rest.substr(1, close - 1);
-        if (!IsValidName(name))
-            return false;
-        steps->emplace_back(name);
-        rest.remove_prefix(close + 1);
+        path.remove_prefix(close + 1);
     }
-    return !steps->empty();
+    return true;
+}
+
+// The first step of a valid path, and the rest after it.
+std::string_view TakeStep(std::string_view* path)
+{
+    const auto close = path->find('>');
+    const std::string_view name = path->substr(1, close - 1);
+    path->remove_prefix(close + 1);
+    return name;
+}
+
+// Parents with fewer element children are searched one child after another.
+constexpr int kIndexedChildren = 48;
+
+void IndexChildren(Document& document, pugi::xml_node parent)
+{
+    ChildIndex& index = document.childIndexes[parent.internal_object()];
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element)
+            index.try_emplace(child.name(), child);
+}
+
+pugi::xml_node FindChild(Document& document, pugi::xml_node parent, std::string_view name)
+{
+    if (!document.childIndexes.empty()) {
+        const auto indexed = document.childIndexes.find(parent.internal_object());
+        if (indexed != document.childIndexes.end()) {
+            const auto hit = indexed->second.find(name);
+            return hit == indexed->second.end() ? pugi::xml_node {} : hit->second;
+        }
+    }
+    int seen = 0;
+    pugi::xml_node found;
+    for (pugi::xml_node child = parent.first_child(); child && !found; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (name == child.name())
+            found = child;
+        ++seen;
+    }
+    if (seen > kIndexedChildren)
+        IndexChildren(document, parent);
+    return found;
+}
+
+// The child of that name, appended when there is none.
+pugi::xml_node ChildOrNew(Document& document, pugi::xml_node parent, std::string_view name)
+{
+    if (pugi::xml_node child = FindChild(document, parent, name))
+        return child;
+    pugi::xml_node child = parent.append_child(std::string(name).c_str());
+    const auto indexed = document.childIndexes.find(parent.internal_object());
+    if (indexed != document.childIndexes.end())
+        indexed->second.try_emplace(child.name(), child);
+    return child;
+}
+
+// The element at a path relative to node; null when a step is missing or the
+// path is not valid.
+pugi::xml_node FindBelow(Document& document, pugi::xml_node node, const char* path)
+{
+    if (!path || !IsValidPath(path))
+        return {};
+    std::string_view rest(path);
+    while (node && !rest.empty())
+        node = FindChild(document, node, TakeStep(&rest));
+    return node;
+}
+
+void ReportBadPath(Document& document, const char* path)
+{
+    document.lastError = std::string("not a path of element names: ") + (path ? path : "(null)");
+}
+
+// The element at a valid path relative to node, made with the missing
+// elements along it.
+pugi::xml_node MakeBelow(Document& document, pugi::xml_node node, std::string_view path)
+{
+    while (node && !path.empty())
+        node = ChildOrNew(document, node, TakeStep(&path));
+    return node;
 }
 
 pugi::xml_node FindElement(Document& document, const char* path)
 {
-    std::vector<std::string> steps;
-    if (!SplitPath(path, &steps))
+    if (!path || !IsValidPath(path))
         return {};
-    pugi::xml_node node = document.xml.document_element();
-    if (!node || steps.front() != node.name())
+    std::string_view rest(path);
+    pugi::xml_node root = document.xml.document_element();
+    if (!root || TakeStep(&rest) != root.name())
         return {};
-    for (auto step = steps.begin() + 1; node && step != steps.end(); ++step)
-        node = node.child(step->c_str());
-    return node;
+    while (root && !rest.empty())
+        root = FindChild(document, root, TakeStep(&rest));
+    return root;
 }
 
 pugi::xml_node MakeElement(Document& document, const char* path)
 {
-    std::vector<std::string> steps;
-    if (!SplitPath(path, &steps)) {
-        document.lastError = std::string("not a path of element names: ") + (path ? path : "(null)");
+    if (!path || !IsValidPath(path)) {
+        ReportBadPath(document, path);
         return {};
     }
-    pugi::xml_node node = document.xml.document_element();
-    if (!node) {
-        node = document.xml.append_child(steps.front().c_str());
-    } else if (steps.front() != node.name()) {
-        document.lastError = "the document's root element is " + std::string(node.name());
+    std::string_view rest(path);
+    const std::string_view first = TakeStep(&rest);
+    pugi::xml_node root = document.xml.document_element();
+    if (!root) {
+        root = document.xml.append_child(std::string(first).c_str());
+    } else if (first != root.name()) {
+        document.lastError = "the document's root element is " + std::string(root.name());
         return {};
     }
-    for (auto step = steps.begin() + 1; step != steps.end(); ++step) {
-        pugi::xml_node child = node.child(step->c_str());
-        node = child ? child : node.append_child(step->c_str());
-    }
-    return node;
+    return MakeBelow(document, root, rest);
 }
 
 // An empty value is no character data at all, as a parser would read it.
@@ -161,6 +241,19 @@ void SetValueText(pugi::xml_node node, const char* text)
             node.remove_child(child);
         child = next;
     }
+}
+
+void SetAttribute(pugi::xml_node node, const char* name, const char* value)
+{
+    pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute)
+        attribute = node.append_attribute(name);
+    attribute.set_value(value ? value : "");
+}
+
+pugi::xml_node FirstChildElement(pugi::xml_node node)
+{
+    return node.find_child([](const pugi::xml_node& child) { return child.type() == pugi::node_element; });
 }
 
 void CopyCut(std::string_view text, char* out, std::size_t size)
@@ -329,10 +422,7 @@ int xml_write_attrib(XmlDoc doc, const char* path, const char* name, const char*
     pugi::xml_node node = MakeElement(*document, path);
     if (!node)
         return 0;
-    pugi::xml_attribute attribute = node.attribute(name);
-    if (!attribute)
-        attribute = node.append_attribute(name);
-    attribute.set_value(value ? value : "");
+    SetAttribute(node, name, value);
     return 1;
 }
 
@@ -353,8 +443,7 @@ XmlNode xml_firstchildnode(XmlDoc doc, const char* path)
     Document* document = Documents().Find(doc);
     if (!document)
         return 0;
-    const pugi::xml_node child = FindElement(*document, path).find_child(
-        [](const pugi::xml_node& node) { return node.type() == pugi::node_element; });
+    const pugi::xml_node child = FirstChildElement(FindElement(*document, path));
     return child ? HandleOf(*document, child) : 0;
 }
 
@@ -386,4 +475,118 @@ std::string xml_last_error(XmlDoc doc)
 {
     Document* document = Documents().Find(doc);
     return document ? document->lastError : std::string("unknown document");
+}
+
+namespace {
+
+// The document and the element of a node handle; both null when either is
+// unknown.
+struct NodeRef {
+    Document* document = nullptr;
+    pugi::xml_node element;
+};
+
+NodeRef FindNodeRef(XmlDoc doc, XmlNode node)
+{
+    Document* document = Documents().Find(doc);
+    if (!document)
+        return {};
+    const pugi::xml_node element = NodeOf(*document, node);
+    return element ? NodeRef {document, element} : NodeRef {};
+}
+
+} // namespace
+
+XmlNode xml_find_node(XmlDoc doc, const char* path)
+{
+    Document* document = Documents().Find(doc);
+    if (!document)
+        return 0;
+    const pugi::xml_node element = FindElement(*document, path);
+    return element ? HandleOf(*document, element) : 0;
+}
+
+XmlNode xml_make_node(XmlDoc doc, const char* path)
+{
+    Document* document = Documents().Find(doc);
+    if (!document)
+        return 0;
+    const pugi::xml_node element = MakeElement(*document, path);
+    return element ? HandleOf(*document, element) : 0;
+}
+
+XmlNode xml_find_child(XmlDoc doc, XmlNode node, const char* relativePath)
+{
+    const NodeRef ref = FindNodeRef(doc, node);
+    if (!ref.document)
+        return 0;
+    const pugi::xml_node element = FindBelow(*ref.document, ref.element, relativePath);
+    return element ? HandleOf(*ref.document, element) : 0;
+}
+
+XmlNode xml_make_child(XmlDoc doc, XmlNode node, const char* relativePath)
+{
+    const NodeRef ref = FindNodeRef(doc, node);
+    if (!ref.document)
+        return 0;
+    if (!relativePath || !IsValidPath(relativePath)) {
+        ReportBadPath(*ref.document, relativePath);
+        return 0;
+    }
+    return HandleOf(*ref.document, MakeBelow(*ref.document, ref.element, relativePath));
+}
+
+int xml_write_at(XmlDoc doc, XmlNode node, const char* relativePath, const char* text)
+{
+    const NodeRef ref = FindNodeRef(doc, node);
+    if (!ref.document)
+        return 0;
+    if (!relativePath || !IsValidPath(relativePath)) {
+        ReportBadPath(*ref.document, relativePath);
+        return 0;
+    }
+    SetValueText(MakeBelow(*ref.document, ref.element, relativePath), text ? text : "");
+    return 1;
+}
+
+int xml_read_at(XmlDoc doc, XmlNode node, const char* relativePath, std::string* text)
+{
+    const NodeRef ref = FindNodeRef(doc, node);
+    if (!ref.document || !text)
+        return 0;
+    const pugi::xml_node element = FindBelow(*ref.document, ref.element, relativePath);
+    if (!element)
+        return 0;
+    *text = element.text().get();
+    return 1;
+}
+
+int xml_write_node_attrib(XmlDoc doc, XmlNode node, const char* name, const char* value)
+{
+    const NodeRef ref = FindNodeRef(doc, node);
+    if (!ref.document || !name || !IsValidName(name))
+        return 0;
+    SetAttribute(ref.element, name, value);
+    return 1;
+}
+
+int xml_read_node_attrib(XmlDoc doc, XmlNode node, const char* name, std::string* value)
+{
+    const NodeRef ref = FindNodeRef(doc, node);
+    if (!ref.document || !name || !value)
+        return 0;
+    const pugi::xml_attribute attribute = ref.element.attribute(name);
+    if (!attribute)
+        return 0;
+    *value = attribute.value();
+    return 1;
+}
+
+XmlNode xml_first_child_of(XmlDoc doc, XmlNode node)
+{
+    const NodeRef ref = FindNodeRef(doc, node);
+    if (!ref.document)
+        return 0;
+    const pugi::xml_node child = FirstChildElement(ref.element);
+    return child ? HandleOf(*ref.document, child) : 0;
 }

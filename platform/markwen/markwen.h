@@ -82,5 +82,43 @@ int xml_read_node_tag(XmlDoc doc, XmlNode node, char* out, std::size_t size);
 // node (out untouched).
 int xml_read_node_val(XmlDoc doc, XmlNode node, char* out, std::size_t size);
 
+// ---- Calls on a node ----
+//
+// A node handle, once handed out, stays valid until the document is freed;
+// elements are never taken out of a document. A relative path has the form of
+// a path but starts below the given node: "<Common><Left>" below the node of
+// "<Label1><Text>". Looking an element up costs the same however many
+// siblings it has, so a caller that holds the node of a part works in time
+// linear in the document.
+
+// The element at path (from the root element); 0 when it does not exist.
+XmlNode xml_find_node(XmlDoc doc, const char* path);
+
+// The element at path, created with the missing elements along it; 0 when
+// the document is unknown or the path is not a sequence of element names.
+XmlNode xml_make_node(XmlDoc doc, const char* path);
+
+// As xml_find_node and xml_make_node, below node.
+XmlNode xml_find_child(XmlDoc doc, XmlNode node, const char* relativePath);
+XmlNode xml_make_child(XmlDoc doc, XmlNode node, const char* relativePath);
+
+// As xml_write below node: creates the missing elements and sets the value
+// text of the last one. Returns 1, or 0 for an unknown node or a bad path.
+int xml_write_at(XmlDoc doc, XmlNode node, const char* relativePath, const char* text);
+
+// The value text of the element at relativePath below node into *text;
+// returns 1 when it exists, else 0 (*text untouched).
+int xml_read_at(XmlDoc doc, XmlNode node, const char* relativePath, std::string* text);
+
+// The node's attribute, set (created when missing); returns 1, or 0 for an
+// unknown node or a bad attribute name.
+int xml_write_node_attrib(XmlDoc doc, XmlNode node, const char* name, const char* value);
+
+// The node's attribute into *value; 1 when it exists, else 0 (untouched).
+int xml_read_node_attrib(XmlDoc doc, XmlNode node, const char* name, std::string* value);
+
+// The node's first child element; 0 when it has none or node is unknown.
+XmlNode xml_first_child_of(XmlDoc doc, XmlNode node);
+
 // Why the last failing call on the document failed (empty when none did).
 std::string xml_last_error(XmlDoc doc);

@@ -182,6 +182,107 @@ TEST(Markwen, FirstChildNodeGivesTagAndValue)
     EXPECT_EQ(xml_read_node_tag(doc, 0, tag, sizeof tag), 0);
 }
 
+TEST(Markwen, NodeCallsWorkBelowTheNodeTheyAreGiven)
+{
+    Doc doc(xml_create());
+    const XmlNode text = xml_make_node(doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><Text>");
+    ASSERT_NE(text, 0u);
+    EXPECT_EQ(xml_find_node(doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><Text>"), text);
+    EXPECT_EQ(xml_make_node(doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><Text>"), text)
+        << "making an element that exists gives that element";
+
+    EXPECT_EQ(xml_write_at(doc, text, "<Common><Left>", "<1.5>"), 1);
+    EXPECT_EQ(xml_write_at(doc, text, "<Common><Top>", "a<b&c"), 1);
+    EXPECT_EQ(xml_write_node_attrib(doc, text, "Type", "One-Dimensional"), 1);
+    EXPECT_EQ(ReadText(doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><Text><Common><Left>"), "<1.5>")
+        << "written below the node, read by the whole path";
+
+    std::string value = "untouched";
+    ASSERT_EQ(xml_read_at(doc, text, "<Common><Top>", &value), 1);
+    EXPECT_EQ(value, "a<b&c");
+    value = "untouched";
+    EXPECT_EQ(xml_read_at(doc, text, "<Common><Width>", &value), 0);
+    EXPECT_EQ(xml_read_node_attrib(doc, text, "Shape", &value), 0);
+    EXPECT_EQ(value, "untouched") << "a missing element or attribute leaves the value alone";
+    ASSERT_EQ(xml_read_node_attrib(doc, text, "Type", &value), 1);
+    EXPECT_EQ(value, "One-Dimensional");
+
+    const XmlNode common = xml_find_child(doc, text, "<Common>");
+    ASSERT_NE(common, 0u);
+    EXPECT_EQ(xml_first_child_of(doc, text), common);
+    EXPECT_EQ(xml_find_child(doc, common, "<Width>"), 0u);
+    const XmlNode left = xml_first_child_of(doc, common);
+    char tag[16];
+    ASSERT_EQ(xml_read_node_tag(doc, left, tag, sizeof tag), 1);
+    EXPECT_STREQ(tag, "<Left>");
+    EXPECT_EQ(xml_first_child_of(doc, left), 0u) << "a leaf has no child element";
+    EXPECT_EQ(xml_make_child(doc, common, "<Left>"), left);
+}
+
+TEST(Markwen, NodeCallsRefuseBadNodesAndPathsAndMakeNothing)
+{
+    Doc doc(xml_create());
+    const XmlNode node = xml_make_node(doc, "<Tovik><Pellanor>");
+    ASSERT_NE(node, 0u);
+    const std::string before = Printed(doc);
+    std::string value;
+    for (const char* path : {static_cast<const char*>(nullptr), "", "Left", "<Common>x<Left>", "<Common><1Left>",
+             "<Common><Left"}) {
+        SCOPED_TRACE(path ? path : "(null)");
+        EXPECT_EQ(xml_write_at(doc, node, path, "v"), 0);
+        EXPECT_EQ(xml_make_child(doc, node, path), 0u);
+        EXPECT_EQ(xml_find_child(doc, node, path), 0u);
+        EXPECT_EQ(xml_read_at(doc, node, path, &value), 0);
+    }
+    EXPECT_EQ(Printed(doc), before) << "a refused path made no element along it";
+
+    for (const XmlNode unknown : {XmlNode {0}, XmlNode {9999}}) {
+        EXPECT_EQ(xml_write_at(doc, unknown, "<A>", "v"), 0);
+        EXPECT_EQ(xml_make_child(doc, unknown, "<A>"), 0u);
+        EXPECT_EQ(xml_write_node_attrib(doc, unknown, "A", "v"), 0);
+        EXPECT_EQ(xml_first_child_of(doc, unknown), 0u);
+    }
+    EXPECT_EQ(xml_write_node_attrib(doc, node, "1A", "v"), 0);
+    EXPECT_EQ(xml_write_at(doc + 1000, node, "<A>", "v"), 0) << "an unknown document";
+    EXPECT_EQ(xml_find_node(doc, "<Other>"), 0u);
+    EXPECT_EQ(xml_make_node(doc, "<Other><A>"), 0u) << "the root element is Tovik";
+}
+
+// Parents with thousands of children, as the component list of a large
+// label: every child is found, the first of two with one name wins, and
+// children added later are found as well, by whole paths and below nodes.
+TEST(Markwen, ManySiblingsAreFoundAsTheFirstOfTheirName)
+{
+    std::string text = "<Root><List>";
+    for (int i = 1; i <= 3000; ++i)
+        text += "<Item" + std::to_string(i) + ">" + std::to_string(i) + "</Item" + std::to_string(i) + ">";
+    text += "<Item7>second</Item7></List></Root>";
+    Doc doc(xml_load_buf(text.data(), text.size()));
+    ASSERT_NE(doc.handle(), 0u);
+    const XmlNode list = xml_find_node(doc, "<Root><List>");
+    ASSERT_NE(list, 0u);
+    std::string value;
+    for (const int i : {3000, 1, 2999, 1500, 7, 30, 300}) {
+        const std::string step = "<Item" + std::to_string(i) + ">";
+        ASSERT_EQ(xml_read_at(doc, list, step.c_str(), &value), 1) << step;
+        EXPECT_EQ(value, std::to_string(i)) << step;
+        EXPECT_EQ(ReadText(doc, ("<Root><List>" + step).c_str()), std::to_string(i)) << step;
+    }
+    EXPECT_EQ(xml_read_at(doc, list, "<Item3001>", &value), 0);
+    EXPECT_EQ(xml_read_at(doc, list, "<Item>", &value), 0);
+
+    ASSERT_EQ(xml_write_at(doc, list, "<Item3001>", "new"), 1);
+    ASSERT_EQ(xml_write(doc, "<Root><List><Item3002>", "newer"), 1);
+    ASSERT_EQ(xml_write_at(doc, list, "<Item7>", "first"), 1);
+    EXPECT_EQ(ReadText(doc, "<Root><List><Item3001>"), "new");
+    ASSERT_EQ(xml_read_at(doc, list, "<Item3002>", &value), 1);
+    EXPECT_EQ(value, "newer");
+    const std::string printed = Printed(doc);
+    EXPECT_NE(printed.find("<Item7>first</Item7>"), std::string::npos);
+    EXPECT_NE(printed.find("<Item7>second</Item7>"), std::string::npos) << "the later one is left as it was";
+    EXPECT_LT(printed.find("<Item3000>"), printed.find("<Item3001>new"));
+}
+
 TEST(Markwen, FreedHandlesAreDeadAndNeverReused)
 {
     const XmlDoc first = xml_create();
