@@ -64,41 +64,41 @@ std::int32_t TruncateTowardZero(float value)
 
 namespace {
 
-void WriteFields(XmlDoc doc, const void* record, std::span<const Field> fields)
+void WriteFields(XmlCursor& cursor, const void* record, std::span<const Field> fields)
 {
     const auto* base = static_cast<const std::byte*>(record);
     for (const Field& field : fields) {
         const std::byte* at = base + field.offset;
         switch (field.form) {
-        case Form::Int: WriteXmlInt(doc, field.id, Load<std::int32_t>(at)); break;
-        case Form::Byte: WriteXmlInt(doc, field.id, Load<std::uint8_t>(at)); break;
-        case Form::U16: WriteXmlInt(doc, field.id, Load<std::uint16_t>(at)); break;
-        case Form::Float: WriteXmlFloat(doc, field.id, Load<float>(at)); break;
-        case Form::WholeFloat: WriteXmlInt(doc, field.id, TruncateTowardZero(Load<float>(at))); break;
-        case Form::IntAsFloat: WriteXmlFloat(doc, field.id, static_cast<float>(Load<std::int32_t>(at))); break;
+        case Form::Int: WriteXmlInt(cursor, field.id, Load<std::int32_t>(at)); break;
+        case Form::Byte: WriteXmlInt(cursor, field.id, Load<std::uint8_t>(at)); break;
+        case Form::U16: WriteXmlInt(cursor, field.id, Load<std::uint16_t>(at)); break;
+        case Form::Float: WriteXmlFloat(cursor, field.id, Load<float>(at)); break;
+        case Form::WholeFloat: WriteXmlInt(cursor, field.id, TruncateTowardZero(Load<float>(at))); break;
+        case Form::IntAsFloat: WriteXmlFloat(cursor, field.id, static_cast<float>(Load<std::int32_t>(at))); break;
         case Form::Wide:
-            WriteXmlWideText(doc, field.id, ReadWideFieldU16(reinterpret_cast<const char16_t*>(at), field.width));
+            WriteXmlWideText(cursor, field.id, ReadWideFieldU16(reinterpret_cast<const char16_t*>(at), field.width));
             break;
-        case Form::Narrow: WriteXmlText(doc, field.id, reinterpret_cast<const char*>(at), field.width); break;
+        case Form::Narrow: WriteXmlText(cursor, field.id, reinterpret_cast<const char*>(at), field.width); break;
         }
     }
 }
 
-void ReadFields(XmlDoc doc, void* record, std::span<const Field> fields)
+void ReadFields(XmlCursor& cursor, void* record, std::span<const Field> fields)
 {
     auto* base = static_cast<std::byte*>(record);
     for (const Field& field : fields) {
         std::byte* at = base + field.offset;
         const int intDefault = static_cast<int>(field.deflt);
         switch (field.form) {
-        case Form::Int: Store<std::int32_t>(at, ReadXmlInt(doc, field.id, intDefault)); break;
-        case Form::Byte: Store<std::uint8_t>(at, static_cast<std::uint8_t>(ReadXmlInt(doc, field.id, intDefault))); break;
-        case Form::U16: Store<std::uint16_t>(at, static_cast<std::uint16_t>(ReadXmlInt(doc, field.id, intDefault))); break;
-        case Form::Float: Store<float>(at, ReadXmlFloat(doc, field.id, field.deflt)); break;
-        case Form::WholeFloat: Store<float>(at, static_cast<float>(ReadXmlInt(doc, field.id, intDefault))); break;
-        case Form::IntAsFloat: Store<std::int32_t>(at, TruncateTowardZero(ReadXmlFloat(doc, field.id, field.deflt))); break;
-        case Form::Wide: ReadXmlWideText(doc, field.id, reinterpret_cast<char16_t*>(at), field.width); break;
-        case Form::Narrow: ReadXmlText(doc, field.id, reinterpret_cast<char*>(at), field.width); break;
+        case Form::Int: Store<std::int32_t>(at, ReadXmlInt(cursor, field.id, intDefault)); break;
+        case Form::Byte: Store<std::uint8_t>(at, static_cast<std::uint8_t>(ReadXmlInt(cursor, field.id, intDefault))); break;
+        case Form::U16: Store<std::uint16_t>(at, static_cast<std::uint16_t>(ReadXmlInt(cursor, field.id, intDefault))); break;
+        case Form::Float: Store<float>(at, ReadXmlFloat(cursor, field.id, field.deflt)); break;
+        case Form::WholeFloat: Store<float>(at, static_cast<float>(ReadXmlInt(cursor, field.id, intDefault))); break;
+        case Form::IntAsFloat: Store<std::int32_t>(at, TruncateTowardZero(ReadXmlFloat(cursor, field.id, field.deflt))); break;
+        case Form::Wide: ReadXmlWideText(cursor, field.id, reinterpret_cast<char16_t*>(at), field.width); break;
+        case Form::Narrow: ReadXmlText(cursor, field.id, reinterpret_cast<char*>(at), field.width); break;
         }
     }
 }
@@ -514,25 +514,25 @@ const SourceKindForm* FormOfNode(XmlNodeKind node)
     return nullptr;
 }
 
-void WriteObjContent(XmlDoc doc, const DataSourceRecord& record)
+void WriteObjContent(XmlCursor& cursor, const DataSourceRecord& record)
 {
     const std::string ansi = WideToAnsiDup(ReadWideFieldU16(record.ObjContent, std::size(record.ObjContent)));
-    WriteXmlBlob(doc, kObjContentId, std::span(reinterpret_cast<const std::uint8_t*>(ansi.data()), ansi.size()));
+    WriteXmlBlob(cursor, kObjContentId, std::span(reinterpret_cast<const std::uint8_t*>(ansi.data()), ansi.size()));
 }
 
-void ReadObjContent(XmlDoc doc, DataSourceRecord* record)
+void ReadObjContent(XmlCursor& cursor, DataSourceRecord* record)
 {
     std::vector<std::uint8_t> bytes;
-    if (!ReadXmlBlob(doc, kObjContentId, &bytes))
+    if (!ReadXmlBlob(cursor, kObjContentId, &bytes))
         return;
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     WriteWideField(record->ObjContent, std::size(record->ObjContent), OemToWideDup(text));
 }
 
 template <class Record>
-void WriteRecordAs(XmlDoc doc, const XmlComponentRecord& variant, std::span<const Field> fields)
+void WriteRecordAs(XmlCursor& cursor, const XmlComponentRecord& variant, std::span<const Field> fields)
 {
-    WriteFields(doc, &std::get<Record>(variant), fields);
+    WriteFields(cursor, &std::get<Record>(variant), fields);
 }
 
 } // namespace
@@ -573,24 +573,26 @@ void ApplyPageConfigValues(const PageConfigValues& values, PageAttribBlock* page
 
 void WritePageXml(XmlDoc doc, int label, const PageAttribBlock& page, const PagePictures& pictures)
 {
+    XmlCursor cursor(doc);
     // The size fields follow the bytes that are written.
     PageAttribBlock written = page;
     for (int i = 0; i < PAGE_PICTURE_COUNT; ++i)
         written.*kPagePictureSlots[i].size = static_cast<std::int32_t>(pictures[i].size());
-    SelectXmlNode(XML_NODE_PAGE, label, 0, 0);
-    WriteFields(doc, &written, kPageFields);
+    SelectXmlNode(cursor, XML_NODE_PAGE, label, 0, 0);
+    WriteFields(cursor, &written, kPageFields);
     for (int i = 0; i < PAGE_PICTURE_COUNT; ++i)
-        WriteXmlBlob(doc, kPagePictureSlots[i].id, pictures[i]);
+        WriteXmlBlob(cursor, kPagePictureSlots[i].id, pictures[i]);
 }
 
 void ReadPageXml(XmlDoc doc, int label, PageAttribBlock* page, PagePictures* pictures)
 {
-    SelectXmlNode(XML_NODE_PAGE, label, 0, 0);
-    ReadFields(doc, page, kPageFields);
+    XmlCursor cursor(doc);
+    SelectXmlNode(cursor, XML_NODE_PAGE, label, 0, 0);
+    ReadFields(cursor, page, kPageFields);
     for (int i = 0; i < PAGE_PICTURE_COUNT; ++i) {
         std::vector<std::uint8_t>& bytes = (*pictures)[i];
         bytes.clear();
-        ReadXmlBlob(doc, kPagePictureSlots[i].id, &bytes);
+        ReadXmlBlob(cursor, kPagePictureSlots[i].id, &bytes);
         // The bytes that are there are the picture, whatever the size field said.
         page->*kPagePictureSlots[i].size = static_cast<std::int32_t>(bytes.size());
     }
@@ -601,62 +603,66 @@ void ReadPageXml(XmlDoc doc, int label, PageAttribBlock* page, PagePictures* pic
 
 void WritePrintSettingsXml(XmlDoc doc, int label, const PrintSettingsBlock& settings)
 {
-    SelectXmlNode(XML_NODE_PRINT, label, 0, 0);
-    WriteFields(doc, &settings, kPrintFields);
+    XmlCursor cursor(doc);
+    SelectXmlNode(cursor, XML_NODE_PRINT, label, 0, 0);
+    WriteFields(cursor, &settings, kPrintFields);
 }
 
 bool ReadPrintSettingsXml(XmlDoc doc, int label, PrintSettingsBlock* settings)
 {
-    SelectXmlNode(XML_NODE_PRINT, label, 0, 0);
-    if (!XmlNodeExists(doc))
+    XmlCursor cursor(doc);
+    SelectXmlNode(cursor, XML_NODE_PRINT, label, 0, 0);
+    if (!XmlNodeExists(cursor))
         return false;
-    ReadFields(doc, settings, kPrintFields);
+    ReadFields(cursor, settings, kPrintFields);
     return true;
 }
 
 void WriteDataSourcesXml(XmlDoc doc, int label, int component, const DataSourceList& sources)
 {
+    XmlCursor cursor(doc);
     int number = 0;
     for (const DataSource& source : sources) {
         const SourceKindForm* form = FormOfDsKind(source.Kind());
         if (!form || source.SubRecordBytes().empty())
             continue;
-        SelectXmlNode(form->node, label, component, ++number);
+        SelectXmlNode(cursor, form->node, label, component, ++number);
         const auto sub = source.SubRecordBytes();
         if (form->dsKind == DSKIND_KIND12)
-            WriteXmlBlob(doc, XML_ID_KIND12_BYTES,
+            WriteXmlBlob(cursor, XML_ID_KIND12_BYTES,
                 std::span(reinterpret_cast<const std::uint8_t*>(sub.data()), sub.size()));
         else
-            WriteFields(doc, sub.data(), form->fields);
-        WriteFields(doc, &source.Record(), kSourceCommonFields);
-        WriteXmlInt(doc, kDsKindId, source.Kind());
-        WriteObjContent(doc, source.Record());
+            WriteFields(cursor, sub.data(), form->fields);
+        WriteFields(cursor, &source.Record(), kSourceCommonFields);
+        WriteXmlInt(cursor, kDsKindId, source.Kind());
+        WriteObjContent(cursor, source.Record());
     }
 }
 
 DataSourceList ReadDataSourcesXml(XmlDoc doc, int label, int component)
 {
+    XmlCursor cursor(doc);
     DataSourceList sources;
     for (int number = 1;; ++number) {
-        SelectXmlNode(XML_NODE_DATASOURCE, label, component, number);
-        if (!XmlNodeExists(doc))
+        SelectXmlNode(cursor, XML_NODE_DATASOURCE, label, component, number);
+        if (!XmlNodeExists(cursor))
             break;
-        const SourceKindForm* form = FormOfNode(ReadXmlNodeKind(doc));
+        const SourceKindForm* form = FormOfNode(ReadXmlNodeKind(cursor));
         if (!form)
             continue; // a kind this program does not know
         DataSource source(form->dsKind);
         const auto sub = source.SubRecordBytes();
         std::memset(sub.data(), 0, sub.size());
-        SelectXmlNode(form->node, label, component, number);
+        SelectXmlNode(cursor, form->node, label, component, number);
         if (form->dsKind == DSKIND_KIND12) {
             std::vector<std::uint8_t> bytes;
-            ReadXmlBlob(doc, XML_ID_KIND12_BYTES, &bytes);
+            ReadXmlBlob(cursor, XML_ID_KIND12_BYTES, &bytes);
             std::memcpy(sub.data(), bytes.data(), std::min(bytes.size(), sub.size()));
         } else {
-            ReadFields(doc, sub.data(), form->fields);
+            ReadFields(cursor, sub.data(), form->fields);
         }
-        ReadFields(doc, &source.Record(), kSourceCommonFields);
-        ReadObjContent(doc, &source.Record());
+        ReadFields(cursor, &source.Record(), kSourceCommonFields);
+        ReadObjContent(cursor, &source.Record());
         sources.push_back(std::move(source));
     }
     return sources;
@@ -664,45 +670,46 @@ DataSourceList ReadDataSourcesXml(XmlDoc doc, int label, int component)
 
 void WriteComponentXml(XmlDoc doc, int label, int component, const LabelXmlComponent& item)
 {
+    XmlCursor cursor(doc);
     switch (item.Kind()) {
     case KIND_TEXT:
-        SelectXmlNode(XML_NODE_TEXT, label, component, 0);
-        WriteRecordAs<TextAttribBlock>(doc, item.record, TextFields());
-        WriteXmlWideText(doc, kTextContentId, item.content);
+        SelectXmlNode(cursor, XML_NODE_TEXT, label, component, 0);
+        WriteRecordAs<TextAttribBlock>(cursor, item.record, TextFields());
+        WriteXmlWideText(cursor, kTextContentId, item.content);
         WriteDataSourcesXml(doc, label, component, item.sources);
         break;
     case KIND_CODEBAR: {
         const auto& record = std::get<CodebarAttribBlock>(item.record);
-        SelectXmlNode(XML_NODE_CODEBAR, label, component, 0);
-        WriteKindAttrib(doc, IsTwoDimensionalSymbology(record.Zint.symbology) ? KIND_ATTRIB_TWO_DIMENSIONAL
+        SelectXmlNode(cursor, XML_NODE_CODEBAR, label, component, 0);
+        WriteKindAttrib(cursor, IsTwoDimensionalSymbology(record.Zint.symbology) ? KIND_ATTRIB_TWO_DIMENSIONAL
                                                                              : KIND_ATTRIB_ONE_DIMENSIONAL);
-        WriteFields(doc, &record, CodebarFields());
-        WriteXmlWideText(doc, kCodebarContentId, item.content);
+        WriteFields(cursor, &record, CodebarFields());
+        WriteXmlWideText(cursor, kCodebarContentId, item.content);
         WriteDataSourcesXml(doc, label, component, item.sources);
         break;
     }
     case KIND_PICTURE: {
-        SelectXmlNode(XML_NODE_PICTURE, label, component, 0);
-        WriteRecordAs<PictureAttribBlock>(doc, item.record, PictureFields());
-        WriteFields(doc, &item.pictureSource, kPictureSourceFields);
-        WriteXmlFloat(doc, kPictureSizeId, static_cast<float>(item.image.size()));
-        WriteXmlBlob(doc, kPictureDataId, item.image);
+        SelectXmlNode(cursor, XML_NODE_PICTURE, label, component, 0);
+        WriteRecordAs<PictureAttribBlock>(cursor, item.record, PictureFields());
+        WriteFields(cursor, &item.pictureSource, kPictureSourceFields);
+        WriteXmlFloat(cursor, kPictureSizeId, static_cast<float>(item.image.size()));
+        WriteXmlBlob(cursor, kPictureDataId, item.image);
         break;
     }
     case KIND_BOX:
-        SelectXmlNode(XML_NODE_SHAPE, label, component, 0);
-        WriteKindAttrib(doc, KIND_ATTRIB_RECTANGLE);
-        WriteRecordAs<BoxAttribBlock>(doc, item.record, BoxOrEllipseFields<BoxAttribBlock>());
+        SelectXmlNode(cursor, XML_NODE_SHAPE, label, component, 0);
+        WriteKindAttrib(cursor, KIND_ATTRIB_RECTANGLE);
+        WriteRecordAs<BoxAttribBlock>(cursor, item.record, BoxOrEllipseFields<BoxAttribBlock>());
         break;
     case KIND_ELLIPSE:
-        SelectXmlNode(XML_NODE_SHAPE, label, component, 0);
-        WriteKindAttrib(doc, KIND_ATTRIB_ELLIPSE);
-        WriteRecordAs<EllipseAttribBlock>(doc, item.record, BoxOrEllipseFields<EllipseAttribBlock>());
+        SelectXmlNode(cursor, XML_NODE_SHAPE, label, component, 0);
+        WriteKindAttrib(cursor, KIND_ATTRIB_ELLIPSE);
+        WriteRecordAs<EllipseAttribBlock>(cursor, item.record, BoxOrEllipseFields<EllipseAttribBlock>());
         break;
     case KIND_LINE:
-        SelectXmlNode(XML_NODE_SHAPE, label, component, 0);
-        WriteKindAttrib(doc, KIND_ATTRIB_LINE);
-        WriteRecordAs<LineAttribBlock>(doc, item.record, LineFields());
+        SelectXmlNode(cursor, XML_NODE_SHAPE, label, component, 0);
+        WriteKindAttrib(cursor, KIND_ATTRIB_LINE);
+        WriteRecordAs<LineAttribBlock>(cursor, item.record, LineFields());
         break;
     default: break;
     }
@@ -736,11 +743,11 @@ Record NewRecordOf(const NewComponentRecord& newRecord)
 }
 
 template <class Record>
-void ReadRecordAs(XmlDoc doc, std::span<const Field> fields, const NewComponentRecord& newRecord,
+void ReadRecordAs(XmlCursor& cursor, std::span<const Field> fields, const NewComponentRecord& newRecord,
                   LabelXmlComponent* item)
 {
     Record record = NewRecordOf<Record>(newRecord);
-    ReadFields(doc, &record, fields);
+    ReadFields(cursor, &record, fields);
     if constexpr (std::is_same_v<Record, LineAttribBlock>) {
         // The end point is held twice; the document carries one copy.
         record.Common.SecondX = record.Right;
@@ -754,38 +761,39 @@ void ReadRecordAs(XmlDoc doc, std::span<const Field> fields, const NewComponentR
 std::optional<LabelXmlComponent> ReadComponentXml(XmlDoc doc, int label, int component,
                                                   const NewComponentRecord& newRecord)
 {
-    SelectXmlNode(XML_NODE_COMPONENT, label, component, 0);
-    const XmlNodeKind kind = ReadXmlNodeKind(doc);
+    XmlCursor cursor(doc);
+    SelectXmlNode(cursor, XML_NODE_COMPONENT, label, component, 0);
+    const XmlNodeKind kind = ReadXmlNodeKind(cursor);
     LabelXmlComponent item;
     switch (kind) {
     case XML_NODE_TEXT:
-        SelectXmlNode(kind, label, component, 0);
-        ReadRecordAs<TextAttribBlock>(doc, TextFields(), newRecord, &item);
+        SelectXmlNode(cursor, kind, label, component, 0);
+        ReadRecordAs<TextAttribBlock>(cursor, TextFields(), newRecord, &item);
         item.sources = ReadDataSourcesXml(doc, label, component);
         return item;
     case XML_NODE_CODEBAR:
-        SelectXmlNode(kind, label, component, 0);
-        ReadRecordAs<CodebarAttribBlock>(doc, CodebarFields(), newRecord, &item);
+        SelectXmlNode(cursor, kind, label, component, 0);
+        ReadRecordAs<CodebarAttribBlock>(cursor, CodebarFields(), newRecord, &item);
         item.sources = ReadDataSourcesXml(doc, label, component);
         return item;
     case XML_NODE_PICTURE:
-        SelectXmlNode(kind, label, component, 0);
-        ReadRecordAs<PictureAttribBlock>(doc, PictureFields(), newRecord, &item);
-        ReadFields(doc, &item.pictureSource, kPictureSourceFields);
-        ReadXmlBlob(doc, kPictureDataId, &item.image);
+        SelectXmlNode(cursor, kind, label, component, 0);
+        ReadRecordAs<PictureAttribBlock>(cursor, PictureFields(), newRecord, &item);
+        ReadFields(cursor, &item.pictureSource, kPictureSourceFields);
+        ReadXmlBlob(cursor, kPictureDataId, &item.image);
         item.pictureSource.Size = static_cast<std::int32_t>(item.image.size());
         return item;
     case XML_NODE_SHAPE:
-        SelectXmlNode(kind, label, component, 0);
-        switch (ReadShapeKind(doc)) {
+        SelectXmlNode(cursor, kind, label, component, 0);
+        switch (ReadShapeKind(cursor)) {
         case KIND_ATTRIB_RECTANGLE:
-            ReadRecordAs<BoxAttribBlock>(doc, BoxOrEllipseFields<BoxAttribBlock>(), newRecord, &item);
+            ReadRecordAs<BoxAttribBlock>(cursor, BoxOrEllipseFields<BoxAttribBlock>(), newRecord, &item);
             return item;
         case KIND_ATTRIB_ELLIPSE:
-            ReadRecordAs<EllipseAttribBlock>(doc, BoxOrEllipseFields<EllipseAttribBlock>(), newRecord, &item);
+            ReadRecordAs<EllipseAttribBlock>(cursor, BoxOrEllipseFields<EllipseAttribBlock>(), newRecord, &item);
             return item;
         case KIND_ATTRIB_LINE:
-            ReadRecordAs<LineAttribBlock>(doc, LineFields(), newRecord, &item);
+            ReadRecordAs<LineAttribBlock>(cursor, LineFields(), newRecord, &item);
             return item;
         default: return std::nullopt; // an unknown shape: nothing is made
         }
@@ -806,8 +814,9 @@ void WriteLabelXml(XmlDoc doc, int label, const LabelXmlData& data)
 int ReadLabelXml(XmlDoc doc, int label, LabelXmlData* data, const PageConfigValues* overrides,
                  const NewComponentRecord& newRecord)
 {
-    SelectXmlNode(XML_NODE_LABEL, label, 0, 0);
-    if (!XmlNodeExists(doc))
+    XmlCursor cursor(doc);
+    SelectXmlNode(cursor, XML_NODE_LABEL, label, 0, 0);
+    if (!XmlNodeExists(cursor))
         return -1;
     ReadPageXml(doc, label, &data->page, &data->pagePictures);
     if (overrides)
@@ -819,8 +828,8 @@ int ReadLabelXml(XmlDoc doc, int label, LabelXmlData* data, const PageConfigValu
         data->printSettings.reset();
     data->components.clear();
     for (int number = 1;; ++number) {
-        SelectXmlNode(XML_NODE_COMPONENT, label, number, 0);
-        if (!XmlNodeExists(doc))
+        SelectXmlNode(cursor, XML_NODE_COMPONENT, label, number, 0);
+        if (!XmlNodeExists(cursor))
             break;
         if (auto item = ReadComponentXml(doc, label, number, newRecord))
             data->components.push_back(std::move(*item));

@@ -13,9 +13,6 @@
 
 namespace pellanor {
 
-thread_local std::string g_XmlPath;
-thread_local const XmlTagTable* g_XmlTagTable = nullptr;
-
 namespace {
 
 constexpr const char* kRootText = "<Tovik><Pellanor>";
@@ -50,11 +47,27 @@ const XmlTagTable* TableOfKind(XmlNodeKind kind)
     return nullptr; // the table stays as it was
 }
 
+// The cursor's element; 0 while it is missing.
+XmlNode FoundNode(XmlCursor& cursor)
+{
+    if (!cursor.node)
+        cursor.node = xml_find_node(cursor.doc, cursor.path.c_str());
+    return cursor.node;
+}
+
+// The cursor's element, made with the elements along its path when missing.
+XmlNode MadeNode(XmlCursor& cursor)
+{
+    if (!cursor.node)
+        cursor.node = xml_make_node(cursor.doc, cursor.path.c_str());
+    return cursor.node;
+}
+
 // The first group of the element's value text; false when there is none.
-bool ReadFirstGroup(XmlDoc doc, std::int32_t id, std::string* group)
+bool ReadFirstGroup(XmlCursor& cursor, std::int32_t id, std::string* group)
 {
     std::string text;
-    if (!ReadXmlTag(doc, id, &text))
+    if (!ReadXmlTag(cursor, id, &text))
         return false;
     TagList list;
     SplitTagList(text.c_str(), &list);
@@ -78,7 +91,7 @@ void ExpandXmlPath(std::string& path, int a, int b, int c)
         ReplaceFirst(path, '?', std::to_string(number));
 }
 
-void SelectXmlNode(XmlNodeKind kind, int i1, int i2, int i3)
+void SelectXmlNode(XmlCursor& cursor, XmlNodeKind kind, int i1, int i2, int i3)
 {
     const std::string label = NodeText(XML_NODE_LABEL);
     const std::string component = label + NodeText(XML_NODE_COMPONENT);
@@ -105,34 +118,30 @@ void SelectXmlNode(XmlNodeKind kind, int i1, int i2, int i3)
     ExpandXmlPath(path, i1, i2, i3);
     if (path.size() >= kXmlPathCapacity)
         path.resize(kXmlPathCapacity - 1);
-    g_XmlPath = std::move(path);
+    cursor.path = std::move(path);
+    cursor.node = 0;
     if (const XmlTagTable* table = TableOfKind(kind))
-        g_XmlTagTable = table;
+        cursor.table = table;
 }
 
-const XmlTagEntry* FindXmlTag(std::int32_t id)
+const XmlTagEntry* FindXmlTag(const XmlCursor& cursor, std::int32_t id)
 {
-    return g_XmlTagTable ? FindXmlTagIn(*g_XmlTagTable, id) : nullptr;
+    return cursor.table ? FindXmlTagIn(*cursor.table, id) : nullptr;
 }
 
-void WriteXmlTag(XmlDoc doc, std::int32_t id, const std::string& text)
+void WriteXmlTag(XmlCursor& cursor, std::int32_t id, const std::string& text)
 {
-    if (const XmlTagEntry* entry = FindXmlTag(id))
-        xml_write(doc, (g_XmlPath + entry->tag).c_str(), text.c_str());
+    if (const XmlTagEntry* entry = FindXmlTag(cursor, id))
+        xml_write_at(cursor.doc, MadeNode(cursor), entry->tag, text.c_str());
 }
 
-bool ReadXmlTag(XmlDoc doc, std::int32_t id, std::string* text)
+bool ReadXmlTag(XmlCursor& cursor, std::int32_t id, std::string* text)
 {
-    const XmlTagEntry* entry = FindXmlTag(id);
+    const XmlTagEntry* entry = FindXmlTag(cursor, id);
     if (!entry)
         return false;
-    char* value = nullptr;
-    xml_readtext(doc, (g_XmlPath + entry->tag).c_str(), &value);
-    if (!value)
-        return false;
-    const std::unique_ptr<char[]> release(value);
-    *text = value;
-    return true;
+    const XmlNode node = FoundNode(cursor);
+    return node && xml_read_at(cursor.doc, node, entry->tag, text);
 }
 
 int ParseXmlInt(const std::string& text)
@@ -154,37 +163,37 @@ float ParseXmlFloat(const std::string& text)
     return static_cast<float>(value);
 }
 
-void WriteXmlInt(XmlDoc doc, std::int32_t id, int value)
+void WriteXmlInt(XmlCursor& cursor, std::int32_t id, int value)
 {
-    WriteXmlTag(doc, id, IntGroup(value));
+    WriteXmlTag(cursor, id, IntGroup(value));
 }
 
-int ReadXmlInt(XmlDoc doc, std::int32_t id, int deflt)
+int ReadXmlInt(XmlCursor& cursor, std::int32_t id, int deflt)
 {
     std::string group;
-    return ReadFirstGroup(doc, id, &group) ? ParseXmlInt(group) : deflt;
+    return ReadFirstGroup(cursor, id, &group) ? ParseXmlInt(group) : deflt;
 }
 
-void WriteXmlFloat(XmlDoc doc, std::int32_t id, float value)
+void WriteXmlFloat(XmlCursor& cursor, std::int32_t id, float value)
 {
-    WriteXmlTag(doc, id, FloatGroup(value));
+    WriteXmlTag(cursor, id, FloatGroup(value));
 }
 
-float ReadXmlFloat(XmlDoc doc, std::int32_t id, float deflt)
-{
-    std::string group;
-    return ReadFirstGroup(doc, id, &group) ? ParseXmlFloat(group) : deflt;
-}
-
-void WriteXmlText(XmlDoc doc, std::int32_t id, const char* text, std::size_t width)
-{
-    WriteXmlTag(doc, id, Grouped(Base64Encode(std::string_view(text, strnlen(text, width)))));
-}
-
-void ReadXmlText(XmlDoc doc, std::int32_t id, char* out, std::size_t width)
+float ReadXmlFloat(XmlCursor& cursor, std::int32_t id, float deflt)
 {
     std::string group;
-    if (width == 0 || !ReadFirstGroup(doc, id, &group))
+    return ReadFirstGroup(cursor, id, &group) ? ParseXmlFloat(group) : deflt;
+}
+
+void WriteXmlText(XmlCursor& cursor, std::int32_t id, const char* text, std::size_t width)
+{
+    WriteXmlTag(cursor, id, Grouped(Base64Encode(std::string_view(text, strnlen(text, width)))));
+}
+
+void ReadXmlText(XmlCursor& cursor, std::int32_t id, char* out, std::size_t width)
+{
+    std::string group;
+    if (width == 0 || !ReadFirstGroup(cursor, id, &group))
         return;
     const std::string bytes = Base64Decode(group);
     const std::size_t length = std::min({strnlen(bytes.c_str(), bytes.size()), width - 1});
@@ -192,58 +201,62 @@ void ReadXmlText(XmlDoc doc, std::int32_t id, char* out, std::size_t width)
     std::memset(out + length, 0, width - length);
 }
 
-void WriteXmlWideText(XmlDoc doc, std::int32_t id, std::u16string_view text)
+void WriteXmlWideText(XmlCursor& cursor, std::int32_t id, std::u16string_view text)
 {
-    WriteXmlTag(doc, id, Grouped(Base64Encode(WideToOemDup(text))));
+    WriteXmlTag(cursor, id, Grouped(Base64Encode(WideToOemDup(text))));
 }
 
-void ReadXmlWideText(XmlDoc doc, std::int32_t id, char16_t* out, std::size_t width)
+void ReadXmlWideText(XmlCursor& cursor, std::int32_t id, char16_t* out, std::size_t width)
 {
     std::string group;
-    if (width == 0 || !ReadFirstGroup(doc, id, &group))
+    if (width == 0 || !ReadFirstGroup(cursor, id, &group))
         return;
     WriteWideField(out, width, OemToWideDup(Base64Decode(group)));
 }
 
-void WriteXmlBlob(XmlDoc doc, std::int32_t id, std::span<const std::uint8_t> bytes)
+void WriteXmlBlob(XmlCursor& cursor, std::int32_t id, std::span<const std::uint8_t> bytes)
 {
-    WriteXmlTag(doc, id, Grouped(Base64Encode(bytes)));
+    WriteXmlTag(cursor, id, Grouped(Base64Encode(bytes)));
 }
 
-bool ReadXmlBlob(XmlDoc doc, std::int32_t id, std::vector<std::uint8_t>* out)
+bool ReadXmlBlob(XmlCursor& cursor, std::int32_t id, std::vector<std::uint8_t>* out)
 {
     std::string group;
-    if (!ReadFirstGroup(doc, id, &group))
+    if (!ReadFirstGroup(cursor, id, &group))
         return false;
     const std::string bytes = Base64Decode(group);
     out->assign(bytes.begin(), bytes.end());
     return true;
 }
 
-void WriteKindAttrib(XmlDoc doc, std::int32_t id)
+void WriteKindAttrib(XmlCursor& cursor, std::int32_t id)
 {
     if (const KindAttribEntry* entry = FindKindAttrib(id))
-        xml_write_attrib(doc, g_XmlPath.c_str(), entry->name, entry->value);
+        xml_write_node_attrib(cursor.doc, MadeNode(cursor), entry->name, entry->value);
 }
 
-int ReadShapeKind(XmlDoc doc)
+int ReadShapeKind(XmlCursor& cursor)
 {
-    char value[2048] = {};
-    xml_read_attrib(doc, g_XmlPath.c_str(), "Shape", value, sizeof value);
-    const KindAttribEntry* entry = FindKindAttribByValue("Shape", value);
+    std::string value;
+    const XmlNode node = FoundNode(cursor);
+    if (!node || !xml_read_node_attrib(cursor.doc, node, "Shape", &value))
+        return 0;
+    const KindAttribEntry* entry = FindKindAttribByValue("Shape", value.c_str());
     return entry ? entry->id : 0;
 }
 
-bool XmlNodeExists(XmlDoc doc)
+bool XmlNodeExists(XmlCursor& cursor)
 {
-    return xml_firstchildnode(doc, g_XmlPath.c_str()) != 0;
+    const XmlNode node = FoundNode(cursor);
+    return node && xml_first_child_of(cursor.doc, node) != 0;
 }
 
-XmlNodeKind ReadXmlNodeKind(XmlDoc doc)
+XmlNodeKind ReadXmlNodeKind(XmlCursor& cursor)
 {
-    const XmlNode child = xml_firstchildnode(doc, g_XmlPath.c_str());
+    const XmlNode node = FoundNode(cursor);
+    const XmlNode child = node ? xml_first_child_of(cursor.doc, node) : 0;
     char tag[2048] = {};
-    if (child == 0 || !xml_read_node_tag(doc, child, tag, sizeof tag))
+    if (child == 0 || !xml_read_node_tag(cursor.doc, child, tag, sizeof tag))
         return XML_NODE_NONE;
     for (const auto part : {XmlNodeTable, XmlExtraNodeTable})
         for (const XmlNodeEntry& entry : part)

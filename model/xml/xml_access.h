@@ -1,10 +1,11 @@
 #pragma once
 // Typed values by attribute id below the nodes of the label XML document.
 //
-// A writer or reader first selects a node (SelectXmlNode), which sets the
-// current node path and the tag table of that node; every other call works
-// on that current node. The current node is per thread, and one writer or
-// reader uses it at a time.
+// A writer or reader holds a cursor on the document and first selects a node
+// with it (SelectXmlNode), which sets the cursor's node path and the tag
+// table of that node; every other call works on the cursor's node. Each
+// writer or reader has its own cursor, so any number of them may work at
+// once, each on its own document.
 //
 // Value texts are one group each: "<%d>" for integers, "<%f>" for floats
 // (C locale, six decimals), "<" + Base64 + ">" for texts and binary data.
@@ -23,57 +24,63 @@ namespace pellanor {
 
 inline constexpr std::size_t kXmlPathCapacity = 2048;
 
-// The current node path and the tag table chosen last (null before the first
-// choice).
-extern thread_local std::string g_XmlPath;
-extern thread_local const XmlTagTable* g_XmlTagTable;
+// The node a writer or reader works on. Fields are looked up below the
+// node's element, which is found (or, by a writer, made) once per selection.
+struct XmlCursor {
+    explicit XmlCursor(XmlDoc document) : doc(document) {}
+
+    XmlDoc doc;
+    std::string path;                   // the node's path from the root element
+    const XmlTagTable* table = nullptr; // the tag table chosen last; null before the first choice
+    XmlNode node = 0;                   // the node's element once found or made; 0 before
+};
 
 // Replaces the first "*" of path by the root node text, then the first three
 // "?" by the decimal texts of a, b and c in turn.
 void ExpandXmlPath(std::string& path, int a, int b, int c);
 
 // Makes the node of kind, numbered label i1, component i2 and data source i3
-// (each from 1), the current node, and chooses its tag table.
-void SelectXmlNode(XmlNodeKind kind, int i1, int i2, int i3);
+// (each from 1), the cursor's node, and chooses its tag table.
+void SelectXmlNode(XmlCursor& cursor, XmlNodeKind kind, int i1, int i2, int i3);
 
-// The entry of id in the current table; null without a table or entry.
-const XmlTagEntry* FindXmlTag(std::int32_t id);
+// The entry of id in the cursor's table; null without a table or entry.
+const XmlTagEntry* FindXmlTag(const XmlCursor& cursor, std::int32_t id);
 
-void WriteXmlTag(XmlDoc doc, std::int32_t id, const std::string& text);
+void WriteXmlTag(XmlCursor& cursor, std::int32_t id, const std::string& text);
 // The element's value text; false when the id has no tag or the element is missing.
-bool ReadXmlTag(XmlDoc doc, std::int32_t id, std::string* text);
+bool ReadXmlTag(XmlCursor& cursor, std::int32_t id, std::string* text);
 
-void WriteXmlInt(XmlDoc doc, std::int32_t id, int value);
-int ReadXmlInt(XmlDoc doc, std::int32_t id, int deflt);
-void WriteXmlFloat(XmlDoc doc, std::int32_t id, float value);
-float ReadXmlFloat(XmlDoc doc, std::int32_t id, float deflt);
+void WriteXmlInt(XmlCursor& cursor, std::int32_t id, int value);
+int ReadXmlInt(XmlCursor& cursor, std::int32_t id, int deflt);
+void WriteXmlFloat(XmlCursor& cursor, std::int32_t id, float value);
+float ReadXmlFloat(XmlCursor& cursor, std::int32_t id, float deflt);
 
 // Narrow texts: the bytes without terminator. The reader stores the decoded
 // bytes up to the first zero byte, cut to width - 1 and terminated.
-void WriteXmlText(XmlDoc doc, std::int32_t id, const char* text, std::size_t width);
-void ReadXmlText(XmlDoc doc, std::int32_t id, char* out, std::size_t width);
+void WriteXmlText(XmlCursor& cursor, std::int32_t id, const char* text, std::size_t width);
+void ReadXmlText(XmlCursor& cursor, std::int32_t id, char* out, std::size_t width);
 
 // Wide texts travel in the OEM code page. The reader cuts the text to
 // width - 1 characters and clears the rest of the field.
-void WriteXmlWideText(XmlDoc doc, std::int32_t id, std::u16string_view text);
-void ReadXmlWideText(XmlDoc doc, std::int32_t id, char16_t* out, std::size_t width);
+void WriteXmlWideText(XmlCursor& cursor, std::int32_t id, std::u16string_view text);
+void ReadXmlWideText(XmlCursor& cursor, std::int32_t id, char16_t* out, std::size_t width);
 
-void WriteXmlBlob(XmlDoc doc, std::int32_t id, std::span<const std::uint8_t> bytes);
+void WriteXmlBlob(XmlCursor& cursor, std::int32_t id, std::span<const std::uint8_t> bytes);
 // False (out untouched) when the id has no tag, the element is missing or
 // its text has no group; "<>" gives true and no bytes.
-bool ReadXmlBlob(XmlDoc doc, std::int32_t id, std::vector<std::uint8_t>* out);
+bool ReadXmlBlob(XmlCursor& cursor, std::int32_t id, std::vector<std::uint8_t>* out);
 
-// The kind attribute of the current node.
-void WriteKindAttrib(XmlDoc doc, std::int32_t id);
+// The kind attribute of the cursor's node.
+void WriteKindAttrib(XmlCursor& cursor, std::int32_t id);
 // 3, 4 or 5 for a "Shape" attribute of "Rectangle", "Ellipse" or "Line"
 // (exact case); 0 otherwise.
-int ReadShapeKind(XmlDoc doc);
+int ReadShapeKind(XmlCursor& cursor);
 
-// Whether the current node exists and has a child element.
-bool XmlNodeExists(XmlDoc doc);
-// The kind whose node text is the tag of the current node's first child; 0
+// Whether the cursor's node exists and has a child element.
+bool XmlNodeExists(XmlCursor& cursor);
+// The kind whose node text is the tag of the cursor node's first child; 0
 // when there is no child or no single-step node text matches.
-XmlNodeKind ReadXmlNodeKind(XmlDoc doc);
+XmlNodeKind ReadXmlNodeKind(XmlCursor& cursor);
 
 // Locale-independent conversions of a group's content, as atoi and atof
 // take them: leading blanks, then the longest number; 0 when there is none.

@@ -89,10 +89,11 @@ TEST(LabelXmlDocument, WritesTheEstablishedTree)
     WriteLabelXml(doc, 1, label);
     // Kind nodes and attributes.
     char value[64] = {};
-    SelectXmlNode(XML_NODE_COMPONENT, 1, 1, 0);
-    EXPECT_EQ(ReadXmlNodeKind(doc), XML_NODE_TEXT);
-    SelectXmlNode(XML_NODE_COMPONENT, 1, 2, 0);
-    EXPECT_EQ(ReadXmlNodeKind(doc), XML_NODE_CODEBAR);
+    XmlCursor cursor(doc);
+    SelectXmlNode(cursor, XML_NODE_COMPONENT, 1, 1, 0);
+    EXPECT_EQ(ReadXmlNodeKind(cursor), XML_NODE_TEXT);
+    SelectXmlNode(cursor, XML_NODE_COMPONENT, 1, 2, 0);
+    EXPECT_EQ(ReadXmlNodeKind(cursor), XML_NODE_CODEBAR);
     ASSERT_TRUE(xml_read_attrib(doc, Path("<Component><Component2><Codebar>").c_str(), "Type", value, sizeof value));
     EXPECT_STREQ(value, "Two-Dimensional");
     for (auto [number, shape] : {std::pair {4, "Rectangle"}, {5, "Ellipse"}, {6, "Line"}}) {
@@ -105,8 +106,8 @@ TEST(LabelXmlDocument, WritesTheEstablishedTree)
     const char* kinds[] = {"<Screen>", "<Database>", "<Date>", "<Time>", "<Object>", "<Kind12>", "<Serial>",
         "<Ai>", "<Keyboard>", "<Excel>"};
     for (int k = 0; k < 10; ++k) {
-        SelectXmlNode(XML_NODE_DATASOURCE, 1, 1, k + 1);
-        const XmlNode child = xml_firstchildnode(doc, g_XmlPath.c_str());
+        SelectXmlNode(cursor, XML_NODE_DATASOURCE, 1, 1, k + 1);
+        const XmlNode child = xml_firstchildnode(doc, cursor.path.c_str());
         char tag[64] = {};
         ASSERT_TRUE(xml_read_node_tag(doc, child, tag, sizeof tag));
         EXPECT_STREQ(tag, kinds[k]);
@@ -150,8 +151,9 @@ TEST(LabelXmlDocument, ALabelWithoutComponentsHoldsOnlyItsPage)
     label.page = CPage().Attrib();
     Doc doc;
     WriteLabelXml(doc, 1, label);
-    SelectXmlNode(XML_NODE_LABEL, 1, 0, 0);
-    const XmlNode child = xml_firstchildnode(doc, g_XmlPath.c_str());
+    XmlCursor cursor(doc);
+    SelectXmlNode(cursor, XML_NODE_LABEL, 1, 0, 0);
+    const XmlNode child = xml_firstchildnode(doc, cursor.path.c_str());
     char tag[64] = {};
     xml_read_node_tag(doc, child, tag, sizeof tag);
     EXPECT_STREQ(tag, "<PageAttribute>");
@@ -298,8 +300,9 @@ TEST(LabelXmlDocument, SourcesOfUnknownKindAreLeftOutWithoutAGap)
     sources.emplace_back(); // kind 0, no sub-record
     sources.emplace_back(DSKIND_SERIAL);
     Doc doc;
-    SelectXmlNode(XML_NODE_TEXT, 1, 1, 0);
-    WriteXmlInt(doc, 155, 1);
+    XmlCursor cursor(doc);
+    SelectXmlNode(cursor, XML_NODE_TEXT, 1, 1, 0);
+    WriteXmlInt(cursor, 155, 1);
     WriteDataSourcesXml(doc, 1, 1, sources);
     const DataSourceList back = ReadDataSourcesXml(doc, 1, 1);
     ASSERT_EQ(back.size(), 2u);
@@ -359,6 +362,43 @@ TEST(LabelXmlDocument, ComponentsStartFromTheRecordsTheCallerMakes)
     EXPECT_EQ(text.Common.SecondY, 6.5f);
     EXPECT_EQ(text.LogFont.lfWeight, 400) << "numbers still take the reader's defaults";
     EXPECT_EQ(std::get<EllipseAttribBlock>(back.components[1].record).Common.Left, 2.0f);
+}
+
+} // namespace
+
+namespace {
+
+// The caller's record maker may itself write a document (the label model
+// makes components that way): the reader keeps reading its own nodes.
+TEST(LabelXmlDocument, AReaderIsNotDisturbedByAWriterInBetween)
+{
+    const LabelXmlData label = labelxml_test::SampleLabel();
+    const LabelXmlData plain = RoundTrip(label);
+    Doc doc;
+    WriteLabelXml(doc, 1, label);
+    Doc other;
+    int written = 0;
+    const NewComponentRecord newRecord = [&](ComponentKind kind) -> XmlComponentRecord {
+        LabelXmlData decoy = labelxml_test::SampleLabel();
+        decoy.components = {labelxml_test::SampleLine()};
+        WriteLabelXml(other, ++written, decoy);
+        return DefaultComponentRecord(kind);
+    };
+    LabelXmlData back;
+    ASSERT_EQ(ReadLabelXml(doc, 1, &back, nullptr, newRecord), 0);
+    EXPECT_EQ(written, static_cast<int>(label.components.size()));
+    ASSERT_EQ(back.components.size(), plain.components.size());
+    for (std::size_t i = 0; i < plain.components.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(back.components[i].Kind(), plain.components[i].Kind());
+        std::visit(
+            [&](const auto& record) {
+                using Record = std::decay_t<decltype(record)>;
+                ExpectSameRecord<Record>(plain.components[i], back.components[i]);
+            },
+            plain.components[i].record);
+        ExpectSameSources(plain.components[i].sources, back.components[i].sources);
+    }
 }
 
 } // namespace

@@ -188,25 +188,26 @@ TEST(XmlNodeTables, NodeTextsInSearchOrderAndKindAttributes)
 
 TEST(SelectXmlNode, BuildsPathsAndChoosesTables)
 {
-    SelectXmlNode(XML_NODE_TEXT, 1, 2, 0);
-    EXPECT_EQ(g_XmlPath, "<Tovik><Pellanor><Label><Label1><Component><Component2><Text>");
-    EXPECT_EQ(g_XmlTagTable, &TextTagTable);
+    XmlCursor cursor(0);
+    SelectXmlNode(cursor, XML_NODE_TEXT, 1, 2, 0);
+    EXPECT_EQ(cursor.path, "<Tovik><Pellanor><Label><Label1><Component><Component2><Text>");
+    EXPECT_EQ(cursor.table, &TextTagTable);
 
-    SelectXmlNode(XML_NODE_SERIAL, 1, 3, 2);
-    EXPECT_EQ(g_XmlPath,
+    SelectXmlNode(cursor, XML_NODE_SERIAL, 1, 3, 2);
+    EXPECT_EQ(cursor.path,
         "<Tovik><Pellanor><Label><Label1><Component><Component3><DataSource><Datasource2><Serial>");
-    EXPECT_EQ(g_XmlTagTable, &DataSourceTagTable);
-    SelectXmlNode(XML_NODE_DATASOURCE, 1, 3, 3);
-    EXPECT_EQ(g_XmlPath, "<Tovik><Pellanor><Label><Label1><Component><Component3><DataSource><Datasource3>");
-    EXPECT_EQ(g_XmlTagTable, &DataSourceTagTable);
+    EXPECT_EQ(cursor.table, &DataSourceTagTable);
+    SelectXmlNode(cursor, XML_NODE_DATASOURCE, 1, 3, 3);
+    EXPECT_EQ(cursor.path, "<Tovik><Pellanor><Label><Label1><Component><Component3><DataSource><Datasource3>");
+    EXPECT_EQ(cursor.table, &DataSourceTagTable);
 
-    SelectXmlNode(XML_NODE_PAGE, 12, 0, 0);
-    EXPECT_EQ(g_XmlPath, "<Tovik><Pellanor><Label><Label12><PageAttribute>");
-    EXPECT_EQ(g_XmlTagTable, &PageTagTable);
-    SelectXmlNode(XML_NODE_COMPONENT, 1, 4, 0);
-    EXPECT_EQ(g_XmlTagTable, &PageTagTable) << "a component node keeps the table";
-    SelectXmlNode(XML_NODE_PREVIEW, 0, 0, 0);
-    EXPECT_EQ(g_XmlPath, "<Tovik><Pellanor><Preview>");
+    SelectXmlNode(cursor, XML_NODE_PAGE, 12, 0, 0);
+    EXPECT_EQ(cursor.path, "<Tovik><Pellanor><Label><Label12><PageAttribute>");
+    EXPECT_EQ(cursor.table, &PageTagTable);
+    SelectXmlNode(cursor, XML_NODE_COMPONENT, 1, 4, 0);
+    EXPECT_EQ(cursor.table, &PageTagTable) << "a component node keeps the table";
+    SelectXmlNode(cursor, XML_NODE_PREVIEW, 0, 0, 0);
+    EXPECT_EQ(cursor.path, "<Tovik><Pellanor><Preview>");
 
     std::string path = "*<A?><B?>";
     ExpandXmlPath(path, 7, 8, 9);
@@ -220,12 +221,13 @@ constexpr const char* kPagePath = "<Tovik><Pellanor><Label><Label1><PageAttribut
 TEST(XmlValues, WriteInTheDocumentSyntax)
 {
     Doc doc;
-    SelectXmlNode(XML_NODE_PAGE, 1, 0, 0);
-    WriteXmlInt(doc, 7, -5);
-    WriteXmlFloat(doc, 5, 72.0f);
-    WriteXmlText(doc, 1, "abc", 8); // an id of another kind of value: the syntax is the caller's
-    WriteXmlInt(doc, 64, 9);        // no tag: nothing written
-    WriteXmlInt(doc, 9999, 9);
+    XmlCursor cursor(doc);
+    SelectXmlNode(cursor, XML_NODE_PAGE, 1, 0, 0);
+    WriteXmlInt(cursor, 7, -5);
+    WriteXmlFloat(cursor, 5, 72.0f);
+    WriteXmlText(cursor, 1, "abc", 8); // an id of another kind of value: the syntax is the caller's
+    WriteXmlInt(cursor, 64, 9);        // no tag: nothing written
+    WriteXmlInt(cursor, 9999, 9);
     EXPECT_EQ(ValueAt(doc, std::string(kPagePath) + "<DPI>"), "<-5>");
     EXPECT_EQ(ValueAt(doc, std::string(kPagePath) + "<LabelSizeWidth>"), "<72.000000>");
     EXPECT_EQ(ValueAt(doc, std::string(kPagePath) + "<PageSizeWidth>"), "<YWJj>");
@@ -235,7 +237,8 @@ TEST(XmlValues, WriteInTheDocumentSyntax)
 TEST(XmlValues, ReadTheFirstGroupOrTheDefault)
 {
     Doc doc;
-    SelectXmlNode(XML_NODE_PAGE, 1, 0, 0);
+    XmlCursor cursor(doc);
+    SelectXmlNode(cursor, XML_NODE_PAGE, 1, 0, 0);
     struct Case {
         const char* stored; // null: no element
         int asInt;
@@ -254,12 +257,14 @@ TEST(XmlValues, ReadTheFirstGroupOrTheDefault)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "(none)");
         Doc fresh;
+        XmlCursor freshCursor(fresh);
+        SelectXmlNode(freshCursor, XML_NODE_PAGE, 1, 0, 0);
         if (c.stored)
             xml_write(fresh, (std::string(kPagePath) + "<DPI>").c_str(), c.stored);
-        EXPECT_EQ(ReadXmlInt(fresh, 7, 77), c.asInt);
-        EXPECT_FLOAT_EQ(ReadXmlFloat(fresh, 7, 77.0f), c.asFloat);
+        EXPECT_EQ(ReadXmlInt(freshCursor, 7, 77), c.asInt);
+        EXPECT_FLOAT_EQ(ReadXmlFloat(freshCursor, 7, 77.0f), c.asFloat);
     }
-    EXPECT_EQ(ReadXmlInt(doc, 64, 5), 5) << "an id without tag gives the default";
+    EXPECT_EQ(ReadXmlInt(cursor, 64, 5), 5) << "an id without tag gives the default";
 }
 
 TEST(XmlValues, BlobsBreakTheirLinesAfter76Characters)
@@ -272,17 +277,19 @@ TEST(XmlValues, BlobsBreakTheirLinesAfter76Characters)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         Doc doc;
-        SelectXmlNode(XML_NODE_PAGE, 1, 0, 0);
+        XmlCursor cursor(doc);
+        SelectXmlNode(cursor, XML_NODE_PAGE, 1, 0, 0);
         const std::vector<std::uint8_t> bytes(c.length, '9');
-        WriteXmlBlob(doc, 72, bytes);
+        WriteXmlBlob(cursor, 72, bytes);
         const std::string stored = ValueAt(doc, std::string(kPagePath) + "<BackgroungImageDate>");
         ASSERT_EQ(stored.size(), 1 + 76 + c.expectedTail.size() + 1);
         EXPECT_EQ(stored.substr(77, c.expectedTail.size()), c.expectedTail);
         // Through printing and parsing, the line break and the bytes survive.
         Doc reloaded(labelxml_test::Reloaded(doc));
-        SelectXmlNode(XML_NODE_PAGE, 1, 0, 0);
+        XmlCursor reread(reloaded);
+        SelectXmlNode(reread, XML_NODE_PAGE, 1, 0, 0);
         std::vector<std::uint8_t> back;
-        ASSERT_TRUE(ReadXmlBlob(reloaded, 72, &back));
+        ASSERT_TRUE(ReadXmlBlob(reread, 72, &back));
         EXPECT_EQ(back, bytes);
     }
 }
@@ -290,82 +297,86 @@ TEST(XmlValues, BlobsBreakTheirLinesAfter76Characters)
 TEST(XmlValues, EmptyGroupsAndMissingElements)
 {
     Doc doc;
-    SelectXmlNode(XML_NODE_PAGE, 1, 0, 0);
+    XmlCursor cursor(doc);
+    SelectXmlNode(cursor, XML_NODE_PAGE, 1, 0, 0);
     xml_write(doc, (std::string(kPagePath) + "<BackgroungImageDate>").c_str(), "<>");
     std::vector<std::uint8_t> bytes {1, 2, 3};
-    EXPECT_TRUE(ReadXmlBlob(doc, 72, &bytes));
+    EXPECT_TRUE(ReadXmlBlob(cursor, 72, &bytes));
     EXPECT_TRUE(bytes.empty());
     bytes = {1, 2, 3};
-    EXPECT_FALSE(ReadXmlBlob(doc, 73, &bytes));
+    EXPECT_FALSE(ReadXmlBlob(cursor, 73, &bytes));
     EXPECT_EQ(bytes.size(), 3u) << "a missing element leaves the output alone";
 
     char16_t wide[8] = u"keep";
-    ReadXmlWideText(doc, 73, wide, 8);
+    ReadXmlWideText(cursor, 73, wide, 8);
     EXPECT_EQ(std::u16string(wide), u"keep");
-    ReadXmlWideText(doc, 72, wide, 8);
+    ReadXmlWideText(cursor, 72, wide, 8);
     EXPECT_EQ(std::u16string(wide), u"");
 }
 
 TEST(XmlValues, TextsAreCutToTheirFields)
 {
     Doc doc;
-    SelectXmlNode(XML_NODE_CODEBAR, 1, 1, 0);
-    WriteXmlText(doc, 261, "0123456789ABCDEF", 16);
+    XmlCursor cursor(doc);
+    SelectXmlNode(cursor, XML_NODE_CODEBAR, 1, 1, 0);
+    WriteXmlText(cursor, 261, "0123456789ABCDEF", 16);
     char colour[10];
     std::memset(colour, 'x', sizeof colour);
-    ReadXmlText(doc, 261, colour, sizeof colour);
+    ReadXmlText(cursor, 261, colour, sizeof colour);
     EXPECT_STREQ(colour, "012345678");
 
-    SelectXmlNode(XML_NODE_TEXT, 1, 1, 0);
-    WriteXmlWideText(doc, 164, u"标签名称 and more");
+    SelectXmlNode(cursor, XML_NODE_TEXT, 1, 1, 0);
+    WriteXmlWideText(cursor, 164, u"标签名称 and more");
     char16_t name[5];
-    ReadXmlWideText(doc, 164, name, 5);
+    ReadXmlWideText(cursor, 164, name, 5);
     EXPECT_EQ(std::u16string(name), u"标签名称");
 }
 
 TEST(XmlValues, WideTextsTravelInTheCodePage)
 {
     Doc doc;
-    SelectXmlNode(XML_NODE_TEXT, 1, 1, 0);
+    XmlCursor cursor(doc);
+    SelectXmlNode(cursor, XML_NODE_TEXT, 1, 1, 0);
     const std::u16string text = u"价格 ¥12.50 — ok";
-    WriteXmlWideText(doc, 164, text);
+    WriteXmlWideText(cursor, 164, text);
     char16_t back[80] = {};
-    ReadXmlWideText(doc, 164, back, 80);
+    ReadXmlWideText(cursor, 164, back, 80);
     EXPECT_EQ(std::u16string(back), text);
 
     // An unpaired surrogate has no code-page form: it comes back replaced.
     const char16_t broken[] = {u'a', 0xD800, u'b', 0};
-    WriteXmlWideText(doc, 164, broken);
-    ReadXmlWideText(doc, 164, back, 80);
+    WriteXmlWideText(cursor, 164, broken);
+    ReadXmlWideText(cursor, 164, back, 80);
     EXPECT_EQ(std::u16string(back), u"a?b");
 }
 
 TEST(XmlNodes, KindAttributesChildrenAndKinds)
 {
     Doc doc;
-    SelectXmlNode(XML_NODE_SHAPE, 1, 1, 0);
-    WriteKindAttrib(doc, KIND_ATTRIB_ELLIPSE);
-    EXPECT_EQ(ReadShapeKind(doc), KIND_ATTRIB_ELLIPSE);
-    xml_write_attrib(doc, g_XmlPath.c_str(), "Shape", "ellipse");
-    EXPECT_EQ(ReadShapeKind(doc), 0);
-    WriteKindAttrib(doc, 9); // no such entry: nothing changes
-    EXPECT_EQ(ReadShapeKind(doc), 0);
+    XmlCursor cursor(doc);
+    SelectXmlNode(cursor, XML_NODE_SHAPE, 1, 1, 0);
+    WriteKindAttrib(cursor, KIND_ATTRIB_ELLIPSE);
+    EXPECT_EQ(ReadShapeKind(cursor), KIND_ATTRIB_ELLIPSE);
+    xml_write_attrib(doc, cursor.path.c_str(), "Shape", "ellipse");
+    EXPECT_EQ(ReadShapeKind(cursor), 0);
+    WriteKindAttrib(cursor, 9); // no such entry: nothing changes
+    EXPECT_EQ(ReadShapeKind(cursor), 0);
 
-    SelectXmlNode(XML_NODE_COMPONENT, 1, 1, 0);
-    EXPECT_TRUE(XmlNodeExists(doc));
-    EXPECT_EQ(ReadXmlNodeKind(doc), XML_NODE_SHAPE);
-    SelectXmlNode(XML_NODE_COMPONENT, 1, 2, 0);
-    EXPECT_FALSE(XmlNodeExists(doc));
-    EXPECT_EQ(ReadXmlNodeKind(doc), XML_NODE_NONE);
+    SelectXmlNode(cursor, XML_NODE_COMPONENT, 1, 1, 0);
+    EXPECT_TRUE(XmlNodeExists(cursor));
+    EXPECT_EQ(ReadXmlNodeKind(cursor), XML_NODE_SHAPE);
+    SelectXmlNode(cursor, XML_NODE_COMPONENT, 1, 2, 0);
+    EXPECT_FALSE(XmlNodeExists(cursor));
+    EXPECT_EQ(ReadXmlNodeKind(cursor), XML_NODE_NONE);
 
     // A node without children counts as missing; a two-step text never matches.
     xml_write(doc, "<Tovik><Pellanor><Label><Label1><Component><Component3>", "<1>");
-    SelectXmlNode(XML_NODE_COMPONENT, 1, 3, 0);
-    EXPECT_FALSE(XmlNodeExists(doc));
+    SelectXmlNode(cursor, XML_NODE_COMPONENT, 1, 3, 0);
+    EXPECT_FALSE(XmlNodeExists(cursor));
     xml_write(doc, "<Tovik><Pellanor><Label><Label1><Component><Component4><Label><X>", "<1>");
-    SelectXmlNode(XML_NODE_COMPONENT, 1, 4, 0);
-    EXPECT_TRUE(XmlNodeExists(doc));
-    EXPECT_EQ(ReadXmlNodeKind(doc), XML_NODE_NONE);
+    SelectXmlNode(cursor, XML_NODE_COMPONENT, 1, 4, 0);
+    EXPECT_TRUE(XmlNodeExists(cursor));
+    EXPECT_EQ(ReadXmlNodeKind(cursor), XML_NODE_NONE);
 }
 
 } // namespace
