@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <lzma.h>
 
 #include <cstring>
 #include <string>
@@ -110,6 +111,67 @@ TEST(PvxFile, TwoLabelsRoundTrip)
         std::get<BoxAttribBlock>(labels[1].components[0].record)));
     // What was read writes again, and that reads back the same.
     EXPECT_EQ(Build(ReadPvxFile(Build(back))), Build(back));
+}
+
+// The file with its document chunk packed anew by the standard .lzma writer
+// (unknown size, end marker) at preset, or as raw LZMA with only the five
+// property bytes.
+Bytes WithDocumentPackedBy(const Bytes& file, std::uint32_t preset, bool raw)
+{
+    const std::size_t chunk = kPvxHeaderSize + 8 + kJpeg.size();
+    EXPECT_EQ(TextAt(file, chunk, 4), "XDAR");
+    const auto packedLength = static_cast<std::size_t>(I32At(file, chunk + 4));
+    Bytes text;
+    EXPECT_EQ(LzmaUncompress(std::span(file).subspan(chunk + 8, packedLength), &text), LZMA_RESULT_OK);
+
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, preset);
+    lzma_stream stream = LZMA_STREAM_INIT;
+    EXPECT_EQ(lzma_alone_encoder(&stream, &options), LZMA_OK);
+    Bytes packed(text.size() + text.size() / 2 + 1024);
+    stream.next_in = text.data();
+    stream.avail_in = text.size();
+    stream.next_out = packed.data();
+    stream.avail_out = packed.size();
+    EXPECT_EQ(lzma_code(&stream, LZMA_FINISH), LZMA_STREAM_END);
+    packed.resize(stream.total_out);
+    lzma_end(&stream);
+    if (raw)
+        packed.erase(packed.begin() + 5, packed.begin() + 13);
+
+    Bytes result(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(chunk + 4));
+    const auto length = static_cast<std::uint32_t>(packed.size());
+    for (int i = 0; i < 4; ++i)
+        result.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+    result.insert(result.end(), packed.begin(), packed.end());
+    result.insert(result.end(), file.begin() + static_cast<std::ptrdiff_t>(chunk + 8 + packedLength), file.end());
+    return result;
+}
+
+TEST(PvxFile, DocumentsPackedByOtherLzmaWritersRead)
+{
+    const auto labels = TwoLabels();
+    const Bytes own = Build(labels);
+    const Bytes expected = Build(ReadPvxFile(own));
+    const struct {
+        const char* name;
+        std::uint32_t preset;
+        bool raw;
+    } writers[] = {
+        {"preset 6", 6, false},
+        {"preset 0", 0, false},
+        {"preset 6 extreme", 6 | LZMA_PRESET_EXTREME, false},
+        {"raw, preset 6", 6, true},
+    };
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        const Bytes other = WithDocumentPackedBy(own, writer.preset, writer.raw);
+        ASSERT_NE(other, own);
+        const auto back = ReadPvxFile(other);
+        ASSERT_EQ(back.size(), labels.size());
+        EXPECT_EQ(back[0].connections.size(), 2u) << "the trailers after the chunk are found";
+        EXPECT_TRUE(Build(back) == expected);
+    }
 }
 
 TEST(PvxFile, NothingToSave)

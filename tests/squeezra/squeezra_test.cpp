@@ -36,10 +36,10 @@ Bytes Compressed(const Bytes& data)
 }
 
 // The .lzma form with unknown size and an end marker, as other tools write it.
-Bytes CompressedWithEndMarker(const Bytes& data)
+Bytes CompressedWithEndMarker(const Bytes& data, std::uint32_t preset = 1)
 {
     lzma_options_lzma options;
-    lzma_lzma_preset(&options, 1);
+    lzma_lzma_preset(&options, preset);
     lzma_stream stream = LZMA_STREAM_INIT;
     EXPECT_EQ(lzma_alone_encoder(&stream, &options), LZMA_OK);
     Bytes packed(data.size() + data.size() / 2 + 1024);
@@ -126,14 +126,47 @@ TEST(Squeezra, BufferCallsSizeTheirOutput)
     delete[] unpacked;
 }
 
+// The known size and no end marker, in the normal mode with its large
+// dictionary: what this program wrote before it took the fast mode.
+Bytes CompressedInNormalMode(const Bytes& data)
+{
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, 6);
+    const lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    lzma_stream stream = LZMA_STREAM_INIT;
+    EXPECT_EQ(lzma_raw_encoder(&stream, filters), LZMA_OK);
+    Bytes packed {0x5D};
+    for (int i = 0; i < 4; ++i)
+        packed.push_back(static_cast<std::uint8_t>(options.dict_size >> (8 * i)));
+    for (int i = 0; i < 8; ++i)
+        packed.push_back(static_cast<std::uint8_t>(std::uint64_t {data.size()} >> (8 * i)));
+    const std::size_t headerSize = packed.size();
+    packed.resize(headerSize + data.size() + data.size() / 2 + 1024);
+    stream.next_in = data.data();
+    stream.avail_in = data.size();
+    stream.next_out = packed.data() + headerSize;
+    stream.avail_out = packed.size() - headerSize;
+    EXPECT_EQ(lzma_code(&stream, LZMA_FINISH), LZMA_STREAM_END);
+    packed.resize(headerSize + stream.total_out);
+    lzma_end(&stream);
+    return packed;
+}
+
 TEST(Squeezra, ReadsTheFormsOtherWritersUse)
 {
     const Bytes text = SampleData(20000);
-    const Bytes withMarker = CompressedWithEndMarker(text);
-    ASSERT_EQ(AnnouncedSize(withMarker), UINT64_MAX);
     Bytes unpacked;
-    ASSERT_EQ(LzmaUncompress(withMarker, &unpacked), LZMA_RESULT_OK);
+    for (const std::uint32_t preset : {0u, 3u, 6u, 6u | LZMA_PRESET_EXTREME}) {
+        SCOPED_TRACE(preset);
+        const Bytes packed = CompressedWithEndMarker(text, preset);
+        ASSERT_EQ(AnnouncedSize(packed), UINT64_MAX);
+        ASSERT_EQ(LzmaUncompress(packed, &unpacked), LZMA_RESULT_OK);
+        EXPECT_TRUE(unpacked == text);
+    }
+    ASSERT_EQ(LzmaUncompress(CompressedInNormalMode(text), &unpacked), LZMA_RESULT_OK);
     EXPECT_TRUE(unpacked == text);
+
+    const Bytes withMarker = CompressedWithEndMarker(text);
 
     // The known size together with an end marker.
     Bytes sizedWithMarker = withMarker;
