@@ -63,17 +63,19 @@ XmlNode MadeNode(XmlCursor& cursor)
     return cursor.node;
 }
 
-// The first group of the element's value text; false when there is none.
+// The first group of the element's value text, as SplitTagList takes it
+// (the text ends at a zero byte); false when there is none.
 bool ReadFirstGroup(XmlCursor& cursor, std::int32_t id, std::string* group)
 {
     std::string text;
     if (!ReadXmlTag(cursor, id, &text))
         return false;
-    TagList list;
-    SplitTagList(text.c_str(), &list);
-    if (list.empty())
+    const std::string_view value(text.c_str());
+    const std::size_t open = value.find('<');
+    const std::size_t close = open == std::string_view::npos ? open : value.find('>', open + 1);
+    if (close == std::string_view::npos)
         return false;
-    *group = std::move(list.front());
+    group->assign(value.substr(open + 1, close - open - 1));
     return true;
 }
 

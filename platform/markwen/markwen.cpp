@@ -125,7 +125,9 @@ std::string_view TakeStep(std::string_view* path)
     return name;
 }
 
-// Parents with fewer element children are searched one child after another.
+// Parents with more element children than this get a child index once a
+// child with a numbered name ("Component12") is looked up in them: numbered
+// children are what makes a parent large.
 constexpr int kIndexedChildren = 48;
 
 void IndexChildren(Document& document, pugi::xml_node parent)
@@ -134,6 +136,19 @@ void IndexChildren(Document& document, pugi::xml_node parent)
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
         if (child.type() == pugi::node_element)
             index.try_emplace(child.name(), child);
+}
+
+// Finds a child by a name that is not known to end with a zero byte. Only
+// elements carry names in the documents this library makes and parses.
+pugi::xml_node ChildNamed(pugi::xml_node parent, std::string_view name)
+{
+    char buffer[64];
+    if (name.size() < sizeof buffer) {
+        std::memcpy(buffer, name.data(), name.size());
+        buffer[name.size()] = '\0';
+        return parent.child(buffer);
+    }
+    return parent.child(std::string(name).c_str());
 }
 
 pugi::xml_node FindChild(Document& document, pugi::xml_node parent, std::string_view name)
@@ -145,18 +160,22 @@ pugi::xml_node FindChild(Document& document, pugi::xml_node parent, std::string_
             return hit == indexed->second.end() ? pugi::xml_node {} : hit->second;
         }
     }
+    if (name.empty() || name.back() < '0' || name.back() > '9')
+        return ChildNamed(parent, name);
+    // A numbered name: count the children on the way, up to the limit.
     int seen = 0;
-    pugi::xml_node found;
-    for (pugi::xml_node child = parent.first_child(); child && !found; child = child.next_sibling()) {
+    for (pugi::xml_node child = parent.first_child(); child && seen <= kIndexedChildren;
+         child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
         if (name == child.name())
-            found = child;
+            return child;
         ++seen;
     }
-    if (seen > kIndexedChildren)
-        IndexChildren(document, parent);
-    return found;
+    if (seen <= kIndexedChildren)
+        return {};
+    IndexChildren(document, parent);
+    return FindChild(document, parent, name);
 }
 
 // The child of that name, appended when there is none.
