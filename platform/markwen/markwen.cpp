@@ -9,7 +9,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -284,11 +283,22 @@ void CopyCut(std::string_view text, char* out, std::size_t size)
     out[count] = '\0';
 }
 
+// Collects the printed document in a string, without a stream between.
+class StringWriter : public pugi::xml_writer {
+public:
+    explicit StringWriter(std::string* text) : text_(text) {}
+    void write(const void* data, std::size_t size) override { text_->append(static_cast<const char*>(data), size); }
+
+private:
+    std::string* text_;
+};
+
 std::string DocumentText(const Document& document)
 {
-    std::ostringstream stream;
-    document.xml.save(stream, "\t", pugi::format_indent, pugi::encoding_utf8);
-    return stream.str();
+    std::string text;
+    StringWriter writer(&text);
+    document.xml.save(writer, "\t", pugi::format_indent, pugi::encoding_utf8);
+    return text;
 }
 
 pugi::xml_node NodeOf(Document& document, XmlNode node)

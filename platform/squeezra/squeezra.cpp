@@ -158,7 +158,8 @@ LzmaResult LzmaCompress(std::span<const std::uint8_t> source, std::vector<std::u
     stream.next_in = source.data();
     stream.avail_in = source.size();
     bool tooLarge = false;
-    const lzma_ret ret = RunCoder(&stream, &body, source.size() / 2 + 64, SIZE_MAX, &tooLarge);
+    // Text packs to a small part of its size; the buffer grows when it does not.
+    const lzma_ret ret = RunCoder(&stream, &body, source.size() / 16 + 4096, SIZE_MAX, &tooLarge);
     lzma_end(&stream);
     if (ret != LZMA_STREAM_END)
         return LZMA_RESULT_FAILED;
