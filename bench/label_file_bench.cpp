@@ -1,9 +1,9 @@
 // Opening and saving label files of 500 and 5000 components, in the XML form
 // (.PVX) and the binary form (.PVB), from bytes in memory to label models and
 // back. The XML figures measure these goals: open + save of 500 components
-// within 25 ms, of 5000 components within 250 ms, growing with the component
-// count and no faster. The binary figures are the yardstick the XML form is
-// held against.
+// within 25 ms, of 5000 components within 250 ms, time growing in proportion
+// to the component count. The binary figures are the yardstick the XML form
+// is held against.
 #include "bench/bench_labels.h"
 #include "model/label_file.h"
 #include "model/xml/xml_label_file.h"
