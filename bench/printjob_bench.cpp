@@ -1,7 +1,9 @@
 // A 72 x 76 mm label at 203 dpi (8 dots per mm, 576 x 608 dots) turned into
-// its image command: threshold, packing into rows and the GRAPH row coding,
-// against the plain BITMAP command. The label is a typical one: a frame,
-// lines of text and a barcode-like block of bars, drawn with Qt. Then a real
+// its image command: threshold, packing into rows and the GRAPH row coding
+// (also in the first, plain implementation, for comparison; and in the
+// other orientations), the row coding alone, and the plain BITMAP command.
+// The label is a typical one: a frame, lines of text and a barcode-like
+// block of bars, drawn with Qt. Then a real
 // label of the label model of the same size (a frame, six texts, Code 128,
 // EAN-13, QR and Data Matrix) rendered through the component engine and
 // encoded into its whole job.
@@ -11,6 +13,7 @@
 #include "printing/job/label_model_print.h"
 #include "printing/job/print_image.h"
 #include "printing/job/print_job.h"
+#include "tests/printjob/print_image_reference.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -43,18 +46,44 @@ QImage TypicalLabel()
     return image;
 }
 
-void EncodeGraph(benchmark::State& state)
+// The image into its GRAPH command: grey bins, threshold, packing into rows
+// and the row coding. `reference` runs the first, plain implementation kept
+// in the test tree, on the same image.
+template <bool reference>
+void ImageToGraphCommand(benchmark::State& state)
 {
     const QImage label = TypicalLabel();
     pellanor::ImageCommandOptions options;
     options.compressed = true;
     qsizetype bytes = 0;
     for (auto _ : state) {
-        const QByteArray piece = pellanor::EncodeImageCommand(label, pellanor::ORIENT_AS_DRAWN, options);
-        bytes = piece.size();
-        benchmark::DoNotOptimize(piece.constData());
+        if constexpr (reference) {
+            const pellanor::MonoRows rows = pellanor::reference::ImageToMonoRows(label, pellanor::ORIENT_AS_DRAWN, false);
+            const auto coded = pellanor::reference::EncodeGraph(rows.bytesPerRow, rows.rowCount, rows.bytes.data());
+            bytes = static_cast<qsizetype>(coded.size());
+            benchmark::DoNotOptimize(coded.data());
+        } else {
+            const QByteArray piece = pellanor::EncodeImageCommand(label, pellanor::ORIENT_AS_DRAWN, options);
+            bytes = piece.size();
+            benchmark::DoNotOptimize(piece.constData());
+        }
     }
-    state.counters["piece_bytes"] = static_cast<double>(bytes);
+    state.counters["coded_bytes"] = static_cast<double>(bytes);
+    state.SetLabel(reference ? "old implementation" : "goal <= 60 us (stretch 40)");
+}
+
+// The row coding alone, on the rows of the same label.
+template <bool reference>
+void EncodeGraphRows(benchmark::State& state)
+{
+    const pellanor::MonoRows rows = pellanor::ImageToMonoRows(TypicalLabel(), pellanor::ORIENT_AS_DRAWN, false);
+    for (auto _ : state) {
+        if constexpr (reference)
+            benchmark::DoNotOptimize(pellanor::reference::EncodeGraph(rows.bytesPerRow, rows.rowCount, rows.bytes.data()));
+        else
+            benchmark::DoNotOptimize(pellanor::EncodeGraph(rows.bytesPerRow, rows.rowCount, rows.bytes.data()));
+    }
+    state.SetLabel(reference ? "old implementation" : "goal <= 10 us");
 }
 
 void EncodeBitmap(benchmark::State& state)
@@ -74,9 +103,9 @@ void EncodeGraphTurned(benchmark::State& state)
     const QImage label = TypicalLabel();
     pellanor::ImageCommandOptions options;
     options.compressed = true;
+    const auto type = static_cast<pellanor::OrientationType>(state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            pellanor::EncodeImageCommand(label, pellanor::ORIENT_QUARTER_CLOCKWISE, options));
+        benchmark::DoNotOptimize(pellanor::EncodeImageCommand(label, type, options));
 }
 
 void SetScreenText(pellanor::CLabelModel& label, pellanor::CComponentManager* component, const QString& text)
@@ -141,11 +170,14 @@ void RealLabelRender(benchmark::State& state)
         benchmark::DoNotOptimize(pellanor::RenderPrintImage(printLabel, settings, label->PageAttrib(), 8));
 }
 
-BENCHMARK(EncodeGraph)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ImageToGraphCommand<false>)->Name("ImageToGraphCommand")->Unit(benchmark::kMicrosecond);
+BENCHMARK(ImageToGraphCommand<true>)->Name("ImageToGraphCommand/reference")->Unit(benchmark::kMicrosecond);
+BENCHMARK(EncodeGraphRows<false>)->Name("EncodeGraph")->Unit(benchmark::kMicrosecond);
+BENCHMARK(EncodeGraphRows<true>)->Name("EncodeGraph/reference")->Unit(benchmark::kMicrosecond);
 BENCHMARK(RealLabelJob)->Arg(1)->Arg(0)->ArgName("compressed")->Unit(benchmark::kMicrosecond);
 BENCHMARK(RealLabelRender)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EncodeBitmap)->Unit(benchmark::kMicrosecond);
-BENCHMARK(EncodeGraphTurned)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EncodeGraphTurned)->DenseRange(1, 3)->ArgName("orientation")->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,10 +1,14 @@
 #include "printing/job/print_image.h"
 
+#include "printing/job/mono_image.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <string>
 
 namespace pellanor {
@@ -26,42 +30,11 @@ namespace {
 // Without a threshold (an image of one grey), greys below this are black.
 constexpr int kSingleGreyLimit = 114;
 
-// The grey bin of a pixel, as the threshold's histogram counts it.
-int GreyBin(QRgb pixel)
-{
-    const double grey = 0.114 * qBlue(pixel) + 0.587 * qGreen(pixel) + 0.299 * qRed(pixel);
-    return static_cast<int>(std::clamp(grey, 0.0, 255.0));
-}
-
 QImage AsRgb32(const QImage& image)
 {
     if (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32)
         return image;
     return image.convertToFormat(QImage::Format_RGB32);
-}
-
-// Where oriented row `row` starts in the image (as a pixel index y * W + x)
-// and how far one dot along that row moves.
-struct RowWalk {
-    std::ptrdiff_t start;
-    std::ptrdiff_t step;
-};
-
-RowWalk WalkOfRow(OrientationType type, int row, int width, int height)
-{
-    const std::ptrdiff_t w = width;
-    const std::ptrdiff_t h = height;
-    switch (type) {
-    case ORIENT_QUARTER_CLOCKWISE:
-        return { (h - 1) * w + row, -w };
-    case ORIENT_HALF_TURN:
-        return { (h - 1 - row) * w + (w - 1), -1 };
-    case ORIENT_QUARTER_ANTICLOCKWISE:
-        return { w - 1 - row, w };
-    case ORIENT_AS_DRAWN:
-    default:
-        return { row * w, 1 };
-    }
 }
 
 bool TurnsQuarter(OrientationType type)
@@ -113,46 +86,11 @@ QPointF TurnPoint(OrientationType type, QPointF point, double widthMm, double he
 
 namespace {
 
-// The grey bin of every pixel, in image order. Labels are mostly one colour,
-// so the last pixel's bin is kept for the next.
-std::vector<std::uint8_t> GreyBins(const QImage& image)
+int OtsuOfHistogram(const GreyHistogram& histogram)
 {
-    const int width = image.width();
-    const int height = image.height();
-    std::vector<std::uint8_t> bins(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    QRgb lastPixel = qRgb(255, 255, 255);
-    std::uint8_t lastBin = static_cast<std::uint8_t>(GreyBin(lastPixel));
-    std::uint8_t* out = bins.data();
-    for (int y = 0; y < height; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < width; ++x) {
-            if ((line[x] & 0xFFFFFF) != (lastPixel & 0xFFFFFF)) {
-                lastPixel = line[x];
-                lastBin = static_cast<std::uint8_t>(GreyBin(lastPixel));
-            }
-            *out++ = lastBin;
-        }
-    }
-    return bins;
-}
-
-int OtsuOfBins(const std::vector<std::uint8_t>& bins)
-{
-    // Four partial counts, so that runs of one bin do not wait on each other.
-    std::array<std::array<std::uint64_t, 256>, 4> partial {};
-    const std::size_t whole = bins.size() / 4 * 4;
-    for (std::size_t i = 0; i < whole; i += 4) {
-        ++partial[0][bins[i]];
-        ++partial[1][bins[i + 1]];
-        ++partial[2][bins[i + 2]];
-        ++partial[3][bins[i + 3]];
-    }
-    for (std::size_t i = whole; i < bins.size(); ++i)
-        ++partial[0][bins[i]];
-    std::array<std::uint64_t, 256> histogram {};
-    for (std::size_t bin = 0; bin < 256; ++bin)
-        histogram[bin] = partial[0][bin] + partial[1][bin] + partial[2][bin] + partial[3][bin];
-    const double total = static_cast<double>(bins.size());
+    double total = 0;
+    for (const std::uint32_t count : histogram)
+        total += static_cast<double>(count);
     double weightedTotal = 0;
     for (int i = 0; i < 256; ++i)
         weightedTotal += static_cast<double>(i) * static_cast<double>(histogram[static_cast<std::size_t>(i)]);
@@ -186,91 +124,106 @@ int OtsuOfBins(const std::vector<std::uint8_t>& bins)
 
 int OtsuThreshold(const QImage& source)
 {
-    return OtsuOfBins(GreyBins(AsRgb32(source)));
+    return OtsuOfHistogram(ReadGreyDots(AsRgb32(source)).histogram);
 }
 
 MonoRows ImageToMonoRows(const QImage& source, OrientationType type, bool inverted)
 {
-    const QImage image = AsRgb32(source);
-    const int width = image.width();
-    const int height = image.height();
-    std::vector<std::uint8_t> black = GreyBins(image);
-    const int threshold = OtsuOfBins(black);
+    GreyDots greys = ReadGreyDots(AsRgb32(source));
+    const int threshold = OtsuOfHistogram(greys.histogram);
     // Otsu's lower class, the greys up to and including the threshold, is
     // black; so a dot is judged by its grey, whatever its colour.
     const int lastBlackGrey = threshold == 0 ? kSingleGreyLimit - 1 : threshold;
-    // From here on one byte per pixel, 1 for black, in image order.
-    for (std::uint8_t& dot : black)
-        dot = dot <= lastBlackGrey ? 1 : 0;
+    return PackDots(greys, lastBlackGrey, type, inverted ? 0xFF : 0x00);
+}
 
-    MonoRows rows;
-    rows.widthDots = TurnsQuarter(type) ? height : width;
-    rows.rowCount = TurnsQuarter(type) ? width : height;
-    rows.bytesPerRow = rows.widthDots / 8;
-    rows.bytes.resize(static_cast<std::size_t>(rows.bytesPerRow) * static_cast<std::size_t>(rows.rowCount));
-    const std::uint8_t flip = inverted ? 0xFF : 0x00;
-    std::uint8_t* out = rows.bytes.data();
-    for (int row = 0; row < rows.rowCount; ++row) {
-        const RowWalk walk = WalkOfRow(type, row, width, height);
-        const std::uint8_t* dot = black.data() + walk.start;
-        for (int byte = 0; byte < rows.bytesPerRow; ++byte) {
-            std::uint8_t value = 0;
-            for (int bit = 0; bit < 8; ++bit) {
-                value = static_cast<std::uint8_t>(value << 1 | *dot);
-                dot += walk.step;
+namespace {
+
+// The bytes of one group of the row coding (up to 8, the rest zero), each
+// combined with the same bytes of the row before.
+std::uint64_t GroupChange(const std::uint8_t* current, const std::uint8_t* previous, int count)
+{
+    std::uint64_t now = 0;
+    std::uint64_t before = 0;
+    if (count == 8) {
+        std::memcpy(&now, current, 8);
+        if (previous)
+            std::memcpy(&before, previous, 8);
+    } else {
+        std::memcpy(&now, current, static_cast<std::size_t>(count));
+        if (previous)
+            std::memcpy(&before, previous, static_cast<std::size_t>(count));
+    }
+    return now ^ before;
+}
+
+// One changed group: its byte of flags, then its non-zero bytes in order.
+// May write one byte past the last it keeps.
+std::uint8_t* WriteGroup(std::uint64_t change, std::uint8_t* out)
+{
+    std::uint8_t bytes[8];
+    std::memcpy(bytes, &change, sizeof bytes);
+    std::uint8_t* flags = out++;
+    unsigned mask = 0;
+    for (int i = 0; i < 8; ++i) {
+        *out = bytes[i];
+        const bool set = bytes[i] != 0;
+        mask |= static_cast<unsigned>(set) << (7 - i);
+        out += set;
+    }
+    *flags = static_cast<std::uint8_t>(mask);
+    return out;
+}
+
+// One row's coding from its first byte on; returns the end.
+std::uint8_t* WriteRow(const std::uint8_t* current, const std::uint8_t* previous, int bytesPerRow, std::uint8_t* out)
+{
+    std::uint8_t* level1 = out++;
+    *level1 = 0;
+    if (previous && bytesPerRow > 0 && std::memcmp(current, previous, static_cast<std::size_t>(bytesPerRow)) == 0)
+        return out;
+    const int groups = (bytesPerRow + 7) / 8;
+    const int blocks = (bytesPerRow + 63) / 64;
+    for (int block = 0; block < blocks; ++block) {
+        std::uint8_t* level2 = nullptr;
+        const int lastGroup = std::min(groups, 8 * block + 8);
+        for (int group = 8 * block; group < lastGroup; ++group) {
+            const int first = 8 * group;
+            const std::uint64_t change = GroupChange(
+                current + first, previous ? previous + first : nullptr, std::min(8, bytesPerRow - first));
+            if (change == 0)
+                continue;
+            if (!level2) {
+                *level1 |= static_cast<std::uint8_t>(0x80 >> block);
+                level2 = out++;
+                *level2 = 0;
             }
-            *out++ = value ^ flip;
+            *level2 |= static_cast<std::uint8_t>(0x80 >> (group % 8));
+            out = WriteGroup(change, out);
         }
     }
-    return rows;
+    return out;
 }
+
+} // namespace
 
 std::vector<std::uint8_t> EncodeGraph(int bytesPerRow, int rowCount, const std::uint8_t* rows)
 {
-    std::vector<std::uint8_t> coded;
     if (bytesPerRow < 0 || rowCount <= 0)
-        return coded;
-    coded.reserve(static_cast<std::size_t>(rowCount));
-    std::vector<std::uint8_t> change(static_cast<std::size_t>(bytesPerRow));
+        return {};
+    // The longest a row can take: flags on every level and every byte; and
+    // the byte WriteGroup may write past the end.
+    const std::size_t longestRow
+        = static_cast<std::size_t>(1 + (bytesPerRow + 63) / 64 + (bytesPerRow + 7) / 8 + bytesPerRow);
+    const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[longestRow * static_cast<std::size_t>(rowCount) + 1]);
+    std::uint8_t* out = buffer.get();
     const std::uint8_t* previous = nullptr;
     for (int row = 0; row < rowCount; ++row) {
-        const std::uint8_t* current
-            = rows + static_cast<std::size_t>(row) * static_cast<std::size_t>(bytesPerRow);
-        for (int i = 0; i < bytesPerRow; ++i)
-            change[static_cast<std::size_t>(i)] = previous ? current[i] ^ previous[i] : current[i];
+        const std::uint8_t* current = rows + static_cast<std::size_t>(row) * static_cast<std::size_t>(bytesPerRow);
+        out = WriteRow(current, previous, bytesPerRow, out);
         previous = current;
-
-        // One pass: a level-2 place is opened at the first non-zero byte of a
-        // block, a level-3 place at the first non-zero byte of a group.
-        const std::size_t level1 = coded.size();
-        coded.push_back(0);
-        std::size_t level2 = 0;
-        std::size_t level3 = 0;
-        int openBlock = -1;
-        int openGroup = -1;
-        for (int i = 0; i < bytesPerRow; ++i) {
-            const std::uint8_t value = change[static_cast<std::size_t>(i)];
-            if (value == 0)
-                continue;
-            const int block = i / 64;
-            const int group = i / 8; // across the row
-            if (block != openBlock) {
-                openBlock = block;
-                coded[level1] |= static_cast<std::uint8_t>(0x80 >> block);
-                level2 = coded.size();
-                coded.push_back(0);
-            }
-            if (group != openGroup) {
-                openGroup = group;
-                coded[level2] |= static_cast<std::uint8_t>(0x80 >> (group % 8));
-                level3 = coded.size();
-                coded.push_back(0);
-            }
-            coded[level3] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
-            coded.push_back(value);
-        }
     }
-    return coded;
+    return std::vector<std::uint8_t>(buffer.get(), out);
 }
 
 QByteArray EncodeImageCommand(const QImage& image, OrientationType type, const ImageCommandOptions& options)

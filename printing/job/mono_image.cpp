@@ -1,0 +1,418 @@
+#include "printing/job/mono_image.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace pellanor {
+
+namespace {
+
+// The grey as the threshold has always counted it, in double precision.
+int DoubleGreyBin(QRgb pixel)
+{
+    const double grey = 0.114 * qBlue(pixel) + 0.587 * qGreen(pixel) + 0.299 * qRed(pixel);
+    return static_cast<int>(std::clamp(grey, 0.0, 255.0));
+}
+
+// In whole numbers the grey is k / 1000 with k = 114 B + 587 G + 299 R, and
+// that cut to an integer is the double's bin, except where k is a multiple
+// of 1000: there the double may land just below and give one less. For a
+// given B and G only one R makes k such a multiple (299 is prime to 1000),
+// so one bit per (B, G) says whether that colour's bin is one less.
+struct LowerBinTable {
+    std::array<std::uint8_t, 256 * 256 / 8> bits {};
+
+    bool Lower(QRgb pixel) const
+    {
+        const unsigned index = (pixel & 0xFF) << 8 | (pixel >> 8 & 0xFF);
+        return (bits[index >> 3] >> (index & 7)) & 1;
+    }
+};
+
+LowerBinTable MakeLowerBinTable()
+{
+    int inverse299 = 1;
+    while (299 * inverse299 % 1000 != 1)
+        ++inverse299;
+    LowerBinTable table;
+    for (int blue = 0; blue < 256; ++blue) {
+        for (int green = 0; green < 256; ++green) {
+            const int rest = (1000 - (114 * blue + 587 * green) % 1000) % 1000;
+            const int red = rest * inverse299 % 1000;
+            if (red > 255)
+                continue;
+            const int k = 114 * blue + 587 * green + 299 * red;
+            if (DoubleGreyBin(qRgb(red, green, blue)) < k / 1000) {
+                const int index = blue << 8 | green;
+                table.bits[static_cast<std::size_t>(index >> 3)] |= static_cast<std::uint8_t>(1 << (index & 7));
+            }
+        }
+    }
+    return table;
+}
+
+const LowerBinTable& LowerBins()
+{
+    static const LowerBinTable table = MakeLowerBinTable();
+    return table;
+}
+
+int GreyBinWith(const LowerBinTable& lower, QRgb pixel)
+{
+    const int k = 114 * static_cast<int>(pixel & 0xFF) + 587 * static_cast<int>(pixel >> 8 & 0xFF)
+        + 299 * static_cast<int>(pixel >> 16 & 0xFF);
+    const int whole = k / 1000;
+    return whole * 1000 == k && lower.Lower(pixel) ? whole - 1 : whole;
+}
+
+constexpr QRgb kRgbBits = 0x00FFFFFF;
+
+constexpr std::array<std::uint8_t, 256> MakeBitReversal()
+{
+    std::array<std::uint8_t, 256> table {};
+    for (int value = 0; value < 256; ++value) {
+        int reversed = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            reversed |= ((value >> bit) & 1) << (7 - bit);
+        table[static_cast<std::size_t>(value)] = static_cast<std::uint8_t>(reversed);
+    }
+    return table;
+}
+
+constexpr std::array<std::uint8_t, 256> kBitReversal = MakeBitReversal();
+
+// Sixteen dots, dot i in bit i of `lanes`, as two bytes in sending order.
+void WriteSixteenDots(unsigned lanes, std::uint8_t* out)
+{
+    out[0] = kBitReversal[lanes & 0xFF];
+    out[1] = kBitReversal[lanes >> 8 & 0xFF];
+}
+
+enum class GroupKind { AllWhite, AllBlack, BlackAndWhite, Greys };
+
+// What a group of sixteen pixels holds. Bins are written only for Greys;
+// blackLanes (pixel i in bit i) only for BlackAndWhite. The pixels of bins
+// 0 and 255 are counted in black and white, the others in the histogram.
+struct GroupCounts {
+    GreyHistogram& histogram;
+    std::uint32_t white = 0;
+    std::uint32_t black = 0;
+};
+
+#if defined(__SSE2__)
+
+// The set bits of a 16-bit mask, without the library call that std::popcount
+// makes on processors that may lack the instruction.
+std::uint32_t BitCount16(unsigned mask)
+{
+    mask = mask - ((mask >> 1) & 0x5555);
+    mask = (mask & 0x3333) + ((mask >> 2) & 0x3333);
+    mask = (mask + (mask >> 4)) & 0x0F0F;
+    return (mask + (mask >> 8)) & 0x1F;
+}
+
+// Four lanes of 0 or -1 each, sixteen in all, as a 16-bit mask.
+unsigned LaneMask(__m128i a, __m128i b, __m128i c, __m128i d)
+{
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d))));
+}
+
+// The bin before the one-less correction: k / 1000 with k = 114 B + 587 G +
+// 299 R, taken in single precision from k + 0.5 (never within 0.0005 of the
+// next whole number); and whether k is a multiple of 1000.
+__m128i WholeGreys(__m128i pixels, __m128i& multiple)
+{
+    const __m128i k = _mm_add_epi32(
+        _mm_madd_epi16(_mm_and_si128(pixels, _mm_set1_epi32(0x00FF00FF)), _mm_set1_epi32(114 | 299 << 16)),
+        _mm_madd_epi16(_mm_and_si128(_mm_srli_epi32(pixels, 8), _mm_set1_epi32(0xFF)), _mm_set1_epi32(587)));
+    const __m128i whole
+        = _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(k), _mm_set1_ps(0.5f)), _mm_set1_ps(0.001f)));
+    multiple = _mm_cmpeq_epi32(k, _mm_madd_epi16(whole, _mm_set1_epi32(1000)));
+    return whole;
+}
+
+GroupKind ReadGroup(const LowerBinTable& lower, const QRgb* pixels, std::uint8_t* bins, unsigned& blackLanes,
+    GroupCounts& counts)
+{
+    const __m128i rgb = _mm_set1_epi32(static_cast<int>(kRgbBits));
+    const __m128i zero = _mm_setzero_si128();
+    const auto* at = reinterpret_cast<const __m128i*>(pixels);
+    const __m128i p0 = _mm_and_si128(_mm_loadu_si128(at), rgb);
+    const __m128i p1 = _mm_and_si128(_mm_loadu_si128(at + 1), rgb);
+    const __m128i p2 = _mm_and_si128(_mm_loadu_si128(at + 2), rgb);
+    const __m128i p3 = _mm_and_si128(_mm_loadu_si128(at + 3), rgb);
+    const __m128i all = _mm_and_si128(_mm_and_si128(p0, p1), _mm_and_si128(p2, p3));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(all, rgb)) == 0xFFFF) {
+        counts.white += 16;
+        return GroupKind::AllWhite;
+    }
+    const __m128i any = _mm_or_si128(_mm_or_si128(p0, p1), _mm_or_si128(p2, p3));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, zero)) == 0xFFFF) {
+        counts.black += 16;
+        return GroupKind::AllBlack;
+    }
+    const unsigned whiteLanes = LaneMask(
+        _mm_cmpeq_epi32(p0, rgb), _mm_cmpeq_epi32(p1, rgb), _mm_cmpeq_epi32(p2, rgb), _mm_cmpeq_epi32(p3, rgb));
+    blackLanes = LaneMask(
+        _mm_cmpeq_epi32(p0, zero), _mm_cmpeq_epi32(p1, zero), _mm_cmpeq_epi32(p2, zero), _mm_cmpeq_epi32(p3, zero));
+    counts.white += BitCount16(whiteLanes);
+    counts.black += BitCount16(blackLanes);
+    if ((whiteLanes | blackLanes) == 0xFFFF)
+        return GroupKind::BlackAndWhite;
+
+    __m128i m0, m1, m2, m3;
+    const __m128i w0 = WholeGreys(p0, m0);
+    const __m128i w1 = WholeGreys(p1, m1);
+    const __m128i w2 = WholeGreys(p2, m2);
+    const __m128i w3 = WholeGreys(p3, m3);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bins),
+        _mm_packus_epi16(_mm_packs_epi32(w0, w1), _mm_packs_epi32(w2, w3)));
+    const unsigned multipleLanes = LaneMask(m0, m1, m2, m3);
+    for (unsigned other = ~(whiteLanes | blackLanes) & 0xFFFF; other != 0; other &= other - 1) {
+        const int lane = std::countr_zero(other);
+        if ((multipleLanes >> lane & 1) && lower.Lower(pixels[lane]))
+            --bins[lane];
+        ++counts.histogram[bins[lane]];
+    }
+    return GroupKind::Greys;
+}
+
+#else
+
+GroupKind ReadGroup(const LowerBinTable& lower, const QRgb* pixels, std::uint8_t* bins, unsigned& blackLanes,
+    GroupCounts& counts)
+{
+    unsigned whiteLanes = 0;
+    blackLanes = 0;
+    for (int i = 0; i < 16; ++i) {
+        const int bin = (i > 0 && !((pixels[i] ^ pixels[i - 1]) & kRgbBits)) ? bins[i - 1] : GreyBinWith(lower, pixels[i]);
+        bins[i] = static_cast<std::uint8_t>(bin);
+        whiteLanes |= static_cast<unsigned>(bin == 255) << i;
+        blackLanes |= static_cast<unsigned>(bin == 0) << i;
+    }
+    for (int i = 0; i < 16; ++i) {
+        if (bins[i] != 0 && bins[i] != 255)
+            ++counts.histogram[bins[i]];
+    }
+    counts.white += static_cast<std::uint32_t>(std::popcount(whiteLanes));
+    counts.black += static_cast<std::uint32_t>(std::popcount(blackLanes));
+    if (whiteLanes == 0xFFFF)
+        return GroupKind::AllWhite;
+    if (blackLanes == 0xFFFF)
+        return GroupKind::AllBlack;
+    return (whiteLanes | blackLanes) == 0xFFFF ? GroupKind::BlackAndWhite : GroupKind::Greys;
+}
+
+#endif
+
+// Calls group(kind, x, pixels, bins, blackLanes) for each sixteen pixels of
+// the line; a last short group is filled up with white, which is then taken
+// off the count.
+template <typename Group>
+void ReadLine(const LowerBinTable& lower, const QRgb* line, int width, GroupCounts& counts, Group&& group)
+{
+    std::uint8_t bins[16];
+    unsigned blackLanes = 0;
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const GroupKind kind = ReadGroup(lower, line + x, bins, blackLanes, counts);
+        group(kind, x, bins, blackLanes);
+    }
+    if (x < width) {
+        QRgb filled[16];
+        std::fill(std::begin(filled), std::end(filled), 0xFFFFFFFF);
+        std::copy(line + x, line + width, filled);
+        const GroupKind kind = ReadGroup(lower, filled, bins, blackLanes, counts);
+        group(kind, x, bins, blackLanes);
+        counts.white -= static_cast<std::uint32_t>(16 - (width - x));
+    }
+}
+
+void AddCounts(const GroupCounts& counts)
+{
+    counts.histogram[255] += counts.white;
+    counts.histogram[0] += counts.black;
+}
+
+} // namespace
+
+int GreyBinOfPixel(QRgb pixel)
+{
+    return GreyBinWith(LowerBins(), pixel);
+}
+
+void GreyBinsOfLine(const QRgb* pixels, int count, std::uint8_t* bins, GreyHistogram& histogram)
+{
+    GroupCounts counts { histogram };
+    ReadLine(LowerBins(), pixels, count, counts,
+        [&](GroupKind kind, int x, const std::uint8_t* groupBins, unsigned blackLanes) {
+            const int size = std::min(16, count - x);
+            for (int i = 0; i < size; ++i) {
+                switch (kind) {
+                case GroupKind::AllWhite: bins[x + i] = 255; break;
+                case GroupKind::AllBlack: bins[x + i] = 0; break;
+                case GroupKind::BlackAndWhite: bins[x + i] = (blackLanes >> i & 1) ? 0 : 255; break;
+                case GroupKind::Greys: bins[x + i] = groupBins[i]; break;
+                }
+            }
+        });
+    AddCounts(counts);
+}
+
+GreyDots ReadGreyDots(const QImage& image)
+{
+    GreyDots greys;
+    greys.width = image.width();
+    greys.height = image.height();
+    // Room for the two bytes of a last short group.
+    greys.stride = static_cast<std::size_t>((greys.width + 7) / 8 + 1);
+    greys.dots.resize(greys.stride * static_cast<std::size_t>(greys.height));
+    const LowerBinTable& lower = LowerBins();
+    GroupCounts counts { greys.histogram };
+    for (int y = 0; y < greys.height; ++y) {
+        const std::size_t lineStart = static_cast<std::size_t>(y) * greys.stride;
+        std::uint8_t* line = greys.dots.data() + lineStart;
+        ReadLine(lower, reinterpret_cast<const QRgb*>(image.constScanLine(y)), greys.width, counts,
+            [&](GroupKind kind, int x, const std::uint8_t* bins, unsigned blackLanes) {
+                switch (kind) {
+                case GroupKind::AllWhite: break;
+                case GroupKind::AllBlack: WriteSixteenDots(0xFFFF, line + x / 8); break;
+                case GroupKind::BlackAndWhite: WriteSixteenDots(blackLanes, line + x / 8); break;
+                case GroupKind::Greys: {
+                    PendingGreys& pending = greys.pending.emplace_back();
+                    pending.byte = static_cast<std::uint32_t>(lineStart + static_cast<std::size_t>(x / 8));
+                    std::copy(bins, bins + 16, pending.bins.begin());
+                    // The filling of a short group stays white.
+                    std::fill(pending.bins.begin() + std::min(16, greys.width - x), pending.bins.end(), 255);
+                    break;
+                }
+                }
+            });
+    }
+    AddCounts(counts);
+    return greys;
+}
+
+namespace {
+
+// The dots of the pending groups, now that the threshold is known.
+void SettlePending(GreyDots& greys, std::uint8_t lastBlackGrey)
+{
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(lastBlackGrey));
+#endif
+    for (const PendingGreys& pending : greys.pending) {
+#if defined(__SSE2__)
+        const __m128i bins = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pending.bins.data()));
+        const auto lanes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bins, limit), bins)));
+#else
+        unsigned lanes = 0;
+        for (int i = 0; i < 16; ++i)
+            lanes |= static_cast<unsigned>(pending.bins[static_cast<std::size_t>(i)] <= lastBlackGrey) << i;
+#endif
+        WriteSixteenDots(lanes, greys.dots.data() + pending.byte);
+    }
+}
+
+// An 8 x 8 block of dots, row i in byte 7 - i of the word (dot 0 in its
+// bit 7), swapped across its diagonal.
+std::uint64_t Transpose8(std::uint64_t x)
+{
+    std::uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAULL;
+    x = x ^ t ^ (t << 7);
+    t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCULL;
+    x = x ^ t ^ (t << 14);
+    t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ULL;
+    return x ^ t ^ (t << 28);
+}
+
+const std::uint8_t* LineOf(const GreyDots& dots, int y)
+{
+    return dots.dots.data() + static_cast<std::size_t>(y) * dots.stride;
+}
+
+void TurnHalf(const GreyDots& dots, std::uint8_t flip, MonoRows& rows)
+{
+    for (int row = 0; row < rows.rowCount; ++row) {
+        const std::uint8_t* line = LineOf(dots, dots.height - 1 - row);
+        std::uint8_t* out = rows.bytes.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(rows.bytesPerRow);
+        for (int byte = 0; byte < rows.bytesPerRow; ++byte) {
+            // Dots first .. first + 7 of the drawn line, sent last to first.
+            const int first = dots.width - 8 - 8 * byte;
+            const unsigned pair = static_cast<unsigned>(line[first / 8]) << 8 | line[first / 8 + 1];
+            out[byte] = kBitReversal[(pair << (first % 8)) >> 8 & 0xFF] ^ flip;
+        }
+    }
+}
+
+// A quarter turn: each row of the result is a column of the drawing, read
+// bottom to top (clockwise) or top to bottom.
+void TurnQuarter(const GreyDots& dots, bool clockwise, std::uint8_t flip, MonoRows& rows)
+{
+    const std::size_t bytesPerRow = static_cast<std::size_t>(rows.bytesPerRow);
+    const int columnBytes = (dots.width + 7) / 8;
+    for (int column = 0; column < columnBytes; ++column) {
+        const int columnDots = std::min(8, dots.width - 8 * column);
+        for (int byte = 0; byte < rows.bytesPerRow; ++byte) {
+            // The block's first line on top of the word: the dot sent first.
+            const int top = clockwise ? dots.height - 1 - 8 * byte : 8 * byte;
+            const int down = clockwise ? -1 : 1;
+            std::uint64_t block = 0;
+            for (int i = 0; i < 8; ++i)
+                block = block << 8 | LineOf(dots, top + down * i)[column];
+            block = Transpose8(block);
+            for (int m = 0; m < columnDots; ++m) {
+                const int x = 8 * column + m;
+                const int row = clockwise ? x : dots.width - 1 - x;
+                rows.bytes[static_cast<std::size_t>(row) * bytesPerRow + static_cast<std::size_t>(byte)]
+                    = static_cast<std::uint8_t>(block >> (56 - 8 * m)) ^ flip;
+            }
+        }
+    }
+}
+
+} // namespace
+
+MonoRows PackDots(GreyDots& greys, int lastBlackGrey, OrientationType type, std::uint8_t flip)
+{
+    const bool quarter = type == ORIENT_QUARTER_CLOCKWISE || type == ORIENT_QUARTER_ANTICLOCKWISE;
+    MonoRows rows;
+    rows.widthDots = quarter ? greys.height : greys.width;
+    rows.rowCount = quarter ? greys.width : greys.height;
+    rows.bytesPerRow = rows.widthDots / 8;
+    rows.bytes.resize(static_cast<std::size_t>(rows.bytesPerRow) * static_cast<std::size_t>(rows.rowCount));
+    if (rows.bytes.empty())
+        return rows;
+    SettlePending(greys, static_cast<std::uint8_t>(std::clamp(lastBlackGrey, 0, 254)));
+
+    switch (type) {
+    case ORIENT_QUARTER_CLOCKWISE:
+        TurnQuarter(greys, true, flip, rows);
+        break;
+    case ORIENT_QUARTER_ANTICLOCKWISE:
+        TurnQuarter(greys, false, flip, rows);
+        break;
+    case ORIENT_HALF_TURN:
+        TurnHalf(greys, flip, rows);
+        break;
+    case ORIENT_AS_DRAWN:
+    default:
+        for (int row = 0; row < rows.rowCount; ++row) {
+            const std::uint8_t* line = LineOf(greys, row);
+            std::uint8_t* out
+                = rows.bytes.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(rows.bytesPerRow);
+            for (int byte = 0; byte < rows.bytesPerRow; ++byte)
+                out[byte] = line[byte] ^ flip;
+        }
+        break;
+    }
+    return rows;
+}
+
+} // namespace pellanor

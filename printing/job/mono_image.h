@@ -1,0 +1,54 @@
+#pragma once
+// The two passes that reduce a 32-bit image to printer dots. Labels are
+// mostly white and black, and those are dots or not whatever the threshold
+// (white's grey, 255, is always above it; black's, 0, never), so the first
+// pass packs them at once while it counts the grey histogram, and keeps the
+// grey bins of only the pixels in between. Once the threshold is known, the
+// second pass settles those and turns the rows. Every pixel gets the same
+// bin as 0.114 B + 0.587 G + 0.299 R in double precision, cut to an integer.
+#include "printing/job/print_image.h"
+
+#include <QImage>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace pellanor {
+
+using GreyHistogram = std::array<std::uint32_t, 256>;
+
+// The grey bin of one pixel (alpha is not looked at).
+int GreyBinOfPixel(QRgb pixel);
+
+// The grey bins of `count` pixels into bins, each also counted into the
+// histogram.
+void GreyBinsOfLine(const QRgb* pixels, int count, std::uint8_t* bins, GreyHistogram& histogram);
+
+// Sixteen pixels whose dots wait for the threshold.
+struct PendingGreys {
+    std::uint32_t byte; // where their two bytes of dots go in GreyDots::dots
+    std::array<std::uint8_t, 16> bins;
+};
+
+// The first pass over an image: the dots as drawn, each line `stride`
+// bytes (one spare at the end), with the pixels of bin 0 set; the sixteen
+// pixels at a time that hold other greys than 0 and 255; the histogram.
+struct GreyDots {
+    int width = 0;
+    int height = 0;
+    std::size_t stride = 0;
+    std::vector<std::uint8_t> dots;
+    std::vector<PendingGreys> pending;
+    GreyHistogram histogram {};
+};
+
+// From a 32-bit image (RGB32 or ARGB32).
+GreyDots ReadGreyDots(const QImage& image);
+
+// The pixels whose bin is at most lastBlackGrey (below 255) become dots;
+// the rows of the oriented image packed eight dots a byte, the first in
+// bit 7, every byte exclusive-or'ed with flip.
+MonoRows PackDots(GreyDots& greys, int lastBlackGrey, OrientationType type, std::uint8_t flip);
+
+} // namespace pellanor
