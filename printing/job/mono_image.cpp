@@ -103,19 +103,29 @@ struct GroupCounts {
     GreyHistogram& histogram;
     std::uint32_t white = 0;
     std::uint32_t black = 0;
+#if defined(__SSE2__)
+    // Lane by lane, for the groups of both.
+    __m128i whiteLanes = _mm_setzero_si128();
+    __m128i blackLanes = _mm_setzero_si128();
+
+    void Add()
+    {
+        alignas(16) std::uint32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), whiteLanes);
+        histogram[255] += white + lanes[0] + lanes[1] + lanes[2] + lanes[3];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), blackLanes);
+        histogram[0] += black + lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    }
+#else
+    void Add()
+    {
+        histogram[255] += white;
+        histogram[0] += black;
+    }
+#endif
 };
 
 #if defined(__SSE2__)
-
-// The set bits of a 16-bit mask, without the library call that std::popcount
-// makes on processors that may lack the instruction.
-std::uint32_t BitCount16(unsigned mask)
-{
-    mask = mask - ((mask >> 1) & 0x5555);
-    mask = (mask & 0x3333) + ((mask >> 2) & 0x3333);
-    mask = (mask + (mask >> 4)) & 0x0F0F;
-    return (mask + (mask >> 8)) & 0x1F;
-}
 
 // Four lanes of 0 or -1 each, sixteen in all, as a 16-bit mask.
 unsigned LaneMask(__m128i a, __m128i b, __m128i c, __m128i d)
@@ -137,44 +147,54 @@ __m128i WholeGreys(__m128i pixels, __m128i& multiple)
     return whole;
 }
 
-GroupKind ReadGroup(const LowerBinTable& lower, const QRgb* pixels, std::uint8_t* bins, unsigned& blackLanes,
-    GroupCounts& counts)
+Q_ALWAYS_INLINE GroupKind ReadGroup(const LowerBinTable& lower, const QRgb* pixels, std::uint8_t* bins,
+    unsigned& blackLanes, GroupCounts& counts)
 {
     const __m128i rgb = _mm_set1_epi32(static_cast<int>(kRgbBits));
     const __m128i zero = _mm_setzero_si128();
     const auto* at = reinterpret_cast<const __m128i*>(pixels);
-    const __m128i p0 = _mm_and_si128(_mm_loadu_si128(at), rgb);
-    const __m128i p1 = _mm_and_si128(_mm_loadu_si128(at + 1), rgb);
-    const __m128i p2 = _mm_and_si128(_mm_loadu_si128(at + 2), rgb);
-    const __m128i p3 = _mm_and_si128(_mm_loadu_si128(at + 3), rgb);
-    const __m128i all = _mm_and_si128(_mm_and_si128(p0, p1), _mm_and_si128(p2, p3));
+    const __m128i r0 = _mm_loadu_si128(at);
+    const __m128i r1 = _mm_loadu_si128(at + 1);
+    const __m128i r2 = _mm_loadu_si128(at + 2);
+    const __m128i r3 = _mm_loadu_si128(at + 3);
+    const __m128i all = _mm_and_si128(_mm_and_si128(_mm_and_si128(r0, r1), _mm_and_si128(r2, r3)), rgb);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(all, rgb)) == 0xFFFF) {
         counts.white += 16;
         return GroupKind::AllWhite;
     }
-    const __m128i any = _mm_or_si128(_mm_or_si128(p0, p1), _mm_or_si128(p2, p3));
+    const __m128i any = _mm_and_si128(_mm_or_si128(_mm_or_si128(r0, r1), _mm_or_si128(r2, r3)), rgb);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, zero)) == 0xFFFF) {
         counts.black += 16;
         return GroupKind::AllBlack;
     }
-    const unsigned whiteLanes = LaneMask(
-        _mm_cmpeq_epi32(p0, rgb), _mm_cmpeq_epi32(p1, rgb), _mm_cmpeq_epi32(p2, rgb), _mm_cmpeq_epi32(p3, rgb));
-    blackLanes = LaneMask(
-        _mm_cmpeq_epi32(p0, zero), _mm_cmpeq_epi32(p1, zero), _mm_cmpeq_epi32(p2, zero), _mm_cmpeq_epi32(p3, zero));
-    counts.white += BitCount16(whiteLanes);
-    counts.black += BitCount16(blackLanes);
-    if ((whiteLanes | blackLanes) == 0xFFFF)
+    const __m128i p0 = _mm_and_si128(r0, rgb);
+    const __m128i p1 = _mm_and_si128(r1, rgb);
+    const __m128i p2 = _mm_and_si128(r2, rgb);
+    const __m128i p3 = _mm_and_si128(r3, rgb);
+    const __m128i w0 = _mm_cmpeq_epi32(p0, rgb), w1 = _mm_cmpeq_epi32(p1, rgb);
+    const __m128i w2 = _mm_cmpeq_epi32(p2, rgb), w3 = _mm_cmpeq_epi32(p3, rgb);
+    const __m128i b0 = _mm_cmpeq_epi32(p0, zero), b1 = _mm_cmpeq_epi32(p1, zero);
+    const __m128i b2 = _mm_cmpeq_epi32(p2, zero), b3 = _mm_cmpeq_epi32(p3, zero);
+    // Lanes hold 0 or -1: subtracting counts them.
+    counts.whiteLanes = _mm_sub_epi32(counts.whiteLanes,
+        _mm_add_epi32(_mm_add_epi32(w0, w1), _mm_add_epi32(w2, w3)));
+    counts.blackLanes = _mm_sub_epi32(counts.blackLanes,
+        _mm_add_epi32(_mm_add_epi32(b0, b1), _mm_add_epi32(b2, b3)));
+    blackLanes = LaneMask(b0, b1, b2, b3);
+    const unsigned plainLanes
+        = LaneMask(_mm_or_si128(w0, b0), _mm_or_si128(w1, b1), _mm_or_si128(w2, b2), _mm_or_si128(w3, b3));
+    if (plainLanes == 0xFFFF)
         return GroupKind::BlackAndWhite;
 
     __m128i m0, m1, m2, m3;
-    const __m128i w0 = WholeGreys(p0, m0);
-    const __m128i w1 = WholeGreys(p1, m1);
-    const __m128i w2 = WholeGreys(p2, m2);
-    const __m128i w3 = WholeGreys(p3, m3);
+    const __m128i g0 = WholeGreys(p0, m0);
+    const __m128i g1 = WholeGreys(p1, m1);
+    const __m128i g2 = WholeGreys(p2, m2);
+    const __m128i g3 = WholeGreys(p3, m3);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(bins),
-        _mm_packus_epi16(_mm_packs_epi32(w0, w1), _mm_packs_epi32(w2, w3)));
+        _mm_packus_epi16(_mm_packs_epi32(g0, g1), _mm_packs_epi32(g2, g3)));
     const unsigned multipleLanes = LaneMask(m0, m1, m2, m3);
-    for (unsigned other = ~(whiteLanes | blackLanes) & 0xFFFF; other != 0; other &= other - 1) {
+    for (unsigned other = ~plainLanes & 0xFFFF; other != 0; other &= other - 1) {
         const int lane = std::countr_zero(other);
         if ((multipleLanes >> lane & 1) && lower.Lower(pixels[lane]))
             --bins[lane];
@@ -185,8 +205,8 @@ GroupKind ReadGroup(const LowerBinTable& lower, const QRgb* pixels, std::uint8_t
 
 #else
 
-GroupKind ReadGroup(const LowerBinTable& lower, const QRgb* pixels, std::uint8_t* bins, unsigned& blackLanes,
-    GroupCounts& counts)
+Q_ALWAYS_INLINE GroupKind ReadGroup(const LowerBinTable& lower, const QRgb* pixels, std::uint8_t* bins,
+    unsigned& blackLanes, GroupCounts& counts)
 {
     unsigned whiteLanes = 0;
     blackLanes = 0;
@@ -215,7 +235,7 @@ GroupKind ReadGroup(const LowerBinTable& lower, const QRgb* pixels, std::uint8_t
 // the line; a last short group is filled up with white, which is then taken
 // off the count.
 template <typename Group>
-void ReadLine(const LowerBinTable& lower, const QRgb* line, int width, GroupCounts& counts, Group&& group)
+Q_ALWAYS_INLINE void ReadLine(const LowerBinTable& lower, const QRgb* line, int width, GroupCounts& counts, Group&& group)
 {
     std::uint8_t bins[16];
     unsigned blackLanes = 0;
@@ -232,12 +252,6 @@ void ReadLine(const LowerBinTable& lower, const QRgb* line, int width, GroupCoun
         group(kind, x, bins, blackLanes);
         counts.white -= static_cast<std::uint32_t>(16 - (width - x));
     }
-}
-
-void AddCounts(const GroupCounts& counts)
-{
-    counts.histogram[255] += counts.white;
-    counts.histogram[0] += counts.black;
 }
 
 } // namespace
@@ -262,8 +276,31 @@ void GreyBinsOfLine(const QRgb* pixels, int count, std::uint8_t* bins, GreyHisto
                 }
             }
         });
-    AddCounts(counts);
+    counts.Add();
 }
+
+namespace {
+
+// One line's groups into the dots (bin 0 set) or the pending greys.
+void ReadDotsLine(const LowerBinTable& lower, const QRgb* pixels, std::size_t lineStart, GreyDots& greys,
+    GroupCounts& counts)
+{
+    std::uint8_t* line = greys.dots.data() + lineStart;
+    ReadLine(lower, pixels, greys.width, counts, [&](GroupKind kind, int x, const std::uint8_t* bins, unsigned blackLanes) {
+        if (kind == GroupKind::BlackAndWhite || kind == GroupKind::AllBlack) {
+            WriteSixteenDots(kind == GroupKind::AllBlack ? 0xFFFF : blackLanes, line + x / 8);
+        } else if (kind == GroupKind::Greys) {
+            PendingGreys& pending = greys.pending.emplace_back();
+            pending.byte = static_cast<std::uint32_t>(lineStart + static_cast<std::size_t>(x / 8));
+            std::memcpy(pending.bins.data(), bins, 16);
+            // The filling of a short group stays white.
+            for (int i = greys.width - x; i < 16; ++i)
+                pending.bins[static_cast<std::size_t>(i)] = 255;
+        }
+    });
+}
+
+} // namespace
 
 GreyDots ReadGreyDots(const QImage& image)
 {
@@ -273,29 +310,14 @@ GreyDots ReadGreyDots(const QImage& image)
     // Room for the two bytes of a last short group.
     greys.stride = static_cast<std::size_t>((greys.width + 7) / 8 + 1);
     greys.dots.resize(greys.stride * static_cast<std::size_t>(greys.height));
+    // Room for the greys of a label with text, grown for more.
+    greys.pending.reserve(static_cast<std::size_t>(greys.height) * static_cast<std::size_t>((greys.width + 15) / 16) / 4);
     const LowerBinTable& lower = LowerBins();
     GroupCounts counts { greys.histogram };
-    for (int y = 0; y < greys.height; ++y) {
-        const std::size_t lineStart = static_cast<std::size_t>(y) * greys.stride;
-        std::uint8_t* line = greys.dots.data() + lineStart;
-        ReadLine(lower, reinterpret_cast<const QRgb*>(image.constScanLine(y)), greys.width, counts,
-            [&](GroupKind kind, int x, const std::uint8_t* bins, unsigned blackLanes) {
-                switch (kind) {
-                case GroupKind::AllWhite: break;
-                case GroupKind::AllBlack: WriteSixteenDots(0xFFFF, line + x / 8); break;
-                case GroupKind::BlackAndWhite: WriteSixteenDots(blackLanes, line + x / 8); break;
-                case GroupKind::Greys: {
-                    PendingGreys& pending = greys.pending.emplace_back();
-                    pending.byte = static_cast<std::uint32_t>(lineStart + static_cast<std::size_t>(x / 8));
-                    std::copy(bins, bins + 16, pending.bins.begin());
-                    // The filling of a short group stays white.
-                    std::fill(pending.bins.begin() + std::min(16, greys.width - x), pending.bins.end(), 255);
-                    break;
-                }
-                }
-            });
-    }
-    AddCounts(counts);
+    for (int y = 0; y < greys.height; ++y)
+        ReadDotsLine(lower, reinterpret_cast<const QRgb*>(image.constScanLine(y)),
+            static_cast<std::size_t>(y) * greys.stride, greys, counts);
+    counts.Add();
     return greys;
 }
 
@@ -377,6 +399,22 @@ void TurnQuarter(const GreyDots& dots, bool clockwise, std::uint8_t flip, MonoRo
     }
 }
 
+// count bytes from `from` to `to`, each exclusive-or'ed with flip; eight at
+// a time, as the compiler keeps byte loops over two arrays plain.
+void CopyFlipped(const std::uint8_t* from, std::size_t count, std::uint8_t flip, std::uint8_t* to)
+{
+    const std::uint64_t flips = 0x0101010101010101ULL * flip;
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, from + i, 8);
+        word ^= flips;
+        std::memcpy(to + i, &word, 8);
+    }
+    for (; i < count; ++i)
+        to[i] = from[i] ^ flip;
+}
+
 } // namespace
 
 MonoRows PackDots(GreyDots& greys, int lastBlackGrey, OrientationType type, std::uint8_t flip)
@@ -403,13 +441,9 @@ MonoRows PackDots(GreyDots& greys, int lastBlackGrey, OrientationType type, std:
         break;
     case ORIENT_AS_DRAWN:
     default:
-        for (int row = 0; row < rows.rowCount; ++row) {
-            const std::uint8_t* line = LineOf(greys, row);
-            std::uint8_t* out
-                = rows.bytes.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(rows.bytesPerRow);
-            for (int byte = 0; byte < rows.bytesPerRow; ++byte)
-                out[byte] = line[byte] ^ flip;
-        }
+        for (int row = 0; row < rows.rowCount; ++row)
+            CopyFlipped(LineOf(greys, row), static_cast<std::size_t>(rows.bytesPerRow), flip,
+                rows.bytes.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(rows.bytesPerRow));
         break;
     }
     return rows;
