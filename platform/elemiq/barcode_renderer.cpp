@@ -7,8 +7,12 @@
 #include <QFont>
 #include <QFontMetricsF>
 
+#include <QPaintEngine>
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace pellanor::elemiq {
 
@@ -55,21 +59,38 @@ bool ShowsLine(const CodebarAttribBlock& record, const EncodedSymbol& symbol)
     return record.Zint.show_hrt != 0 && !symbol.readable.isEmpty();
 }
 
+// The line's font with its metrics, built once for laying out and drawing.
+struct LineFontMetrics {
+    explicit LineFontMetrics(const CodebarAttribBlock& record) : font(LineFont(record)), metrics(font) {}
+    QFont font;
+    QFontMetricsF metrics;
+};
+
 // Size of the line in millimetres.
-QSizeF LineSizeMm(const CodebarAttribBlock& record, const EncodedSymbol& symbol)
+QSizeF LineSizeMm(const CodebarAttribBlock& record, const EncodedSymbol& symbol, const QFontMetricsF& metrics)
 {
-    const QFontMetricsF metrics(LineFont(record));
     const double mmPerUnit = EmMillimetres(LinePoints(record)) / kTextReferencePixels;
     return QSizeF(metrics.horizontalAdvance(symbol.readable) * mmPerUnit, metrics.height() * mmPerUnit);
 }
 
-void DrawModules(QPainter& painter, const EncodedSymbol& symbol, const BarcodeLayout& layout)
+// The dark runs of each row as rectangles of whole pixels, a run joined to
+// the same run right above it.
+std::vector<QRect> ModuleRects(const EncodedSymbol& symbol, const BarcodeLayout& layout)
 {
-    const QColor ink(Qt::black);
+    struct Run {
+        int first, end; // columns
+        std::size_t rect;
+    };
     const bool linear = symbol.symbology->shape == SymbolShape::Linear;
-    double y = layout.symbol.top();
+    const int module = static_cast<int>(layout.module);
+    std::vector<QRect> rects;
+    std::vector<Run> above, here;
+    int y = static_cast<int>(layout.symbol.top());
     for (int row = 0; row < symbol.rows(); ++row) {
-        const double height = linear ? layout.symbol.height() / symbol.rows() : symbol.rowModules[row] * layout.rowUnit;
+        const int height = static_cast<int>(
+            linear ? layout.symbol.height() / symbol.rows() : symbol.rowModules[row] * layout.rowUnit);
+        here.clear();
+        std::size_t match = 0;
         for (int column = 0; column < symbol.columns;) {
             if (!symbol.dark(row, column)) {
                 ++column;
@@ -78,12 +99,41 @@ void DrawModules(QPainter& painter, const EncodedSymbol& symbol, const BarcodeLa
             int end = column;
             while (end < symbol.columns && symbol.dark(row, end))
                 ++end;
-            painter.fillRect(QRectF(layout.symbol.left() + column * layout.module, y, (end - column) * layout.module, height),
-                ink);
+            while (match < above.size() && above[match].first < column)
+                ++match;
+            if (match < above.size() && above[match].first == column && above[match].end == end) {
+                rects[above[match].rect].setBottom(y + height - 1);
+                here.push_back({ column, end, above[match].rect });
+            } else {
+                here.push_back({ column, end, rects.size() });
+                rects.emplace_back(static_cast<int>(layout.symbol.left()) + column * module, y, (end - column) * module,
+                    height);
+            }
             column = end;
         }
+        std::swap(above, here);
         y += height;
     }
+    return rects;
+}
+
+bool IsWhole(double value)
+{
+    return value == std::floor(value) && std::abs(value) < 1e9;
+}
+
+// Whether the modules land on whole pixels of an image without smoothing,
+// where filling their runs as whole-pixel rectangles at once covers the very
+// pixels that filling them one by one does.
+bool FillsWholePixels(const QPainter& painter, const EncodedSymbol& symbol, const BarcodeLayout& layout)
+{
+    const QTransform device = painter.deviceTransform();
+    const bool linear = symbol.symbology->shape == SymbolShape::Linear;
+    return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster
+        && !painter.testRenderHint(QPainter::Antialiasing) && device.type() <= QTransform::TxTranslate
+        && IsWhole(device.dx()) && IsWhole(device.dy()) && IsWhole(layout.module) && IsWhole(layout.rowUnit)
+        && IsWhole(layout.symbol.left()) && IsWhole(layout.symbol.top())
+        && (!linear || IsWhole(layout.symbol.height() / symbol.rows()));
 }
 
 void DrawCrossedFrame(QPainter& painter, QSizeF size, bool printer)
@@ -104,8 +154,10 @@ double ModuleMillimetres(const CodebarAttribBlock& record)
     return module < kMinModuleMm ? kDefaultModuleMm : std::min(module, kMaxModuleMm);
 }
 
-BarcodeLayout LayOutBarcode(const CodebarAttribBlock& record, const EncodedSymbol& symbol, double frameHeight,
-    double sx, double sy, bool wholeModules)
+namespace {
+
+BarcodeLayout LayOut(const CodebarAttribBlock& record, const EncodedSymbol& symbol, double frameHeight, double sx,
+    double sy, bool wholeModules, const LineFontMetrics* lineFont)
 {
     BarcodeLayout layout;
     const double moduleMm = ModuleMillimetres(record);
@@ -119,8 +171,8 @@ BarcodeLayout LayOutBarcode(const CodebarAttribBlock& record, const EncodedSymbo
 
     double lineHeight = 0, gap = 0;
     QSizeF line;
-    if (ShowsLine(record, symbol)) {
-        const QSizeF lineMm = LineSizeMm(record, symbol);
+    if (lineFont) {
+        const QSizeF lineMm = LineSizeMm(record, symbol, lineFont->metrics);
         line = QSizeF(lineMm.width() * sx, lineMm.height() * sy);
         lineHeight = line.height();
         gap = LineOffsetMm(record.Ver) * sy;
@@ -148,6 +200,17 @@ BarcodeLayout LayOutBarcode(const CodebarAttribBlock& record, const EncodedSymbo
     return layout;
 }
 
+} // namespace
+
+BarcodeLayout LayOutBarcode(const CodebarAttribBlock& record, const EncodedSymbol& symbol, double frameHeight,
+    double sx, double sy, bool wholeModules)
+{
+    if (!ShowsLine(record, symbol))
+        return LayOut(record, symbol, frameHeight, sx, sy, wholeModules, nullptr);
+    const LineFontMetrics line(record);
+    return LayOut(record, symbol, frameHeight, sx, sy, wholeModules, &line);
+}
+
 QSizeF BarcodeFrameMm(const CodebarAttribBlock& record, const EncodedSymbol& symbol, double currentHeightMm)
 {
     const double moduleMm = ModuleMillimetres(record);
@@ -156,8 +219,41 @@ QSizeF BarcodeFrameMm(const CodebarAttribBlock& record, const EncodedSymbol& sym
         return QSizeF(width, currentHeightMm);
     double height = symbol.heightModules() * moduleMm;
     if (ShowsLine(record, symbol))
-        height += LineSizeMm(record, symbol).height() + std::max(0.0, LineOffsetMm(record.Ver));
+        height += LineSizeMm(record, symbol, QFontMetricsF(LineFont(record))).height()
+            + std::max(0.0, LineOffsetMm(record.Ver));
     return QSizeF(width, height);
+}
+
+void DrawModules(QPainter& painter, const EncodedSymbol& symbol, const BarcodeLayout& layout)
+{
+    const QColor ink(Qt::black);
+    if (FillsWholePixels(painter, symbol, layout)) {
+        const std::vector<QRect> rects = ModuleRects(symbol, layout);
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        painter.drawRects(rects.data(), static_cast<int>(rects.size()));
+        painter.restore();
+        return;
+    }
+    const bool linear = symbol.symbology->shape == SymbolShape::Linear;
+    double y = layout.symbol.top();
+    for (int row = 0; row < symbol.rows(); ++row) {
+        const double height = linear ? layout.symbol.height() / symbol.rows() : symbol.rowModules[row] * layout.rowUnit;
+        for (int column = 0; column < symbol.columns;) {
+            if (!symbol.dark(row, column)) {
+                ++column;
+                continue;
+            }
+            int end = column;
+            while (end < symbol.columns && symbol.dark(row, end))
+                ++end;
+            painter.fillRect(QRectF(layout.symbol.left() + column * layout.module, y, (end - column) * layout.module, height),
+                ink);
+            column = end;
+        }
+        y += height;
+    }
 }
 
 void RenderBarcode(QPainter& painter, const CodebarAttribBlock& record, const EncodedSymbol* symbol,
@@ -175,16 +271,19 @@ void RenderBarcode(QPainter& painter, const CodebarAttribBlock& record, const En
     const QPointF corner = world.map(QPointF(0, 0));
     painter.setWorldTransform(world
         * QTransform::fromTranslate(std::round(corner.x()) - corner.x(), std::round(corner.y()) - corner.y()));
-    const BarcodeLayout layout = LayOutBarcode(record, *symbol, std::round(frameMm.height() * sy), sx, sy, printer);
+    std::optional<LineFontMetrics> line;
+    if (ShowsLine(record, *symbol))
+        line.emplace(record);
+    const BarcodeLayout layout
+        = LayOut(record, *symbol, std::round(frameMm.height() * sy), sx, sy, printer, line ? &*line : nullptr);
     DrawModules(painter, *symbol, layout);
-    if (!layout.text.isEmpty()) {
+    if (line && !layout.text.isEmpty()) {
         const double unit = layout.fontPixels / kTextReferencePixels;
-        const QFontMetricsF metrics(LineFont(record));
         painter.translate(layout.text.left(), layout.text.top());
         painter.scale(unit, unit);
-        painter.setFont(LineFont(record));
+        painter.setFont(line->font);
         painter.setPen(Qt::black);
-        painter.drawText(QPointF(0, metrics.ascent()), symbol->readable);
+        painter.drawText(QPointF(0, line->metrics.ascent()), symbol->readable);
     }
     painter.restore();
 }

@@ -38,6 +38,9 @@ BarcodeLayout LayOutBarcode(const CodebarAttribBlock& record, const EncodedSymbo
 // as high as its modules and its line.
 QSizeF BarcodeFrameMm(const CodebarAttribBlock& record, const EncodedSymbol& symbol, double currentHeightMm);
 
+// Fills the dark modules where the layout puts them (coordinates in pixels).
+void DrawModules(QPainter& painter, const EncodedSymbol& symbol, const BarcodeLayout& layout);
+
 // Draws the symbol into the frame. The painter's coordinates are millimetres
 // with the frame's top-left corner at (0, 0); sx and sy are the target's
 // pixels per millimetre. Without a symbol (content refused or never encoded)

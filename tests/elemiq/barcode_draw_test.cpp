@@ -1,0 +1,113 @@
+// The modules of every offered symbology drawn by DrawModules cover the very
+// pixels that filling each dark run on its own covers (the first way they
+// were drawn, kept here), on the printer's whole-pixel images and where the
+// modules fall between pixels: turned, smoothed, off the pixel grid, at
+// screen scale.
+#include "platform/elemiq/barcode_encoder.h"
+#include "platform/elemiq/barcode_renderer.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pellanor::elemiq {
+namespace {
+
+void FillRunsOneByOne(QPainter& painter, const EncodedSymbol& symbol, const BarcodeLayout& layout)
+{
+    const QColor ink(Qt::black);
+    const bool linear = symbol.symbology->shape == SymbolShape::Linear;
+    double y = layout.symbol.top();
+    for (int row = 0; row < symbol.rows(); ++row) {
+        const double height = linear ? layout.symbol.height() / symbol.rows() : symbol.rowModules[row] * layout.rowUnit;
+        for (int column = 0; column < symbol.columns;) {
+            if (!symbol.dark(row, column)) {
+                ++column;
+                continue;
+            }
+            int end = column;
+            while (end < symbol.columns && symbol.dark(row, end))
+                ++end;
+            painter.fillRect(
+                QRectF(layout.symbol.left() + column * layout.module, y, (end - column) * layout.module, height), ink);
+            column = end;
+        }
+        y += height;
+    }
+}
+
+struct Sample {
+    int symbology;
+    const char* content;
+};
+
+const Sample kSamples[] = {
+    { 8, "CODE39-1234" },
+    { 25, "CODE93 TEST" },
+    { 20, "Pellanor 128" },
+    { 16, "[01]09501101530003[10]ABC123" },
+    { 98, "A123BJC5D6E71" },
+    { 71, "Pellanor DataMatrix 71" },
+    { 13, "590123412345" },
+    { 84, "MicroPDF417 sample" },
+    { 97, "12345" },
+    { 55, "PDF417 sample 55" },
+    { 58, "https://example.com/?q=Pellanor" },
+    { 34, "01234567890" },
+    { 37, "123456" },
+};
+
+struct Target {
+    const char* name;
+    double dotsPerMm;
+    bool wholeModules;
+    QTransform transform;
+    bool antialiased;
+};
+
+TEST(BarcodeDraw, ModulesCoverTheSamePixelsAsRunsFilledOneByOne)
+{
+    const Target targets[] = {
+        { "printer, on the grid", 8, true, QTransform::fromTranslate(13, 7), false },
+        { "printer, 300 dpi", 11.811, true, QTransform::fromTranslate(2, 3), false },
+        { "off the grid", 8, true, QTransform::fromTranslate(13.5, 7.25), false },
+        { "turned", 8, true, QTransform().translate(200, 10).rotate(90), false },
+        { "smoothed", 8, true, QTransform::fromTranslate(13, 7), true },
+        { "screen scale", 3.7795, false, QTransform::fromTranslate(4, 4), false },
+    };
+    for (const Sample& sample : kSamples) {
+        for (const float moduleMm : { 0.25f, 0.33f, 0.5f }) {
+            CodebarAttribBlock record {};
+            record.Zint.symbology = sample.symbology;
+            record.BarWidth = moduleMm;
+            const EncodeResult encoded = EncodeBarcode(record, QString::fromLatin1(sample.content));
+            ASSERT_TRUE(encoded.symbol) << sample.content << ": " << encoded.error.toStdString();
+            for (const Target& target : targets) {
+                SCOPED_TRACE(std::string(sample.content) + " module " + std::to_string(moduleMm) + " " + target.name);
+                const BarcodeLayout layout = LayOutBarcode(
+                    record, *encoded.symbol, 120, target.dotsPerMm, target.dotsPerMm, target.wholeModules);
+                QImage white(960, 960, QImage::Format_RGB32);
+                white.fill(Qt::white);
+                QImage drawn = white;
+                QImage expected = white;
+                for (QImage* image : { &drawn, &expected }) {
+                    QPainter painter(image);
+                    painter.setRenderHint(QPainter::Antialiasing, target.antialiased);
+                    painter.setTransform(target.transform);
+                    if (image == &drawn)
+                        DrawModules(painter, *encoded.symbol, layout);
+                    else
+                        FillRunsOneByOne(painter, *encoded.symbol, layout);
+                }
+                EXPECT_TRUE(drawn == expected);
+                EXPECT_FALSE(drawn == white);
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace pellanor::elemiq
