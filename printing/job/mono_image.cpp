@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -107,22 +108,27 @@ struct GroupCounts {
     // Lane by lane, for the groups of both.
     __m128i whiteLanes = _mm_setzero_si128();
     __m128i blackLanes = _mm_setzero_si128();
-
-    void Add()
-    {
-        alignas(16) std::uint32_t lanes[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), whiteLanes);
-        histogram[255] += white + lanes[0] + lanes[1] + lanes[2] + lanes[3];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), blackLanes);
-        histogram[0] += black + lanes[0] + lanes[1] + lanes[2] + lanes[3];
-    }
-#else
-    void Add()
-    {
-        histogram[255] += white;
-        histogram[0] += black;
-    }
 #endif
+
+    // The white and the black pixels counted so far.
+    std::pair<std::uint32_t, std::uint32_t> Totals() const
+    {
+#if defined(__SSE2__)
+        alignas(16) std::uint32_t w[4], b[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(w), whiteLanes);
+        _mm_store_si128(reinterpret_cast<__m128i*>(b), blackLanes);
+        return { white + w[0] + w[1] + w[2] + w[3], black + b[0] + b[1] + b[2] + b[3] };
+#else
+        return { white, black };
+#endif
+    }
+
+    void Add() const
+    {
+        const auto [whites, blacks] = Totals();
+        histogram[255] += whites;
+        histogram[0] += blacks;
+    }
 };
 
 #if defined(__SSE2__)
@@ -211,14 +217,9 @@ Q_ALWAYS_INLINE GroupKind ReadGroup(const LowerBinTable& lower, const QRgb* pixe
     unsigned whiteLanes = 0;
     blackLanes = 0;
     for (int i = 0; i < 16; ++i) {
-        const int bin = (i > 0 && !((pixels[i] ^ pixels[i - 1]) & kRgbBits)) ? bins[i - 1] : GreyBinWith(lower, pixels[i]);
-        bins[i] = static_cast<std::uint8_t>(bin);
-        whiteLanes |= static_cast<unsigned>(bin == 255) << i;
-        blackLanes |= static_cast<unsigned>(bin == 0) << i;
-    }
-    for (int i = 0; i < 16; ++i) {
-        if (bins[i] != 0 && bins[i] != 255)
-            ++counts.histogram[bins[i]];
+        const QRgb colour = pixels[i] & kRgbBits;
+        whiteLanes |= static_cast<unsigned>(colour == kRgbBits) << i;
+        blackLanes |= static_cast<unsigned>(colour == 0) << i;
     }
     counts.white += static_cast<std::uint32_t>(std::popcount(whiteLanes));
     counts.black += static_cast<std::uint32_t>(std::popcount(blackLanes));
@@ -226,7 +227,15 @@ Q_ALWAYS_INLINE GroupKind ReadGroup(const LowerBinTable& lower, const QRgb* pixe
         return GroupKind::AllWhite;
     if (blackLanes == 0xFFFF)
         return GroupKind::AllBlack;
-    return (whiteLanes | blackLanes) == 0xFFFF ? GroupKind::BlackAndWhite : GroupKind::Greys;
+    if ((whiteLanes | blackLanes) == 0xFFFF)
+        return GroupKind::BlackAndWhite;
+    for (int i = 0; i < 16; ++i) {
+        const bool known = (i > 0 && !((pixels[i] ^ pixels[i - 1]) & kRgbBits));
+        bins[i] = known ? bins[i - 1] : static_cast<std::uint8_t>(GreyBinWith(lower, pixels[i]));
+        if (!((whiteLanes | blackLanes) >> i & 1))
+            ++counts.histogram[bins[i]];
+    }
+    return GroupKind::Greys;
 }
 
 #endif
@@ -302,6 +311,41 @@ void ReadDotsLine(const LowerBinTable& lower, const QRgb* pixels, std::size_t li
 
 } // namespace
 
+namespace {
+
+// What reading one line added, for the lines that repeat it.
+struct LineShare {
+    std::uint32_t white = 0;
+    std::uint32_t black = 0;
+    std::size_t firstPending = 0;
+    std::size_t endPending = 0;
+};
+
+// A line the same as the one before: its dots, counts and pending greys
+// again, one line further down.
+void RepeatLine(const QRgb* pixels, std::size_t lineStart, GreyDots& greys, GroupCounts& counts, LineShare& share)
+{
+    std::memcpy(greys.dots.data() + lineStart, greys.dots.data() + lineStart - greys.stride, greys.stride);
+    counts.white += share.white;
+    counts.black += share.black;
+    const std::size_t firstPending = greys.pending.size();
+    for (std::size_t i = share.firstPending; i < share.endPending; ++i) {
+        PendingGreys pending = greys.pending[i];
+        pending.byte += static_cast<std::uint32_t>(greys.stride);
+        const int x = static_cast<int>(pending.byte - lineStart) * 8;
+        for (int lane = 0; lane < std::min(16, greys.width - x); ++lane) {
+            const QRgb colour = pixels[x + lane] & kRgbBits;
+            if (colour != 0 && colour != kRgbBits)
+                ++counts.histogram[pending.bins[static_cast<std::size_t>(lane)]];
+        }
+        greys.pending.push_back(pending);
+    }
+    share.firstPending = firstPending;
+    share.endPending = greys.pending.size();
+}
+
+} // namespace
+
 GreyDots ReadGreyDots(const QImage& image)
 {
     GreyDots greys;
@@ -314,9 +358,26 @@ GreyDots ReadGreyDots(const QImage& image)
     greys.pending.reserve(static_cast<std::size_t>(greys.height) * static_cast<std::size_t>((greys.width + 15) / 16) / 4);
     const LowerBinTable& lower = LowerBins();
     GroupCounts counts { greys.histogram };
-    for (int y = 0; y < greys.height; ++y)
-        ReadDotsLine(lower, reinterpret_cast<const QRgb*>(image.constScanLine(y)),
-            static_cast<std::size_t>(y) * greys.stride, greys, counts);
+    const std::size_t lineBytes = static_cast<std::size_t>(greys.width) * sizeof(QRgb);
+    const QRgb* previous = nullptr;
+    LineShare share;
+    for (int y = 0; y < greys.height; ++y) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const std::size_t lineStart = static_cast<std::size_t>(y) * greys.stride;
+        // Labels repeat lines: bars, frames, white space.
+        if (previous && std::memcmp(pixels, previous, lineBytes) == 0) {
+            RepeatLine(pixels, lineStart, greys, counts, share);
+        } else {
+            const auto [whiteBefore, blackBefore] = counts.Totals();
+            share.firstPending = greys.pending.size();
+            ReadDotsLine(lower, pixels, lineStart, greys, counts);
+            const auto [whiteAfter, blackAfter] = counts.Totals();
+            share.white = whiteAfter - whiteBefore;
+            share.black = blackAfter - blackBefore;
+            share.endPending = greys.pending.size();
+        }
+        previous = pixels;
+    }
     counts.Add();
     return greys;
 }

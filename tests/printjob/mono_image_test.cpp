@@ -67,7 +67,7 @@ TEST(MonoImage, EveryColourHasTheReferenceGreyBin)
     EXPECT_EQ(histogram, expectedHistogram);
 }
 
-enum class Content { Noise, Label, Greys, OneGrey };
+enum class Content { Noise, Label, Greys, OneGrey, Columns };
 
 // Images of the kinds labels are made of: long white runs, black blocks and
 // bars, grey edges of drawn text, coloured and nearly-whole greys.
@@ -110,6 +110,25 @@ QImage MakeImage(int width, int height, Content content, std::mt19937& random)
     case Content::OneGrey:
         image.fill(awkward[pick(random)]);
         break;
+    case Content::Columns: {
+        // Runs of equal lines, as bars and frames give, with every kind of
+        // colour in them; now and then a line of its own.
+        std::vector<QRgb> columns(static_cast<std::size_t>(width));
+        for (int y = 0; y < height; ++y) {
+            if (y % 7 == 0 || y % 11 == 3) {
+                for (QRgb& pixel : columns) {
+                    const int kind = byte(random) % 4;
+                    pixel = kind == 0 ? qRgb(0, 0, 0)
+                        : kind == 1   ? awkward[pick(random)]
+                        : kind == 2   ? qRgb(byte(random), byte(random), byte(random))
+                                      : qRgb(255, 255, 255);
+                }
+            }
+            for (int x = 0; x < width; ++x)
+                image.setPixel(x, y, columns[static_cast<std::size_t>(x)]);
+        }
+        break;
+    }
     }
     return image;
 }
@@ -143,7 +162,8 @@ TEST(MonoImage, RowsMatchTheReferenceForEverySizeAndOrientation)
     const Size sizes[] = { { 1, 1 }, { 7, 9 }, { 8, 8 }, { 9, 16 }, { 15, 17 }, { 16, 16 }, { 17, 33 }, { 31, 5 },
         { 32, 32 }, { 33, 64 }, { 47, 120 }, { 100, 3 }, { 129, 130 }, { 900, 5 }, { 576, 608 } };
     for (const Size size : sizes) {
-        for (const Content content : { Content::Noise, Content::Label, Content::Greys, Content::OneGrey }) {
+        for (const Content content :
+            { Content::Noise, Content::Label, Content::Greys, Content::OneGrey, Content::Columns }) {
             SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " content "
                 + std::to_string(static_cast<int>(content)));
             ExpectSameAsReference(MakeImage(size.width, size.height, content, random));
@@ -156,12 +176,14 @@ TEST(MonoImage, RowsMatchTheReferenceForEveryImageFormat)
     std::mt19937 random(29);
     const QImage label = MakeImage(75, 41, Content::Label, random);
     const QImage noise = MakeImage(75, 41, Content::Noise, random);
+    const QImage columns = MakeImage(75, 41, Content::Columns, random);
     for (const QImage::Format format : { QImage::Format_RGB32, QImage::Format_ARGB32,
              QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888, QImage::Format_Grayscale8,
              QImage::Format_Indexed8, QImage::Format_Mono, QImage::Format_RGB16 }) {
         SCOPED_TRACE("format " + std::to_string(static_cast<int>(format)));
         ExpectSameAsReference(label.convertToFormat(format));
         ExpectSameAsReference(noise.convertToFormat(format));
+        ExpectSameAsReference(columns.convertToFormat(format));
     }
     // Alpha is not looked at, so transparent pixels go by their colour.
     QImage translucent = noise.convertToFormat(QImage::Format_ARGB32);
