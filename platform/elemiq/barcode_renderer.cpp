@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
 
 #include <QPaintEngine>
 
@@ -136,6 +137,34 @@ bool FillsWholePixels(const QPainter& painter, const EncodedSymbol& symbol, cons
         && (!linear || IsWhole(layout.symbol.height() / symbol.rows()));
 }
 
+// Sets the pixels of the rectangles (moved by the painter's translation)
+// to opaque black right in the image the painter draws on, where that gives
+// what filling them through the painter gives: a 32-bit image of its own,
+// nothing clipped, blended or made transparent. False when it does not.
+bool FillInImage(QPainter& painter, const std::vector<QRect>& rects)
+{
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image || painter.hasClipping() || painter.opacity() != 1.0
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
+            && format != QImage::Format_ARGB32_Premultiplied)
+        || !image->isDetached())
+        return false;
+    const QTransform transform = painter.deviceTransform();
+    const QPoint offset(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
+    const QRect bounds = image->rect();
+    const QRgb black = qRgb(0, 0, 0);
+    for (const QRect& rect : rects) {
+        const QRect area = rect.translated(offset) & bounds;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(image->scanLine(y)) + area.left(), area.width(), black);
+    }
+    return true;
+}
+
 void DrawCrossedFrame(QPainter& painter, QSizeF size, bool printer)
 {
     const QRectF frame(QPointF(0, 0), size);
@@ -229,6 +258,8 @@ void DrawModules(QPainter& painter, const EncodedSymbol& symbol, const BarcodeLa
     const QColor ink(Qt::black);
     if (FillsWholePixels(painter, symbol, layout)) {
         const std::vector<QRect> rects = ModuleRects(symbol, layout);
+        if (FillInImage(painter, rects))
+            return;
         painter.save();
         painter.setPen(Qt::NoPen);
         painter.setBrush(ink);

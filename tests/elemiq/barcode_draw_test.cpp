@@ -1,8 +1,9 @@
 // The modules of every offered symbology drawn by DrawModules cover the very
 // pixels that filling each dark run on its own covers (the first way they
-// were drawn, kept here), on the printer's whole-pixel images and where the
-// modules fall between pixels: turned, smoothed, off the pixel grid, at
-// screen scale.
+// were drawn, kept here), on the printer's whole-pixel images of each 32-bit
+// format and where the modules fall between pixels or the painter changes
+// what a fill does: turned, smoothed, off the pixel grid, at screen scale,
+// clipped, half transparent, in other image formats, on shared images.
 #include "platform/elemiq/barcode_encoder.h"
 #include "platform/elemiq/barcode_renderer.h"
 
@@ -66,6 +67,10 @@ struct Target {
     bool wholeModules;
     QTransform transform;
     bool antialiased;
+    QImage::Format format = QImage::Format_RGB32;
+    bool clipped = false;
+    double opacity = 1;
+    bool shared = false; // another image holds the same pixels
 };
 
 TEST(BarcodeDraw, ModulesCoverTheSamePixelsAsRunsFilledOneByOne)
@@ -77,6 +82,13 @@ TEST(BarcodeDraw, ModulesCoverTheSamePixelsAsRunsFilledOneByOne)
         { "turned", 8, true, QTransform().translate(200, 10).rotate(90), false },
         { "smoothed", 8, true, QTransform::fromTranslate(13, 7), true },
         { "screen scale", 3.7795, false, QTransform::fromTranslate(4, 4), false },
+        { "printer, ARGB32", 8, true, QTransform::fromTranslate(13, 7), false, QImage::Format_ARGB32 },
+        { "printer, premultiplied", 8, true, QTransform::fromTranslate(-5, 7), false,
+            QImage::Format_ARGB32_Premultiplied },
+        { "printer, RGB888", 8, true, QTransform::fromTranslate(13, 7), false, QImage::Format_RGB888 },
+        { "clipped", 8, true, QTransform::fromTranslate(13, 7), false, QImage::Format_RGB32, true },
+        { "half transparent", 8, true, QTransform::fromTranslate(13, 7), false, QImage::Format_RGB32, false, 0.5 },
+        { "shared image", 8, true, QTransform::fromTranslate(13, 7), false, QImage::Format_RGB32, false, 1, true },
     };
     for (const Sample& sample : kSamples) {
         for (const float moduleMm : { 0.25f, 0.33f, 0.5f }) {
@@ -89,14 +101,20 @@ TEST(BarcodeDraw, ModulesCoverTheSamePixelsAsRunsFilledOneByOne)
                 SCOPED_TRACE(std::string(sample.content) + " module " + std::to_string(moduleMm) + " " + target.name);
                 const BarcodeLayout layout = LayOutBarcode(
                     record, *encoded.symbol, 120, target.dotsPerMm, target.dotsPerMm, target.wholeModules);
-                QImage white(960, 960, QImage::Format_RGB32);
+                QImage white(960, 960, target.format);
                 white.fill(Qt::white);
                 QImage drawn = white;
                 QImage expected = white;
+                drawn.detach();
+                expected.detach();
+                const QImage sharing = target.shared ? drawn : QImage();
                 for (QImage* image : { &drawn, &expected }) {
                     QPainter painter(image);
                     painter.setRenderHint(QPainter::Antialiasing, target.antialiased);
                     painter.setTransform(target.transform);
+                    if (target.clipped)
+                        painter.setClipRect(10, 5, 30, 20); // across the corner of every symbol
+                    painter.setOpacity(target.opacity);
                     if (image == &drawn)
                         DrawModules(painter, *encoded.symbol, layout);
                     else
@@ -104,6 +122,9 @@ TEST(BarcodeDraw, ModulesCoverTheSamePixelsAsRunsFilledOneByOne)
                 }
                 EXPECT_TRUE(drawn == expected);
                 EXPECT_FALSE(drawn == white);
+                if (target.shared) {
+                    EXPECT_TRUE(sharing == white); // the other image keeps its pixels
+                }
             }
         }
     }
