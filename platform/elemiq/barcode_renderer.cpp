@@ -157,10 +157,12 @@ bool FillInImage(QPainter& painter, const std::vector<QRect>& rects)
     const QPoint offset(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
     const QRect bounds = image->rect();
     const QRgb black = qRgb(0, 0, 0);
+    uchar* const bits = image->bits(); // once: each scanLine() call checks for sharing anew
+    const qsizetype bytesPerLine = image->bytesPerLine();
     for (const QRect& rect : rects) {
         const QRect area = rect.translated(offset) & bounds;
         for (int y = area.top(); y <= area.bottom(); ++y)
-            std::fill_n(reinterpret_cast<QRgb*>(image->scanLine(y)) + area.left(), area.width(), black);
+            std::fill_n(reinterpret_cast<QRgb*>(bits + y * bytesPerLine) + area.left(), area.width(), black);
     }
     return true;
 }
