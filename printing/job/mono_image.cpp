@@ -438,23 +438,41 @@ void TurnHalf(const GreyDots& dots, std::uint8_t flip, MonoRows& rows)
 // bottom to top (clockwise) or top to bottom.
 void TurnQuarter(const GreyDots& dots, bool clockwise, std::uint8_t flip, MonoRows& rows)
 {
-    const std::size_t bytesPerRow = static_cast<std::size_t>(rows.bytesPerRow);
+    const auto bytesPerRow = static_cast<std::ptrdiff_t>(rows.bytesPerRow);
+    const auto stride = static_cast<std::ptrdiff_t>(dots.stride);
+    // Down the drawing from the dot sent first of a block's eight lines.
+    const std::ptrdiff_t lineStep = clockwise ? -stride : stride;
+    // From the row of one column of the drawing to the row of the next.
+    const std::ptrdiff_t rowStep = clockwise ? bytesPerRow : -bytesPerRow;
     const int columnBytes = (dots.width + 7) / 8;
     for (int column = 0; column < columnBytes; ++column) {
         const int columnDots = std::min(8, dots.width - 8 * column);
+        const int firstX = 8 * column;
+        std::uint8_t* firstRow
+            = rows.bytes.data() + (clockwise ? firstX : dots.width - 1 - firstX) * bytesPerRow;
+        const std::uint8_t* firstLine = dots.dots.data() + (clockwise ? dots.height - 1 : 0) * stride + column;
         for (int byte = 0; byte < rows.bytesPerRow; ++byte) {
-            // The block's first line on top of the word: the dot sent first.
-            const int top = clockwise ? dots.height - 1 - 8 * byte : 8 * byte;
-            const int down = clockwise ? -1 : 1;
-            std::uint64_t block = 0;
-            for (int i = 0; i < 8; ++i)
-                block = block << 8 | LineOf(dots, top + down * i)[column];
-            block = Transpose8(block);
-            for (int m = 0; m < columnDots; ++m) {
-                const int x = 8 * column + m;
-                const int row = clockwise ? x : dots.width - 1 - x;
-                rows.bytes[static_cast<std::size_t>(row) * bytesPerRow + static_cast<std::size_t>(byte)]
-                    = static_cast<std::uint8_t>(block >> (56 - 8 * m)) ^ flip;
+            const std::uint8_t* line = firstLine + 8 * byte * lineStep;
+            const std::ptrdiff_t l = lineStep;
+            // Written out: compilers keep loops of eight plain here.
+            const std::uint64_t block = Transpose8(std::uint64_t { line[0] } << 56 | std::uint64_t { line[l] } << 48
+                | std::uint64_t { line[2 * l] } << 40 | std::uint64_t { line[3 * l] } << 32
+                | std::uint64_t { line[4 * l] } << 24 | std::uint64_t { line[5 * l] } << 16
+                | std::uint64_t { line[6 * l] } << 8 | std::uint64_t { line[7 * l] });
+            std::uint8_t* out = firstRow + byte;
+            const std::ptrdiff_t r = rowStep;
+            if (columnDots == 8) {
+                out[0] = static_cast<std::uint8_t>(block >> 56) ^ flip;
+                out[r] = static_cast<std::uint8_t>(block >> 48) ^ flip;
+                out[2 * r] = static_cast<std::uint8_t>(block >> 40) ^ flip;
+                out[3 * r] = static_cast<std::uint8_t>(block >> 32) ^ flip;
+                out[4 * r] = static_cast<std::uint8_t>(block >> 24) ^ flip;
+                out[5 * r] = static_cast<std::uint8_t>(block >> 16) ^ flip;
+                out[6 * r] = static_cast<std::uint8_t>(block >> 8) ^ flip;
+                out[7 * r] = static_cast<std::uint8_t>(block) ^ flip;
+            } else {
+                for (int m = 0; m < columnDots; ++m, out += r)
+                    *out = static_cast<std::uint8_t>(block >> (56 - 8 * m)) ^ flip;
             }
         }
     }
