@@ -420,12 +420,57 @@ const std::uint8_t* LineOf(const GreyDots& dots, int y)
     return dots.dots.data() + static_cast<std::size_t>(y) * dots.stride;
 }
 
+std::uint64_t ByteSwap(std::uint64_t x)
+{
+    x = (x >> 8 & 0x00FF00FF00FF00FFULL) | (x & 0x00FF00FF00FF00FFULL) << 8;
+    x = (x >> 16 & 0x0000FFFF0000FFFFULL) | (x & 0x0000FFFF0000FFFFULL) << 16;
+    return x >> 32 | x << 32;
+}
+
+// Eight bytes in sending order as a word, the first in bits 63..56; and back.
+std::uint64_t LoadInOrder(const std::uint8_t* at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    return std::endian::native == std::endian::little ? ByteSwap(word) : word;
+}
+
+void StoreInOrder(std::uint64_t word, std::uint8_t* at)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        word = ByteSwap(word);
+    std::memcpy(at, &word, 8);
+}
+
+// Sixty-four dots of a line from dot `first` on, the first in bit 63.
+std::uint64_t SixtyFourDots(const std::uint8_t* line, int first)
+{
+    const std::uint8_t* at = line + first / 8;
+    const std::uint64_t word = LoadInOrder(at);
+    const int shift = first % 8;
+    return shift == 0 ? word : word << shift | at[8] >> (8 - shift);
+}
+
+std::uint64_t ReverseBits(std::uint64_t x)
+{
+    x = (x >> 1 & 0x5555555555555555ULL) | (x & 0x5555555555555555ULL) << 1;
+    x = (x >> 2 & 0x3333333333333333ULL) | (x & 0x3333333333333333ULL) << 2;
+    x = (x >> 4 & 0x0F0F0F0F0F0F0F0FULL) | (x & 0x0F0F0F0F0F0F0F0FULL) << 4;
+    return ByteSwap(x);
+}
+
 void TurnHalf(const GreyDots& dots, std::uint8_t flip, MonoRows& rows)
 {
     for (int row = 0; row < rows.rowCount; ++row) {
         const std::uint8_t* line = LineOf(dots, dots.height - 1 - row);
         std::uint8_t* out = rows.bytes.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(rows.bytesPerRow);
-        for (int byte = 0; byte < rows.bytesPerRow; ++byte) {
+        int byte = 0;
+        // Eight bytes at a time: the line's last 64 dots not yet sent, turned.
+        for (; byte + 8 <= rows.bytesPerRow; byte += 8) {
+            const std::uint64_t turned = ReverseBits(SixtyFourDots(line, dots.width - 64 - 8 * byte));
+            StoreInOrder(turned ^ 0x0101010101010101ULL * flip, out + byte);
+        }
+        for (; byte < rows.bytesPerRow; ++byte) {
             // Dots first .. first + 7 of the drawn line, sent last to first.
             const int first = dots.width - 8 - 8 * byte;
             const unsigned pair = static_cast<unsigned>(line[first / 8]) << 8 | line[first / 8 + 1];
