@@ -18,6 +18,26 @@ public:
         ShowMessage(caption + QStringLiteral(": ") + text);
         return false;
     }
+    enum class Answer { Yes, No, Cancel };
+    // A question with Yes, No and Cancel. Without a user to ask, Cancel, so
+    // that nothing is lost.
+    virtual Answer AskYesNoCancel(const QString& text, const QString& caption)
+    {
+        ShowMessage(caption + QStringLiteral(": ") + text);
+        return Answer::Cancel;
+    }
+    // File choosers: the chosen path, or an empty text when cancelled (always
+    // without a user). filter is in the form "Label files (*.pvb *.pvx)".
+    virtual QString ChooseOpenFile(const QString& caption, const QString& folder, const QString& filter)
+    {
+        (void)caption, (void)folder, (void)filter;
+        return {};
+    }
+    virtual QString ChooseSaveFile(const QString& caption, const QString& suggestedPath, const QString& filter)
+    {
+        (void)caption, (void)suggestedPath, (void)filter;
+        return {};
+    }
 };
 
 // The prompts in use (never null).

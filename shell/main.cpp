@@ -1,21 +1,42 @@
-// Pellanor's entry point. The main window is not built yet: for now the
-// program reports which libraries this build holds and where it keeps its
-// settings, then ends.
+// Pellanor's entry point: opens the settings, chooses the interface language
+// and shows the main window maximised.
 #include "common/app_folder.h"
+#include "platform/vocabra/vocabra.h"
+#include "shell/config/config_store.h"
+#include "shell/main_frame.h"
+#include "shell/skelvane_app.h"
+#include "shell/widget_prompts.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QTextStream>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLocale>
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Pellanor"));
-    QTextStream out(stdout);
-    out << "Pellanor " << PROJECT_VERSION_TEXT << "\n"
-        << "The label designer's main window is not part of this build yet.\n"
-        << "Built and installed: the libraries beside this program in "
-        << QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) << "\n"
-        << "Settings folder: " << QDir::toNativeSeparators(pellanor::ProgramDataFolder()) << "\n";
-    return 0;
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pellanor"));
+    QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION_TEXT));
+
+    pellanor::Cfg_Open(QStringLiteral("Qvz"), pellanor::Cfg_DefaultFilePath());
+    const QString language = QLocale::system().name() == QLatin1String("zh_CN") ? QStringLiteral("Chinese")
+                                                                                 : QStringLiteral("English");
+    Lang_LoadLanguage(language);
+    pellanor::InstallQtTranslations(language);
+
+    pellanor::WidgetPrompts prompts;
+    pellanor::SetUiPrompts(&prompts);
+
+    int exitCode = 0;
+    {
+        pellanor::CSkelvaneApp app;
+        pellanor::CMainFrame* frame = app.CreateMainFrame(language);
+        const QStringList faces = QFontDatabase::families();
+        app.SetFontNames(faces);
+        frame->AddFontNames(faces);
+        frame->showMaximized();
+        exitCode = QApplication::exec();
+    }
+    pellanor::SetUiPrompts(nullptr);
+    pellanor::Cfg_Close();
+    return exitCode;
 }

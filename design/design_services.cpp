@@ -1,0 +1,23 @@
+#include "design/design_services.h"
+
+#include <atomic>
+
+namespace pellanor {
+
+namespace {
+DesignServices g_defaultServices;
+std::atomic<DesignServices*> g_services { nullptr };
+} // namespace
+
+DesignServices& Services()
+{
+    DesignServices* services = g_services.load();
+    return services ? *services : g_defaultServices;
+}
+
+void SetDesignServices(DesignServices* services)
+{
+    g_services.store(services);
+}
+
+} // namespace pellanor

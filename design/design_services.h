@@ -1,0 +1,43 @@
+#pragma once
+// What the design surface and the property dialogs ask of the application:
+// status texts, the font boxes, the undo and selection state, the font lists.
+// The application installs its implementation at start-up; until then (and in
+// library tests) a default that does nothing answers.
+#include "common/records/attrib_records.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace pellanor {
+
+class DesignServices {
+public:
+    virtual ~DesignServices() = default;
+
+    // Status line: pointer position in millimetres, and the last paint time.
+    virtual void SetCursorPosText(float xMm, float yMm) { (void)xMm, (void)yMm; }
+    virtual void SetPaintTimeText(int milliseconds) { (void)milliseconds; }
+
+    // The font boxes and style buttons follow the selection: enable 0 disables
+    // them and clears the style check marks.
+    virtual void UpdateFontControls(int enable, const LOGFONTW& font, int dpi) { (void)enable, (void)font, (void)dpi; }
+    // The face and size the user chose in the font boxes.
+    virtual QString CurrentFontName() const { return {}; }
+    virtual QString CurrentFontSizeText() const { return {}; }
+    // The TrueType faces the property dialogs offer.
+    virtual QStringList GetFontNames() const { return {}; }
+
+    virtual void SetSelectionCount(int count) { (void)count; }
+    virtual void SetUndoEnabled(int enabled) { (void)enabled; }
+    virtual void SetRedoEnabled(int enabled) { (void)enabled; }
+
+    // Progress notes of long operations; the application may ignore them.
+    virtual void Trace(const char* text) { (void)text; }
+};
+
+// The services in use (never null).
+DesignServices& Services();
+// Installs services (null restores the default); the caller keeps ownership.
+void SetDesignServices(DesignServices* services);
+
+} // namespace pellanor

@@ -1,0 +1,77 @@
+#pragma once
+// The work area as the application sees it: one open label file with its one
+// or two label views, shown in a child window of the main frame. The design
+// surface implements it; the application reaches every work area through it.
+#include "common/records/page_attrib_block.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace pellanor {
+
+class CWorkAreaBase : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+    // The save question when a label is modified (Yes, No, Cancel): 0 when the
+    // work area must stay open (Cancel, or a save that failed or was
+    // cancelled), 1 when its labels were closed.
+    virtual int CanCloseLabels() = 0;
+    // Loads a label file, replacing the labels; mode 1 for a file picked in
+    // the template library.
+    virtual void OpenLabelFile(const QString& path, int mode) = 0;
+    virtual void SetTitle(const QString& title) = 0;
+    virtual void SetPrintTemplate(int isTemplate) = 0;
+    // A new label's page settings, copied into every label view.
+    virtual void ApplyPage(const PageAttribBlock& page) = 0;
+
+    // File and label commands.
+    virtual void OnSave() = 0;
+    virtual void OnSaveAs() = 0;
+    virtual void OnGeneratePrintTemplate() = 0;
+    virtual void OnDownloadTemplate() = 0;
+    virtual void OnPrinterUpgrade() = 0;
+    virtual void OnComponentOrder() = 0;
+    virtual void OnPrintVariableOrder() = 0;
+    virtual void OnPageSetup() = 0;
+    virtual void OnDatabaseSettings() = 0;
+    virtual void OnPrint() = 0;
+
+    // Each of these repeats the label-view operation on every label view of
+    // the work area, in the order of its label list.
+    virtual void Cut() = 0;
+    virtual void Copy() = 0;
+    virtual void Paste() = 0;
+    virtual void Undo() = 0;
+    virtual void Redo() = 0;
+    virtual void SetSelectTool() = 0;
+    virtual void SetBarcodeTool() = 0;
+    virtual void SetTextTool() = 0;
+    virtual void SetLineTool() = 0;
+    virtual void SetBoxTool() = 0;
+    virtual void SetEllipseTool() = 0;
+    virtual void SetPictureTool() = 0;
+    virtual void SetBold(bool on) = 0;
+    virtual void SetUnderline(bool on) = 0;
+    virtual void SetItalic(bool on) = 0;
+    virtual void AlignLeft() = 0;
+    virtual void AlignRight() = 0;
+    virtual void AlignTop() = 0;
+    virtual void AlignBottom() = 0;
+    virtual void CenterVertically() = 0;
+    virtual void CenterHorizontally() = 0;
+    virtual void SpaceVertically() = 0;
+    virtual void SpaceHorizontally() = 0;
+
+    // A command of the view toolbar (zoom, fit, rotate: the command id) for
+    // the active label view.
+    virtual void RunViewCommand(int commandId) = 0;
+};
+
+// Makes the work area of a new child window.
+using WorkAreaFactory = std::function<CWorkAreaBase*(QWidget* parent)>;
+
+} // namespace pellanor

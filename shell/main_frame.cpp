@@ -1,0 +1,439 @@
+#include "shell/main_frame.h"
+
+#include "design/work_area_base.h"
+#include "platform/vocabra/vocabra.h"
+#include "shell/child_frame.h"
+#include "shell/command_icons.h"
+#include "shell/command_table.h"
+#include "shell/skelvane_app.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSettings>
+#include <QStatusBar>
+#include <QStyleFactory>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+namespace pellanor {
+
+namespace {
+
+constexpr int kToolButtonSize = 40;
+constexpr int kFontNameWidth = 180;
+constexpr int kFontSizeWidth = 60;
+constexpr int kStatusPaneWidth = 180;
+constexpr int kDefaultLook = 210;
+
+struct ToolBarLayout {
+    const char* objectName;
+    const char* chineseTitle;
+    const char* englishTitle;
+    std::initializer_list<int> ids; // 0: separator
+};
+
+// Button order of the five toolbars.
+const ToolBarLayout kMainBar { "toolbar_main", "layout", "layout",
+    { cmd::NewLabel, cmd::Open, cmd::Save, 0, cmd::PageSetup, cmd::DatabaseSettings, cmd::Print, 0, cmd::Cut,
+        cmd::Copy, cmd::Paste, 0, cmd::Undo, cmd::Redo, 0, cmd::AboutButton, cmd::HomePage } };
+const ToolBarLayout kObjectBar { "toolbar_object", "object", "Object",
+    { cmd::SelectTool, cmd::BarcodeTool, cmd::TextTool, cmd::LineTool, cmd::BoxTool, cmd::EllipseTool,
+        cmd::PictureTool, 0, cmd::RfidTool } };
+const ToolBarLayout kViewBar { "toolbar_view", "view", "view",
+    { cmd::ZoomIn, cmd::ZoomOut, cmd::FitWindow, cmd::RotateLeft90, cmd::RotateLeft180, cmd::RotateLeft1,
+        cmd::RotateRight1 } };
+const ToolBarLayout kLayoutBar { "toolbar_layout", "layout", "layout",
+    { cmd::AlignLeft, cmd::AlignRight, cmd::AlignTop, cmd::AlignBottom, cmd::CenterVerticalPrompt,
+        cmd::CenterHorizontalPrompt, cmd::SpaceVertically } };
+const ToolBarLayout kFormatBar { "toolbar_format", "format", "format", { cmd::Bold, cmd::Underline, cmd::Italic } };
+
+const char* kLookKey = "ApplicationLook";
+const char* kStateKey = "MainWindow/State";
+const char* kGeometryKey = "MainWindow/Geometry";
+
+QSettings FrameSettings()
+{
+    return QSettings(MainWindowSettingsOrganization(), QStringLiteral("Pellanor"));
+}
+
+} // namespace
+
+QString MainWindowSettingsOrganization()
+{
+    return QStringLiteral("Pellanor标签打印设计");
+}
+
+void InstallQtTranslations(const QString& languageName)
+{
+    static QTranslator* translator = nullptr;
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        translator = nullptr;
+    }
+    if (languageName != QLatin1String("Chinese"))
+        return;
+    translator = new QTranslator;
+    if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
+
+bool IsLabelFilePath(const QString& path)
+{
+    // Only the text after the last '.' of the name counts; the path itself is
+    // left as it is.
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    const QStringView extension = QStringView(name).mid(dot + 1);
+    return extension.compare(QLatin1String("pvb"), Qt::CaseInsensitive) == 0
+        || extension.compare(QLatin1String("pvx"), Qt::CaseInsensitive) == 0;
+}
+
+CMainFrame::CMainFrame(CSkelvaneApp& app, const QString& languageName)
+    : m_app(app)
+    , m_strLanguage(languageName)
+{
+    setWindowTitle(QStringLiteral("Pellanor"));
+    setAcceptDrops(true);
+    m_mdiArea = new QMdiArea(this);
+    m_mdiArea->setObjectName(QStringLiteral("mdi_area"));
+    m_mdiArea->setViewMode(QMdiArea::TabbedView);
+    m_mdiArea->setTabsClosable(true);
+    m_mdiArea->setTabsMovable(true);
+    m_mdiArea->setDocumentMode(true);
+    setCentralWidget(m_mdiArea);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { m_app.RefreshCommandStates(); });
+
+    CreateActions();
+    CreateToolBars();
+    CreateStatusBar();
+    LoadLanguageMenu(m_strLanguage == QLatin1String("English") ? m_strLanguage : QStringLiteral("Chinese"));
+    RestoreState();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::CreateActions()
+{
+    for (const CommandInfo& command : Commands()) {
+        auto* action = new QAction(this);
+        action->setObjectName(QStringLiteral("cmd_%1").arg(command.id));
+        action->setCheckable(command.checkable);
+        if (command.symbol[0] != '\0')
+            action->setIcon(CommandIcon(QString::fromUtf8(command.symbol)));
+        const int id = command.id;
+        connect(action, &QAction::triggered, this, [this, id] { m_app.RunCommand(id); });
+        m_actions.insert(id, action);
+    }
+}
+
+void CMainFrame::CreateToolBars()
+{
+    const auto makeBar = [this](const ToolBarLayout& layout) {
+        auto* bar = new CMyMfcToolBar(this);
+        bar->setObjectName(QString::fromLatin1(layout.objectName));
+        bar->setIconSize(QSize(kToolButtonSize, kToolButtonSize));
+        for (int id : layout.ids) {
+            if (id == 0)
+                bar->addSeparator();
+            else
+                bar->addAction(m_actions.value(id));
+        }
+        m_toolBars.push_back(bar);
+        return bar;
+    };
+    CMyMfcToolBar* mainBar = makeBar(kMainBar);
+    CMyMfcToolBar* formatBar = makeBar(kFormatBar);
+    CMyMfcToolBar* layoutBar = makeBar(kLayoutBar);
+    CMyMfcToolBar* viewBar = makeBar(kViewBar);
+    CMyMfcToolBar* objectBar = makeBar(kObjectBar);
+
+    // The font boxes come first on the format bar.
+    QAction* firstStyle = formatBar->actions().value(0);
+    m_pFontNameCombo = new QComboBox(formatBar);
+    m_pFontNameCombo->setObjectName(QStringLiteral("idc_%1").arg(cmd::FontName));
+    m_pFontNameCombo->setEditable(true);
+    m_pFontNameCombo->setInsertPolicy(QComboBox::NoInsert);
+    m_pFontNameCombo->setFixedWidth(kFontNameWidth);
+    formatBar->insertWidget(firstStyle, m_pFontNameCombo);
+    m_pFontSizeCombo = new QComboBox(formatBar);
+    m_pFontSizeCombo->setObjectName(QStringLiteral("idc_%1").arg(cmd::FontSize));
+    m_pFontSizeCombo->setEditable(true);
+    m_pFontSizeCombo->setInsertPolicy(QComboBox::NoInsert);
+    m_pFontSizeCombo->setFixedWidth(kFontSizeWidth);
+    formatBar->insertWidget(firstStyle, m_pFontSizeCombo);
+
+    objectBar->setAllowedAreas(Qt::LeftToolBarArea);
+    objectBar->setMovable(false);
+    addToolBar(Qt::TopToolBarArea, mainBar);
+    addToolBar(Qt::TopToolBarArea, formatBar);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, layoutBar);
+    addToolBar(Qt::TopToolBarArea, viewBar);
+    addToolBar(Qt::LeftToolBarArea, objectBar);
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    m_cursorPane = new QLabel(this);
+    m_cursorPane->setObjectName(QStringLiteral("idc_10013"));
+    m_cursorPane->setFixedWidth(kStatusPaneWidth);
+    m_paintTimePane = new QLabel(this);
+    m_paintTimePane->setObjectName(QStringLiteral("idc_10014"));
+    m_paintTimePane->setFixedWidth(kStatusPaneWidth);
+    m_paintTimePane->setFrameShape(QFrame::Panel);
+    m_paintTimePane->setFrameShadow(QFrame::Raised);
+    statusBar()->addPermanentWidget(m_cursorPane);
+    statusBar()->addPermanentWidget(m_paintTimePane);
+}
+
+void CMainFrame::LoadLanguageMenu(const QString& name)
+{
+    const bool chinese = name == QLatin1String("Chinese");
+    if (!chinese && name != QLatin1String("English"))
+        return;
+    for (QAction* action : std::as_const(m_actions))
+        action->setText(QString());
+    QMenuBar* bar = menuBar();
+    bar->clear();
+    for (QMenu* old : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+        old->deleteLater();
+    std::vector<QMenu*> open;
+    for (const MenuEntry& entry : MenuBarEntries()) {
+        const QString text = QString::fromUtf8(chinese ? entry.chinese : entry.english);
+        switch (entry.row) {
+        case MenuRow::PopupBegin: {
+            QMenu* menu = open.empty() ? bar->addMenu(text) : open.back()->addMenu(text);
+            open.push_back(menu);
+            break;
+        }
+        case MenuRow::PopupEnd:
+            open.pop_back();
+            break;
+        case MenuRow::Separator:
+            open.back()->addSeparator();
+            break;
+        case MenuRow::Item: {
+            QAction* action = m_actions.value(entry.id);
+            action->setText(text);
+            open.back()->addAction(action);
+            break;
+        }
+        }
+    }
+    for (auto* bar : m_toolBars) {
+        const ToolBarLayout* layouts[] = { &kMainBar, &kObjectBar, &kViewBar, &kLayoutBar, &kFormatBar };
+        for (const ToolBarLayout* layout : layouts) {
+            if (bar->objectName() == QLatin1String(layout->objectName))
+                bar->setWindowTitle(QString::fromUtf8(chinese ? layout->chineseTitle : layout->englishTitle));
+        }
+    }
+    ApplyPrompts();
+}
+
+QString CMainFrame::GetMessageString(int id) const
+{
+    // Ids without an entry in the language have no prompt of their own.
+    return CommandPrompt(id, m_strLanguage);
+}
+
+void CMainFrame::ApplyPrompts()
+{
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        const QString prompt = GetMessageString(it.key());
+        const QString status = prompt.section(QLatin1Char('\n'), 0, 0);
+        const QString tip = prompt.section(QLatin1Char('\n'), 1);
+        QAction* action = it.value();
+        action->setStatusTip(status);
+        // Commands without a menu item are named by their prompt.
+        if (action->text().isEmpty())
+            action->setText(status.isEmpty() ? QString::number(it.key()) : status);
+        action->setToolTip(!tip.isEmpty() ? tip : !status.isEmpty() ? status : action->text());
+    }
+}
+
+void CMainFrame::OnLanguageEnglish()
+{
+    m_strLanguage = QStringLiteral("English");
+    Lang_LoadLanguage(m_strLanguage);
+    LoadLanguageMenu(m_strLanguage);
+    InstallQtTranslations(m_strLanguage);
+    m_app.RefreshCommandStates();
+}
+
+void CMainFrame::OnLanguageChinese()
+{
+    m_strLanguage = QStringLiteral("Chinese");
+    Lang_LoadLanguage(m_strLanguage);
+    LoadLanguageMenu(m_strLanguage);
+    InstallQtTranslations(m_strLanguage);
+    m_app.RefreshCommandStates();
+}
+
+void CMainFrame::ClearFontNames()
+{
+    m_pFontNameCombo->clear();
+}
+
+void CMainFrame::AddFontNames(const QStringList& names)
+{
+    m_pFontNameCombo->addItems(names);
+}
+
+void CMainFrame::ClearFontSizes()
+{
+    m_pFontSizeCombo->clear();
+}
+
+void CMainFrame::SetFontSizes(const std::vector<float>& sizes)
+{
+    m_pFontSizeCombo->setCurrentIndex(-1);
+    for (float size : sizes)
+        m_pFontSizeCombo->addItem(QString::number(static_cast<int>(size)));
+    m_pFontSizeCombo->setCurrentIndex(-1);
+}
+
+void CMainFrame::ShowFontInCombos(const LOGFONTW& font)
+{
+    qsizetype length = 0;
+    while (length < 32 && font.lfFaceName[length] != u'\0')
+        ++length;
+    const QString face = QString::fromUtf16(font.lfFaceName, length);
+    const auto show = [](QComboBox* box, const QString& text) {
+        const int index = box->findText(text, Qt::MatchFixedString);
+        if (index >= 0)
+            box->setCurrentIndex(index);
+        else
+            box->setEditText(text);
+    };
+    show(m_pFontNameCombo, face);
+    show(m_pFontSizeCombo, QString::number(font.lfHeight));
+}
+
+void CMainFrame::SetCursorPosText(float xMm, float yMm)
+{
+    m_cursorPane->setText(QString::asprintf("x:%0.3fmm y:%0.3fmm", double(xMm), double(yMm)));
+}
+
+void CMainFrame::SetPaintTimeText(const int* milliseconds)
+{
+    if (milliseconds)
+        m_paintTimePane->setText(QString::asprintf("%dms", *milliseconds));
+}
+
+void CMainFrame::OnApplicationLook(int id)
+{
+    m_applicationLook = id;
+    const bool classic = id >= 205 && id <= 207;
+    QApplication::setStyle(QStyleFactory::create(classic ? QStringLiteral("Windows") : QStringLiteral("Fusion")));
+    FrameSettings().setValue(QLatin1String(kLookKey), id);
+}
+
+CChildFrame* CMainFrame::NewChild()
+{
+    const WorkAreaFactory& factory = m_app.WorkAreas();
+    CWorkAreaBase* area = factory ? factory(nullptr) : nullptr;
+    if (!area)
+        return nullptr;
+    auto* child = new CChildFrame(area);
+    m_mdiArea->addSubWindow(child);
+    child->showMaximized();
+    m_mdiArea->setActiveSubWindow(child);
+    m_app.RefreshCommandStates();
+    return child;
+}
+
+CChildFrame* CMainFrame::ActiveChild() const
+{
+    // The current child stays current while another window has the focus.
+    return qobject_cast<CChildFrame*>(m_mdiArea->currentSubWindow());
+}
+
+QList<CChildFrame*> CMainFrame::Children() const
+{
+    QList<CChildFrame*> children;
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList()) {
+        if (auto* child = qobject_cast<CChildFrame*>(window))
+            children.append(child);
+    }
+    return children;
+}
+
+void CMainFrame::OpenDroppedFiles(const QList<QUrl>& urls)
+{
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        if (IsLabelFilePath(path))
+            m_app.OpenLabelFile(path, 0);
+    }
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    event->acceptProposedAction();
+    OpenDroppedFiles(urls);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    // The active work area is asked first, then the others; a Cancel keeps
+    // that child and the main window open.
+    QList<CChildFrame*> order = Children();
+    if (CChildFrame* active = ActiveChild()) {
+        order.removeAll(active);
+        order.prepend(active);
+    }
+    for (CChildFrame* child : order) {
+        if (!child->close()) {
+            event->ignore();
+            m_app.RefreshCommandStates();
+            return;
+        }
+    }
+    SaveState();
+    event->accept();
+}
+
+void CMainFrame::RestoreState()
+{
+    QSettings settings = FrameSettings();
+    OnApplicationLook(settings.value(QLatin1String(kLookKey), kDefaultLook).toInt());
+    restoreGeometry(settings.value(QLatin1String(kGeometryKey)).toByteArray());
+    restoreState(settings.value(QLatin1String(kStateKey)).toByteArray());
+    // The main and object bars are always shown.
+    for (CMyMfcToolBar* bar : m_toolBars) {
+        if (bar->objectName() == QLatin1String(kMainBar.objectName) || bar->objectName() == QLatin1String(kObjectBar.objectName))
+            bar->setVisible(true);
+    }
+}
+
+void CMainFrame::SaveState()
+{
+    QSettings settings = FrameSettings();
+    settings.setValue(QLatin1String(kGeometryKey), saveGeometry());
+    settings.setValue(QLatin1String(kStateKey), saveState());
+}
+
+} // namespace pellanor

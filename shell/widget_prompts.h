@@ -1,0 +1,16 @@
+#pragma once
+// The program's prompts: message boxes and file dialogs over the active window.
+#include "model/ui_prompts.h"
+
+namespace pellanor {
+
+class WidgetPrompts final : public UiPrompts {
+public:
+    void ShowMessage(const QString& text) override;
+    bool AskYesNo(const QString& text, const QString& caption) override;
+    Answer AskYesNoCancel(const QString& text, const QString& caption) override;
+    QString ChooseOpenFile(const QString& caption, const QString& folder, const QString& filter) override;
+    QString ChooseSaveFile(const QString& caption, const QString& suggestedPath, const QString& filter) override;
+};
+
+} // namespace pellanor
