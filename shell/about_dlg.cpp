@@ -79,9 +79,9 @@ void CAboutDlg::OnRunModeChanged(int index)
         Cfg_SetRunMode(index);
 }
 
-void OpenHelpFile()
+void OpenHelpFile(const QString& programFolder)
 {
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Help/index.html"));
+    const QString path = QDir(programFolder).filePath(QStringLiteral("Help/index.html"));
     if (!QFileInfo(path).isFile()) {
         Prompts().ShowMessage(Lang_Text(kTextHelpMissing).arg(QDir::toNativeSeparators(path)));
         return;

@@ -21,9 +21,9 @@ private:
     QComboBox* m_runMode = nullptr;
 };
 
-// The help pages beside the program (Help/index.html); a missing file or one
-// the desktop cannot open is reported.
-void OpenHelpFile();
+// The help pages in the program's folder (Help/index.html); a missing file
+// or one the desktop cannot open is reported.
+void OpenHelpFile(const QString& programFolder);
 // The video page at the address in the settings; only an absolute http or
 // https address with a host is opened, anything else is reported.
 void OpenVideoPage();

@@ -124,7 +124,11 @@ CMainFrame::CMainFrame(CSkelvaneApp& app, const QString& languageName)
     RestoreState();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // The children closing with the window change no command state.
+    disconnect(m_mdiArea, nullptr, this, nullptr);
+}
 
 void CMainFrame::CreateActions()
 {

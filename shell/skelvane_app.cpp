@@ -50,7 +50,9 @@ CSkelvaneApp::~CSkelvaneApp()
     if (qApp)
         qApp->removeEventFilter(this);
     SetDesignServices(nullptr);
-    delete m_frame.data();
+    CMainFrame* frame = m_frame.data();
+    m_frame = nullptr;
+    delete frame;
     if (g_app == this)
         g_app = nullptr;
 }
@@ -304,7 +306,7 @@ void CSkelvaneApp::OnAbout()
 
 void CSkelvaneApp::OnHelp()
 {
-    OpenHelpFile();
+    OpenHelpFile(QCoreApplication::applicationDirPath());
 }
 
 void CSkelvaneApp::OnVideo()

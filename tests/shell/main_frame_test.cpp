@@ -1,0 +1,308 @@
+// The main window: menus, prompts, status panes, font boxes, looks and the
+// saved window state.
+#include "tests/shell/shell_tests.h"
+
+#include "platform/vocabra/vocabra.h"
+#include "shell/command_table.h"
+#include "tests/shell/shell_test_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QTest>
+#include <QToolBar>
+
+using namespace pellanor;
+
+namespace {
+
+// The menu bar as rows "<menu path>/<item text>=<object name>", separators "-".
+void CollectMenu(const QList<QAction*>& actions, const QString& path, QStringList& rows)
+{
+    for (QAction* action : actions) {
+        if (action->isSeparator())
+            rows.append(path + QStringLiteral("/-"));
+        else if (QMenu* menu = action->menu())
+            CollectMenu(menu->actions(), path + QLatin1Char('/') + menu->title(), rows);
+        else
+            rows.append(path + QLatin1Char('/') + action->text() + QLatin1Char('=') + action->objectName());
+    }
+}
+
+QStringList MenuRows(CMainFrame& frame)
+{
+    QStringList rows;
+    CollectMenu(frame.menuBar()->actions(), QString(), rows);
+    return rows;
+}
+
+QStringList IdsOnly(const QStringList& rows)
+{
+    QStringList ids;
+    for (const QString& row : rows)
+        ids.append(row.endsWith(QLatin1String("/-")) ? QStringLiteral("-") : row.section(QLatin1Char('='), -1));
+    return ids;
+}
+
+} // namespace
+
+void MainFrameTest::menusCarryTheSameItemsInBothLanguages_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("chinese");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<bool>("needsDocument");
+    const struct {
+        int id;
+        const char* chinese;
+        const char* english;
+        bool needsDocument;
+    } rows[] = {
+        { 32812, "文件(&F)/新建(&N)\tCtrl+N/标签", "File(&F)/New(&N)\tCtrl+N/Label", false },
+        { 32874, "文件(&F)/新建(&N)\tCtrl+N/打印模板", "File(&F)/New(&N)\tCtrl+N/Print Template", false },
+        { 32813, "文件(&F)/打开(&O)...\tCtrl+O", "File(&F)/Open(&O)...\tCtrl+O", false },
+        { 32867, "文件(&F)/关闭(&C)\tCtrl+F4", "File(&F)/Close(&C)\tCtrl+F4", true },
+        { 32814, "文件(&F)/保存(&S)\tCtrl+S", "File(&F)/Save(&S)\tCtrl+S", true },
+        { 32844, "文件(&F)/另存为(&A)...", "File(&F)/Save as(&A)...", true },
+        { 32876, "文件(&F)/生成打印模板", "File(&F)/Generate Print Template", false },
+        { 32880, "文件(&F)/下载打印模板", "File(&F)/Download Print Template", false },
+        { 32883, "文件(&F)/打印机在线升级", "File(&F)/Print Update", false },
+        { 32863, "工具(&T)/语言/中文", "Toolbar(&T)/Language/中文", false },
+        { 32862, "工具(&T)/语言/English", "Toolbar(&T)/Language/English", false },
+        { 32878, "工具(&T)/组件顺序（&O)", "Toolbar(&T)/Component Order(&O)", true },
+        { 32906, "工具(&T)/打印变量顺序", "Toolbar(&T)/Print Variable Order", true },
+        { 57664, "关于(&H)/关于 Pellanor(&A)...", "About(&H)/About Pellanor(&A)...", false },
+    };
+    for (const auto& row : rows)
+        QTest::newRow(QByteArray::number(row.id)) << row.id << QString::fromUtf8(row.chinese)
+                                                  << QString::fromUtf8(row.english) << row.needsDocument;
+}
+
+void MainFrameTest::menusCarryTheSameItemsInBothLanguages()
+{
+    QFETCH(int, id);
+    QFETCH(QString, chinese);
+    QFETCH(QString, english);
+    QFETCH(bool, needsDocument);
+    ShellFixture shell(QStringLiteral("Chinese"));
+    const QString object = QStringLiteral("=cmd_%1").arg(id);
+    const QStringList chineseRows = MenuRows(*shell.frame);
+    QVERIFY2(chineseRows.contains(QLatin1Char('/') + chinese + object), qPrintable(chineseRows.join(u'\n')));
+    QCOMPARE(shell.frame->Action(id)->isEnabled(), !needsDocument);
+
+    shell.frame->LoadLanguageMenu(QStringLiteral("English"));
+    const QStringList englishRows = MenuRows(*shell.frame);
+    QVERIFY2(englishRows.contains(QLatin1Char('/') + english + object), qPrintable(englishRows.join(u'\n')));
+    QCOMPARE(IdsOnly(englishRows), IdsOnly(chineseRows));
+
+    shell.AddWorkArea(QStringLiteral("a"));
+    QVERIFY(shell.frame->Action(id)->isEnabled());
+}
+
+void MainFrameTest::unknownMenuLanguageChangesNothing()
+{
+    ShellFixture shell(QStringLiteral("English"));
+    const QStringList before = MenuRows(*shell.frame);
+    for (const char* name : { "x", "", "english", "Chinese " })
+        shell.frame->LoadLanguageMenu(QString::fromLatin1(name));
+    QCOMPARE(MenuRows(*shell.frame), before);
+    QCOMPARE(shell.frame->Action(cmd::Open)->statusTip(), QStringLiteral("Open a Label"));
+}
+
+void MainFrameTest::promptsFollowTheLanguageName_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("statusTip");
+    QTest::addColumn<QString>("toolTip");
+    const struct {
+        const char* language;
+        int id;
+        const char* prompt;
+        const char* status;
+        const char* tip;
+    } rows[] = {
+        { "Chinese", 32812, "创建新标签\n", "创建新标签", "创建新标签" },
+        { "English", 32812, "Create a New Label\n", "Create a New Label", "Create a New Label" },
+        { "", 32812, "", "", "" },
+        { "Chinese", 32899, "右旋1度\n", "右旋1度", "右旋1度" },
+        { "English", 32899, "Right 1 degrees\n", "Right 1 degrees", "Right 1 degrees" },
+        { "", 32899, "", "", "" },
+        { "Chinese", 32782, "放大", "放大", "放大" },
+        { "English", 32782, "Zoom in", "Zoom in", "Zoom in" },
+        { "", 32782, "", "", "" },
+        { "Chinese", 32771, "选择", "选择", "选择" },
+        { "English", 32771, "Select", "Select", "Select" },
+        { "Chinese", 12345, "", "", "" },
+        { "English", 12345, "", "", "" },
+    };
+    for (const auto& row : rows)
+        QTest::addRow("%s-%d", row.language, row.id) << QString::fromUtf8(row.language) << row.id
+                                                     << QString::fromUtf8(row.prompt) << QString::fromUtf8(row.status)
+                                                     << QString::fromUtf8(row.tip);
+}
+
+void MainFrameTest::promptsFollowTheLanguageName()
+{
+    QFETCH(QString, language);
+    QFETCH(int, id);
+    QFETCH(QString, prompt);
+    QFETCH(QString, statusTip);
+    QFETCH(QString, toolTip);
+    ShellFixture shell(QStringLiteral("English"));
+    shell.frame->SetLanguageName(language);
+    QCOMPARE(shell.frame->GetMessageString(id), prompt);
+    if (QAction* action = shell.frame->Action(id); action && !language.isEmpty()) {
+        // The buttons take the prompts of the language when the menu is built.
+        shell.frame->LoadLanguageMenu(language);
+        QCOMPARE(action->statusTip(), statusTip);
+        QCOMPARE(action->toolTip(), toolTip);
+    }
+}
+
+void MainFrameTest::languageCommandsSwitchMenusPromptsAndTexts()
+{
+    ShellFixture shell(QStringLiteral("English"));
+    shell.frame->Action(cmd::LanguageChinese)->trigger();
+    QCOMPARE(shell.frame->LanguageName(), QStringLiteral("Chinese"));
+    QCOMPARE(Lang_CurrentLanguage(), QStringLiteral("Chinese"));
+    QCOMPARE(shell.frame->menuBar()->actions().value(0)->text(), QStringLiteral("文件(&F)"));
+    QCOMPARE(shell.frame->Action(cmd::Save)->statusTip(), QStringLiteral("保存标签"));
+    QVERIFY(shell.frame->Action(cmd::LanguageChinese)->isChecked());
+    QVERIFY(!shell.frame->Action(cmd::LanguageEnglish)->isChecked());
+
+    shell.frame->Action(cmd::LanguageEnglish)->trigger();
+    QCOMPARE(Lang_CurrentLanguage(), QStringLiteral("English"));
+    QCOMPARE(shell.frame->menuBar()->actions().value(0)->text(), QStringLiteral("File(&F)"));
+    QCOMPARE(shell.frame->Action(cmd::Save)->statusTip(), QStringLiteral("Save Label"));
+    QVERIFY(shell.frame->Action(cmd::LanguageEnglish)->isChecked());
+}
+
+void MainFrameTest::statusPanesShowCursorAndPaintTime()
+{
+    ShellFixture shell;
+    auto* cursor = shell.frame->findChild<QLabel*>(QStringLiteral("idc_10013"));
+    auto* paint = shell.frame->findChild<QLabel*>(QStringLiteral("idc_10014"));
+    QVERIFY(cursor && paint);
+    QVERIFY(cursor->text().isEmpty() && paint->text().isEmpty());
+    QCOMPARE(cursor->width(), 180);
+    Services().SetCursorPosText(12.5f, -3.14159f);
+    QCOMPARE(cursor->text(), QStringLiteral("x:12.500mm y:-3.142mm"));
+    Services().SetPaintTimeText(37);
+    QCOMPARE(paint->text(), QStringLiteral("37ms"));
+}
+
+void MainFrameTest::fontSizesAreWholeNumbersWithoutSelection()
+{
+    ShellFixture shell;
+    QComboBox* sizes = shell.frame->FontSizeCombo();
+    QCOMPARE(sizes->objectName(), QStringLiteral("idc_32831"));
+    QVERIFY(sizes->isEditable());
+    QCOMPARE(sizes->width(), 60);
+    QCOMPARE(shell.frame->FontNameCombo()->width(), 180);
+    shell.frame->SetFontSizes({ 20.0f });
+    sizes->setCurrentIndex(0);
+    shell.frame->ClearFontSizes();
+    shell.frame->SetFontSizes({ 8.0f, 10.5f, 12.99f });
+    QCOMPARE(sizes->count(), 3);
+    QCOMPARE(sizes->itemText(0), QStringLiteral("8"));
+    QCOMPARE(sizes->itemText(1), QStringLiteral("10"));
+    QCOMPARE(sizes->itemText(2), QStringLiteral("12"));
+    QCOMPARE(sizes->currentIndex(), -1);
+}
+
+void MainFrameTest::unknownFaceIsShownAsText()
+{
+    ShellFixture shell;
+    shell.frame->AddFontNames({ QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Serif") });
+    shell.frame->SetFontSizes({ 8.0f, 12.0f });
+    LOGFONTW font {};
+    font.lfHeight = 12;
+    font.lfWeight = 700;
+    const std::u16string serif = u"DejaVu Serif";
+    std::copy(serif.begin(), serif.end(), font.lfFaceName);
+    Services().UpdateFontControls(1, font, 203);
+    QCOMPARE(shell.frame->FontNameCombo()->currentIndex(), 1);
+    QCOMPARE(shell.frame->FontSizeCombo()->currentIndex(), 1);
+    QVERIFY(shell.frame->Action(cmd::Bold)->isChecked());
+    QVERIFY(shell.frame->FontNameCombo()->isEnabled());
+
+    const std::u16string unknown = u"No Such Face";
+    std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), u'\0');
+    std::copy(unknown.begin(), unknown.end(), font.lfFaceName);
+    font.lfHeight = 31;
+    Services().UpdateFontControls(1, font, 203);
+    QCOMPARE(shell.frame->FontNameCombo()->currentText(), QStringLiteral("No Such Face"));
+    QCOMPARE(shell.frame->FontNameCombo()->count(), 2);
+    QCOMPARE(Services().CurrentFontName(), QStringLiteral("No Such Face"));
+    QCOMPARE(Services().CurrentFontSizeText(), QStringLiteral("31"));
+
+    // Nothing selected: the boxes and style buttons are off, the texts stay.
+    Services().UpdateFontControls(0, font, 203);
+    QVERIFY(!shell.frame->FontNameCombo()->isEnabled());
+    QVERIFY(!shell.frame->Action(cmd::Bold)->isEnabled());
+    QVERIFY(!shell.frame->Action(cmd::Bold)->isChecked());
+    QCOMPARE(shell.frame->FontNameCombo()->currentText(), QStringLiteral("No Such Face"));
+}
+
+void MainFrameTest::looksChooseTheStyle_data()
+{
+    QTest::addColumn<int>("look");
+    QTest::addColumn<QString>("style");
+    QTest::newRow("205") << 205 << QStringLiteral("windows");
+    QTest::newRow("207") << 207 << QStringLiteral("windows");
+    QTest::newRow("210") << 210 << QStringLiteral("fusion");
+    QTest::newRow("216") << 216 << QStringLiteral("fusion");
+    QTest::newRow("999") << 999 << QStringLiteral("fusion");
+}
+
+void MainFrameTest::looksChooseTheStyle()
+{
+    QFETCH(int, look);
+    QFETCH(QString, style);
+    {
+        ShellFixture shell;
+        shell.frame->OnApplicationLook(look);
+        QCOMPARE(QApplication::style()->name(), style);
+    }
+    // The next main window starts with the stored look.
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    ShellFixture shell;
+    QCOMPARE(shell.frame->ApplicationLook(), look);
+    QCOMPARE(QApplication::style()->name(), style);
+    shell.frame->OnApplicationLook(210);
+}
+
+void MainFrameTest::toolbarStateIsRestoredWithMainAndObjectBarsShown()
+{
+    {
+        ShellFixture shell;
+        auto* view = shell.frame->findChild<QToolBar*>(QStringLiteral("toolbar_view"));
+        auto* format = shell.frame->findChild<QToolBar*>(QStringLiteral("toolbar_format"));
+        auto* mainBar = shell.frame->findChild<QToolBar*>(QStringLiteral("toolbar_main"));
+        auto* object = shell.frame->findChild<QToolBar*>(QStringLiteral("toolbar_object"));
+        QCOMPARE(shell.frame->toolBarArea(object), Qt::LeftToolBarArea);
+        QCOMPARE(object->allowedAreas(), Qt::LeftToolBarArea);
+        QVERIFY(!object->isMovable());
+        shell.frame->addToolBar(Qt::BottomToolBarArea, view);
+        format->hide();
+        mainBar->hide();
+        object->hide();
+        QVERIFY(shell.frame->close());
+    }
+    ShellFixture shell;
+    auto* view = shell.frame->findChild<QToolBar*>(QStringLiteral("toolbar_view"));
+    QCOMPARE(shell.frame->toolBarArea(view), Qt::BottomToolBarArea);
+    QVERIFY(shell.frame->findChild<QToolBar*>(QStringLiteral("toolbar_format"))->isHidden());
+    QVERIFY(!shell.frame->findChild<QToolBar*>(QStringLiteral("toolbar_main"))->isHidden());
+    QVERIFY(!shell.frame->findChild<QToolBar*>(QStringLiteral("toolbar_object"))->isHidden());
+    // Back to the first layout for the tests after this one.
+    shell.frame->addToolBar(Qt::TopToolBarArea, view);
+    shell.frame->findChild<QToolBar*>(QStringLiteral("toolbar_format"))->show();
+    QVERIFY(shell.frame->close());
+}

@@ -1,0 +1,80 @@
+// Renders the main window with two labels, its File menu open and the About
+// box, in Chinese and in English, to <build>/screenshots/.
+#include "platform/vocabra/vocabra.h"
+#include "shell/about_dlg.h"
+#include "shell/command_table.h"
+#include "shell/main_frame.h"
+#include "tests/shell/shell_test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace pellanor;
+
+namespace {
+
+bool Save(const QImage& image, const QString& name)
+{
+    const QString path = QDir(QStringLiteral(SCREENSHOT_DIR)).filePath(name);
+    if (!image.save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+bool Render(const QString& language, const QString& suffix)
+{
+    ShellFixture shell(language);
+    shell.frame->resize(1280, 800);
+    shell.frame->AddFontNames({ QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Serif") });
+    shell.frame->SetFontSizes({ 8, 9, 10, 12, 14 });
+    shell.app->RunCommand(cmd::NewLabel);
+    shell.app->RunCommand(cmd::NewLabel);
+    shell.Area(1)->labelView->setText(QStringLiteral("Pellanor"));
+    Services().SetCursorPosText(12.5f, 30.25f);
+    Services().SetPaintTimeText(4);
+    QTest::qWait(50);
+    bool ok = Save(shell.frame->grab().toImage(), QStringLiteral("main-window-%1.png").arg(suffix));
+
+    // The File menu drawn below its title in the menu bar.
+    QMenu* file = shell.frame->menuBar()->actions().value(0)->menu();
+    file->popup(shell.frame->menuBar()->mapToGlobal(QPoint(0, shell.frame->menuBar()->height())));
+    QTest::qWait(50);
+    QImage withMenu = shell.frame->grab().toImage();
+    {
+        QPainter painter(&withMenu);
+        const QPoint at = shell.frame->menuBar()->mapTo(shell.frame, QPoint(0, shell.frame->menuBar()->height()));
+        painter.drawPixmap(at, file->grab());
+    }
+    file->hide();
+    ok = Save(withMenu, QStringLiteral("file-menu-%1.png").arg(suffix)) && ok;
+
+    CAboutDlg about;
+    about.show();
+    QTest::qWait(50);
+    ok = Save(about.grab().toImage(), QStringLiteral("about-%1.png").arg(suffix)) && ok;
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("PELLANOR_HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    QApplication app(argc, argv);
+    app.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    const bool ok = Render(QStringLiteral("Chinese"), QStringLiteral("zh")) && Render(QStringLiteral("English"), QStringLiteral("en"));
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,30 @@
+// Runs every test class of the shell in one program, with the settings in a
+// temporary folder.
+#include "tests/shell/shell_tests.h"
+
+#include "platform/vocabra/vocabra.h"
+#include "shell/config/config_store.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QTemporaryDir>
+#include <QTest>
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("PELLANOR_HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    QApplication app(argc, argv);
+    app.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    pellanor::Cfg_Open(QStringLiteral("Qvz"), pellanor::Cfg_DefaultFilePath());
+    int failures = 0;
+    MainFrameTest mainFrame;
+    failures += QTest::qExec(&mainFrame, argc, argv);
+    CommandsTest commands;
+    failures += QTest::qExec(&commands, argc, argv);
+    AboutTest about;
+    failures += QTest::qExec(&about, argc, argv);
+    pellanor::Cfg_Close();
+    return failures == 0 ? 0 : 1;
+}

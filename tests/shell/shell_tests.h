@@ -1,0 +1,50 @@
+#pragma once
+#include <QObject>
+
+class MainFrameTest : public QObject {
+    Q_OBJECT
+private slots:
+    void menusCarryTheSameItemsInBothLanguages_data();
+    void menusCarryTheSameItemsInBothLanguages();
+    void unknownMenuLanguageChangesNothing();
+    void promptsFollowTheLanguageName_data();
+    void promptsFollowTheLanguageName();
+    void languageCommandsSwitchMenusPromptsAndTexts();
+    void statusPanesShowCursorAndPaintTime();
+    void fontSizesAreWholeNumbersWithoutSelection();
+    void unknownFaceIsShownAsText();
+    void looksChooseTheStyle_data();
+    void looksChooseTheStyle();
+    void toolbarStateIsRestoredWithMainAndObjectBarsShown();
+};
+
+class CommandsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void enableStateFollowsTheActiveWorkArea();
+    void reportedStatesOutliveTheirWindow();
+    void commandsReachTheActiveWorkArea();
+    void styleButtonsTurnOverOnEveryLabel();
+    void ctrlKeys_data();
+    void ctrlKeys();
+    void ctrlKeyTypedInTheActiveWindow();
+    void newLabelStoresTheChosenPage();
+    void cancelledPageSetupStillMakesTheLabel();
+    void labelAndTemplateTitlesCountApart();
+    void openChoiceGoesToTheActiveWorkArea();
+    void droppedLabelFilesOpenInDropOrder();
+    void closingAsksEveryWorkArea_data();
+    void closingAsksEveryWorkArea();
+    void closeCommandClosesTheActiveWorkArea();
+};
+
+class AboutTest : public QObject {
+    Q_OBJECT
+private slots:
+    void aboutBoxStoresTheRunModeAtOnce();
+    void storedRunModeOutOfRangeShowsNoSelection();
+    void aboutCommandRunsTheBox();
+    void helpOpensThePagesBesideTheProgram();
+    void videoOpensOnlyWebAddresses_data();
+    void videoOpensOnlyWebAddresses();
+};
