@@ -44,7 +44,11 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(Lang_Text(45020));
+    setMinimumWidth(400);
     auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(18, 16, 18, 14);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(12);
     auto* icon = new QLabel(this);
     icon->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
     grid->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
