@@ -489,4 +489,13 @@ void CommandsTest::closeCommandClosesTheActiveWorkArea()
     QCOMPARE(shell.ChildCount(), 1);
     QCOMPARE(shell.Area(0)->title, QStringLiteral("first"));
     QVERIFY(shell.frame->Action(cmd::Close)->isEnabled());
+
+    // Its key, typed in the window: the child window's own close key.
+    QApplication::setActiveWindow(shell.frame);
+    shell.Area(0)->labelView->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(shell.frame));
+    QTest::keyClick(shell.frame->windowHandle(), Qt::Key_F4, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(shell.ChildCount(), 0);
+    QVERIFY(!shell.frame->Action(cmd::Close)->isEnabled());
 }
