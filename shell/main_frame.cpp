@@ -340,10 +340,15 @@ void CMainFrame::SetPaintTimeText(const int* milliseconds)
 
 void CMainFrame::OnApplicationLook(int id)
 {
+    ApplyLook(id);
+    FrameSettings().setValue(QLatin1String(kLookKey), id);
+}
+
+void CMainFrame::ApplyLook(int id)
+{
     m_applicationLook = id;
     const bool classic = id >= 205 && id <= 207;
     QApplication::setStyle(QStyleFactory::create(classic ? QStringLiteral("Windows") : QStringLiteral("Fusion")));
-    FrameSettings().setValue(QLatin1String(kLookKey), id);
 }
 
 CChildFrame* CMainFrame::NewChild()
@@ -423,7 +428,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 void CMainFrame::RestoreState()
 {
     QSettings settings = FrameSettings();
-    OnApplicationLook(settings.value(QLatin1String(kLookKey), kDefaultLook).toInt());
+    ApplyLook(settings.value(QLatin1String(kLookKey), kDefaultLook).toInt());
     restoreGeometry(settings.value(QLatin1String(kGeometryKey)).toByteArray());
     restoreState(settings.value(QLatin1String(kStateKey)).toByteArray());
     // The main and object bars are always shown.

@@ -78,6 +78,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void ApplyLook(int id);
     void CreateActions();
     void CreateToolBars();
     void CreateStatusBar();
