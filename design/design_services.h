@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class QAction;
+
 namespace pellanor {
 
 class DesignServices {
@@ -30,6 +32,10 @@ public:
     virtual void SetSelectionCount(int count) { (void)count; }
     virtual void SetUndoEnabled(int enabled) { (void)enabled; }
     virtual void SetRedoEnabled(int enabled) { (void)enabled; }
+
+    // The main window's action of a command id, for the label view's context
+    // menu (cut 32819, copy 32820, paste 32821); null without one.
+    virtual QAction* CommandAction(int id) const { (void)id; return nullptr; }
 
     // Progress notes of long operations; the application may ignore them.
     virtual void Trace(const char* text) { (void)text; }

@@ -373,6 +373,11 @@ void CSkelvaneApp::SetRedoEnabled(int enabled)
     RefreshCommandStates();
 }
 
+QAction* CSkelvaneApp::CommandAction(int id) const
+{
+    return m_frame ? m_frame->Action(id) : nullptr;
+}
+
 void CSkelvaneApp::Trace(const char* text)
 {
     (void)text;

@@ -60,6 +60,7 @@ public:
     void SetSelectionCount(int count) override;
     void SetUndoEnabled(int enabled) override;
     void SetRedoEnabled(int enabled) override;
+    QAction* CommandAction(int id) const override;
     void Trace(const char* text) override;
 
     struct Flags {

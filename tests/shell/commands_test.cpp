@@ -134,9 +134,11 @@ void CommandsTest::commandsReachTheActiveWorkArea()
     }
     shell.app->RunCommand(cmd::RfidTool);
     QCOMPARE(CallLog(), QStringList());
-    // The toolbar button runs the same command.
+    // The toolbar button and the label view's context menu run the same command.
+    QCOMPARE(Services().CommandAction(cmd::Paste), shell.frame->Action(cmd::Paste));
+    QCOMPARE(shell.frame->Action(cmd::Paste)->objectName(), QStringLiteral("cmd_32821"));
     shell.frame->MdiArea()->setActiveSubWindow(shell.frame->Children().value(0));
-    shell.frame->Action(cmd::Paste)->trigger();
+    Services().CommandAction(cmd::Paste)->trigger();
     QCOMPARE(CallLog(), QStringList { QStringLiteral("first:Paste") });
 }
 

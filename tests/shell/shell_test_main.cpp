@@ -25,6 +25,8 @@ int main(int argc, char** argv)
     failures += QTest::qExec(&commands, argc, argv);
     AboutTest about;
     failures += QTest::qExec(&about, argc, argv);
+    WidgetPromptsTest widgetPrompts;
+    failures += QTest::qExec(&widgetPrompts, argc, argv);
     pellanor::Cfg_Close();
     return failures == 0 ? 0 : 1;
 }

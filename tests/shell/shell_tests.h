@@ -48,3 +48,11 @@ private slots:
     void videoOpensOnlyWebAddresses_data();
     void videoOpensOnlyWebAddresses();
 };
+
+class WidgetPromptsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void questionsReturnTheButtonPressed_data();
+    void questionsReturnTheButtonPressed();
+    void fileChoosersReturnTheChosenPath();
+};

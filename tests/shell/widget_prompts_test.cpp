@@ -1,0 +1,89 @@
+// The program's message boxes and file dialogs, answered by a timer as a
+// user would answer them.
+#include "tests/shell/shell_tests.h"
+
+#include "shell/widget_prompts.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace pellanor;
+
+namespace {
+
+// Runs answer on the next modal window that opens.
+template <typename Dialog, typename Answer>
+void AnswerNextModal(Answer answer)
+{
+    QTimer::singleShot(0, [answer] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget()))
+            answer(dialog);
+    });
+}
+
+} // namespace
+
+void WidgetPromptsTest::questionsReturnTheButtonPressed_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << int(UiPrompts::Answer::Yes);
+    QTest::newRow("no") << int(QMessageBox::No) << int(UiPrompts::Answer::No);
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << int(UiPrompts::Answer::Cancel);
+}
+
+void WidgetPromptsTest::questionsReturnTheButtonPressed()
+{
+    QFETCH(int, button);
+    QFETCH(int, answer);
+    WidgetPrompts prompts;
+    QString shownText;
+    AnswerNextModal<QMessageBox>([&shownText, button](QMessageBox* box) {
+        shownText = box->text();
+        box->button(QMessageBox::StandardButton(button))->click();
+    });
+    QCOMPARE(int(prompts.AskYesNoCancel(QStringLiteral("Save the labels?"), QStringLiteral("Pellanor"))), answer);
+    QCOMPARE(shownText, QStringLiteral("Save the labels?"));
+
+    // The two-button question: only Yes is true; closing the box is No.
+    AnswerNextModal<QMessageBox>([button](QMessageBox* box) {
+        if (QAbstractButton* pressed = box->button(QMessageBox::StandardButton(button)))
+            pressed->click();
+        else
+            box->reject();
+    });
+    QCOMPARE(prompts.AskYesNo(QStringLiteral("Go on?"), QStringLiteral("Pellanor")), button == QMessageBox::Yes);
+}
+
+void WidgetPromptsTest::fileChoosersReturnTheChosenPath()
+{
+    QTemporaryDir folder;
+    const QString existing = folder.filePath(QStringLiteral("shelf.pvb"));
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    WidgetPrompts prompts;
+    const QString filter = QStringLiteral("Label files (*.pvb *.pvx)");
+
+    AnswerNextModal<QFileDialog>([&existing](QFileDialog* dialog) {
+        dialog->selectFile(existing);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QCOMPARE(prompts.ChooseOpenFile(QStringLiteral("Open"), folder.path(), filter), existing);
+
+    AnswerNextModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    QCOMPARE(prompts.ChooseOpenFile(QStringLiteral("Open"), folder.path(), filter), QString());
+
+    const QString target = folder.filePath(QStringLiteral("new label.pvb"));
+    AnswerNextModal<QFileDialog>([&target](QFileDialog* dialog) {
+        dialog->selectFile(target);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QCOMPARE(prompts.ChooseSaveFile(QStringLiteral("Save"), target, filter), target);
+}
