@@ -4,6 +4,7 @@
 #include "platform/vocabra/vocabra.h"
 #include "shell/config/config_store.h"
 #include "shell/main_frame.h"
+#include "shell/signal_close.h"
 #include "shell/skelvane_app.h"
 #include "shell/widget_prompts.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
         app.SetFontNames(faces);
         frame->AddFontNames(faces);
         frame->showMaximized();
+        pellanor::CloseOnTerminationSignals(frame);
         exitCode = QApplication::exec();
     }
     pellanor::SetUiPrompts(nullptr);

@@ -27,6 +27,8 @@ int main(int argc, char** argv)
     failures += QTest::qExec(&about, argc, argv);
     WidgetPromptsTest widgetPrompts;
     failures += QTest::qExec(&widgetPrompts, argc, argv);
+    ProgramTest program;
+    failures += QTest::qExec(&program, argc, argv);
     pellanor::Cfg_Close();
     return failures == 0 ? 0 : 1;
 }

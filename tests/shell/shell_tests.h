@@ -56,3 +56,9 @@ private slots:
     void questionsReturnTheButtonPressed();
     void fileChoosersReturnTheChosenPath();
 };
+
+class ProgramTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startsAndEndsCleanly();
+};
