@@ -57,6 +57,8 @@ const ToolBarLayout kLayoutBar { "toolbar_layout", "layout", "layout",
     { cmd::AlignLeft, cmd::AlignRight, cmd::AlignTop, cmd::AlignBottom, cmd::CenterVerticalPrompt,
         cmd::CenterHorizontalPrompt, cmd::SpaceVertically } };
 const ToolBarLayout kFormatBar { "toolbar_format", "format", "format", { cmd::Bold, cmd::Underline, cmd::Italic } };
+// In the order the bars are made; m_toolBars follows it.
+const ToolBarLayout* const kToolBars[] = { &kMainBar, &kFormatBar, &kLayoutBar, &kViewBar, &kObjectBar };
 
 const char* kLookKey = "ApplicationLook";
 const char* kStateKey = "MainWindow/State";
@@ -159,11 +161,13 @@ void CMainFrame::CreateToolBars()
         m_toolBars.push_back(bar);
         return bar;
     };
-    CMyMfcToolBar* mainBar = makeBar(kMainBar);
-    CMyMfcToolBar* formatBar = makeBar(kFormatBar);
-    CMyMfcToolBar* layoutBar = makeBar(kLayoutBar);
-    CMyMfcToolBar* viewBar = makeBar(kViewBar);
-    CMyMfcToolBar* objectBar = makeBar(kObjectBar);
+    for (const ToolBarLayout* layout : kToolBars)
+        makeBar(*layout);
+    CMyMfcToolBar* mainBar = m_toolBars[0];
+    CMyMfcToolBar* formatBar = m_toolBars[1];
+    CMyMfcToolBar* layoutBar = m_toolBars[2];
+    CMyMfcToolBar* viewBar = m_toolBars[3];
+    CMyMfcToolBar* objectBar = m_toolBars[4];
 
     // The font boxes come first on the format bar.
     QAction* firstStyle = formatBar->actions().value(0);
@@ -238,13 +242,8 @@ void CMainFrame::LoadLanguageMenu(const QString& name)
         }
         }
     }
-    for (auto* bar : m_toolBars) {
-        const ToolBarLayout* layouts[] = { &kMainBar, &kObjectBar, &kViewBar, &kLayoutBar, &kFormatBar };
-        for (const ToolBarLayout* layout : layouts) {
-            if (bar->objectName() == QLatin1String(layout->objectName))
-                bar->setWindowTitle(QString::fromUtf8(chinese ? layout->chineseTitle : layout->englishTitle));
-        }
-    }
+    for (size_t i = 0; i < m_toolBars.size(); ++i)
+        m_toolBars[i]->setWindowTitle(QString::fromUtf8(chinese ? kToolBars[i]->chineseTitle : kToolBars[i]->englishTitle));
     ApplyPrompts();
 }
 
@@ -432,9 +431,9 @@ void CMainFrame::RestoreState()
     restoreGeometry(settings.value(QLatin1String(kGeometryKey)).toByteArray());
     restoreState(settings.value(QLatin1String(kStateKey)).toByteArray());
     // The main and object bars are always shown.
-    for (CMyMfcToolBar* bar : m_toolBars) {
-        if (bar->objectName() == QLatin1String(kMainBar.objectName) || bar->objectName() == QLatin1String(kObjectBar.objectName))
-            bar->setVisible(true);
+    for (size_t i = 0; i < m_toolBars.size(); ++i) {
+        if (kToolBars[i] == &kMainBar || kToolBars[i] == &kObjectBar)
+            m_toolBars[i]->setVisible(true);
     }
 }
 

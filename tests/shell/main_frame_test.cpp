@@ -175,12 +175,15 @@ void MainFrameTest::languageCommandsSwitchMenusPromptsAndTexts()
     QCOMPARE(shell.frame->Action(cmd::Save)->statusTip(), QStringLiteral("保存标签"));
     QVERIFY(shell.frame->Action(cmd::LanguageChinese)->isChecked());
     QVERIFY(!shell.frame->Action(cmd::LanguageEnglish)->isChecked());
+    auto* objectBar = shell.frame->findChild<QToolBar*>(QStringLiteral("toolbar_object"));
+    QCOMPARE(objectBar->windowTitle(), QStringLiteral("object"));
 
     shell.frame->Action(cmd::LanguageEnglish)->trigger();
     QCOMPARE(Lang_CurrentLanguage(), QStringLiteral("English"));
     QCOMPARE(shell.frame->menuBar()->actions().value(0)->text(), QStringLiteral("File(&F)"));
     QCOMPARE(shell.frame->Action(cmd::Save)->statusTip(), QStringLiteral("Save Label"));
     QVERIFY(shell.frame->Action(cmd::LanguageEnglish)->isChecked());
+    QCOMPARE(objectBar->windowTitle(), QStringLiteral("Object"));
 }
 
 void MainFrameTest::statusPanesShowCursorAndPaintTime()
