@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -491,6 +492,17 @@ void CommandsTest::closeCommandClosesTheActiveWorkArea()
     QCOMPARE(shell.ChildCount(), 1);
     QCOMPARE(shell.Area(0)->title, QStringLiteral("first"));
     QVERIFY(shell.frame->Action(cmd::Close)->isEnabled());
+
+    // The close button of its tab asks the same way.
+    shell.Area(0)->modified = true;
+    auto* tabs = shell.frame->MdiArea()->findChild<QTabBar*>();
+    QVERIFY(tabs);
+    shell.prompts.answers = { Answer::Cancel };
+    QTest::mouseClick(tabs->tabButton(0, QTabBar::RightSide), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCOMPARE(shell.ChildCount(), 1);
+    QCOMPARE(shell.prompts.questions.size(), 3);
+    shell.Area(0)->modified = false;
 
     // Its key, typed in the window: the child window's own close key.
     QApplication::setActiveWindow(shell.frame);
