@@ -184,6 +184,9 @@ void MainFrameTest::languageCommandsSwitchMenusPromptsAndTexts()
     QCOMPARE(shell.frame->Action(cmd::Save)->statusTip(), QStringLiteral("Save Label"));
     QVERIFY(shell.frame->Action(cmd::LanguageEnglish)->isChecked());
     QCOMPARE(objectBar->windowTitle(), QStringLiteral("Object"));
+    // The caption names the program alone, in both languages and with work areas open.
+    shell.AddWorkArea(QStringLiteral("a"));
+    QCOMPARE(shell.frame->windowTitle(), QStringLiteral("Pellanor"));
 }
 
 void MainFrameTest::statusPanesShowCursorAndPaintTime()
