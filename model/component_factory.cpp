@@ -1,11 +1,11 @@
 #include "model/component_factory.h"
 
+#include "common/io/regular_file.h"
 #include "common/text/wide_field.h"
 #include "platform/feedwel/feedwel.h"
 #include "shell/config/config_store.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 
 #include <algorithm>
@@ -503,17 +503,16 @@ int GetFirstDataSourceKind(CComponentManager* manager)
 int LoadImageFileAsPng(const QString& path, std::vector<std::uint8_t>* png)
 {
     constexpr qint64 kMaxImageFileSize = qint64(256) << 20;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return LOAD_IMAGE_CANNOT_OPEN;
-    const qint64 size = file.size();
-    if (size == 0)
+    QByteArray bytes;
+    switch (ReadRegularFile(path, kMaxImageFileSize, &bytes)) {
+    case RegularFileRead::Ok: break;
+    case RegularFileRead::Missing:
+    case RegularFileRead::NotRegular: return LOAD_IMAGE_CANNOT_OPEN;
+    case RegularFileRead::TooLarge:
+    case RegularFileRead::Incomplete: return LOAD_IMAGE_READ_ERROR;
+    }
+    if (bytes.isEmpty())
         return LOAD_IMAGE_EMPTY;
-    if (size < 0 || size > kMaxImageFileSize)
-        return LOAD_IMAGE_READ_ERROR;
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != size)
-        return LOAD_IMAGE_READ_ERROR;
     QImage image;
     if (!image.loadFromData(bytes) || image.isNull())
         return LOAD_IMAGE_NOT_AN_IMAGE;

@@ -1,12 +1,12 @@
 #include "model/label_file.h"
 
 #include "common/app_folder.h"
+#include "common/io/regular_file.h"
 #include "model/label_stream.h"
 #include "model/ui_prompts.h"
 #include "shell/config/config_store.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 
@@ -231,12 +231,11 @@ OpenedLabelFile OpenLabelFile(const QString& path)
         return {};
     }
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxLabelFileSize) {
+    QByteArray data;
+    if (ReadRegularFile(path, kMaxLabelFileSize, &data) != RegularFileRead::Ok) {
         ReportUnreadableLabelFile(path);
         return {};
     }
-    const QByteArray data = file.readAll();
     const std::vector<std::uint8_t> bytes(data.begin(), data.end());
     OpenedLabelFile opened = ReadBinaryLabelFile(bytes);
     opened.printTemplate = extension == u"PWB";

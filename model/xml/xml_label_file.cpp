@@ -1,13 +1,12 @@
 #include "model/xml/xml_label_file.h"
 
 #include "common/app_folder.h"
+#include "common/io/regular_file.h"
 #include "model/label_stream.h"
 #include "model/managers.h"
 #include "model/ui_prompts.h"
 #include "model/xml/xml_access.h"
 #include "shell/config/config_store.h"
-
-#include <QFile>
 
 #include <cstring>
 #include <optional>
@@ -225,12 +224,11 @@ OpenedLabelFile ReadXmlLabelFile(const std::vector<std::uint8_t>& bytes)
 
 OpenedLabelFile OpenXmlLabelFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxXmlLabelFileSize) {
+    QByteArray data;
+    if (ReadRegularFile(path, kMaxXmlLabelFileSize, &data) != RegularFileRead::Ok) {
         ReportUnreadableLabelFile(path);
         return {};
     }
-    const QByteArray data = file.readAll();
     OpenedLabelFile opened = ReadXmlLabelFile(std::vector<std::uint8_t>(data.begin(), data.end()));
     Cfg_SetLastOpenFile(path);
     if (opened.damaged)

@@ -3,6 +3,7 @@
 #include "model/xml/xml_label_file.h"
 
 #include "common/text/wide_field.h"
+#include "model/component_factory.h"
 #include "model/label_stream.h"
 #include "model/managers.h"
 #include "model/ui_prompts.h"
@@ -12,11 +13,15 @@
 #include "tests/model/model_test_support.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -293,6 +298,52 @@ TEST_F(XmlLabelFileTest, WorkAreaFileChoosesTheFormByExtension)
     prompts_.shown.clear();
     EXPECT_TRUE(OpenWorkAreaFile(dir_.filePath(QStringLiteral("noextension"))).labels.empty());
     EXPECT_EQ(prompts_.shown, QStringList {QStringLiteral("未知文件,打开失败")});
+}
+
+// Names that lead to something other than a regular file are refused at
+// once, whichever reader opens them: a link to an endless device, and a named
+// pipe with no writer. A link to a real label file is followed.
+TEST_F(XmlLabelFileTest, OnlyRegularFilesAreRead)
+{
+    struct Target {
+        const char* what;
+        std::function<bool(const QString& path)> make;
+    };
+    const Target targets[] = {
+        {"link to /dev/zero", [](const QString& path) { return QFile::link(QStringLiteral("/dev/zero"), path); }},
+        {"named pipe", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+        {"folder", [](const QString& path) { return QDir().mkdir(path); }},
+    };
+    int made = 0;
+    for (const Target& target : targets) {
+        for (const char* extension : {"pvb", "PVX", "png"}) {
+            const QString path = dir_.filePath(QStringLiteral("%1.%2").arg(++made).arg(QLatin1String(extension)));
+            SCOPED_TRACE(std::string(target.what) + " as ." + extension);
+            ASSERT_TRUE(target.make(path));
+            prompts_.shown.clear();
+            if (QLatin1String(extension) == QLatin1String("png")) {
+                std::vector<std::uint8_t> png {1, 2, 3};
+                EXPECT_EQ(LoadImageFileAsPng(path, &png), LOAD_IMAGE_CANNOT_OPEN);
+                EXPECT_EQ(png, (std::vector<std::uint8_t> {1, 2, 3}));
+                continue;
+            }
+            const OpenedLabelFile opened = OpenWorkAreaFile(path);
+            EXPECT_TRUE(opened.labels.empty());
+            EXPECT_EQ(prompts_.shown, QStringList {QStringLiteral("打开文件 %1 失败!").arg(path)});
+        }
+    }
+
+    auto label = std::make_unique<CLabelModel>();
+    label->AddBox(5, 6);
+    for (const char* extension : {"pvb", "pvx"}) {
+        const QString real = dir_.filePath(QStringLiteral("real.%1").arg(QLatin1String(extension)));
+        const QString link = dir_.filePath(QStringLiteral("link.%1").arg(QLatin1String(extension)));
+        ASSERT_TRUE(SaveWorkAreaFile({label.get()}, real));
+        ASSERT_TRUE(QFile::link(real, link));
+        const OpenedLabelFile opened = OpenWorkAreaFile(link);
+        ASSERT_EQ(opened.labels.size(), 1u) << extension;
+        EXPECT_EQ(opened.labels[0]->ComponentCount(), 1) << extension;
+    }
 }
 
 } // namespace
