@@ -5,6 +5,7 @@
 #include "model/xml/xml_access.h"
 #include "shell/config/config_store.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -652,12 +653,15 @@ DataSourceList ReadDataSourcesXml(XmlDoc doc, int label, int component)
             continue; // a kind this program does not know
         DataSource source(form->dsKind);
         const auto sub = source.SubRecordBytes();
-        std::memset(sub.data(), 0, sub.size());
+        std::fill(sub.begin(), sub.end(), std::byte {0});
         SelectXmlNode(cursor, form->node, label, component, number);
         if (form->dsKind == DSKIND_KIND12) {
+            // A missing or short <Bytes> leaves the rest of the sub-record zero.
             std::vector<std::uint8_t> bytes;
             ReadXmlBlob(cursor, XML_ID_KIND12_BYTES, &bytes);
-            std::memcpy(sub.data(), bytes.data(), std::min(bytes.size(), sub.size()));
+            const std::size_t length = std::min(bytes.size(), sub.size());
+            std::transform(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length), sub.begin(),
+                           [](std::uint8_t byte) { return std::byte {byte}; });
         } else {
             ReadFields(cursor, sub.data(), form->fields);
         }

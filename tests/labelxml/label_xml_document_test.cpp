@@ -256,6 +256,30 @@ TEST(LabelXmlDocument, UnknownNodesAreSkippedAndTheNumbersAfterThemRead)
     EXPECT_EQ(line.Common.SecondX, 9.0f);
 }
 
+// A kind-12 source with no bytes, or fewer than its sub-record holds, reads
+// as zeros past what is there.
+TEST(LabelXmlDocument, Kind12SourceWithoutItsBytes)
+{
+    Doc doc(Parsed("<Component><Component1><Text><Common><Left>&lt;1&gt;</Left></Common></Text><DataSource>"
+                   "<Datasource1><Kind12><DsKind>&lt;12&gt;</DsKind></Kind12></Datasource1>"
+                   "<Datasource2><Kind12><Bytes>&lt;AQID&gt;</Bytes></Kind12></Datasource2>"
+                   "</DataSource></Component1></Component>"));
+    LabelXmlData back;
+    ASSERT_EQ(ReadLabelXml(doc, 1, &back), 0);
+    ASSERT_EQ(back.components.size(), 1u);
+    const DataSourceList& sources = back.components[0].sources;
+    ASSERT_EQ(sources.size(), 2u);
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        ASSERT_EQ(sources[i].Kind(), DSKIND_KIND12);
+        const auto sub = sources[i].SubRecordBytes();
+        ASSERT_GT(sub.size(), 3u);
+        std::vector<std::byte> expected(sub.size(), std::byte {0});
+        if (i == 1)
+            expected[0] = std::byte {1}, expected[1] = std::byte {2}, expected[2] = std::byte {3};
+        EXPECT_TRUE(std::equal(sub.begin(), sub.end(), expected.begin())) << i;
+    }
+}
+
 TEST(LabelXmlDocument, PagePicturesKeepTheirRealLength)
 {
     LabelXmlData label;
