@@ -2,6 +2,7 @@
 
 #include "common/io/regular_file.h"
 #include "common/text/wide_field.h"
+#include "model/label_limits.h"
 #include "platform/feedwel/feedwel.h"
 #include "shell/config/config_store.h"
 
@@ -315,8 +316,11 @@ void CopyPictureManager(CPictureManager* destination, CPictureManager* source, i
         destination->m_source.DatabaseSlot = 0;
         if (source->m_database)
             destination->m_database = std::make_unique<DatabaseStruct>(*source->m_database);
-        if (source->m_source.Size > 0 && !source->m_image.empty())
+        destination->m_imageShown = true;
+        if (source->m_source.Size > 0 && !source->m_image.empty()) {
             destination->m_image = source->m_image;
+            destination->m_imageShown = source->m_imageShown;
+        }
         destination->m_source.Size = static_cast<std::int32_t>(destination->m_image.size());
     }
     destination->PushAttrib();
@@ -513,8 +517,12 @@ int LoadImageFileAsPng(const QString& path, std::vector<std::uint8_t>* png)
     }
     if (bytes.isEmpty())
         return LOAD_IMAGE_EMPTY;
-    QImage image;
-    if (!image.loadFromData(bytes) || image.isNull())
+    const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+        static_cast<std::size_t>(bytes.size()));
+    if (PictureDecodedBytes(view) > kMaxPictureDecodedBytes)
+        return LOAD_IMAGE_TOO_LARGE;
+    const QImage image = DecodeBoundedPicture(view);
+    if (image.isNull())
         return LOAD_IMAGE_NOT_AN_IMAGE;
     QByteArray encoded;
     QBuffer buffer(&encoded);

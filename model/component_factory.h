@@ -102,6 +102,7 @@ enum LoadImageResult : int {
     LOAD_IMAGE_EMPTY = 2,
     LOAD_IMAGE_READ_ERROR = 3,   // could not be read whole
     LOAD_IMAGE_NOT_AN_IMAGE = 4, // the bytes do not decode
+    LOAD_IMAGE_TOO_LARGE = 5,    // more pixels than a picture may have
 };
 // Reads an image file of any format QImage knows and replaces *png with the
 // image encoded as PNG. On any failure *png is left unchanged.

@@ -218,7 +218,7 @@ bool LoadEllipseRecord(CEllipseManager& target, ByteReader& in)
     return true;
 }
 
-bool LoadPictureRecord(CPictureManager& target, ByteReader& in)
+bool LoadPictureRecord(CPictureManager& target, ByteReader& in, PictureBudget* budget)
 {
     CPictureManager temporary;
     if (!ReadLengthAndRecord(in, *temporary.Attrib()))
@@ -235,12 +235,14 @@ bool LoadPictureRecord(CPictureManager& target, ByteReader& in)
         if (!in.ReadI32(length) || length < 0 || !in.ReadBytes(image, static_cast<std::size_t>(length)))
             return false;
         temporary.SetImage(std::move(image));
+        if (budget)
+            budget->Admit(temporary);
     }
     CopyPictureManager(&target, &temporary);
     return true;
 }
 
-bool LoadComponentRecord(CComponentManager& target, ByteReader& in)
+bool LoadComponentRecord(CComponentManager& target, ByteReader& in, PictureBudget* budget)
 {
     switch (target.Kind()) {
     case KIND_TEXT: return LoadTextRecord(static_cast<CTextManager&>(target), in);
@@ -248,7 +250,7 @@ bool LoadComponentRecord(CComponentManager& target, ByteReader& in)
     case KIND_LINE: return LoadLineRecord(static_cast<CLineManager&>(target), in);
     case KIND_BOX: return LoadBoxRecord(static_cast<CBoxManager&>(target), in);
     case KIND_ELLIPSE: return LoadEllipseRecord(static_cast<CEllipseManager&>(target), in);
-    case KIND_PICTURE: return LoadPictureRecord(static_cast<CPictureManager&>(target), in);
+    case KIND_PICTURE: return LoadPictureRecord(static_cast<CPictureManager&>(target), in, budget);
     default: return false;
     }
 }

@@ -16,6 +16,7 @@
 // where it is (without rewinding); what was read so far stays.
 #include "common/io/byte_reader.h"
 #include "common/io/byte_writer.h"
+#include "model/label_limits.h"
 #include "model/managers.h"
 
 namespace pellanor {
@@ -36,9 +37,11 @@ bool LoadCodebarRecord(CCodebarManager& target, ByteReader& in);
 bool LoadLineRecord(CLineManager& target, ByteReader& in);
 bool LoadBoxRecord(CBoxManager& target, ByteReader& in);
 bool LoadEllipseRecord(CEllipseManager& target, ByteReader& in);
-bool LoadPictureRecord(CPictureManager& target, ByteReader& in);
+// A picture is admitted to the budget, when one is given, before the
+// engine decodes it.
+bool LoadPictureRecord(CPictureManager& target, ByteReader& in, PictureBudget* budget = nullptr);
 // The reader of the target's kind.
-bool LoadComponentRecord(CComponentManager& target, ByteReader& in);
+bool LoadComponentRecord(CComponentManager& target, ByteReader& in, PictureBudget* budget = nullptr);
 
 // Data-source lists as they are stored (count, then the entries).
 void WriteDataSources(const DataSourceList& sources, ByteWriter& out);

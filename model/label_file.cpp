@@ -2,6 +2,7 @@
 
 #include "common/app_folder.h"
 #include "common/io/regular_file.h"
+#include "model/label_limits.h"
 #include "model/label_stream.h"
 #include "model/ui_prompts.h"
 #include "shell/config/config_store.h"
@@ -57,10 +58,9 @@ namespace {
 QImage PagePicture(const CLabelModel& label, PageImageIndex index, std::int32_t shown, std::int32_t size)
 {
     const auto& bytes = label.PageImages()[index];
-    QImage picture;
-    if (shown == 1 && size > 0 && !bytes.empty())
-        picture.loadFromData(bytes.data(), static_cast<int>(bytes.size()));
-    return picture;
+    if (shown == 1 && size > 0)
+        return DecodeBoundedPicture(bytes);
+    return {};
 }
 
 // A lace: the picture as wide as the lace, its height following the

@@ -3,6 +3,7 @@
 #include "common/app_folder.h"
 #include "common/text/wide_field.h"
 #include "model/component_records.h"
+#include "model/label_limits.h"
 #include "model/ui_prompts.h"
 #include "platform/rowvane/rowvane.h"
 #include "shell/config/config_store.h"
@@ -67,7 +68,7 @@ bool IsFileDatabase(std::int32_t kind)
 void HandPictureToEngine(CPictureManager& picture)
 {
     const auto& image = picture.Image();
-    if (!image.empty()) {
+    if (!image.empty() && picture.ImageShown()) {
         const PictureBuffer buffer { static_cast<std::int32_t>(image.size()), image.data() };
         QVZ_SetPicture(picture.Component(), &buffer);
     } else {
@@ -274,6 +275,7 @@ LabelReadResult ReadLabelStream(CLabelModel& label, ByteReader& in)
     }
 
     bool pageRead = false;
+    PictureBudget pictures;
     while (in.CanRead(4)) {
         std::uint32_t tag = 0;
         (void)in.ReadU32(tag);
@@ -289,8 +291,12 @@ LabelReadResult ReadLabelStream(CLabelModel& label, ByteReader& in)
         } else if (tag == TAG_PRINT_SETTINGS) {
             whole = ReadPrintSettings(label, in);
         } else if (IsComponentTag(tag)) {
+            if (label.ComponentCount() >= static_cast<int>(kMaxLabelComponents)) {
+                read.damaged = true;
+                break;
+            }
             CComponentManager* component = label.AddComponentOfKind(static_cast<ComponentKind>(tag));
-            whole = component && LoadComponentRecord(*component, in);
+            whole = component && LoadComponentRecord(*component, in, &pictures);
             if (component && component->Kind() == KIND_PICTURE)
                 HandPictureToEngine(static_cast<CPictureManager&>(*component));
         } else if (tag == TAG_DB_CONNECTIONS) {
@@ -306,6 +312,7 @@ LabelReadResult ReadLabelStream(CLabelModel& label, ByteReader& in)
     if (!read.damaged && read.result == 0 && (!in.AtEnd() || !pageRead))
         read.damaged = true; // a few bytes too few for another tag, or no label at all
 
+    pictures.ReportHidden();
     ReconnectDatabases(label);
     RelinkAndRefresh(label);
     label.SetModified(0);

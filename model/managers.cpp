@@ -2,6 +2,7 @@
 
 #include "common/text/wide_field.h"
 #include "model/component_factory.h"
+#include "model/label_limits.h"
 #include "platform/feedwel/feedwel.h"
 
 #include <cstring>
@@ -360,7 +361,8 @@ void CPictureManager::PushAttrib()
         QVZ_SetPictureAttrib(m_component, *m_attrib);
     if (!m_component)
         return;
-    const PictureBuffer buffer{static_cast<std::int32_t>(m_image.size()), m_image.empty() ? nullptr : m_image.data()};
+    const bool handed = m_imageShown && !m_image.empty();
+    const PictureBuffer buffer{handed ? static_cast<std::int32_t>(m_image.size()) : 0, handed ? m_image.data() : nullptr};
     QVZ_SetPicture(m_component, &buffer);
     // The engine drops its decoded image when it is given bytes; without
     // decoding them again the picture would not be drawn.
@@ -383,6 +385,7 @@ void CPictureManager::CopyAttribToEngine()
 void CPictureManager::SetImage(std::vector<std::uint8_t> bytes)
 {
     m_image = std::move(bytes);
+    m_imageShown = PictureDecodedBytes(m_image) <= kMaxPictureDecodedBytes;
     m_source.Size = static_cast<std::int32_t>(m_image.size());
 }
 

@@ -225,6 +225,12 @@ public:
     // The image bytes (PNG, or as read from a label file); Size follows them.
     const std::vector<std::uint8_t>& Image() const { return m_image; }
     void SetImage(std::vector<std::uint8_t> bytes);
+    // Whether the image is handed to the engine to be decoded and drawn: not
+    // when it announces more pixels than a picture may have, nor once hidden
+    // (a label that has no room left for it). A hidden image is drawn as
+    // missing; its bytes are kept and saved unchanged.
+    bool ImageShown() const { return m_imageShown; }
+    void HideImage() { m_imageShown = false; }
     // The database source of a picture fed from a database, or null.
     DatabaseStruct* Database() { return m_database.get(); }
     void SetDatabase(std::unique_ptr<DatabaseStruct> database) { m_database = std::move(database); }
@@ -237,6 +243,7 @@ private:
     std::unique_ptr<PictureAttribBlock> m_attrib;
     PictureSourceBlock m_source{};
     std::vector<std::uint8_t> m_image;
+    bool m_imageShown = true;
     std::unique_ptr<DatabaseStruct> m_database;
     friend void CopyPictureManager(CPictureManager*, CPictureManager*, int);
 };

@@ -2,6 +2,7 @@
 
 #include "common/text/code_page.h"
 #include "common/text/wide_field.h"
+#include "model/label_limits.h"
 #include "model/xml/xml_access.h"
 #include "shell/config/config_store.h"
 
@@ -644,7 +645,7 @@ DataSourceList ReadDataSourcesXml(XmlDoc doc, int label, int component)
 {
     XmlCursor cursor(doc);
     DataSourceList sources;
-    for (int number = 1;; ++number) {
+    for (int number = 1; sources.size() <= kMaxLabelDataSources; ++number) {
         SelectXmlNode(cursor, XML_NODE_DATASOURCE, label, component, number);
         if (!XmlNodeExists(cursor))
             break;
@@ -831,12 +832,30 @@ int ReadLabelXml(XmlDoc doc, int label, LabelXmlData* data, const PageConfigValu
     else
         data->printSettings.reset();
     data->components.clear();
+    data->cut = false;
+    std::size_t sources = 0;
     for (int number = 1;; ++number) {
         SelectXmlNode(cursor, XML_NODE_COMPONENT, label, number, 0);
         if (!XmlNodeExists(cursor))
             break;
-        if (auto item = ReadComponentXml(doc, label, number, newRecord))
-            data->components.push_back(std::move(*item));
+        if (data->components.size() == kMaxLabelComponents) {
+            data->cut = true;
+            break;
+        }
+        auto item = ReadComponentXml(doc, label, number, newRecord);
+        if (!item)
+            continue;
+        // The component is kept (the caller may have made it already) with
+        // the sources that still fit.
+        const std::size_t room = kMaxLabelDataSources - sources;
+        if (item->sources.size() > room) {
+            item->sources.erase(item->sources.begin() + static_cast<std::ptrdiff_t>(room), item->sources.end());
+            data->cut = true;
+        }
+        sources += item->sources.size();
+        data->components.push_back(std::move(*item));
+        if (data->cut)
+            break;
     }
     return 0;
 }

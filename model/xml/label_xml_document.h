@@ -50,6 +50,9 @@ struct LabelXmlData {
     std::optional<PrintSettingsBlock> printSettings; // absent in files of older writers
     std::vector<LabelXmlComponent> components;
     std::vector<DbConnectionRecord> connections; // stored in the label's trailer, not in the document
+    // The document held more components or sources than a label may
+    // (label_limits.h); what lay past the bound was not read.
+    bool cut = false;
 };
 
 // The page fields that the configuration decides when a label is read from
@@ -80,8 +83,8 @@ bool ReadPrintSettingsXml(XmlDoc doc, int label, PrintSettingsBlock* settings);
 // Writes the sources with numbers from 1 without gaps; a record whose kind is
 // outside 7 to 16 is left out.
 void WriteDataSourcesXml(XmlDoc doc, int label, int component, const DataSourceList& sources);
-// Reads sources 1, 2, ... until one is missing; a source node of an unknown
-// kind is skipped.
+// Reads sources 1, 2, ... until one is missing, and no more than a label
+// may hold; a source node of an unknown kind is skipped.
 DataSourceList ReadDataSourcesXml(XmlDoc doc, int label, int component);
 
 // A component of any kind the form carries, with its kind node first.
@@ -103,7 +106,8 @@ std::optional<LabelXmlComponent> ReadComponentXml(XmlDoc doc, int label, int com
 // The whole label: page, print settings, then the components numbered from 1.
 void WriteLabelXml(XmlDoc doc, int label, const LabelXmlData& data);
 // 0 when label number label was read into *data (connections untouched), -1
-// when the document has no such label (nothing changed). With overrides the
+// when the document has no such label (nothing changed). Components and
+// sources past the bounds of a label are not read (data->cut). With overrides the
 // configuration's page values replace the file's.
 int ReadLabelXml(XmlDoc doc, int label, LabelXmlData* data, const PageConfigValues* overrides = nullptr,
                  const NewComponentRecord& newRecord = {});

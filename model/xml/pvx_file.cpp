@@ -146,7 +146,10 @@ std::vector<LabelXmlData> ReadPvxFile(std::span<const std::uint8_t> file, const 
             break;
         if (ScanForDbTrailer(in))
             ReadDbConnectionSection(in, &label.connections);
+        const bool cut = label.cut;
         labels.push_back(std::move(label));
+        if (cut)
+            break; // a label past the bounds: the file is not read further
     }
     return labels;
 }

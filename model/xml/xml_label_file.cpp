@@ -2,6 +2,7 @@
 
 #include "common/app_folder.h"
 #include "common/io/regular_file.h"
+#include "model/label_limits.h"
 #include "model/label_stream.h"
 #include "model/managers.h"
 #include "model/ui_prompts.h"
@@ -154,6 +155,7 @@ int ReadLabelXml(XmlDoc doc, int number, CLabelModel& label, ByteReader& file)
         label.PageImages()[i] = std::move(data.pagePictures[i]);
     if (data.printSettings)
         label.PrintSettings() = *data.printSettings;
+    PictureBudget pictures;
     for (std::size_t i = 0; i < data.components.size() && i < made.size(); ++i) {
         CComponentManager* m = made[i];
         LabelXmlComponent& item = data.components[i];
@@ -166,14 +168,16 @@ int ReadLabelXml(XmlDoc doc, int number, CLabelModel& label, ByteReader& file)
             auto* picture = static_cast<CPictureManager*>(m);
             picture->Source() = item.pictureSource;
             picture->SetImage(std::move(item.image));
+            pictures.Admit(*picture);
         }
     }
+    pictures.ReportHidden();
     // The trailer: connections, reconnected only when the first database exists.
     if (ScanForDbTrailer(file) && ReadDbConnections(label, file) == 1)
         ReconnectDatabases(label);
     RelinkAndRefresh(label);
     label.SetModified(0);
-    return 0;
+    return data.cut ? 1 : 0;
 }
 
 std::vector<std::uint8_t> BuildXmlLabelFile(const std::vector<CLabelModel*>& labels)
@@ -215,9 +219,14 @@ OpenedLabelFile ReadXmlLabelFile(const std::vector<std::uint8_t>& bytes)
     }
     for (int number = 1;; ++number) {
         auto label = std::make_unique<CLabelModel>();
-        if (ReadLabelXml(document.doc, number, *label, in) != 0)
+        const int read = ReadLabelXml(document.doc, number, *label, in);
+        if (read < 0)
             break;
         opened.labels.push_back(std::move(label));
+        if (read > 0) {
+            opened.damaged = true; // the labels after it are not read either
+            break;
+        }
     }
     return opened;
 }

@@ -29,7 +29,10 @@ void WriteLabelXml(XmlDoc doc, int number, CLabelModel& label);
 // the reader's position ("ABCD"): its connections, reconnected when the first
 // one's database exists; every component relinked, bound, pushed and
 // evaluated; the label not modified. -1 (nothing changed) when the document
-// has no such label, else 0.
+// has no such label, 1 when the label held more than a label may (what lay
+// past the bounds is not read; see label_limits.h), else 0. A picture too
+// large, or past the label's room for pictures, is shown as missing and the
+// user told so.
 int ReadLabelXml(XmlDoc doc, int number, CLabelModel& label, ByteReader& file);
 
 // The whole file; empty without labels or when the document cannot be

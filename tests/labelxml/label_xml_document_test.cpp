@@ -1,6 +1,7 @@
 #include "model/xml/label_xml_document.h"
 
 #include "common/text/wide_field.h"
+#include "model/label_limits.h"
 #include "model/xml/xml_access.h"
 #include "tests/labelxml/label_fixtures.h"
 #include "tests/labelxml/xml_doc_holder.h"
@@ -278,6 +279,48 @@ TEST(LabelXmlDocument, Kind12SourceWithoutItsBytes)
             expected[0] = std::byte {1}, expected[1] = std::byte {2}, expected[2] = std::byte {3};
         EXPECT_TRUE(std::equal(sub.begin(), sub.end(), expected.begin())) << i;
     }
+}
+
+// A document may not give a label more components or sources than a label
+// may hold: what lies past the bound is not read, and the label says so.
+TEST(LabelXmlDocument, ComponentsAndSourcesPastTheLabelBoundsAreNotRead)
+{
+    const std::string line = "<Shape Shape=\"Line\"><Standard><Right>&lt;9&gt;</Right></Standard></Shape>";
+    const auto components = [&](std::size_t count) {
+        std::string body = "<Component>";
+        for (std::size_t i = 1; i <= count; ++i)
+            body += "<Component" + std::to_string(i) + ">" + line + "</Component" + std::to_string(i) + ">";
+        return body + "</Component>";
+    };
+    for (const std::size_t count : {kMaxLabelComponents, kMaxLabelComponents + 1}) {
+        Doc doc(Parsed(components(count)));
+        LabelXmlData back;
+        ASSERT_EQ(ReadLabelXml(doc, 1, &back), 0);
+        EXPECT_EQ(back.components.size(), kMaxLabelComponents) << count;
+        EXPECT_EQ(back.cut, count > kMaxLabelComponents) << count;
+    }
+
+    // Sources over many texts: the text past the bound keeps none, and no
+    // component after it is read.
+    constexpr std::size_t perText = 500;
+    constexpr std::size_t fullTexts = kMaxLabelDataSources / perText;
+    std::string sources;
+    for (std::size_t i = 1; i <= perText; ++i)
+        sources += "<Datasource" + std::to_string(i) + "><Serial/></Datasource" + std::to_string(i) + ">";
+    std::string body = "<Component>";
+    for (std::size_t text = 1; text <= fullTexts + 2; ++text) {
+        const std::string name = "Component" + std::to_string(text);
+        body += "<" + name + "><Text><Common><Left>&lt;1&gt;</Left></Common></Text><DataSource>" + sources
+            + "</DataSource></" + name + ">";
+    }
+    Doc doc(Parsed(body + "</Component>"));
+    LabelXmlData back;
+    ASSERT_EQ(ReadLabelXml(doc, 1, &back), 0);
+    EXPECT_TRUE(back.cut);
+    ASSERT_EQ(back.components.size(), fullTexts + 1);
+    for (std::size_t text = 0; text < fullTexts; ++text)
+        ASSERT_EQ(back.components[text].sources.size(), perText) << text;
+    EXPECT_TRUE(back.components[fullTexts].sources.empty());
 }
 
 TEST(LabelXmlDocument, PagePicturesKeepTheirRealLength)

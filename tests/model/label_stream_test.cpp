@@ -6,6 +6,7 @@
 #include "model/component_factory.h"
 #include "model/component_records.h"
 #include "model/label_file.h"
+#include "model/label_limits.h"
 #include "model/label_stream.h"
 #include "model/ui_prompts.h"
 #include "platform/feedwel/feedwel.h"
@@ -455,6 +456,29 @@ TEST_F(StreamTest, WrongLengthsAndHugeCounts)
     OpenedLabelFile opened = ReadBinaryLabelFile(previewed);
     EXPECT_TRUE(opened.damaged);
     EXPECT_EQ(opened.labels[0]->ComponentCount(), 0);
+}
+
+// A stream may not hold more components than a label may: reading stops
+// at the bound, keeps what it read and says the file is damaged.
+TEST_F(StreamTest, ComponentsPastTheLabelBoundEndTheReading)
+{
+    auto label = NewLabel();
+    label->AddLine(1, 1);
+    const Bytes one = BuildLabelStream(*label);
+    const std::size_t lineRecord = 8 + sizeof(LineAttribBlock);
+    ASSERT_EQ(WordAt(one, kSettingsSectionEnd), std::uint32_t(KIND_LINE));
+    for (const std::size_t lines : { kMaxLabelComponents, kMaxLabelComponents + 1 }) {
+        SCOPED_TRACE(lines);
+        Bytes bytes(one.begin(), one.begin() + kSettingsSectionEnd);
+        for (std::size_t i = 0; i < lines; ++i)
+            bytes.insert(bytes.end(), one.begin() + kSettingsSectionEnd,
+                one.begin() + kSettingsSectionEnd + lineRecord);
+        bytes.insert(bytes.end(), one.begin() + kSettingsSectionEnd + lineRecord, one.end());
+        const OpenedLabelFile opened = ReadBinaryLabelFile(bytes);
+        ASSERT_EQ(opened.labels.size(), 1u);
+        EXPECT_EQ(opened.labels[0]->ComponentCount(), static_cast<int>(kMaxLabelComponents));
+        EXPECT_EQ(opened.damaged, lines > kMaxLabelComponents);
+    }
 }
 
 TEST_F(StreamTest, PagePictures)
