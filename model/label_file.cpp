@@ -22,11 +22,25 @@ namespace {
 
 constexpr qint64 kMaxLabelFileSize = qint64(512) << 20;
 
-int PixelsOf(float millimetres, int dotsPerMm)
+// Whole millimetres times dotsPerMm: the millimetres are truncated first.
+// At least one pixel, and no more than an image may have.
+int WholeMillimetrePixels(float millimetres, int dotsPerMm)
 {
-    if (!std::isfinite(millimetres) || millimetres <= 0.0f)
+    constexpr int kMaxPixels = 20000;
+    if (!std::isfinite(millimetres) || millimetres < 1.0f)
         return 1;
-    return std::clamp(static_cast<int>(std::ceil(millimetres * dotsPerMm)), 1, 20000);
+    const double pixels = std::trunc(std::min(millimetres, 1.0e6f)) * dotsPerMm;
+    return static_cast<int>(std::clamp(pixels, 1.0, double(kMaxPixels)));
+}
+
+// The fixed image shows one label cell; a sheet of several cells designed
+// as one picture is shown whole.
+QSize FixedImageSize(const PageAttribBlock& page, int dotsPerMm)
+{
+    const std::int64_t cells = std::int64_t(std::max(page.Rows, 1)) * std::max(page.Cols, 1);
+    const bool wholeSheet = cells >= 2 && page.MultiLabel == 1;
+    return { WholeMillimetrePixels(wholeSheet ? page.LabelSizeWidth : page.PageSizeWidth, dotsPerMm),
+        WholeMillimetrePixels(wholeSheet ? page.LabelSizeHeight : page.PageSizeHeight, dotsPerMm) };
 }
 
 // Whole millimetres, truncated toward zero (0 for a damaged value).
@@ -107,8 +121,7 @@ void DrawPageBackground(const CLabelModel& label, QPainter& painter, int dotsPer
 QImage RenderFixedImage(CLabelModel& label, int dotsPerMm)
 {
     const PageAttribBlock& page = label.PageAttrib();
-    QImage image(PixelsOf(page.LabelSizeWidth, dotsPerMm), PixelsOf(page.LabelSizeHeight, dotsPerMm),
-        QImage::Format_RGB32);
+    QImage image(FixedImageSize(page, dotsPerMm), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     DrawPageBackground(label, painter, dotsPerMm);

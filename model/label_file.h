@@ -26,7 +26,10 @@ inline constexpr char16_t kUnknownFileMessage[] = u"未知文件,打开失败";
 // margins, then the left and right laces repeated down the label.
 void DrawPageBackground(const CLabelModel& label, QPainter& painter, int dotsPerMm);
 // The fixed part of a label (background picture and every component that is
-// not printed as a variable) at dotsPerMm, on white.
+// not printed as a variable) at dotsPerMm, on white: one label cell,
+// trunc(PageSizeWidth) x trunc(PageSizeHeight) millimetres, or the whole
+// sheet (LabelSizeWidth x LabelSizeHeight, truncated the same way) when the
+// page has several cells and MultiLabel is 1.
 QImage RenderFixedImage(CLabelModel& label, int dotsPerMm);
 // The first five labels side by side, left to right, 10 pixels apart, as
 // high as the highest; a null image without labels.

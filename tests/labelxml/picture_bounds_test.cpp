@@ -212,6 +212,7 @@ TEST_F(PictureBoundsTest, PagePictureDecompressionBomb)
     PageAttribBlock& page = label->PageAttrib();
     page.LabelSizeWidth = 20;
     page.LabelSizeHeight = 10;
+    CalcPageSize(page);
     page.HaveBackgroundImage = 1;
     label->PageImages()[PAGE_IMAGE_BACKGROUND] = pictures_.front();
     page.BackgroundImageSize = static_cast<std::int32_t>(pictures_.front().size());

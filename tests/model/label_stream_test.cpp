@@ -247,6 +247,7 @@ TEST_F(StreamTest, TwoLabelFileStopsAtTheSecondLabel)
     auto second = NewLabel();
     second->PageAttrib().LabelSizeWidth = 50.9f;
     second->PageAttrib().LabelSizeHeight = 30.2f;
+    CalcPageSize(second->PageAttrib());
     second->AddBox(2, 2);
     const Bytes file = BuildBinaryLabelFile({ first.get(), second.get() });
 
@@ -256,7 +257,7 @@ TEST_F(StreamTest, TwoLabelFileStopsAtTheSecondLabel)
     EXPECT_EQ(WordAt(file, 12), 30u);
     QImage preview;
     ASSERT_TRUE(preview.loadFromData(file.data() + 16, static_cast<int>(n), "JPG"));
-    EXPECT_EQ(preview.size(), QSize(72 + 10 + 51, 76));
+    EXPECT_EQ(preview.size(), QSize(72 + 10 + 50, 76)) << "each label's cell in whole millimetres";
 
     const std::size_t secondStart = 16 + n + BuildLabelStream(*first).size();
     ByteReader in(file);
@@ -291,12 +292,59 @@ TEST_F(StreamTest, PreviewShowsAtMostFiveLabels)
     for (int i = 0; i < 6; ++i) {
         owned.push_back(NewLabel());
         owned.back()->PageAttrib().LabelSizeHeight = 40.0f + float(i) * 10.0f;
+        CalcPageSize(owned.back()->PageAttrib());
         labels.push_back(owned.back().get());
     }
     // The sixth label (the highest) is not shown.
     EXPECT_EQ(RenderPreview(labels, 1).size(), QSize(5 * 72 + 4 * kPreviewGap, 80));
     EXPECT_EQ(RenderPreview(labels, 2).size(), QSize(5 * 144 + 4 * kPreviewGap, 160));
     EXPECT_TRUE(RenderPreview({}, 1).isNull());
+}
+
+// Each label of the preview is one label cell in whole millimetres times
+// the dots per millimetre; a sheet of several cells designed as one picture
+// is shown whole.
+TEST_F(StreamTest, PreviewSizeFollowsTheLabelCellInWholeMillimetres)
+{
+    struct Page {
+        float width, height;
+        float left = 0, top = 0;
+        int rows = 1, cols = 1;
+        int multiLabel = 0;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Page> pages;
+        int dotsPerMm;
+        QSize size;
+    };
+    const Case cases[] = {
+        { "margins left 2.5 and top 1.25", { { 72, 76, 2.5f, 1.25f } }, 8, QSize(552, 592) },
+        { "a cell of 50.5 x 30.25 mm", { { 72, 76 }, { 50.5f, 30.25f } }, 1, QSize(72 + kPreviewGap + 50, 76) },
+        { "2 x 2 sheet of single cells", { { 60, 40, 0, 0, 2, 2, 0 } }, 1, QSize(30, 20) },
+        { "2 x 2 sheet designed whole", { { 60, 40, 0, 0, 2, 2, 1 } }, 1, QSize(60, 40) },
+        { "one cell with the whole-sheet flag", { { 72, 76, 2.5f, 0, 1, 1, 1 } }, 1, QSize(69, 76) },
+        { "2 x 2 sheet designed whole, 8 dots", { { 60.9f, 40.5f, 0, 0, 2, 2, 1 } }, 8, QSize(480, 320) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<CLabelModel>> owned;
+        std::vector<CLabelModel*> labels;
+        for (const Page& p : c.pages) {
+            owned.push_back(NewLabel());
+            PageAttribBlock& page = owned.back()->PageAttrib();
+            page.LabelSizeWidth = p.width;
+            page.LabelSizeHeight = p.height;
+            page.LeftDis = p.left;
+            page.TopDis = p.top;
+            page.Rows = p.rows;
+            page.Cols = p.cols;
+            page.MultiLabel = p.multiLabel;
+            CalcPageSize(page);
+            labels.push_back(owned.back().get());
+        }
+        EXPECT_EQ(RenderPreview(labels, c.dotsPerMm).size(), c.size);
+    }
 }
 
 TEST_F(StreamTest, TextRecordThroughLoadFromFile)
