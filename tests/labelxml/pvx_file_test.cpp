@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <lzma.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 
@@ -336,6 +338,23 @@ TEST(PvxFile, ReadsAFileOfAnotherWriter)
     EXPECT_EQ(label.components[2].image, (Bytes {0, 1, 2}));
     EXPECT_EQ(label.components[2].pictureSource.Size, 3);
     EXPECT_EQ(label.connections.size(), 1u);
+}
+
+// A file whose text has a kind-12 source without its bytes: the source is
+// read, all zero (the fuzzer runs the same file under the sanitizers).
+TEST(PvxFile, Kind12SourceWithoutBytesInAFile)
+{
+    QFile file(QStringLiteral(LABELXML_CORPUS_DIR "/kind12_without_bytes.pvx"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const auto labels = ReadPvxFile(Bytes(bytes.begin(), bytes.end()));
+    ASSERT_EQ(labels.size(), 1u);
+    ASSERT_EQ(labels[0].components.size(), 1u);
+    const DataSourceList& sources = labels[0].components[0].sources;
+    ASSERT_EQ(sources.size(), 1u);
+    ASSERT_EQ(sources[0].Kind(), DSKIND_KIND12);
+    const auto sub = sources[0].SubRecordBytes();
+    EXPECT_TRUE(std::all_of(sub.begin(), sub.end(), [](std::byte b) { return b == std::byte {0}; }));
 }
 
 TEST(PvxPreview, JpegOfAnImage)
