@@ -400,6 +400,14 @@ template <> inline constexpr ComponentKind kKindOfRecord<BoxAttribBlock> = KIND_
 template <> inline constexpr ComponentKind kKindOfRecord<EllipseAttribBlock> = KIND_ELLIPSE;
 template <> inline constexpr ComponentKind kKindOfRecord<PictureAttribBlock> = KIND_PICTURE;
 template <> inline constexpr ComponentKind kKindOfRecord<RfidAttribBlock> = KIND_RFID;
+// The kind codes are the tags of the records in label files.
+static_assert(kKindOfRecord<TextAttribBlock> == 0x20002);
+static_assert(kKindOfRecord<CodebarAttribBlock> == 0x20003);
+static_assert(kKindOfRecord<LineAttribBlock> == 0x20004);
+static_assert(kKindOfRecord<BoxAttribBlock> == 0x20005);
+static_assert(kKindOfRecord<EllipseAttribBlock> == 0x20006);
+static_assert(kKindOfRecord<PictureAttribBlock> == 0x20007);
+static_assert(kKindOfRecord<RfidAttribBlock> == 0x20009);
 
 // Size in bytes of the record of a kind; 0 for an unknown kind.
 std::size_t AttribRecordSize(std::int32_t kind);

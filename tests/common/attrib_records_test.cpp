@@ -82,16 +82,4 @@ TEST(AttribRecords, DefaultsPlaceTheFrameAndLeaveEngineBytesZero)
     EXPECT_EQ(DefaultPictureAttrib(0, 0).Repeat, 0);
 }
 
-TEST(AttribRecords, KindOfRecordMatchesCodes)
-{
-    static_assert(kKindOfRecord<TextAttribBlock> == 0x20002);
-    static_assert(kKindOfRecord<CodebarAttribBlock> == 0x20003);
-    static_assert(kKindOfRecord<LineAttribBlock> == 0x20004);
-    static_assert(kKindOfRecord<BoxAttribBlock> == 0x20005);
-    static_assert(kKindOfRecord<EllipseAttribBlock> == 0x20006);
-    static_assert(kKindOfRecord<PictureAttribBlock> == 0x20007);
-    static_assert(kKindOfRecord<RfidAttribBlock> == 0x20009);
-    SUCCEED();
-}
-
 } // namespace

@@ -156,32 +156,36 @@ TEST(XmlTagTables, KeepTheirEstablishedSpellings)
     EXPECT_STREQ(FindXmlTagIn(TextTagTable, 197)->tag, "<LogFont><FaceName>");
 }
 
-TEST(XmlNodeTables, NodeTextsInSearchOrderAndKindAttributes)
+// A kind node written below a component or a source is read back as that
+// kind, so no two kinds share a node text. (The texts themselves are held by
+// the golden documents.)
+TEST(XmlNodeTables, KindNodesAreReadBackAsTheirKinds)
 {
-    const std::vector<std::pair<XmlNodeKind, std::string>> expected = {
-        {XML_NODE_ROOT, "<Tovik><Pellanor>"}, {XML_NODE_PREVIEW, "<Preview>"},
-        {XML_NODE_LABEL, "<Label><Label?>"}, {XML_NODE_PAGE, "<PageAttribute>"},
-        {XML_NODE_PRINT, "<PrintAttribute>"}, {XML_NODE_COMPONENT, "<Component><Component?>"},
-        {XML_NODE_DATASOURCE, "<DataSource><Datasource?>"}, {XML_NODE_TEXT, "<Text>"},
-        {XML_NODE_CODEBAR, "<Codebar>"}, {XML_NODE_PICTURE, "<Picture>"}, {XML_NODE_SHAPE, "<Shape>"},
-        {XML_NODE_LINE, "<Line>"}, {XML_NODE_OBJECT, "<Object>"}, {XML_NODE_SCREEN, "<Screen>"},
-        {XML_NODE_SERIAL, "<Serial>"}, {XML_NODE_DATE, "<Date>"}, {XML_NODE_TIME, "<Time>"},
-        {XML_NODE_DATABASE, "<Database>"}, {XML_NODE_AICODE, "<Ai>"}, {XML_NODE_EXCEL, "<Excel>"},
-    };
-    ASSERT_EQ(XmlNodeTable.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(XmlNodeTable[i].kind, expected[i].first);
-        EXPECT_EQ(XmlNodeTable[i].text, expected[i].second);
+    const XmlNodeKind componentKinds[] = {XML_NODE_TEXT, XML_NODE_CODEBAR, XML_NODE_PICTURE, XML_NODE_SHAPE};
+    const XmlNodeKind sourceKinds[] = {XML_NODE_SCREEN, XML_NODE_OBJECT, XML_NODE_DATE, XML_NODE_TIME,
+        XML_NODE_SERIAL, XML_NODE_DATABASE, XML_NODE_AICODE, XML_NODE_EXCEL, XML_NODE_KEYBOARD, XML_NODE_KIND12};
+    Doc doc;
+    XmlCursor writer(doc);
+    int component = 0;
+    for (const XmlNodeKind kind : componentKinds) {
+        SelectXmlNode(writer, kind, 1, ++component, 0);
+        xml_write(doc, (writer.path + "<Value>").c_str(), "<1>");
     }
-    for (const XmlNodeEntry& extra : XmlExtraNodeTable)
-        for (const XmlNodeEntry& entry : XmlNodeTable)
-            EXPECT_NE(extra.kind, entry.kind);
-
-    ASSERT_EQ(KindAttribTable.size(), 5u);
-    EXPECT_STREQ(FindKindAttrib(1)->value, "One-Dimensional");
-    EXPECT_STREQ(FindKindAttrib(2)->value, "Two-Dimensional");
-    EXPECT_STREQ(FindKindAttrib(5)->name, "Shape");
-    EXPECT_EQ(FindKindAttrib(6), nullptr);
+    int source = 0;
+    for (const XmlNodeKind kind : sourceKinds) {
+        SelectXmlNode(writer, kind, 1, component, ++source);
+        xml_write(doc, (writer.path + "<Value>").c_str(), "<1>");
+    }
+    Doc reloaded(labelxml_test::Reloaded(doc));
+    XmlCursor reader(reloaded);
+    for (int i = 0; i < component; ++i) {
+        SelectXmlNode(reader, XML_NODE_COMPONENT, 1, i + 1, 0);
+        EXPECT_EQ(ReadXmlNodeKind(reader), componentKinds[i]) << "component " << i + 1;
+    }
+    for (int i = 0; i < source; ++i) {
+        SelectXmlNode(reader, XML_NODE_DATASOURCE, 1, component, i + 1);
+        EXPECT_EQ(ReadXmlNodeKind(reader), sourceKinds[i]) << "source " << i + 1;
+    }
 }
 
 // ---- paths ----

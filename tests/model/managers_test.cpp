@@ -255,12 +255,16 @@ TEST_F(ManagerTest, KindSpecificSlots)
     CEllipseManager copy(ellipse);
     EXPECT_EQ(copy.GetCircle(), 1);
 
-    // A text's right is its left; its bottom the head's second y.
+    // A text placed through its manager is where the engine draws it, and
+    // the manager's bottom is the bottom of the engine's frame.
+    auto placed = CreateTextComponent(nullptr, 0, 0, 4, 4, 8, nullptr);
+    placed->SetLeft(3.0f);
+    placed->PushAttrib();
+    placed->PullAttrib();
+    const QRectF frame = QVZ_GetCrisisRectMm(placed->Component());
+    EXPECT_FLOAT_EQ(frame.left(), 3.0f);
+    EXPECT_FLOAT_EQ(placed->GetBottom(), frame.bottom());
     CTextManager text;
-    text.SetLeft(3.0f);
-    text.Attrib()->Common.SecondY = 9.0f;
-    EXPECT_EQ(text.GetRight(), 3.0f);
-    EXPECT_EQ(text.GetBottom(), 9.0f);
     text.SetStyle(7);
     EXPECT_EQ(text.GetTextStyle()->Style, 7);
 
