@@ -23,7 +23,7 @@ inline constexpr std::size_t kMaxLabelDataSources = 100000;
 
 // Pictures are kept decoded at 4 bytes a pixel. One picture may take 128 MB
 // (32 million pixels: a 100 x 150 mm label at 600 dots per inch takes a
-// sixth of that), which is also as much as the image decoder allocates for
+// quarter of that), which is also as much as the image decoder allocates for
 // one image; the pictures of one label together, four times as much.
 inline constexpr std::int64_t kMaxPictureDecodedBytes = std::int64_t(128) << 20;
 inline constexpr std::int64_t kMaxLabelPictureDecodedBytes = std::int64_t(512) << 20;

@@ -395,6 +395,15 @@ TEST_F(ManagerTest, LoadingImageFiles)
         ASSERT_TRUE(image.save(&buffer, "JPEG"));
     }
     const std::vector<std::uint8_t> png = PngOf(5, 5);
+    // A few kilobytes announcing more pixels than a picture may have.
+    QImage huge(8000, 8000, QImage::Format_Mono);
+    huge.fill(0);
+    QByteArray hugePng;
+    {
+        QBuffer buffer(&hugePng);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(huge.save(&buffer, "PNG"));
+    }
 
     struct Case {
         const char* what;
@@ -410,6 +419,7 @@ TEST_F(ManagerTest, LoadingImageFiles)
         { "missing", dir.filePath(QStringLiteral("none.png")), LOAD_IMAGE_CANNOT_OPEN, {} },
         { "garbage", write("d.png", QByteArray("not an image at all")), LOAD_IMAGE_NOT_AN_IMAGE, {} },
         { "folder", dir.path(), LOAD_IMAGE_CANNOT_OPEN, {} },
+        { "too many pixels", write("e.png", hugePng), LOAD_IMAGE_TOO_LARGE, {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
