@@ -838,7 +838,8 @@ int ReadLabelXml(XmlDoc doc, int label, LabelXmlData* data, const PageConfigValu
         SelectXmlNode(cursor, XML_NODE_COMPONENT, label, number, 0);
         if (!XmlNodeExists(cursor))
             break;
-        if (data->components.size() == kMaxLabelComponents) {
+        // Every component node counts, also one of a kind this form skips.
+        if (static_cast<std::size_t>(number) > kMaxLabelComponents) {
             data->cut = true;
             break;
         }

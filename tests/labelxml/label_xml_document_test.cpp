@@ -285,28 +285,35 @@ TEST(LabelXmlDocument, Kind12SourceWithoutItsBytes)
 // may hold: what lies past the bound is not read, and the label says so.
 TEST(LabelXmlDocument, ComponentsAndSourcesPastTheLabelBoundsAreNotRead)
 {
+    // Component nodes count whether or not this form knows their kind.
     const std::string line = "<Shape Shape=\"Line\"><Standard><Right>&lt;9&gt;</Right></Standard></Shape>";
-    const auto components = [&](std::size_t count) {
+    const auto componentsBefore = [&](std::size_t unknown) {
         std::string body = "<Component>";
-        for (std::size_t i = 1; i <= count; ++i)
-            body += "<Component" + std::to_string(i) + ">" + line + "</Component" + std::to_string(i) + ">";
-        return body + "</Component>";
+        for (std::size_t i = 1; i <= unknown; ++i)
+            body += "<Component" + std::to_string(i) + "><Gadget><X>1</X></Gadget></Component" + std::to_string(i) + ">";
+        const std::string last = "Component" + std::to_string(unknown + 1);
+        return body + "<" + last + ">" + line + "</" + last + "></Component>";
     };
-    for (const std::size_t count : {kMaxLabelComponents, kMaxLabelComponents + 1}) {
-        Doc doc(Parsed(components(count)));
+    for (const std::size_t unknown : {kMaxLabelComponents - 1, kMaxLabelComponents}) {
+        SCOPED_TRACE(unknown);
+        Doc doc(Parsed(componentsBefore(unknown)));
         LabelXmlData back;
         ASSERT_EQ(ReadLabelXml(doc, 1, &back), 0);
-        EXPECT_EQ(back.components.size(), kMaxLabelComponents) << count;
-        EXPECT_EQ(back.cut, count > kMaxLabelComponents) << count;
+        const bool fits = unknown < kMaxLabelComponents;
+        EXPECT_EQ(back.cut, !fits);
+        ASSERT_EQ(back.components.size(), fits ? 1u : 0u);
+        if (fits) {
+            EXPECT_EQ(std::get<LineAttribBlock>(back.components[0].record).Right, 9.0f);
+        }
     }
 
     // Sources over many texts: the text past the bound keeps none, and no
     // component after it is read.
-    constexpr std::size_t perText = 500;
+    constexpr std::size_t perText = 400;
     constexpr std::size_t fullTexts = kMaxLabelDataSources / perText;
     std::string sources;
     for (std::size_t i = 1; i <= perText; ++i)
-        sources += "<Datasource" + std::to_string(i) + "><Serial/></Datasource" + std::to_string(i) + ">";
+        sources += "<Datasource" + std::to_string(i) + "><Screen/></Datasource" + std::to_string(i) + ">";
     std::string body = "<Component>";
     for (std::size_t text = 1; text <= fullTexts + 2; ++text) {
         const std::string name = "Component" + std::to_string(text);
