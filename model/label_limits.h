@@ -51,7 +51,6 @@ public:
     void Admit(CPictureManager& picture);
     // Tells the user, once, that pictures were hidden.
     void ReportHidden() const;
-    int Hidden() const { return m_hidden; }
 
 private:
     std::int64_t m_used = 0;
