@@ -1,0 +1,71 @@
+#include "model/keyboard_input.h"
+
+#include "common/text/wide_field.h"
+#include "model/label_model.h"
+#include "platform/feedwel/feedwel.h"
+
+#include <atomic>
+
+namespace pellanor {
+
+namespace {
+
+std::atomic<KeyboardInputPrompt*> g_prompt { nullptr };
+constexpr int kKeyboardContentMax = 1023;
+
+int AskOnThisThread(CLabelModel& label, KeyboardInputPrompt& prompt)
+{
+    std::vector<KeyboardInputItem> items = CollectKeyboardInput(label);
+    if (items.empty())
+        return 0;
+    const bool confirmed = prompt.Ask(items);
+    if (confirmed) {
+        std::size_t next = 0;
+        for (CComponentManager* component : label.Components()) {
+            DataSourceList& sources = component->GetDataSourceList();
+            bool typed = false;
+            for (std::size_t i = 0; i < sources.size() && next < items.size(); ++i) {
+                KeyboardStruct* keyboard = sources[i].Get<KeyboardStruct>();
+                if (!keyboard)
+                    continue;
+                const QString value = items[next++].content.left(kKeyboardContentMax);
+                WriteWideField(keyboard->Content, value);
+                // Only this source's value: the manager's other sources keep
+                // the state the data-source library stepped them to.
+                DS_SetKeyboardContent(component->DataSourceHandle(), static_cast<int>(i), value);
+                typed = true;
+            }
+            if (typed)
+                label.UpdateContent(component);
+        }
+    }
+    label.RefreshContents();
+    return confirmed ? 1 : -1;
+}
+
+} // namespace
+
+void SetKeyboardInputPrompt(KeyboardInputPrompt* prompt)
+{
+    g_prompt.store(prompt);
+}
+
+std::vector<KeyboardInputItem> CollectKeyboardInput(const CLabelModel& label)
+{
+    std::vector<KeyboardInputItem> items;
+    for (CComponentManager* component : label.Components())
+        for (const DataSource& source : component->DataSources())
+            if (const KeyboardStruct* keyboard = source.Get<KeyboardStruct>())
+                items.push_back({ ReadWideField(keyboard->Prompt), ReadWideField(keyboard->Content) });
+    return items;
+}
+
+int AskKeyboardInput(CLabelModel& label)
+{
+    KeyboardInputPrompt* prompt = g_prompt.load();
+    if (!prompt)
+        return CollectKeyboardInput(label).empty() ? 0 : 1;
+    return prompt->RunQuestion([&label, prompt] { return AskOnThisThread(label, *prompt); });
+}
+
+} // namespace pellanor

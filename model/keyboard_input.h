@@ -1,0 +1,51 @@
+#pragma once
+// The question asked before each printed page: the operator types the values
+// of the label's keyboard data sources. The window that asks is installed by
+// the program (without one, nothing is asked and the sources keep their
+// values).
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace pellanor {
+
+class CLabelModel;
+
+// One keyboard source: its prompt and its value (pre-filled with the current
+// one; the typed one after the question).
+struct KeyboardInputItem {
+    QString prompt;
+    QString content;
+};
+
+class KeyboardInputPrompt {
+public:
+    virtual ~KeyboardInputPrompt() = default;
+    // Shows the items and lets the operator type; true when the values are to
+    // be printed (their contents then hold the typed values), false to stop.
+    virtual bool Ask(std::vector<KeyboardInputItem>& items) = 0;
+    // Runs the whole question (reading the label, asking, writing and
+    // refreshing it) where windows may be shown, and waits for it. The default
+    // runs it on the calling thread.
+    virtual int RunQuestion(const std::function<int()>& question) { return question(); }
+};
+
+// Installs the prompt (null: none); the caller keeps it alive while installed.
+void SetKeyboardInputPrompt(KeyboardInputPrompt* prompt);
+
+// The keyboard sources of the label: components in drawing order, then each
+// component's sources in list order.
+std::vector<KeyboardInputItem> CollectKeyboardInput(const CLabelModel& label);
+
+// Asks for the values of the label's keyboard sources. 0 when the label has
+// none (nothing asked, nothing refreshed); 1 after the operator confirmed:
+// each value (at most 1023 characters) went into its source, in the
+// component's own list and in its data-source manager, without touching the
+// component's other sources (a serial number keeps its count); -1 when the
+// operator cancelled (values unchanged). After a question the contents of
+// every component are evaluated again. Without an installed prompt, 1 and
+// nothing changes.
+int AskKeyboardInput(CLabelModel& label);
+
+} // namespace pellanor
