@@ -1,5 +1,7 @@
 #include "properties/data_source_page.h"
 
+#include "properties/more_set_panel.h"
+
 #include "common/text/wide_field.h"
 #include "platform/feedwel/feedwel.h"
 #include "platform/vocabra/vocabra.h"
@@ -314,4 +316,17 @@ void CDlgChildDataSource::OnMore()
         m_more->setText(kOpenPanel);
         emit morePanelRequested(false, nullptr);
     }
+}
+
+void AttachMorePanel(CPropertyHost& host, CDlgChildDataSource& page, CDlgChildMoreSet& panel)
+{
+    if (host.SidePanel() != &panel)
+        host.SetSidePanel(&panel);
+    QObject::connect(&page, &CDlgChildDataSource::morePanelRequested, &host,
+        [&host, &panel](bool open, DataSource* source) {
+            host.ShowMorePanel(open);
+            panel.SetRecord(source ? &source->Record() : nullptr);
+        });
+    QObject::connect(&page, &CDlgChildDataSource::dataSourceSelected, &host,
+        [&panel](DataSource* source) { panel.SetRecord(source ? &source->Record() : nullptr); });
 }

@@ -98,3 +98,11 @@ private:
     CDlgChildAiCode* m_aiPage;
     CDlgEmpty* m_emptyPage;
 };
+
+class CDlgChildMoreSet;
+
+// Wires a data-source page to its host's post-processing panel as the text
+// and barcode dialogs do: the page's side-panel button opens or closes the
+// panel (the host widens or narrows, keeping its left and top), and the panel
+// always edits the source selected on the page (none while closed).
+void AttachMorePanel(CPropertyHost& host, CDlgChildDataSource& page, CDlgChildMoreSet& panel);
