@@ -108,9 +108,11 @@ void CPropertyHost::ShowMorePanel(bool open)
         m_closedWidth = width();
     const QPoint topLeft = pos();
     if (open) {
+        // The panel keeps its own width; the pages keep theirs.
+        m_panel->setFixedWidth(m_panel->sizeHint().width());
         m_panel->show();
         layout()->activate();
-        resize(m_closedWidth + m_outer->spacing() + m_panel->sizeHint().width(), height());
+        resize(m_closedWidth + m_outer->spacing() + m_panel->width(), height());
     } else {
         m_panel->hide();
         layout()->activate();
