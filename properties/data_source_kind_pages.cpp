@@ -10,7 +10,9 @@
 #include "shell/controls/symbol_edit.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFont>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -236,6 +238,8 @@ CDlgChildKeyboardData::CDlgChildKeyboardData(QWidget* parent) : CDataSourceKindP
     layout->addWidget(Caption(this, kTextKeyboardPrompt, 1062));
     m_prompt = WithId(new QPlainTextEdit(this), 1103);
     layout->addWidget(m_prompt, 1);
+    m_content->installEventFilter(this);
+    m_prompt->installEventFilter(this);
     connect(m_content, &QPlainTextEdit::textChanged, this, [this] {
         if (KeyboardStruct* keyboard = Sub_<KeyboardStruct>(); keyboard && !m_loading)
             WriteWideField(keyboard->Content, m_content->toPlainText().left(kKeyboardContentMax));
@@ -244,6 +248,20 @@ CDlgChildKeyboardData::CDlgChildKeyboardData(QWidget* parent) : CDataSourceKindP
         if (KeyboardStruct* keyboard = Sub_<KeyboardStruct>(); keyboard && !m_loading)
             WriteWideField(keyboard->Prompt, m_prompt->toPlainText().left(kKeyboardPromptMax));
     });
+}
+
+bool CDlgChildKeyboardData::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_content || watched == m_prompt) && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            // Passed to the page, whose parents up to the dialog see it.
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text());
+            QCoreApplication::sendEvent(this, &copy);
+            return true;
+        }
+    }
+    return CDataSourceKindPage::eventFilter(watched, event);
 }
 
 void CDlgChildKeyboardData::Load()

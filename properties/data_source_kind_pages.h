@@ -136,6 +136,10 @@ public:
     explicit CDlgChildKeyboardData(QWidget* parent = nullptr);
     void Load() override;
 
+protected:
+    // Enter in the two edits is the dialog's, not a line break.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QPlainTextEdit* m_content;
     QPlainTextEdit* m_prompt;

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -372,4 +373,37 @@ void DataSourcePageTest::sourcesBuiltThroughThePagesGiveTheContent()
     dialog.component->GetContent(content);
     QCOMPARE(content, QStringLiteral("x-[**00012024-03-05(10)ABCbolt"));
     Ado_Release(items.AdoHandle);
+}
+
+void DataSourcePageTest::enterInAKindPageRunsTheHostsOk_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("control");
+    QTest::addColumn<bool>("refuse");
+    QTest::newRow("serial step") << int(DSKIND_SERIAL) << 1107 << false;
+    QTest::newRow("serial step, OK refused") << int(DSKIND_SERIAL) << 1107 << true;
+    QTest::newRow("keyboard prompt") << int(DSKIND_KEYBOARD) << 1103 << false;
+    QTest::newRow("date offset") << int(DSKIND_DATE) << 1007 << false;
+    QTest::newRow("AI search") << int(DSKIND_AICODE) << 1071 << false;
+}
+
+void DataSourcePageTest::enterInAKindPageRunsTheHostsOk()
+{
+    QFETCH(int, kind);
+    QFETCH(int, control);
+    QFETCH(bool, refuse);
+    Dialog dialog({ DataSource(kind) });
+    TestHost& host = *dialog.host;
+    host.refuseOk = refuse;
+    QWidget* target = dialog.page()->ShownPage()->findChild<QWidget*>(QStringLiteral("idc_%1").arg(control));
+    QVERIFY(target && target->isVisible());
+    if (QWidget* proxy = target->focusProxy())
+        target = proxy;
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Return);
+    QCOMPARE(host.okCalls, 1);
+    QCOMPARE(host.isVisible(), refuse);
+    QCOMPARE(host.result(), refuse ? 0 : int(QDialog::Accepted));
+    if (auto* text = qobject_cast<QPlainTextEdit*>(target))
+        QVERIFY2(!text->toPlainText().contains(u'\n'), "no line break typed");
 }

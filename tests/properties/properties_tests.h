@@ -24,6 +24,8 @@ private slots:
     void unofferedKindsAreListedAndKept();
     void panelFollowsTheSelectionAcrossChanges();
     void sourcesBuiltThroughThePagesGiveTheContent();
+    void enterInAKindPageRunsTheHostsOk_data();
+    void enterInAKindPageRunsTheHostsOk();
 };
 
 class KindPagesTest : public QObject {
