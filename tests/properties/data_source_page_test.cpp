@@ -248,7 +248,8 @@ void DataSourcePageTest::unofferedKindsAreListedAndKept()
     DataSource odd(kind >= 7 && kind <= 16 ? kind : 0);
     if (kind == 99)
         odd.Record().DsKind = 99;
-    std::memset(odd.SubRecordBytes().data(), 0x33, odd.SubRecordBytes().size());
+    for (std::byte& b : odd.SubRecordBytes())
+        b = std::byte { 0x33 };
     WriteWideField(odd.Record().ObjContent, QStringLiteral("kept"));
     odd.Record().FieldId = 77;
     const QByteArray before = Bytes(odd);
