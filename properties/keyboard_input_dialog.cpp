@@ -13,6 +13,9 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <future>
+#include <memory>
+
 using namespace pellanor;
 
 namespace {
@@ -115,10 +118,13 @@ public:
         if (!app || QThread::currentThread() == app->thread())
             return question();
         // The caller (the print thread) waits, holding nothing, while the
-        // user-interface thread asks, writes and refreshes.
-        int result = -1;
-        QMetaObject::invokeMethod(app, [&] { result = question(); }, Qt::BlockingQueuedConnection);
-        return result;
+        // user-interface thread asks, writes and refreshes. The answer comes
+        // back through a promise, which also orders everything the question
+        // wrote before the caller reads it.
+        auto answer = std::make_shared<std::promise<int>>();
+        std::future<int> result = answer->get_future();
+        QMetaObject::invokeMethod(app, [answer, &question] { answer->set_value(question()); }, Qt::QueuedConnection);
+        return result.get();
     }
 };
 
