@@ -1,0 +1,138 @@
+// Label files and their print jobs kept as files (tests/golden/files): each
+// file is opened, written again and printed, and the results compared byte
+// for byte with the files. The document chunk of an XML label file is
+// compared unpacked. PELLANOR_GOLDEN_WRITE=1 writes the files anew from the
+// labels of golden_labels.cpp; look at what changed before committing them.
+#include "tests/golden/golden_labels.h"
+
+#include "model/label_file.h"
+#include "model/xml/xml_label_file.h"
+#include "tests/model/model_test_support.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace pellanor;
+using namespace golden;
+
+constexpr int kRecordsPrinted = 2;
+
+struct GoldenFile {
+    const char* name;
+    bool xml;
+};
+constexpr GoldenFile kGoldenFiles[] = {
+    { "every-kind.PVB", false },
+    { "every-kind.PVX", true },
+};
+
+QString JobName(const char* file, std::size_t label)
+{
+    return QStringLiteral("%1.label%2.prn").arg(QString::fromLatin1(file)).arg(label + 1);
+}
+
+std::vector<CLabelModel*> Pointers(const std::vector<std::unique_ptr<CLabelModel>>& labels)
+{
+    std::vector<CLabelModel*> list;
+    for (const auto& label : labels)
+        list.push_back(label.get());
+    return list;
+}
+
+QByteArray FileBytesOf(const std::vector<CLabelModel*>& labels, bool xml)
+{
+    const std::vector<std::uint8_t> bytes = xml ? BuildXmlLabelFile(labels) : BuildBinaryLabelFile(labels);
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+QByteArray Comparable(const QByteArray& file, bool xml)
+{
+    return xml ? UnpackedPvx(file) : file;
+}
+
+// Where two byte strings first differ, for the failure message.
+std::string FirstDifference(const QByteArray& a, const QByteArray& b)
+{
+    qsizetype at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at "
+        + std::to_string(at);
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+class GoldenTest : public model_test::LabelFixture {
+protected:
+    void SetUp() override
+    {
+        LabelFixture::SetUp();
+        previous_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(GoldenDir()));
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(previous_);
+        LabelFixture::TearDown();
+    }
+
+private:
+    QString previous_;
+};
+
+TEST_F(GoldenTest, FilesReadWriteAndPrintAsKept)
+{
+    for (const GoldenFile& golden : kGoldenFiles) {
+        SCOPED_TRACE(golden.name);
+        const QString path = GoldenPath(QString::fromLatin1(golden.name));
+        const QByteArray kept = ReadBytes(path);
+        ASSERT_FALSE(kept.isEmpty());
+
+        OpenedLabelFile opened = OpenWorkAreaFile(path);
+        ASSERT_FALSE(opened.damaged);
+        ASSERT_EQ(opened.labels.size(), 2u);
+        const QByteArray written = FileBytesOf(Pointers(opened.labels), golden.xml);
+        const QByteArray again = Comparable(written, golden.xml);
+        const QByteArray expected = Comparable(kept, golden.xml);
+        EXPECT_TRUE(again == expected) << "written again differs: " << FirstDifference(again, expected);
+
+        for (std::size_t i = 0; i < opened.labels.size(); ++i) {
+            SCOPED_TRACE(i);
+            const QByteArray job = ReadBytes(GoldenPath(JobName(golden.name, i)));
+            ASSERT_FALSE(job.isEmpty());
+            const QByteArray printed = PrintRecords(*opened.labels[i], kRecordsPrinted);
+            EXPECT_TRUE(printed == job) << "print job differs: " << FirstDifference(printed, job);
+        }
+    }
+    EXPECT_TRUE(prompts_.shown.isEmpty()) << prompts_.shown.join(u'\n').toStdString();
+}
+
+// Not a check: writes the golden files when asked to.
+TEST_F(GoldenTest, WriteGoldenFiles)
+{
+    if (qgetenv("PELLANOR_GOLDEN_WRITE") != "1")
+        GTEST_SKIP() << "PELLANOR_GOLDEN_WRITE=1 writes the golden files";
+    const auto labels = MakeGoldenLabels();
+    for (const GoldenFile& golden : kGoldenFiles) {
+        const QString path = GoldenPath(QString::fromLatin1(golden.name));
+        ASSERT_TRUE(WriteBytes(path, FileBytesOf(Pointers(labels), golden.xml)));
+        // Kept as a label read from a file writes it: the labels made here
+        // hold what only reading gives (pictures handed to the engine).
+        ASSERT_TRUE(WriteBytes(path, FileBytesOf(Pointers(OpenWorkAreaFile(path).labels), golden.xml)));
+        // The jobs of the labels as the file gives them back.
+        OpenedLabelFile opened = OpenWorkAreaFile(path);
+        ASSERT_EQ(opened.labels.size(), labels.size());
+        for (std::size_t i = 0; i < opened.labels.size(); ++i)
+            ASSERT_TRUE(WriteBytes(GoldenPath(JobName(golden.name, i)), PrintRecords(*opened.labels[i], kRecordsPrinted)));
+    }
+}
+
+} // namespace
