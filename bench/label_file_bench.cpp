@@ -17,7 +17,7 @@ namespace {
 using namespace pellanor;
 
 using Builder = std::vector<std::uint8_t> (*)(const std::vector<CLabelModel*>&);
-using Reader = OpenedLabelFile (*)(const std::vector<std::uint8_t>&);
+using Reader = OpenedLabelFile (*)(const std::vector<std::uint8_t>&, const LabelReadOptions&);
 
 struct FileForm {
     Builder build;
@@ -45,9 +45,10 @@ std::vector<std::uint8_t> SavedFile(const FileForm& form, int componentCount)
 void OpenAndSave(benchmark::State& state, const FileForm& form)
 {
     const std::vector<std::uint8_t> file = SavedFile(form, static_cast<int>(state.range(0)));
+    const LabelReadOptions options = ConfiguredReadOptions(); // as the open steps read
     std::size_t bytes = 0;
     for (auto _ : state) {
-        OpenedLabelFile opened = form.read(file);
+        OpenedLabelFile opened = form.read(file, options);
         const std::vector<std::uint8_t> saved = form.build(Pointers(opened));
         bytes = saved.size();
         state.PauseTiming(); // releasing the labels is not part of it
@@ -60,8 +61,9 @@ void OpenAndSave(benchmark::State& state, const FileForm& form)
 void Open(benchmark::State& state, const FileForm& form)
 {
     const std::vector<std::uint8_t> file = SavedFile(form, static_cast<int>(state.range(0)));
+    const LabelReadOptions options = ConfiguredReadOptions(); // as the open steps read
     for (auto _ : state) {
-        OpenedLabelFile opened = form.read(file);
+        OpenedLabelFile opened = form.read(file, options);
         benchmark::DoNotOptimize(opened.labels.data());
         state.PauseTiming();
         opened.labels.clear();

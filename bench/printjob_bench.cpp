@@ -153,7 +153,8 @@ void RealLabelJob(benchmark::State& state)
     qsizetype bytes = 0;
     for (auto _ : state) {
         int cursor = 0;
-        const auto items = pellanor::BuildLabelJob(printLabel, settings, label->PageAttrib(), { .dotsPerMm = 8 }, cursor, 1);
+        pellanor::PageAttribBlock page = label->PageAttrib();
+        const auto items = pellanor::BuildLabelJob(printLabel, settings, page, { .dotsPerMm = 8 }, cursor, 1);
         bytes = items ? pellanor::JobRawBytes(*items, false).size() : 0;
         benchmark::DoNotOptimize(bytes);
     }

@@ -142,10 +142,10 @@ RunResult PrintSerialRun(const QString& path, int records)
     CLabelModel& label = *opened.labels.front();
     LabelModelPrintLabel printLabel(label);
     PrintSettingsBlock settings = MakeDefaultPrintSettings();
+    PageAttribBlock page = label.PageAttrib();
     for (int record = 0; record < records; ++record) {
         int cursor = 0;
-        const auto items = BuildLabelJob(
-            printLabel, settings, label.PageAttrib(), { .dotsPerMm = 8, .toFile = true }, cursor, 1);
+        const auto items = BuildLabelJob(printLabel, settings, page, { .dotsPerMm = 8, .toFile = true }, cursor, 1);
         if (items)
             result.bytes += JobRawBytes(*items, true).size();
         if (record + 1 == records)

@@ -198,14 +198,21 @@ bool WriteBinaryContainer(const std::vector<CLabelModel*>& labels, const QString
     return true;
 }
 
-OpenedLabelFile ReadBinaryLabelFile(const std::vector<std::uint8_t>& bytes)
+LabelReadOptions ConfiguredReadOptions()
+{
+    return LabelReadOptions { .printer = ConfiguredPrinterDefaults(), .reconnectDatabases = true };
+}
+
+OpenedLabelFile ReadBinaryLabelFile(const std::vector<std::uint8_t>& bytes, const LabelReadOptions& options)
 {
     OpenedLabelFile opened;
     ByteReader in(bytes);
     for (;;) {
         auto label = std::make_unique<CLabelModel>();
-        const LabelReadResult read = ReadLabelStream(*label, in);
+        const LabelReadResult read = ReadLabelStream(*label, in, options);
         opened.labels.push_back(std::move(label));
+        opened.missingDatabases += read.missingDatabase ? 1 : 0;
+        opened.failedConnections += read.failedConnections;
         if (read.damaged)
             opened.damaged = true;
         if (read.result != 1 || read.damaged)
@@ -232,29 +239,67 @@ void ReportDamagedLabelFile(const QString& path, std::size_t labelsKept)
         QStringLiteral("标签文件 %1 已损坏，只读出了前 %2 个标签的完好部分。").arg(path).arg(labelsKept));
 }
 
-OpenedLabelFile OpenLabelFile(const QString& path)
+std::optional<std::vector<std::uint8_t>> ReadLabelFileBytes(const QString& path)
 {
+    QByteArray data;
+    if (ReadRegularFile(path, kMaxLabelFileSize, &data) != RegularFileRead::Ok)
+        return std::nullopt;
+    return std::vector<std::uint8_t>(data.begin(), data.end());
+}
+
+OpenedLabelFile ParseLabelFile(const QString& path, const LabelReadOptions& options)
+{
+    OpenedLabelFile opened;
     const QString extension = LabelFileExtension(path);
     if (extension.isNull()) {
-        Prompts().ShowMessage(QString::fromUtf16(kUnknownFileMessage));
-        return {};
+        opened.status = LabelFileStatus::NoExtension;
+        return opened;
     }
     if (extension != u"PVB" && extension != u"PWB") {
-        Cfg_SetLastOpenFile(path);
-        return {};
+        opened.status = LabelFileStatus::OtherFile;
+        return opened;
     }
-
-    QByteArray data;
-    if (ReadRegularFile(path, kMaxLabelFileSize, &data) != RegularFileRead::Ok) {
-        ReportUnreadableLabelFile(path);
-        return {};
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadLabelFileBytes(path);
+    if (!bytes) {
+        opened.status = LabelFileStatus::Unreadable;
+        return opened;
     }
-    const std::vector<std::uint8_t> bytes(data.begin(), data.end());
-    OpenedLabelFile opened = ReadBinaryLabelFile(bytes);
+    opened = ReadBinaryLabelFile(*bytes, options);
     opened.printTemplate = extension == u"PWB";
+    return opened;
+}
+
+void ReportOpenedLabelFile(const QString& path, const OpenedLabelFile& opened)
+{
+    switch (opened.status) {
+    case LabelFileStatus::NoExtension:
+        Prompts().ShowMessage(QString::fromUtf16(kUnknownFileMessage));
+        return;
+    case LabelFileStatus::Unreadable:
+        ReportUnreadableLabelFile(path);
+        return;
+    case LabelFileStatus::OtherFile:
+        Cfg_SetLastOpenFile(path);
+        return;
+    case LabelFileStatus::Read:
+        break;
+    }
     Cfg_SetLastOpenFile(path);
+    for (int i = 0; i < opened.missingDatabases; ++i)
+        Prompts().ShowMessage(QString::fromUtf16(kMissingDatabaseMessage));
+    if (!opened.failedConnections.isEmpty())
+        Prompts().ShowMessage(
+            QString::fromUtf16(kConnectionsFailedMessage).arg(opened.failedConnections.join(QStringLiteral("”、“"))));
     if (opened.damaged)
         ReportDamagedLabelFile(path, opened.labels.size());
+    else if (opened.labels.empty())
+        Prompts().ShowMessage(QString::fromUtf16(kNoLabelInFileMessage).arg(path));
+}
+
+OpenedLabelFile OpenLabelFile(const QString& path)
+{
+    OpenedLabelFile opened = ParseLabelFile(path, ConfiguredReadOptions());
+    ReportOpenedLabelFile(path, opened);
     return opened;
 }
 

@@ -7,11 +7,14 @@
 // These functions work on a work area's labels as a list of CLabelModels;
 // the window side (panes, titles, the save dialog) lives with the work area.
 #include "model/label_model.h"
+#include "model/label_stream.h"
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pellanor {
@@ -21,6 +24,9 @@ inline constexpr int kPreviewGap = 10; // pixels between two labels
 
 inline constexpr char16_t kNoLabelToSaveMessage[] = u"还没有创建任何标签，不能保存!";
 inline constexpr char16_t kUnknownFileMessage[] = u"未知文件,打开失败";
+inline constexpr char16_t kNoLabelInFileMessage[] = u"标签文件 %1 中没有标签。";
+inline constexpr char16_t kConnectionsFailedMessage[]
+    = u"无法连接数据库“%1”。标签已打开，其中的数据库字段暂时没有内容。";
 
 // The label's page pictures at dotsPerMm: the background picture within its
 // margins, then the left and right laces repeated down the label.
@@ -44,11 +50,24 @@ std::vector<std::uint8_t> BuildBinaryLabelFile(const std::vector<CLabelModel*>& 
 // whole); true when written.
 bool WriteBinaryContainer(const std::vector<CLabelModel*>& labels, const QString& path);
 
-// What opening a label file gave.
+// How reading a label file by its path went.
+enum class LabelFileStatus {
+    Read,          // the file was read (see damaged)
+    NoExtension,   // the name has no extension: nothing read
+    OtherFile,     // an extension the reader does not read: nothing read
+    Unreadable,    // the file cannot be opened, or is too large
+};
+
+// What reading a label file gave: the labels and what the user should hear
+// of. The readers fill it without showing anything; the open steps tell the
+// user.
 struct OpenedLabelFile {
     std::vector<std::unique_ptr<CLabelModel>> labels;
+    LabelFileStatus status = LabelFileStatus::Read;
     bool printTemplate = false; // a ".PWB" file
     bool damaged = false;       // the labels read before the damage are kept
+    int missingDatabases = 0;   // labels whose first database file does not exist
+    QStringList failedConnections; // connections that would not connect, label by label
 };
 // The extension of a label file's name, upper-cased: the text after the last
 // "." of the file name; a null string when the name has none.
@@ -58,14 +77,30 @@ void ReportUnreadableLabelFile(const QString& path);
 // Tells the user that a label file is damaged and how many labels were kept.
 void ReportDamagedLabelFile(const QString& path, std::size_t labelsKept);
 
+// How the open steps read: with the configuration's printer values and the
+// databases connected.
+LabelReadOptions ConfiguredReadOptions();
+
 // Reads the labels of the bytes of a binary label file, one after another.
-OpenedLabelFile ReadBinaryLabelFile(const std::vector<std::uint8_t>& bytes);
-// Opens a label file by its extension (without regard to case): "PVB" and
-// "PWB" are read as binary label files. A path without an extension shows
-// "未知文件,打开失败"; a file that cannot be read "打开文件 <path> 失败!"; a
-// damaged file keeps the labels read before the damage and says so. Other
-// extensions read nothing here (the XML form has its own reader). The path
-// becomes the last opened file unless the file could not be opened.
+OpenedLabelFile ReadBinaryLabelFile(const std::vector<std::uint8_t>& bytes, const LabelReadOptions& options = {});
+// The bytes of a label file, or nullopt when it cannot be opened or is
+// larger than a label file can be.
+std::optional<std::vector<std::uint8_t>> ReadLabelFileBytes(const QString& path);
+// Reads a label file by its extension (without regard to case): "PVB" and
+// "PWB" as binary label files; other extensions read nothing here (the XML
+// form has its own reader). Shows nothing and records nothing.
+OpenedLabelFile ParseLabelFile(const QString& path, const LabelReadOptions& options = {});
+
+// Tells the user what reading the file at path gave and records it as the
+// last opened file: "未知文件,打开失败" for a name without an extension, "打开文件
+// <path> 失败!" for a file that cannot be read (neither becomes the last opened
+// file); for a file read: the missing-database message for each label whose
+// database file does not exist, the connections that would not connect, the
+// damage with the number of labels kept, or a file without labels.
+void ReportOpenedLabelFile(const QString& path, const OpenedLabelFile& opened);
+
+// Opens a label file: ParseLabelFile with the configured options, then
+// ReportOpenedLabelFile.
 OpenedLabelFile OpenLabelFile(const QString& path);
 
 } // namespace pellanor

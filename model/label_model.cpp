@@ -3,9 +3,11 @@
 #include "common/text/wide_field.h"
 #include "platform/rowvane/rowvane.h"
 #include "platform/vocabra/vocabra.h"
+#include "shell/config/config_store.h"
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace pellanor {
 
@@ -45,6 +47,11 @@ void TakeName(ObjectStruct& source, const QString& name, std::uint32_t handle)
     source.ManagerLink = handle;
 }
 
+// The engine's creation calls draw on no device.
+constexpr LabelContext kNoDevice = nullptr;
+// The scale the readers make components at.
+constexpr ViewScale kReaderScale {};
+
 class RowvaneDatabaseValues final : public DatabaseValues {
 public:
     std::optional<QString> FieldValue(uint32_t connection, const QString& field) override
@@ -62,6 +69,19 @@ public:
     std::optional<QString> CellValue(const QString&, int, int) override { return std::nullopt; }
 };
 
+// The print settings of a new label, from the configuration.
+PrintSettingsBlock ConfiguredPrintSettings()
+{
+    PrintSettingsConfig config;
+    config.serialNumber = Cfg_GetSerialNumber();
+    config.sameNumber = Cfg_GetSameNumber();
+    config.compress = Cfg_GetCompress();
+    config.outPaperSensor = Cfg_GetOutPaperSensor();
+    config.saveSerialNumber = Cfg_GetSaveSerialNumber();
+    config.saveSameNumber = Cfg_GetSaveSameNumber();
+    return MakeDefaultPrintSettings(config);
+}
+
 } // namespace
 
 std::shared_ptr<DatabaseValues> MakeRowvaneDatabaseValues()
@@ -69,15 +89,16 @@ std::shared_ptr<DatabaseValues> MakeRowvaneDatabaseValues()
     return std::make_shared<RowvaneDatabaseValues>();
 }
 
-CLabelModel::CLabelModel()
+CLabelModel::CLabelModel() : m_printSettings(ConfiguredPrintSettings())
 {
     static std::once_flag installed;
     std::call_once(installed, [] { SetFeedwelDatabaseValues(MakeRowvaneDatabaseValues()); });
-    UpdateDotsPerMm();
+    m_dotsPerMm = PageDotsPerMm(m_page.Attrib());
 }
 
 CLabelModel::~CLabelModel()
 {
+    m_listener = nullptr;
     ClearLabel();
     for (const DbConnectionRecord& connection : m_connections)
         Ado_Release(connection.AdoHandle);
@@ -92,12 +113,66 @@ std::vector<CComponentManager*> CLabelModel::Components() const
     return list;
 }
 
+CLabelModel::ChangeBatch::~ChangeBatch()
+{
+    if (--m_label.m_batchDepth == 0)
+        m_label.Flush();
+}
+
+void CLabelModel::Note(unsigned what, const CComponentManager* touched)
+{
+    m_pending.what |= what;
+    const ComponentId id = IdOf(touched);
+    if (id && std::find(m_pending.components.begin(), m_pending.components.end(), id) == m_pending.components.end())
+        m_pending.components.push_back(id);
+    if (m_batchDepth == 0)
+        Flush();
+}
+
+void CLabelModel::NoteAllComponents()
+{
+    const ChangeBatch batch(*this);
+    for (const auto& c : m_components)
+        Note(LABEL_CHANGED_COMPONENTS, c.get());
+}
+
+void CLabelModel::Flush()
+{
+    LabelChanges changes = std::exchange(m_pending, {});
+    if (changes.what && m_listener)
+        m_listener->LabelModelChanged(changes);
+}
+
+ComponentId CLabelModel::IdOf(const CComponentManager* manager) const
+{
+    if (!manager)
+        return 0;
+    for (std::size_t i = 0; i < m_components.size(); ++i)
+        if (m_components[i].get() == manager)
+            return m_ids[i];
+    return 0;
+}
+
+CComponentManager* CLabelModel::FindComponent(ComponentId id) const
+{
+    const auto found = std::find(m_ids.begin(), m_ids.end(), id);
+    return id && found != m_ids.end() ? m_components[std::size_t(found - m_ids.begin())].get() : nullptr;
+}
+
 CComponentManager* CLabelModel::AppendComponent(std::unique_ptr<CComponentManager> manager)
 {
     if (!manager)
         return nullptr;
     m_components.push_back(std::move(manager));
+    m_ids.push_back(++m_lastId);
+    Note(LABEL_CHANGED_COMPONENTS, m_components.back().get());
     return m_components.back().get();
+}
+
+void CLabelModel::ComponentEdited(CComponentManager* manager)
+{
+    if (IdOf(manager))
+        Note(LABEL_CHANGED_COMPONENTS, manager);
 }
 
 void CLabelModel::Select(CComponentManager* manager)
@@ -106,57 +181,62 @@ void CLabelModel::Select(CComponentManager* manager)
         return;
     m_selection.push_back(manager);
     SetComponentSelected(manager, static_cast<int>(m_selection.size()));
+    Note(LABEL_CHANGED_SELECTION, manager);
 }
 
 void CLabelModel::ClearSelection()
 {
-    for (CComponentManager* m : m_selection)
+    const ChangeBatch batch(*this);
+    for (CComponentManager* m : m_selection) {
         SetComponentSelected(m, 0);
+        Note(LABEL_CHANGED_SELECTION, m);
+    }
     m_selection.clear();
 }
 
 CComponentManager* CLabelModel::AddSelected(std::unique_ptr<CComponentManager> manager)
 {
+    const ChangeBatch batch(*this);
     CComponentManager* added = AppendComponent(std::move(manager));
     Select(added);
     return added;
 }
 
-CComponentManager* CLabelModel::AddText(float x, float y)
+CComponentManager* CLabelModel::AddText(float x, float y, ViewScale scale)
 {
     const QString content = Lang_Text(kNewTextContentId);
-    return AddSelected(CreateTextComponent(Context(), x, y, m_scaleX, m_scaleY, float(m_dotsPerMm), &content));
+    return AddSelected(CreateTextComponent(kNoDevice, x, y, scale.x, scale.y, float(m_dotsPerMm), &content));
 }
 
-CComponentManager* CLabelModel::AddBarcode(float x, float y)
+CComponentManager* CLabelModel::AddBarcode(float x, float y, ViewScale scale)
 {
     const QString content = QStringLiteral("12345678");
-    return AddSelected(CreateCodebarComponent(Context(), x, y, m_scaleX, m_scaleY, float(m_dotsPerMm), &content));
+    return AddSelected(CreateCodebarComponent(kNoDevice, x, y, scale.x, scale.y, float(m_dotsPerMm), &content));
 }
 
-CComponentManager* CLabelModel::AddLine(float x, float y)
+CComponentManager* CLabelModel::AddLine(float x, float y, ViewScale scale)
 {
-    return AddSelected(CreateLineComponent(Context(), x, y, m_scaleX, m_scaleY, float(m_dotsPerMm)));
+    return AddSelected(CreateLineComponent(kNoDevice, x, y, scale.x, scale.y, float(m_dotsPerMm)));
 }
 
-CComponentManager* CLabelModel::AddBox(float x, float y)
+CComponentManager* CLabelModel::AddBox(float x, float y, ViewScale scale)
 {
-    return AddSelected(CreateBoxComponent(Context(), x, y, m_scaleX, m_scaleY, float(m_dotsPerMm)));
+    return AddSelected(CreateBoxComponent(kNoDevice, x, y, scale.x, scale.y, float(m_dotsPerMm)));
 }
 
-CComponentManager* CLabelModel::AddEllipse(float x, float y)
+CComponentManager* CLabelModel::AddEllipse(float x, float y, ViewScale scale)
 {
-    return AddSelected(CreateEllipseComponent(Context(), x, y, m_scaleX, m_scaleY, float(m_dotsPerMm)));
+    return AddSelected(CreateEllipseComponent(kNoDevice, x, y, scale.x, scale.y, float(m_dotsPerMm)));
 }
 
-CComponentManager* CLabelModel::AddPicture(float x, float y)
+CComponentManager* CLabelModel::AddPicture(float x, float y, ViewScale scale)
 {
-    return AddSelected(CreatePictureComponent(Context(), x, y, m_scaleX, m_scaleY, float(m_dotsPerMm)));
+    return AddSelected(CreatePictureComponent(kNoDevice, x, y, scale.x, scale.y, float(m_dotsPerMm)));
 }
 
-CComponentManager* CLabelModel::AddRfid(float x, float y)
+CComponentManager* CLabelModel::AddRfid(float x, float y, ViewScale scale)
 {
-    return AddSelected(CreateRfidComponent(Context(), x, y, m_scaleX, m_scaleY, float(m_dotsPerMm)));
+    return AddSelected(CreateRfidComponent(kNoDevice, x, y, scale.x, scale.y, float(m_dotsPerMm)));
 }
 
 CComponentManager* CLabelModel::AddComponentOfKind(ComponentKind kind)
@@ -165,19 +245,19 @@ CComponentManager* CLabelModel::AddComponentOfKind(ComponentKind kind)
     switch (kind) {
     case KIND_TEXT: {
         const QString content = Lang_Text(kNewTextContentId);
-        return AppendComponent(CreateTextComponent(Context(), 0, 0, m_scaleX, m_scaleY, resolution, &content));
+        return AppendComponent(CreateTextComponent(kNoDevice, 0, 0, kReaderScale.x, kReaderScale.y, resolution, &content));
     }
     case KIND_CODEBAR: {
         const QString content = QStringLiteral("12345678");
-        return AppendComponent(CreateCodebarComponent(Context(), 0, 0, m_scaleX, m_scaleY, resolution, &content));
+        return AppendComponent(CreateCodebarComponent(kNoDevice, 0, 0, kReaderScale.x, kReaderScale.y, resolution, &content));
     }
-    case KIND_LINE: return AppendComponent(CreateLineComponent(Context(), 0, 0, m_scaleX, m_scaleY, resolution));
-    case KIND_BOX: return AppendComponent(CreateBoxComponent(Context(), 0, 0, m_scaleX, m_scaleY, resolution));
+    case KIND_LINE: return AppendComponent(CreateLineComponent(kNoDevice, 0, 0, kReaderScale.x, kReaderScale.y, resolution));
+    case KIND_BOX: return AppendComponent(CreateBoxComponent(kNoDevice, 0, 0, kReaderScale.x, kReaderScale.y, resolution));
     case KIND_ELLIPSE:
-        return AppendComponent(CreateEllipseComponent(Context(), 0, 0, m_scaleX, m_scaleY, resolution));
+        return AppendComponent(CreateEllipseComponent(kNoDevice, 0, 0, kReaderScale.x, kReaderScale.y, resolution));
     case KIND_PICTURE:
-        return AppendComponent(CreatePictureComponent(Context(), 0, 0, m_scaleX, m_scaleY, resolution));
-    case KIND_RFID: return AppendComponent(CreateRfidComponent(Context(), 0, 0, m_scaleX, m_scaleY, resolution));
+        return AppendComponent(CreatePictureComponent(kNoDevice, 0, 0, kReaderScale.x, kReaderScale.y, resolution));
+    case KIND_RFID: return AppendComponent(CreateRfidComponent(kNoDevice, 0, 0, kReaderScale.x, kReaderScale.y, resolution));
     default: return nullptr;
     }
 }
@@ -201,6 +281,8 @@ void CLabelModel::LinkObjectSources(CComponentManager* m)
 {
     if (!m)
         return;
+    const ChangeBatch batch(*this);
+    Note(LABEL_CHANGED_COMPONENTS, m);
     const QString name = EngineName(m);
     const std::uint32_t handle = IsContentKind(m) ? m->DataSourceHandle() : 0;
 
@@ -223,6 +305,7 @@ void CLabelModel::LinkObjectSources(CComponentManager* m)
                 match = true;
             }
         x->PushAttrib();
+        Note(LABEL_CHANGED_COMPONENTS, x);
         if (match)
             AddOnce(kept, x);
     }
@@ -267,8 +350,10 @@ void CLabelModel::LinkObjectSources(CComponentManager* m)
             AddOnce(m->GetDependentList(), x);
             AddOnce(x->GetDependedList(), m);
         }
-        if (touched)
+        if (touched) {
             x->PushAttrib();
+            Note(LABEL_CHANGED_COMPONENTS, x);
+        }
     }
 }
 
@@ -297,26 +382,43 @@ void CLabelModel::BindDatabaseSources(CComponentManager* m)
                 break;
             }
     }
+    Note(LABEL_CHANGED_COMPONENTS, m);
 }
 
 void CLabelModel::UpdateContent(CComponentManager* m)
 {
     RefreshComponentContent(m);
+    if (!IdOf(m))
+        return;
+    // M and everything that takes content from it, directly or through others.
+    const ChangeBatch batch(*this);
+    ComponentManagerList reached { m };
+    for (std::size_t i = 0; i < reached.size(); ++i)
+        for (CComponentManager* dependent : reached[i]->GetDependentList())
+            if (dependent)
+                AddOnce(reached, dependent);
+    for (CComponentManager* touched : reached)
+        Note(LABEL_CHANGED_COMPONENTS, touched);
 }
 
 void CLabelModel::RefreshContents()
 {
     RefreshComponentContents(Components());
+    NoteAllComponents();
 }
 
 void CLabelModel::AdvanceRecords()
 {
+    const ChangeBatch batch(*this);
     for (const DbConnectionRecord& connection : m_connections) {
         Ado_IncreaseParameter(connection.AdoHandle);
         Ado_UpdateRecord(connection.AdoHandle);
     }
+    if (!m_connections.empty())
+        Note(LABEL_CHANGED_CONNECTIONS);
     for (const auto& c : m_components)
         IncreaseComponentParameters(c.get());
+    NoteAllComponents();
 }
 
 int CLabelModel::CanPrintRecord() const
@@ -334,6 +436,7 @@ int CLabelModel::CanPrintRecord() const
 
 void CLabelModel::DeleteSelection()
 {
+    const ChangeBatch batch(*this);
     const ComponentManagerList selected = m_selection;
     for (CComponentManager* m : selected) {
         UnlinkFromDepended(m);
@@ -347,6 +450,9 @@ void CLabelModel::DeleteManager(CComponentManager* m)
 {
     if (!m)
         return;
+    const ChangeBatch batch(*this);
+    if (std::find(m_selection.begin(), m_selection.end(), m) != m_selection.end())
+        Note(LABEL_CHANGED_SELECTION, m);
     EraseAll(m_selection, m);
     // No component may keep a pointer to a deleted one.
     for (const auto& c : m_components) {
@@ -354,33 +460,77 @@ void CLabelModel::DeleteManager(CComponentManager* m)
         EraseAll(c->GetDependentList(), m);
     }
     auto owned = std::find_if(m_components.begin(), m_components.end(), [m](const auto& c) { return c.get() == m; });
-    if (owned != m_components.end())
+    if (owned != m_components.end()) {
+        Note(LABEL_CHANGED_COMPONENTS, m);
+        m_ids.erase(m_ids.begin() + (owned - m_components.begin()));
         m_components.erase(owned);
-    else
+    } else
         delete m;
 }
 
 void CLabelModel::ClearLabel()
 {
+    const ChangeBatch batch(*this);
     for (auto& image : m_pageImages)
-        image.clear();
+        if (!image.empty()) {
+            image.clear();
+            Note(LABEL_CHANGED_PICTURES);
+        }
+    for (CComponentManager* m : m_selection)
+        Note(LABEL_CHANGED_SELECTION, m);
     m_selection.clear();
+    NoteAllComponents();
     // The newest first, so that nothing is destroyed while a later component
     // still lists it.
-    while (!m_components.empty())
+    while (!m_components.empty()) {
         m_components.pop_back();
+        m_ids.pop_back();
+    }
+}
+
+void CLabelModel::SetConnections(std::vector<DbConnectionRecord> connections)
+{
+    for (const DbConnectionRecord& old : m_connections) {
+        const bool kept = std::any_of(connections.begin(), connections.end(),
+            [&](const DbConnectionRecord& record) { return record.AdoHandle == old.AdoHandle; });
+        if (old.AdoHandle && !kept)
+            Ado_Release(old.AdoHandle);
+    }
+    m_connections = std::move(connections);
+    Note(LABEL_CHANGED_CONNECTIONS);
+}
+
+void CLabelModel::AddConnection(const DbConnectionRecord& connection)
+{
+    m_connections.push_back(connection);
+    Note(LABEL_CHANGED_CONNECTIONS);
 }
 
 void CLabelModel::SetPageAttrib(const PageAttribBlock& page)
 {
     m_page.Attrib() = page;
-    UpdateDotsPerMm();
+    m_dotsPerMm = PageDotsPerMm(m_page.Attrib());
+    Note(LABEL_CHANGED_PAGE);
 }
 
-void CLabelModel::SetViewScale(float scaleX, float scaleY)
+void CLabelModel::SetPageImage(PageImageIndex index, std::vector<std::uint8_t> bytes)
 {
-    m_scaleX = scaleX;
-    m_scaleY = scaleY;
+    m_pageImages.at(static_cast<std::size_t>(index)) = std::move(bytes);
+    Note(LABEL_CHANGED_PICTURES);
+}
+
+void CLabelModel::SetPrintSettings(const PrintSettingsBlock& settings)
+{
+    m_printSettings = settings;
+    Note(LABEL_CHANGED_PRINT_SETTINGS);
+}
+
+void CLabelModel::SetModified(int modified)
+{
+    if (modified == m_modified)
+        return;
+    m_modified = modified;
+    Note(LABEL_CHANGED_MODIFIED);
 }
 
 } // namespace pellanor

@@ -36,17 +36,82 @@ inline constexpr int kPageImageCount = 5;
 // The text id of a new text's content.
 inline constexpr int kNewTextContentId = 40047;
 
+// What an operation on a label changed; a listener gets one notice per
+// operation (or per batch, see CLabelModel::ChangeBatch).
+enum LabelChange : unsigned {
+    LABEL_CHANGED_COMPONENTS = 1u << 0,     // components added, deleted, edited, linked or evaluated
+    LABEL_CHANGED_SELECTION = 1u << 1,
+    LABEL_CHANGED_PAGE = 1u << 2,           // the page record
+    LABEL_CHANGED_PRINT_SETTINGS = 1u << 3,
+    LABEL_CHANGED_CONNECTIONS = 1u << 4,    // the connection list or a connection's record position
+    LABEL_CHANGED_PICTURES = 1u << 5,       // the page pictures
+    LABEL_CHANGED_MODIFIED = 1u << 6,
+};
+
+// A component's number within its label: from 1, never reused by the label,
+// so that it still names a deleted component in a notice. 0 names none.
+using ComponentId = std::uint32_t;
+
+struct LabelChanges {
+    unsigned what = 0; // LabelChange bits
+    // The components touched (added, deleted, edited, selected or
+    // unselected), each once, in the order they were touched.
+    std::vector<ComponentId> components;
+
+    bool Has(LabelChange change) const { return (what & change) != 0; }
+};
+
+// The one listener of a label model (the label document of a view).
+class LabelModelListener {
+public:
+    virtual ~LabelModelListener() = default;
+    virtual void LabelModelChanged(const LabelChanges& changes) = 0;
+};
+
+// The view's pixels per millimetre at its zoom, which new components are
+// drawn at.
+struct ViewScale {
+    float x = 4.0f;
+    float y = 4.0f;
+};
+
+using PageImageList = std::array<std::vector<std::uint8_t>, kPageImageCount>;
+
 class CLabelModel {
 public:
+    // A new label: the default page (Part of CPage) and the print settings a
+    // new label starts with (MakeDefaultPrintSettings with the
+    // configuration's counts, compression, sensor and remember flags).
     CLabelModel();
     ~CLabelModel();
     CLabelModel(const CLabelModel&) = delete;
     CLabelModel& operator=(const CLabelModel&) = delete;
 
+    // The listener told after each operation; null clears it. The caller
+    // keeps it alive while it is set.
+    void SetListener(LabelModelListener* listener) { m_listener = listener; }
+
+    // Groups the operations of its lifetime into one notice (nested batches
+    // give one notice at the end of the outermost).
+    class ChangeBatch {
+    public:
+        explicit ChangeBatch(CLabelModel& label) : m_label(label) { ++m_label.m_batchDepth; }
+        ~ChangeBatch();
+        ChangeBatch(const ChangeBatch&) = delete;
+        ChangeBatch& operator=(const ChangeBatch&) = delete;
+
+    private:
+        CLabelModel& m_label;
+    };
+
     // Components, in drawing order.
     int ComponentCount() const { return static_cast<int>(m_components.size()); }
     CComponentManager* Component(int index) const { return m_components.at(index).get(); }
     std::vector<CComponentManager*> Components() const;
+    // The component's id in this label (0 for one that is not in it), and
+    // the component of an id (null when deleted or unknown).
+    ComponentId IdOf(const CComponentManager* manager) const;
+    CComponentManager* FindComponent(ComponentId id) const;
     // Appends a manager the caller made (it belongs to the label from then on).
     CComponentManager* AppendComponent(std::unique_ptr<CComponentManager> manager);
 
@@ -59,17 +124,20 @@ public:
     // the label's dots per mm; each is selected and appended to the
     // component list and the selection. A text shows text 40047, a barcode
     // "12345678".
-    CComponentManager* AddText(float x, float y);
-    CComponentManager* AddBarcode(float x, float y);
-    CComponentManager* AddLine(float x, float y);
-    CComponentManager* AddBox(float x, float y);
-    CComponentManager* AddEllipse(float x, float y);
-    CComponentManager* AddPicture(float x, float y);
-    CComponentManager* AddRfid(float x, float y);
+    CComponentManager* AddText(float x, float y, ViewScale scale = {});
+    CComponentManager* AddBarcode(float x, float y, ViewScale scale = {});
+    CComponentManager* AddLine(float x, float y, ViewScale scale = {});
+    CComponentManager* AddBox(float x, float y, ViewScale scale = {});
+    CComponentManager* AddEllipse(float x, float y, ViewScale scale = {});
+    CComponentManager* AddPicture(float x, float y, ViewScale scale = {});
+    CComponentManager* AddRfid(float x, float y, ViewScale scale = {});
     // A new component of a kind at (0, 0) with its defaults, appended but not
     // selected (the label readers fill it from a file); null for an unknown
     // kind.
     CComponentManager* AddComponentOfKind(ComponentKind kind);
+    // Tells the listener that the caller changed a component of the label
+    // through its manager (attributes pushed, sources replaced).
+    void ComponentEdited(CComponentManager* manager);
 
     // Content links (see model/component_factory.h). LinkObjectSources
     // rebuilds the links of M by name and by link: a link that would make a
@@ -101,50 +169,52 @@ public:
     // Empties the label: page pictures, components, selection.
     void ClearLabel();
 
-    // Label data.
-    std::vector<DbConnectionRecord>& Connections() { return m_connections; }
+    // The database connections. SetConnections releases the connections of
+    // the old list whose handles the new one does not hold.
     const std::vector<DbConnectionRecord>& Connections() const { return m_connections; }
-    CPage& Page() { return m_page; }
+    void SetConnections(std::vector<DbConnectionRecord> connections);
+    void AddConnection(const DbConnectionRecord& connection);
+
+    // The page record (with its computed dots per mm) and its pictures.
     const CPage& Page() const { return m_page; }
-    PageAttribBlock& PageAttrib() { return m_page.Attrib(); }
     const PageAttribBlock& PageAttrib() const { return m_page.Attrib(); }
     // Takes a page record and recomputes the dots per mm.
     void SetPageAttrib(const PageAttribBlock& page);
-    std::array<std::vector<std::uint8_t>, kPageImageCount>& PageImages() { return m_pageImages; }
-    const std::array<std::vector<std::uint8_t>, kPageImageCount>& PageImages() const { return m_pageImages; }
-    PrintSettingsBlock& PrintSettings() { return m_printSettings; }
+    const PageImageList& PageImages() const { return m_pageImages; }
+    void SetPageImage(PageImageIndex index, std::vector<std::uint8_t> bytes);
+
     const PrintSettingsBlock& PrintSettings() const { return m_printSettings; }
+    void SetPrintSettings(const PrintSettingsBlock& settings);
+
     // ceil(DPI / 25.4), from a DPI of at least 1.
     int DotsPerMm() const { return m_dotsPerMm; }
-    void UpdateDotsPerMm() { m_dotsPerMm = PageDotsPerMm(m_page.Attrib()); }
     const QString& FilePath() const { return m_filePath; }
     void SetFilePath(const QString& path) { m_filePath = path; }
     int Modified() const { return m_modified; }
-    void SetModified(int modified) { m_modified = modified; }
-    // The view's pixels per millimetre at the current zoom.
-    void SetViewScale(float scaleX, float scaleY);
-    float ViewScaleX() const { return m_scaleX; }
-    float ViewScaleY() const { return m_scaleY; }
-    // The device context handed to the engine's creation calls.
-    LabelContext Context() { return &m_context; }
+    void SetModified(int modified);
 
 private:
+    friend class ChangeBatch;
     CComponentManager* AddSelected(std::unique_ptr<CComponentManager> manager);
     CComponentManager* FindSourceComponent(const ObjectStruct& source) const;
+    void Note(unsigned what, const CComponentManager* touched = nullptr);
+    void NoteAllComponents();
+    void Flush();
 
     std::vector<std::unique_ptr<CComponentManager>> m_components;
+    std::vector<ComponentId> m_ids; // beside m_components
+    ComponentId m_lastId = 0;
     ComponentManagerList m_selection;
     std::vector<DbConnectionRecord> m_connections;
     CPage m_page;
-    std::array<std::vector<std::uint8_t>, kPageImageCount> m_pageImages;
-    PrintSettingsBlock m_printSettings{};
+    PageImageList m_pageImages;
+    PrintSettingsBlock m_printSettings;
     int m_dotsPerMm = 0;
     QString m_filePath;
     int m_modified = 0;
-    float m_scaleX = 4.0f;
-    float m_scaleY = 4.0f;
-    QImage m_contextImage{1, 1, QImage::Format_ARGB32_Premultiplied};
-    QPainter m_context{&m_contextImage};
+    LabelModelListener* m_listener = nullptr;
+    int m_batchDepth = 0;
+    LabelChanges m_pending;
 };
 
 // Database values for data sources, read from the database library's

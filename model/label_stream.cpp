@@ -138,31 +138,52 @@ int SaveLabelFile(CLabelModel& label, const QString& path)
     return 0;
 }
 
+PrinterDefaults ConfiguredPrinterDefaults()
+{
+    PrinterDefaults printer;
+    printer.speed = Cfg_GetSpeed();
+    printer.density = Cfg_GetDensity();
+    printer.printShiftX = Cfg_GetPrintShiftX();
+    printer.printShiftY = Cfg_GetPrintShiftY();
+    printer.printMode1 = Cfg_GetPrintMode1();
+    printer.pageType = Cfg_GetPageType();
+    printer.pageDir = Cfg_GetPagePI();
+    printer.pageHeightPI = Cfg_GetPageHeightPI();
+    printer.pageWidthPI = Cfg_GetPageWidthPI();
+    return printer;
+}
+
 void ApplyConfiguredPrinterSettings(PageAttribBlock& page)
 {
-    page.Speed = Cfg_GetSpeed();
-    page.Density = Cfg_GetDensity();
-    page.ReferenceX = static_cast<float>(Cfg_GetPrintShiftX());
-    page.ReferenceY = static_cast<float>(Cfg_GetPrintShiftY());
-    page.PrintMode1 = Cfg_GetPrintMode1();
-    page.PageType = Cfg_GetPageType();
-    page.PageDir = Cfg_GetPagePI();
-    page.PageSizeHeightPI = static_cast<float>(Cfg_GetPageHeightPI());
-    page.PageSizeWidthPI = static_cast<float>(Cfg_GetPageWidthPI());
+    ApplyPrinterDefaults(ConfiguredPrinterDefaults(), page);
+}
+
+void ApplyPrinterDefaults(const PrinterDefaults& printer, PageAttribBlock& page)
+{
+    page.Speed = printer.speed;
+    page.Density = printer.density;
+    page.ReferenceX = static_cast<float>(printer.printShiftX);
+    page.ReferenceY = static_cast<float>(printer.printShiftY);
+    page.PrintMode1 = printer.printMode1;
+    page.PageType = printer.pageType;
+    page.PageDir = printer.pageDir;
+    page.PageSizeHeightPI = static_cast<float>(printer.pageHeightPI);
+    page.PageSizeWidthPI = static_cast<float>(printer.pageWidthPI);
     if (page.PageSizeHeightPI < page.PageSizeHeight || page.PageSizeHeightPI > 3000.0f)
         page.PageSizeHeightPI = page.LabelSizeHeight;
     if (page.PageSizeWidthPI < page.PageSizeWidth || page.PageSizeWidthPI > 3000.0f)
         page.PageSizeWidthPI = page.LabelSizeWidth;
 }
 
-bool ReadPageAttrib(CLabelModel& label, ByteReader& in)
+bool ReadPageAttrib(CLabelModel& label, ByteReader& in, const std::optional<PrinterDefaults>& printer)
 {
     std::uint32_t length = 0;
     PageAttribBlock page {};
     if (!in.ReadU32(length) || !in.ReadRecord(page))
         return false;
     (void)length; // the record is read at its own size
-    ApplyConfiguredPrinterSettings(page);
+    if (printer)
+        ApplyPrinterDefaults(*printer, page);
     ClearPictureSlots(page);
 
     bool whole = true;
@@ -181,7 +202,7 @@ bool ReadPageAttrib(CLabelModel& label, ByteReader& in)
             break;
         }
         page.*slot.size = blobLength; // the picture as stored, whatever the record said
-        label.PageImages()[index] = std::move(bytes);
+        label.SetPageImage(static_cast<PageImageIndex>(index), std::move(bytes));
     }
     label.SetPageAttrib(page);
     return whole;
@@ -194,7 +215,7 @@ bool ReadPrintSettings(CLabelModel& label, ByteReader& in)
     if (!in.ReadU32(length) || !in.ReadRecord(settings))
         return false;
     (void)length;
-    label.PrintSettings() = settings;
+    label.SetPrintSettings(settings);
     return true;
 }
 
@@ -213,16 +234,17 @@ int ReadDbConnections(CLabelModel& label, ByteReader& in, bool* broken)
             *broken = true;
         return 0;
     }
+    std::vector<DbConnectionRecord> connections = label.Connections();
     for (std::int32_t i = 0; i < count; ++i) {
         DbConnectionRecord record {};
         (void)in.ReadRecord(record);
         record.AdoHandle = 0;
-        label.Connections().push_back(record);
+        connections.push_back(record);
     }
-    const DbConnectionRecord& first = label.Connections()[label.Connections().size() - count];
+    const DbConnectionRecord first = connections[connections.size() - std::size_t(count)];
+    label.SetConnections(std::move(connections));
     if (!IsFileDatabase(first.DbType) || QFileInfo::exists(ReadWideField(first.Source)))
         return 1;
-    Prompts().ShowMessage(QString::fromUtf16(kMissingDatabaseMessage));
     return -1;
 }
 
@@ -232,15 +254,21 @@ void ApplyDbConnection(int handle, const DbConnectionRecord& record)
     Ado_SetDbStruct(handle, &description);
 }
 
-void ReconnectDatabases(CLabelModel& label)
+QStringList ReconnectDatabases(CLabelModel& label)
 {
-    for (DbConnectionRecord& record : label.Connections()) {
+    QStringList failed;
+    std::vector<DbConnectionRecord> connections = label.Connections();
+    for (DbConnectionRecord& record : connections) {
         record.AdoHandle = Ado_CreateInstance();
         ApplyDbConnection(record.AdoHandle, record);
-        Ado_Connect(record.AdoHandle);
-        Ado_Open(record.AdoHandle, 0);
+        const bool connected = Ado_Connect(record.AdoHandle) == 0;
+        const bool opened = Ado_Open(record.AdoHandle, 0) == 0;
         Ado_UpdateRecord(record.AdoHandle);
+        if (!connected || !opened)
+            failed.append(ReadWideField(record.DbAlias));
     }
+    label.SetConnections(std::move(connections));
+    return failed;
 }
 
 void RelinkAndRefresh(CLabelModel& label)
@@ -257,8 +285,9 @@ void RelinkAndRefresh(CLabelModel& label)
     }
 }
 
-LabelReadResult ReadLabelStream(CLabelModel& label, ByteReader& in)
+LabelReadResult ReadLabelStream(CLabelModel& label, ByteReader& in, const LabelReadOptions& options)
 {
+    const CLabelModel::ChangeBatch batch(label);
     LabelReadResult read;
     // A binary label file's preview: "JPEG", u32 n, width, height, n bytes.
     const std::size_t start = in.Position();
@@ -287,7 +316,7 @@ LabelReadResult ReadLabelStream(CLabelModel& label, ByteReader& in)
                 break;
             }
             pageRead = true;
-            whole = ReadPageAttrib(label, in);
+            whole = ReadPageAttrib(label, in, options.printer);
         } else if (tag == TAG_PRINT_SETTINGS) {
             whole = ReadPrintSettings(label, in);
         } else if (IsComponentTag(tag)) {
@@ -301,7 +330,8 @@ LabelReadResult ReadLabelStream(CLabelModel& label, ByteReader& in)
                 HandPictureToEngine(static_cast<CPictureManager&>(*component));
         } else if (tag == TAG_DB_CONNECTIONS) {
             bool broken = false;
-            ReadDbConnections(label, in, &broken);
+            if (ReadDbConnections(label, in, &broken) < 0)
+                read.missingDatabase = true;
             whole = !broken;
         } // any other word is skipped
         if (!whole) {
@@ -313,7 +343,8 @@ LabelReadResult ReadLabelStream(CLabelModel& label, ByteReader& in)
         read.damaged = true; // a few bytes too few for another tag, or no label at all
 
     pictures.ReportHidden();
-    ReconnectDatabases(label);
+    if (options.reconnectDatabases)
+        read.failedConnections = ReconnectDatabases(label);
     RelinkAndRefresh(label);
     label.SetModified(0);
     return read;

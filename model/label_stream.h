@@ -20,8 +20,10 @@
 #include "model/label_model.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace pellanor {
@@ -43,33 +45,67 @@ std::vector<std::uint8_t> BuildLabelStream(CLabelModel& label);
 // showing "保存失败!" (the old file stays whole).
 int SaveLabelFile(CLabelModel& label, const QString& path);
 
+// The printer values of the configuration that a label read from a file
+// takes in place of the file's.
+struct PrinterDefaults {
+    int speed = 0;
+    int density = 0;
+    int printShiftX = 0;
+    int printShiftY = 0;
+    int printMode1 = 0;
+    int pageType = 0;
+    int pageDir = 0;
+    int pageHeightPI = 0;
+    int pageWidthPI = 0;
+};
+// The values the configuration holds now (Cfg_GetSpeed and its like).
+PrinterDefaults ConfiguredPrinterDefaults();
+
+// How the label readers read: they change nothing outside the labels they
+// make unless told to connect their databases, and show nothing.
+struct LabelReadOptions {
+    // The printer values a label takes in place of its file's; none keeps the
+    // file's.
+    std::optional<PrinterDefaults> printer;
+    // Connects the label's databases (a new database instance for each), so
+    // that database sources show the current record.
+    bool reconnectDatabases = false;
+};
+
 // How a read ended.
 struct LabelReadResult {
     int result = 0;        // 1: another label follows (the reader is at its TAG_PAGE)
     bool damaged = false;  // the file ended or broke inside a record
+    bool missingDatabase = false;  // the first connection's database file does not exist
+    QStringList failedConnections; // names of the connections that would not connect
 };
 
 // Reads one label from the current position into an empty label (a binary
 // label file's preview is skipped when the reader stands at its start), then
-// reconnects its databases, relinks, binds, pushes and evaluates every
-// component.
-LabelReadResult ReadLabelStream(CLabelModel& label, ByteReader& in);
+// (when the options say so) reconnects its databases, and relinks, binds,
+// pushes and evaluates every component.
+LabelReadResult ReadLabelStream(CLabelModel& label, ByteReader& in, const LabelReadOptions& options = {});
 
 // The sections, after their tags. Each returns false when the section broke.
-bool ReadPageAttrib(CLabelModel& label, ByteReader& in);
+// printer: the values that take the place of the file's (none: the file's).
+bool ReadPageAttrib(
+    CLabelModel& label, ByteReader& in, const std::optional<PrinterDefaults>& printer = std::nullopt);
 bool ReadPrintSettings(CLabelModel& label, ByteReader& in);
-// 0 for no records; 1 when the first record's database exists; -1 after the
-// missing-database message. *broken is set when the section does not fit.
+// 0 for no records; 1 when the first record's database exists; -1 when its
+// database file does not exist. *broken is set when the section does not fit.
 int ReadDbConnections(CLabelModel& label, ByteReader& in, bool* broken = nullptr);
 
-// The configured printer settings a label takes when it is read, with the
-// paper size kept between the cell size and 3000 mm.
+// The printer values a label takes when it is read, with the paper size kept
+// between the cell size and 3000 mm.
+void ApplyPrinterDefaults(const PrinterDefaults& printer, PageAttribBlock& page);
+// The same with the values the configuration holds now.
 void ApplyConfiguredPrinterSettings(PageAttribBlock& page);
 // Describes a connection to the database library.
 void ApplyDbConnection(int handle, const DbConnectionRecord& record);
 // A new database instance for every connection, described, connected, opened
-// and at its current record.
-void ReconnectDatabases(CLabelModel& label);
+// and at its current record. The names of the connections that did not
+// connect or open.
+QStringList ReconnectDatabases(CLabelModel& label);
 // Relinks, binds, pushes and evaluates every component.
 void RelinkAndRefresh(CLabelModel& label);
 

@@ -7,7 +7,6 @@
 #include "model/managers.h"
 #include "model/ui_prompts.h"
 #include "model/xml/xml_access.h"
-#include "shell/config/config_store.h"
 
 #include <cstring>
 #include <optional>
@@ -16,7 +15,6 @@ namespace pellanor {
 
 namespace {
 
-constexpr qint64 kMaxXmlLabelFileSize = qint64(512) << 20;
 constexpr int kXmlPreviewDotsPerMm = 8;
 
 template <class Record>
@@ -93,6 +91,19 @@ void ShowMessage(const char16_t* text)
     Prompts().ShowMessage(QString::fromUtf16(text));
 }
 
+// The page fields this form takes from the printer values.
+PageConfigValues PageConfigValuesOf(const PrinterDefaults& printer)
+{
+    PageConfigValues values;
+    values.speed = printer.speed;
+    values.density = printer.density;
+    values.printMode1 = printer.printMode1;
+    values.pageType = printer.pageType;
+    values.referenceX = static_cast<float>(printer.printShiftX);
+    values.referenceY = static_cast<float>(printer.printShiftY);
+    return values;
+}
+
 } // namespace
 
 LabelXmlData LabelXmlDataFromModel(CLabelModel& label)
@@ -132,8 +143,10 @@ void WriteLabelXml(XmlDoc doc, int number, CLabelModel& label)
     label.RefreshContents();
 }
 
-int ReadLabelXml(XmlDoc doc, int number, CLabelModel& label, ByteReader& file)
+int ReadLabelXml(
+    XmlDoc doc, int number, CLabelModel& label, ByteReader& file, const LabelReadOptions& options, LabelReadResult* report)
 {
+    const CLabelModel::ChangeBatch batch(label);
     // Components are made in the label as the document names them, so each
     // starts from the engine's record of a new component.
     std::vector<CComponentManager*> made;
@@ -145,16 +158,19 @@ int ReadLabelXml(XmlDoc doc, int number, CLabelModel& label, ByteReader& file)
         m->PullAttrib();
         return RecordOf(m).value_or(DefaultComponentRecord(kind));
     };
-    const PageConfigValues config = PageConfigValuesFromStore();
+    std::optional<PageConfigValues> config;
+    if (options.printer)
+        config = PageConfigValuesOf(*options.printer);
     LabelXmlData data;
-    if (ReadLabelXml(doc, number, &data, &config, newRecord) != 0)
+    if (ReadLabelXml(doc, number, &data, config ? &*config : nullptr, newRecord) != 0)
         return -1;
 
     label.SetPageAttrib(data.page);
     for (int i = 0; i < kPageImageCount; ++i)
-        label.PageImages()[i] = std::move(data.pagePictures[i]);
+        if (!data.pagePictures[i].empty())
+            label.SetPageImage(static_cast<PageImageIndex>(i), std::move(data.pagePictures[i]));
     if (data.printSettings)
-        label.PrintSettings() = *data.printSettings;
+        label.SetPrintSettings(*data.printSettings);
     PictureBudget pictures;
     for (std::size_t i = 0; i < data.components.size() && i < made.size(); ++i) {
         CComponentManager* m = made[i];
@@ -173,8 +189,13 @@ int ReadLabelXml(XmlDoc doc, int number, CLabelModel& label, ByteReader& file)
     }
     pictures.ReportHidden();
     // The trailer: connections, reconnected only when the first database exists.
-    if (ScanForDbTrailer(file) && ReadDbConnections(label, file) == 1)
-        ReconnectDatabases(label);
+    LabelReadResult read;
+    const int connections = ScanForDbTrailer(file) ? ReadDbConnections(label, file) : 0;
+    read.missingDatabase = connections < 0;
+    if (connections == 1 && options.reconnectDatabases)
+        read.failedConnections = ReconnectDatabases(label);
+    if (report)
+        *report = read;
     RelinkAndRefresh(label);
     label.SetModified(0);
     return data.cut ? 1 : 0;
@@ -208,7 +229,7 @@ bool WriteXmlContainer(const std::vector<CLabelModel*>& labels, const QString& p
     return true;
 }
 
-OpenedLabelFile ReadXmlLabelFile(const std::vector<std::uint8_t>& bytes)
+OpenedLabelFile ReadXmlLabelFile(const std::vector<std::uint8_t>& bytes, const LabelReadOptions& options)
 {
     OpenedLabelFile opened;
     ByteReader in(bytes);
@@ -219,11 +240,14 @@ OpenedLabelFile ReadXmlLabelFile(const std::vector<std::uint8_t>& bytes)
     }
     for (int number = 1;; ++number) {
         auto label = std::make_unique<CLabelModel>();
-        const int read = ReadLabelXml(document.doc, number, *label, in);
-        if (read < 0)
+        LabelReadResult read;
+        const int result = ReadLabelXml(document.doc, number, *label, in, options, &read);
+        if (result < 0)
             break;
         opened.labels.push_back(std::move(label));
-        if (read > 0) {
+        opened.missingDatabases += read.missingDatabase ? 1 : 0;
+        opened.failedConnections += read.failedConnections;
+        if (result > 0) {
             opened.damaged = true; // the labels after it are not read either
             break;
         }
@@ -231,26 +255,37 @@ OpenedLabelFile ReadXmlLabelFile(const std::vector<std::uint8_t>& bytes)
     return opened;
 }
 
+OpenedLabelFile ParseXmlLabelFile(const QString& path, const LabelReadOptions& options)
+{
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadLabelFileBytes(path);
+    if (!bytes) {
+        OpenedLabelFile unreadable;
+        unreadable.status = LabelFileStatus::Unreadable;
+        return unreadable;
+    }
+    return ReadXmlLabelFile(*bytes, options);
+}
+
 OpenedLabelFile OpenXmlLabelFile(const QString& path)
 {
-    QByteArray data;
-    if (ReadRegularFile(path, kMaxXmlLabelFileSize, &data) != RegularFileRead::Ok) {
-        ReportUnreadableLabelFile(path);
-        return {};
-    }
-    OpenedLabelFile opened = ReadXmlLabelFile(std::vector<std::uint8_t>(data.begin(), data.end()));
-    Cfg_SetLastOpenFile(path);
-    if (opened.damaged)
-        ReportDamagedLabelFile(path, opened.labels.size());
+    OpenedLabelFile opened = ParseXmlLabelFile(path, ConfiguredReadOptions());
+    ReportOpenedLabelFile(path, opened);
     return opened;
+}
+
+OpenedLabelFile ParseWorkAreaFile(const QString& path, const LabelReadOptions& options)
+{
+    const QString extension = LabelFileExtension(path);
+    if (extension == u"PVX" || extension == u"PWX")
+        return ParseXmlLabelFile(path, options);
+    return ParseLabelFile(path, options);
 }
 
 OpenedLabelFile OpenWorkAreaFile(const QString& path)
 {
-    const QString extension = LabelFileExtension(path);
-    if (extension == u"PVX" || extension == u"PWX")
-        return OpenXmlLabelFile(path);
-    return OpenLabelFile(path);
+    OpenedLabelFile opened = ParseWorkAreaFile(path, ConfiguredReadOptions());
+    ReportOpenedLabelFile(path, opened);
+    return opened;
 }
 
 bool SaveWorkAreaFile(const std::vector<CLabelModel*>& labels, const QString& path)

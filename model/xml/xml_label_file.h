@@ -6,6 +6,7 @@
 #include "common/io/byte_reader.h"
 #include "model/label_file.h"
 #include "model/label_model.h"
+#include "model/label_stream.h"
 #include "model/xml/pvx_file.h"
 
 #include <QString>
@@ -24,16 +25,18 @@ LabelXmlData LabelXmlDataFromModel(CLabelModel& label);
 void WriteLabelXml(XmlDoc doc, int number, CLabelModel& label);
 
 // Reads label number `number` into an empty label model: page record (with
-// the configured printer settings) and pictures, print settings, components
-// made in the label as they are read, then the label's trailer found from
-// the reader's position ("ABCD"): its connections, reconnected when the first
-// one's database exists; every component relinked, bound, pushed and
-// evaluated; the label not modified. -1 (nothing changed) when the document
-// has no such label, 1 when the label held more than a label may (what lay
-// past the bounds is not read; see label_limits.h), else 0. A picture too
-// large, or past the label's room for pictures, is shown as missing and the
-// user told so.
-int ReadLabelXml(XmlDoc doc, int number, CLabelModel& label, ByteReader& file);
+// the options' printer values) and pictures, print settings, components made
+// in the label as they are read, then the label's trailer found from the
+// reader's position ("ABCD"): its connections, reconnected (when the options
+// say so) when the first one's database exists; every component relinked,
+// bound, pushed and evaluated; the label not modified. -1 (nothing changed)
+// when the document has no such label, 1 when the label held more than a
+// label may (what lay past the bounds is not read; see label_limits.h), else
+// 0. A picture too large, or past the label's room for pictures, is shown as
+// missing and the user told so. *report (when given) learns of a missing
+// database file and the connections that would not connect.
+int ReadLabelXml(XmlDoc doc, int number, CLabelModel& label, ByteReader& file, const LabelReadOptions& options = {},
+    LabelReadResult* report = nullptr);
 
 // The whole file; empty without labels or when the document cannot be
 // written.
@@ -45,18 +48,23 @@ bool WriteXmlContainer(const std::vector<CLabelModel*>& labels, const QString& p
 
 // The labels of a file's bytes: none when the file is damaged (short, a
 // length past its end, no "XDAR" chunk, bad LZMA, a document that does not
-// parse) or holds no label.
-OpenedLabelFile ReadXmlLabelFile(const std::vector<std::uint8_t>& bytes);
-// Opens an XML label file: "打开文件 <path> 失败!" when it cannot be read; a
-// damaged file gives no label and says so. The path becomes the last opened
-// file when the file was read.
+// parse) or holds no label. Shows nothing.
+OpenedLabelFile ReadXmlLabelFile(const std::vector<std::uint8_t>& bytes, const LabelReadOptions& options = {});
+// Reads an XML label file (Unreadable when it cannot be read); shows and
+// records nothing.
+OpenedLabelFile ParseXmlLabelFile(const QString& path, const LabelReadOptions& options = {});
+// Opens an XML label file: ParseXmlLabelFile with the configured options,
+// then ReportOpenedLabelFile ("打开文件 <path> 失败!" when it cannot be read; a
+// damaged file gives no label and says so; so does a file without labels).
 OpenedLabelFile OpenXmlLabelFile(const QString& path);
 
-// A work area's file by its extension, without regard to case. Opening:
-// "PVX" and "PWX" as XML label files, anything else as OpenLabelFile does
-// (binary "PVB"/"PWB", the message for a name without extension, nothing
-// read for another extension). Saving: ".PVX" as an XML label file, ".PVB"
-// and ".PWB" as binary ones; another extension writes nothing (false).
+// A work area's file by its extension, without regard to case. Reading:
+// "PVX" and "PWX" as XML label files, anything else as ParseLabelFile does
+// (binary "PVB"/"PWB", NoExtension, OtherFile). Opening: the same with the
+// configured options, then ReportOpenedLabelFile. Saving: ".PVX" as an XML
+// label file, ".PVB" and ".PWB" as binary ones; another extension writes
+// nothing (false).
+OpenedLabelFile ParseWorkAreaFile(const QString& path, const LabelReadOptions& options = {});
 OpenedLabelFile OpenWorkAreaFile(const QString& path);
 bool SaveWorkAreaFile(const std::vector<CLabelModel*>& labels, const QString& path);
 

@@ -115,14 +115,14 @@ std::unique_ptr<CLabelModel> EveryKindLabel()
     page.LeftLaceSize = 1;
     page.LeftLaceWidth = 3;
     label->SetPageAttrib(page);
-    label->PageImages()[PAGE_IMAGE_BACKGROUND] = model_test::PngBytes(20, 16, Qt::black);
-    label->PageImages()[PAGE_IMAGE_LEFT_LACE] = model_test::PngBytes(4, 6, Qt::black);
+    label->SetPageImage(PAGE_IMAGE_BACKGROUND, model_test::PngBytes(20, 16, Qt::black));
+    label->SetPageImage(PAGE_IMAGE_LEFT_LACE, model_test::PngBytes(4, 6, Qt::black));
 
     PrintSettingsBlock settings = MakeDefaultPrintSettings();
     settings.copies = 2;
     settings.compressed = 1;
     settings.printMode = 0;
-    label->PrintSettings() = settings;
+    label->SetPrintSettings(settings);
 
     CComponentManager* title = Named(label->AddText(2, 1), "Title");
     SetSources(title, { ScreenSource(QStringLiteral("Pellanor lot ")), SerialSource(QStringLiteral("0041")) });
@@ -141,7 +141,7 @@ std::unique_ptr<CLabelModel> EveryKindLabel()
     picture->SetImage(model_test::PngBytes(12, 8, Qt::black));
     picture->PushAttrib();
     label->AddRfid(30, 70);
-    label->Connections().push_back(ItemsConnection());
+    label->AddConnection(ItemsConnection());
     ReconnectDatabases(*label);
     Finish(*label);
     return label;
@@ -153,7 +153,7 @@ std::unique_ptr<CLabelModel> DatesLabel()
     PrintSettingsBlock settings = MakeDefaultPrintSettings();
     settings.compressed = 0;
     settings.printMode = 1;
-    label->PrintSettings() = settings;
+    label->SetPrintSettings(settings);
 
     CComponentManager* when = Named(label->AddText(2, 2), "When");
     SetSources(when, { DateSource(QStringLiteral("yyyy-MM-dd")), ScreenSource(QStringLiteral(" ")),

@@ -164,7 +164,7 @@ TEST_F(PictureBoundsTest, BinaryFile)
 {
     // Written without handing the pictures to the engine, so nothing is decoded here.
     auto label = std::make_unique<CLabelModel>();
-    ApplyConfiguredPrinterSettings(label->PageAttrib());
+    model_test::EditPage(*label, ApplyConfiguredPrinterSettings);
     for (const Bytes& bytes : pictures_)
         static_cast<CPictureManager*>(label->AddPicture(1, 1))->SetImage(bytes);
     const Bytes file = BuildLabelStream(*label);
@@ -209,13 +209,14 @@ TEST_F(PictureBoundsTest, XmlFile)
 TEST_F(PictureBoundsTest, PagePictureDecompressionBomb)
 {
     auto label = std::make_unique<CLabelModel>();
-    PageAttribBlock& page = label->PageAttrib();
+    PageAttribBlock page = label->PageAttrib();
     page.LabelSizeWidth = 20;
     page.LabelSizeHeight = 10;
     CalcPageSize(page);
     page.HaveBackgroundImage = 1;
-    label->PageImages()[PAGE_IMAGE_BACKGROUND] = pictures_.front();
+    label->SetPageImage(PAGE_IMAGE_BACKGROUND, pictures_.front());
     page.BackgroundImageSize = static_cast<std::int32_t>(pictures_.front().size());
+    label->SetPageAttrib(page);
     const std::string summary = InCappedChild(kChildRoom, [&] {
         const QImage image = RenderFixedImage(*label, 8);
         return std::to_string(image.width()) + "x" + std::to_string(image.height()) + " "

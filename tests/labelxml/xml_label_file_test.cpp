@@ -68,16 +68,17 @@ protected:
     std::unique_ptr<CLabelModel> EveryKindLabel()
     {
         auto label = std::make_unique<CLabelModel>();
-        ApplyConfiguredPrinterSettings(label->PageAttrib());
-        PageAttribBlock& page = label->PageAttrib();
+        PageAttribBlock page = label->PageAttrib();
+        ApplyConfiguredPrinterSettings(page);
         page.TwoPart = 1;
         page.MultiLabel = 1;
         page.CutterMode = 1;
         page.CutterNum = 4;
         page.HaveBackgroundImage = 1;
-        label->PageImages()[PAGE_IMAGE_BACKGROUND] = PngOf(8, 8);
+        label->SetPageImage(PAGE_IMAGE_BACKGROUND, PngOf(8, 8));
         page.BackgroundImageSize = static_cast<std::int32_t>(label->PageImages()[PAGE_IMAGE_BACKGROUND].size());
-        label->PrintSettings().copies = 7;
+        label->SetPageAttrib(page);
+        model_test::EditPrintSettings(*label, [](PrintSettingsBlock& settings) { settings.copies = 7; });
         CComponentManager* text = label->AddText(1, 2);
         text->SetName("T");
         model_test::SetSources(text, model_test::EveryKindOfSource());
@@ -99,7 +100,7 @@ protected:
         WriteWideField(connection.Source, WriteCsv());
         WriteWideField(connection.UsedTables, QStringLiteral(","));
         connection.Hdr = 1;
-        label->Connections().push_back(connection);
+        label->AddConnection(connection);
         label->ClearSelection();
         label->RefreshContents();
         return label;
@@ -111,13 +112,15 @@ protected:
 TEST_F(XmlLabelFileTest, BinaryToXmlToBinaryKeepsWhatTheXmlFormCarries)
 {
     auto original = EveryKindLabel();
-    const OpenedLabelFile fromBinary = ReadBinaryLabelFile(BuildBinaryLabelFile({original.get()}));
+    // Read as the open steps read: configured printer values, databases connected.
+    const LabelReadOptions options = ConfiguredReadOptions();
+    const OpenedLabelFile fromBinary = ReadBinaryLabelFile(BuildBinaryLabelFile({original.get()}), options);
     ASSERT_EQ(fromBinary.labels.size(), 1u);
     const Bytes pvx = BuildXmlLabelFile(Pointers(fromBinary.labels));
     ASSERT_FALSE(pvx.empty());
-    const OpenedLabelFile fromXml = ReadXmlLabelFile(pvx);
+    const OpenedLabelFile fromXml = ReadXmlLabelFile(pvx, options);
     ASSERT_EQ(fromXml.labels.size(), 1u);
-    const OpenedLabelFile again = ReadBinaryLabelFile(BuildBinaryLabelFile(Pointers(fromXml.labels)));
+    const OpenedLabelFile again = ReadBinaryLabelFile(BuildBinaryLabelFile(Pointers(fromXml.labels)), options);
     ASSERT_EQ(again.labels.size(), 1u);
 
     const std::string expected = XmlFormOf(Pointers(fromBinary.labels));
@@ -146,7 +149,7 @@ TEST_F(XmlLabelFileTest, TwoLabelsThroughAFileWithTheirTrailers)
 {
     auto first = EveryKindLabel();
     auto second = std::make_unique<CLabelModel>();
-    second->PageAttrib().LabelSizeWidth = 50.9f;
+    model_test::EditPage(*second, [](PageAttribBlock& page) { page.LabelSizeWidth = 50.9f; });
     second->AddBox(1, 1);
     const QString path = dir_.filePath(QStringLiteral("two.PVX"));
     ASSERT_TRUE(WriteXmlContainer({first.get(), second.get()}, path));
@@ -199,8 +202,13 @@ TEST_F(XmlLabelFileTest, AMissingDatabaseIsReportedAndNotReconnected)
     connection.DbType = DbKindText;
     WriteWideField(connection.DbAlias, QStringLiteral("gone"));
     WriteWideField(connection.Source, dir_.filePath(QStringLiteral("gone.csv")));
-    label->Connections().push_back(connection);
-    const OpenedLabelFile opened = ReadXmlLabelFile(BuildXmlLabelFile({label.get()}));
+    label->AddConnection(connection);
+    const QString path = dir_.filePath(QStringLiteral("gone.PVX"));
+    ASSERT_TRUE(WriteXmlContainer({label.get()}, path));
+    const OpenedLabelFile parsed = ParseXmlLabelFile(path, ConfiguredReadOptions());
+    EXPECT_EQ(parsed.missingDatabases, 1);
+    EXPECT_TRUE(prompts_.shown.isEmpty()) << "the reader shows nothing";
+    const OpenedLabelFile opened = OpenXmlLabelFile(path);
     ASSERT_EQ(opened.labels.size(), 1u);
     ASSERT_EQ(opened.labels[0]->Connections().size(), 1u);
     EXPECT_EQ(opened.labels[0]->Connections()[0].AdoHandle, 0);

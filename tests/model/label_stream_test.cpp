@@ -60,7 +60,7 @@ protected:
     static std::unique_ptr<CLabelModel> NewLabel()
     {
         auto label = std::make_unique<CLabelModel>();
-        ApplyConfiguredPrinterSettings(label->PageAttrib());
+        EditPage(*label, ApplyConfiguredPrinterSettings);
         return label;
     }
 
@@ -96,7 +96,7 @@ protected:
         WriteWideField(connection.Source, csvPath);
         WriteWideField(connection.UsedTables, QStringLiteral(","));
         connection.Hdr = 1;
-        label.Connections().push_back(connection);
+        label.AddConnection(connection);
         label.ClearSelection();
         for (CComponentManager* m : label.Components())
             label.LinkObjectSources(m);
@@ -121,7 +121,7 @@ constexpr std::size_t kSettingsSectionEnd = kPageSectionEnd + 8 + sizeof(PrintSe
 TEST_F(StreamTest, EmptyLabelGoldenBytes)
 {
     auto label = NewLabel();
-    label->PrintSettings().copies = 3;
+    EditPrintSettings(*label, [](PrintSettingsBlock& settings) { settings.copies = 3; });
     const Bytes bytes = BuildLabelStream(*label);
     ASSERT_EQ(bytes.size(), 5064u);
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 8), (Bytes { 0x01, 0x00, 0x02, 0x00, 0x80, 0x06, 0x00, 0x00 }));
@@ -215,7 +215,7 @@ TEST_F(StreamTest, EveryKindAndEveryDataSourceKindRoundTrip)
     // Read it back: the same label, reconnected, and the same bytes again.
     auto read = std::make_unique<CLabelModel>();
     ByteReader in(first);
-    const LabelReadResult result = ReadLabelStream(*read, in);
+    const LabelReadResult result = ReadLabelStream(*read, in, ConfiguredReadOptions());
     EXPECT_FALSE(result.damaged);
     ASSERT_EQ(read->ComponentCount(), 6);
     const DataSourceList& sources = read->Component(0)->GetDataSourceList();
@@ -245,9 +245,11 @@ TEST_F(StreamTest, TwoLabelFileStopsAtTheSecondLabel)
     auto first = NewLabel();
     first->AddText(1, 1);
     auto second = NewLabel();
-    second->PageAttrib().LabelSizeWidth = 50.9f;
-    second->PageAttrib().LabelSizeHeight = 30.2f;
-    CalcPageSize(second->PageAttrib());
+    EditPage(*second, [](PageAttribBlock& page) {
+        page.LabelSizeWidth = 50.9f;
+        page.LabelSizeHeight = 30.2f;
+        CalcPageSize(page);
+    });
     second->AddBox(2, 2);
     const Bytes file = BuildBinaryLabelFile({ first.get(), second.get() });
 
@@ -291,8 +293,10 @@ TEST_F(StreamTest, PreviewShowsAtMostFiveLabels)
     std::vector<CLabelModel*> labels;
     for (int i = 0; i < 6; ++i) {
         owned.push_back(NewLabel());
-        owned.back()->PageAttrib().LabelSizeHeight = 40.0f + float(i) * 10.0f;
-        CalcPageSize(owned.back()->PageAttrib());
+        EditPage(*owned.back(), [i](PageAttribBlock& page) {
+            page.LabelSizeHeight = 40.0f + float(i) * 10.0f;
+            CalcPageSize(page);
+        });
         labels.push_back(owned.back().get());
     }
     // The sixth label (the highest) is not shown.
@@ -332,7 +336,7 @@ TEST_F(StreamTest, PreviewSizeFollowsTheLabelCellInWholeMillimetres)
         std::vector<CLabelModel*> labels;
         for (const Page& p : c.pages) {
             owned.push_back(NewLabel());
-            PageAttribBlock& page = owned.back()->PageAttrib();
+            PageAttribBlock page = owned.back()->PageAttrib();
             page.LabelSizeWidth = p.width;
             page.LabelSizeHeight = p.height;
             page.LeftDis = p.left;
@@ -341,6 +345,7 @@ TEST_F(StreamTest, PreviewSizeFollowsTheLabelCellInWholeMillimetres)
             page.Cols = p.cols;
             page.MultiLabel = p.multiLabel;
             CalcPageSize(page);
+            owned.back()->SetPageAttrib(page);
             labels.push_back(owned.back().get());
         }
         EXPECT_EQ(RenderPreview(labels, c.dotsPerMm).size(), c.size);
@@ -423,7 +428,7 @@ struct Sample {
 Sample MakeSample()
 {
     auto label = std::make_unique<CLabelModel>();
-    ApplyConfiguredPrinterSettings(label->PageAttrib());
+    EditPage(*label, ApplyConfiguredPrinterSettings);
     CComponentManager* text = label->AddText(1, 1);
     SetSources(text, { ScreenSource("x") });
     label->AddBox(2, 2);
@@ -532,18 +537,19 @@ TEST_F(StreamTest, ComponentsPastTheLabelBoundEndTheReading)
 TEST_F(StreamTest, PagePictures)
 {
     auto label = NewLabel();
-    PageAttribBlock& page = label->PageAttrib();
+    PageAttribBlock page = label->PageAttrib();
     const Bytes background = PngOf(3, 3);
     const Bytes lace = PngOf(1, 5);
     page.HaveBackgroundImage = 1;
     page.BackgroundImageSize = static_cast<std::int32_t>(background.size());
-    label->PageImages()[PAGE_IMAGE_BACKGROUND] = background;
+    label->SetPageImage(PAGE_IMAGE_BACKGROUND, background);
     page.HaveLeftLace = 2; // no picture is written for a flag other than 1
     page.LeftLaceSize = 5;
-    label->PageImages()[PAGE_IMAGE_LEFT_LACE] = lace;
+    label->SetPageImage(PAGE_IMAGE_LEFT_LACE, lace);
     page.HaveRightLace = 1; // flag and size without a picture (a damaged file)
     page.RightLaceSize = 7;
-    label->PrintSettings().copies = 9;
+    label->SetPageAttrib(page);
+    EditPrintSettings(*label, [](PrintSettingsBlock& settings) { settings.copies = 9; });
     const Bytes bytes = BuildLabelStream(*label);
     ASSERT_EQ(bytes.size(), 5064u + 8 + background.size());
     EXPECT_EQ(WordAt(bytes, kPageSectionEnd), 0u);
@@ -593,16 +599,18 @@ TEST_F(StreamTest, ConfiguredPrinterSettingsAndPaperClamps)
         Cfg_SetPageWidthPI(c.configured);
         Cfg_SetPageHeightPI(c.configured);
         auto label = std::make_unique<CLabelModel>();
-        label->PageAttrib().PageSizeWidth = c.cell;
-        label->PageAttrib().PageSizeHeight = c.cell;
-        label->PageAttrib().LabelSizeWidth = 120.0f;
-        label->PageAttrib().LabelSizeHeight = 120.0f;
-        label->PageAttrib().Speed = 1;
-        label->PageAttrib().DPI = 300;
+        EditPage(*label, [&](PageAttribBlock& page) {
+            page.PageSizeWidth = c.cell;
+            page.PageSizeHeight = c.cell;
+            page.LabelSizeWidth = 120.0f;
+            page.LabelSizeHeight = 120.0f;
+            page.Speed = 1;
+            page.DPI = 300;
+        });
         const Bytes bytes = BuildLabelStream(*label);
         auto read = std::make_unique<CLabelModel>();
         ByteReader in(bytes);
-        ReadLabelStream(*read, in);
+        ReadLabelStream(*read, in, ConfiguredReadOptions());
         EXPECT_EQ(read->PageAttrib().PageSizeWidthPI, c.expected);
         EXPECT_EQ(read->PageAttrib().PageSizeHeightPI, c.expected);
         EXPECT_EQ(read->PageAttrib().Speed, 5);
@@ -624,15 +632,34 @@ TEST_F(StreamTest, MissingDatabaseFileIsReportedAndKept)
     DbConnectionRecord connection = NewDbConnectionRecord();
     connection.DbType = DbKindText;
     WriteWideField(connection.Source, dir_.filePath(QStringLiteral("gone.csv")));
-    label->Connections() = { connection, connection };
-    const Bytes bytes = BuildLabelStream(*label);
-    auto read = std::make_unique<CLabelModel>();
-    ByteReader in(bytes);
-    EXPECT_FALSE(ReadLabelStream(*read, in).damaged);
-    EXPECT_EQ(prompts_.shown, QStringList { QString::fromUtf16(kMissingDatabaseMessage) });
-    ASSERT_EQ(read->Connections().size(), 2u);
-    EXPECT_NE(read->Connections()[0].AdoHandle, 0);
-    EXPECT_NE(read->Connections()[1].AdoHandle, read->Connections()[0].AdoHandle);
+    WriteWideField(connection.DbAlias, QStringLiteral("first"));
+    DbConnectionRecord second = connection;
+    WriteWideField(second.DbAlias, QStringLiteral("second"));
+    label->SetConnections({ connection, second });
+    const QString path = dir_.filePath(QStringLiteral("gone.PVB"));
+    ASSERT_EQ(SaveLabelFile(*label, path), 0);
+
+    // The reader tells of the missing file and connects nothing.
+    const OpenedLabelFile parsed = ParseLabelFile(path);
+    EXPECT_FALSE(parsed.damaged);
+    EXPECT_EQ(parsed.missingDatabases, 1);
+    EXPECT_TRUE(parsed.failedConnections.isEmpty());
+    ASSERT_EQ(parsed.labels.size(), 1u);
+    ASSERT_EQ(parsed.labels[0]->Connections().size(), 2u);
+    EXPECT_EQ(parsed.labels[0]->Connections()[0].AdoHandle, 0);
+    EXPECT_TRUE(prompts_.shown.isEmpty());
+
+    // Opening says so, gives every connection an instance of its own, and
+    // names those that would not connect; the label opens all the same.
+    const OpenedLabelFile opened = OpenLabelFile(path);
+    ASSERT_EQ(opened.labels.size(), 1u);
+    const CLabelModel& read = *opened.labels[0];
+    ASSERT_EQ(read.Connections().size(), 2u);
+    EXPECT_NE(read.Connections()[0].AdoHandle, 0);
+    EXPECT_NE(read.Connections()[1].AdoHandle, read.Connections()[0].AdoHandle);
+    EXPECT_EQ(prompts_.shown,
+        (QStringList { QString::fromUtf16(kMissingDatabaseMessage),
+            QString::fromUtf16(kConnectionsFailedMessage).arg(QStringLiteral("first”、“second")) }));
 }
 
 TEST_F(StreamTest, SavingIsAtomicAndFailuresAreShown)
@@ -696,29 +723,30 @@ namespace {
 TEST_F(StreamTest, PagePicturesInTheFixedImage)
 {
     CLabelModel label;
-    PageAttribBlock& page = label.PageAttrib();
+    PageAttribBlock page = label.PageAttrib();
     page.LabelSizeWidth = page.PageSizeWidth = 40;
     page.LabelSizeHeight = 30.6f;
 
-    label.PageImages()[PAGE_IMAGE_LEFT_LACE] = PngBytes(10, 20, Qt::red); // 5 mm wide -> 10 mm high tiles
+    label.SetPageImage(PAGE_IMAGE_LEFT_LACE, PngBytes(10, 20, Qt::red)); // 5 mm wide -> 10 mm high tiles
     page.HaveLeftLace = 1;
     page.LeftLaceSize = static_cast<std::int32_t>(label.PageImages()[PAGE_IMAGE_LEFT_LACE].size());
     page.LeftLaceMargin = 1;
     page.LeftLaceWidth = 5;
 
-    label.PageImages()[PAGE_IMAGE_RIGHT_LACE] = PngBytes(4, 4, Qt::blue);
+    label.SetPageImage(PAGE_IMAGE_RIGHT_LACE, PngBytes(4, 4, Qt::blue));
     page.HaveRightLace = 0; // switched off: not drawn
     page.RightLaceSize = static_cast<std::int32_t>(label.PageImages()[PAGE_IMAGE_RIGHT_LACE].size());
     page.RightLaceMargin = 1;
     page.RightLaceWidth = 5;
 
-    label.PageImages()[PAGE_IMAGE_BACKGROUND] = PngBytes(4, 4, Qt::green);
+    label.SetPageImage(PAGE_IMAGE_BACKGROUND, PngBytes(4, 4, Qt::green));
     page.HaveBackgroundImage = 1;
     page.BackgroundImageSize = static_cast<std::int32_t>(label.PageImages()[PAGE_IMAGE_BACKGROUND].size());
     page.BkImageLeftMargin = 20;
     page.BkImageRightMargin = 10;
     page.BkImageTopMargin = 10;
     page.BkImageBottomMargin = 10.6f;
+    label.SetPageAttrib(page);
 
     const int dpm = 4;
     const QImage image = RenderFixedImage(label, dpm);
@@ -738,6 +766,7 @@ TEST_F(StreamTest, PagePicturesInTheFixedImage)
 
     // Switching the right lace on draws it at the page's right edge less its margin.
     page.HaveRightLace = 1;
+    label.SetPageAttrib(page);
     EXPECT_EQ(RenderFixedImage(label, dpm).pixelColor(int(36.5 * dpm), 5 * dpm), QColor(Qt::blue));
 }
 
@@ -769,7 +798,9 @@ TEST_F(StreamTest, PictureComponentsAreDrawnAfterPushCopyAndRead)
     EXPECT_GT(CountPixels(RenderFixedImage(*label, dpm), Qt::red), 0) << "after a second push";
 
     CLabelModel other;
-    other.AppendComponent(CloneComponentToLabel(picture, other.Context(), 1, 1, 8));
+    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter context(&device);
+    other.AppendComponent(CloneComponentToLabel(picture, &context, 1, 1, 8));
     EXPECT_GT(CountPixels(RenderFixedImage(other, dpm), Qt::red), 0) << "after a copy into a label";
 
     const Bytes bytes = BuildLabelStream(*label);

@@ -49,10 +49,10 @@ private:
 
 TEST_F(LabelTest, AddFunctionsSelectAndAppend)
 {
-    label_->SetViewScale(3.0f, 3.0f);
-    CComponentManager* text = label_->AddText(1, 2);
-    CComponentManager* barcode = label_->AddBarcode(3, 4);
-    CComponentManager* box = label_->AddBox(5, 6);
+    const ViewScale scale { 3.0f, 3.0f };
+    CComponentManager* text = label_->AddText(1, 2, scale);
+    CComponentManager* barcode = label_->AddBarcode(3, 4, scale);
+    CComponentManager* box = label_->AddBox(5, 6, scale);
     label_->AddLine(0, 0);
     label_->AddEllipse(0, 0);
     label_->AddPicture(0, 0);
@@ -259,7 +259,7 @@ TEST_F(LabelTest, DatabaseSourcesReadTheLabelsConnections)
     ASSERT_EQ(Ado_Connect(items.AdoHandle), 0);
     ASSERT_EQ(Ado_Open(items.AdoHandle, 0), 0);
     Ado_UpdateRecord(items.AdoHandle);
-    label_->Connections() = { other, items };
+    label_->SetConnections({ other, items });
 
     CComponentManager* text = Text("T", { DatabaseSource("items", "Name") });
     CComponentManager* unbound = Text("U", { DatabaseSource("nothing", "Name") });

@@ -31,6 +31,23 @@ QString Content(pellanor::CComponentManager* m);
 // The link of the first object source of a component (0 without one).
 std::uint32_t FirstObjectLink(pellanor::CComponentManager* m);
 
+// Changes a label's page record or print settings through the model's
+// setters: edit(record).
+template <class Edit>
+void EditPage(pellanor::CLabelModel& label, Edit edit)
+{
+    pellanor::PageAttribBlock page = label.PageAttrib();
+    edit(page);
+    label.SetPageAttrib(page);
+}
+template <class Edit>
+void EditPrintSettings(pellanor::CLabelModel& label, Edit edit)
+{
+    pellanor::PrintSettingsBlock settings = label.PrintSettings();
+    edit(settings);
+    label.SetPrintSettings(settings);
+}
+
 // The bytes of a PNG image of one colour.
 std::vector<std::uint8_t> PngBytes(int width, int height, QColor colour = Qt::darkGreen);
 

@@ -85,8 +85,9 @@ protected:
     {
         LabelModelPrintLabel printLabel(*label_);
         int cursor = 0;
-        std::optional<JobItems> items
-            = BuildLabelJob(printLabel, settings, label_->PageAttrib(), { .dotsPerMm = kDpm }, cursor, 1);
+        PageAttribBlock page = label_->PageAttrib();
+        std::optional<JobItems> items = BuildLabelJob(printLabel, settings, page, { .dotsPerMm = kDpm }, cursor, 1);
+        label_->SetPageAttrib(page);
         EXPECT_TRUE(items);
         return items.value_or(JobItems {});
     }
@@ -268,8 +269,10 @@ TEST_F(LabelPrintTest, PrinterDrawnBarcodesTurnWithTheRows)
     for (const int pageDir : { 1, 0 }) {
         for (const int rotate180 : { 0, 1 }) {
             SCOPED_TRACE("PageDir " + std::to_string(pageDir) + " Rotate180 " + std::to_string(rotate180));
-            label_->PageAttrib().PageDir = pageDir;
-            label_->PageAttrib().Rotate180 = rotate180;
+            model_test::EditPage(*label_, [&](PageAttribBlock& page) {
+                page.PageDir = pageDir;
+                page.Rotate180 = rotate180;
+            });
             const OrientationType type = PrintOrientationType(label_->PageAttrib());
             PrintSettingsBlock settings = MakeDefaultPrintSettings();
             settings.printMode = 1;
@@ -343,7 +346,8 @@ TEST_F(LabelPrintTest, UnsupportedGoesIntoImageAndEncodeErrorRefuses)
     ean->SetName(QStringLiteral("EAN"));
     EXPECT_TRUE(printLabel.PrintRefusal().startsWith(QStringLiteral("EAN: "))) << printLabel.PrintRefusal().toStdString();
     int cursor = 0;
-    EXPECT_FALSE(BuildLabelJob(printLabel, settings, label_->PageAttrib(), { .dotsPerMm = kDpm }, cursor, 1));
+    PageAttribBlock page = label_->PageAttrib();
+    EXPECT_FALSE(BuildLabelJob(printLabel, settings, page, { .dotsPerMm = kDpm }, cursor, 1));
 }
 
 // A barcode whose content is empty for this record (a blank field) prints
@@ -405,7 +409,7 @@ TEST_F(LabelPrintTest, SerialNumbersStepWithTheRecords)
 // cells read [1001, 1001], [1001, 1002], [1002, 1002].
 TEST_F(LabelPrintTest, ComposedSheetsOfRealLabels)
 {
-    PageAttribBlock& page = label_->PageAttrib();
+    PageAttribBlock page = label_->PageAttrib();
     page.LabelSizeWidth = 72;
     page.LabelSizeHeight = 30;
     page.PageSizeWidth = 34;
@@ -415,6 +419,7 @@ TEST_F(LabelPrintTest, ComposedSheetsOfRealLabels)
     page.ColsSpace = 4;
     page.RowsSpace = 0;
     page.MultiLabel = 0;
+    label_->SetPageAttrib(page);
     AddBarcode(3, 4, BARCODE_CODE128, 0.25f, { SerialSource(QStringLiteral("1001")) });
     AddText(3, 20, { SerialSource(QStringLiteral("1001")) });
     PrintSettingsBlock settings = MakeDefaultPrintSettings();
@@ -516,7 +521,7 @@ TEST_F(LabelPrintTest, PrintTemplateNextToTheLabel)
     variable->SetPrintVariant(1);
     variable->SetVariantOrder(1);
     variable->PushAttrib();
-    label_->PrintSettings().copies = 4;
+    model_test::EditPrintSettings(*label_, [](PrintSettingsBlock& settings) { settings.copies = 4; });
 
     EXPECT_EQ(GeneratePrintTemplate(*label_, dir_.filePath(QStringLiteral("tpl")), false), TemplateWriteResult::Written);
     EXPECT_EQ(label_->FilePath(), dir_.filePath(QStringLiteral("tpl.PVB")));
@@ -589,8 +594,10 @@ TEST_F(LabelPrintTest, TextVariableInTheTemplateTurnsWithTheLabel)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        label_->PageAttrib().PageDir = c.pageDir;
-        label_->PageAttrib().Rotate180 = c.rotate180;
+        model_test::EditPage(*label_, [&](PageAttribBlock& page) {
+            page.PageDir = c.pageDir;
+            page.Rotate180 = c.rotate180;
+        });
         ASSERT_EQ(GeneratePrintTemplate(*label_, dir_.filePath(QStringLiteral("serial")), false),
             TemplateWriteResult::Written);
         const pl::Stream stream = pl::Decode(FileBytes(dir_.filePath(QStringLiteral("serial.FRM"))).toStdString());
@@ -660,12 +667,11 @@ TEST(CutterField, LastSuccessfulReadWins)
         return record;
     };
     CLabelModel label;
-    label.Connections() = { connect(QStringLiteral("Name")), connect(QStringLiteral("Cut")),
-        connect(QStringLiteral("NoSuchField")) };
+    label.SetConnections({ connect(QStringLiteral("Name")), connect(QStringLiteral("Cut")),
+        connect(QStringLiteral("NoSuchField")) });
     EXPECT_EQ(CutterFieldText(label), QStringLiteral("1"));
 
-    label.Connections().pop_back();
-    label.Connections().pop_back();
+    label.SetConnections({ label.Connections().front() });
     EXPECT_EQ(CutterFieldText(label), QStringLiteral("bolt"));
     for (const DbConnectionRecord& record : label.Connections())
         Ado_Release(record.AdoHandle);

@@ -115,6 +115,17 @@ protected:
     std::unique_ptr<CLabelModel> label_;
 };
 
+// The job on the label's own page record, which takes the orientation type.
+std::optional<JobItems> LabelJob(LabelModelPrintLabel& printLabel, CLabelModel& label,
+    const PrintSettingsBlock& settings, int& cursor, int cellsOnSheet)
+{
+    PageAttribBlock page = label.PageAttrib();
+    std::optional<JobItems> items
+        = BuildLabelJob(printLabel, settings, page, { .dotsPerMm = kDpm }, cursor, cellsOnSheet);
+    label.SetPageAttrib(page);
+    return items;
+}
+
 // Single labels in label mode and page mode, then composed 2 x 1 sheets.
 QByteArray RunRecords(CLabelModel& label)
 {
@@ -126,7 +137,7 @@ QByteArray RunRecords(CLabelModel& label)
         settings.printMode = printMode;
         for (int record = 0; record < 4; ++record) {
             int cursor = 0;
-            const auto items = BuildLabelJob(printLabel, settings, label.PageAttrib(), { .dotsPerMm = kDpm }, cursor, 1);
+            const auto items = LabelJob(printLabel, label, settings, cursor, 1);
             out.append("label\n");
             if (items)
                 AppendItems(out, *items);
@@ -134,20 +145,20 @@ QByteArray RunRecords(CLabelModel& label)
         }
     }
 
-    PageAttribBlock& page = label.PageAttrib();
+    PageAttribBlock page = label.PageAttrib();
     page.LabelSizeWidth = 150;
     page.PageSizeWidth = 72;
     page.Cols = 2;
     page.Rows = 1;
     page.ColsSpace = 6;
     page.MultiLabel = 0;
+    label.SetPageAttrib(page);
     settings.printMode = 0;
     settings.copies = 3;
     const std::int64_t total = 3 * settings.copies;
     int cursor = 0;
     for (int sheet = 0; sheet < ComposedSheetCount(total, 2); ++sheet) {
-        const auto items = BuildLabelJob(
-            printLabel, settings, page, { .dotsPerMm = kDpm }, cursor, ComposedCellsOnSheet(sheet, 2, total));
+        const auto items = LabelJob(printLabel, label, settings, cursor, ComposedCellsOnSheet(sheet, 2, total));
         out.append("sheet\n");
         if (items)
             AppendItems(out, *items);

@@ -320,7 +320,7 @@ void DataSourcePageTest::sourcesBuiltThroughThePagesGiveTheContent()
     QCOMPARE(Ado_Connect(items.AdoHandle), 0);
     QCOMPARE(Ado_Open(items.AdoHandle, 0), 0);
     Ado_UpdateRecord(items.AdoHandle);
-    g_label->Connections() = { items };
+    g_label->SetConnections({ items });
 
     CComponentManager* named = g_label->AddText(0, 0);
     named->SetName(QStringLiteral("A"));
