@@ -79,7 +79,7 @@ using PageImageList = std::array<std::vector<std::uint8_t>, kPageImageCount>;
 
 class CLabelModel {
 public:
-    // A new label: the default page (Part of CPage) and the print settings a
+    // A new label: the default page of CPage and the print settings a
     // new label starts with (MakeDefaultPrintSettings with the
     // configuration's counts, compression, sensor and remember flags).
     CLabelModel();

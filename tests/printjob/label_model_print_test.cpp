@@ -10,6 +10,7 @@
 #include "platform/rowvane/rowvane.h"
 #include "printing/job/label_model_print.h"
 #include "printing/job/print_job.h"
+#include "shell/config/config_store.h"
 #include "common/text/wide_field.h"
 #include "tests/model/model_test_support.h"
 #include "tests/support/printer_language/printer_language.h"
@@ -172,6 +173,40 @@ std::vector<std::string> Contents(const JobItems& items)
         if (item.route == JobItem::Route::BarcodeContent)
             contents.push_back(item.bytes.toStdString());
     return contents;
+}
+
+// A label made by any path prints with the settings a new label starts with:
+// compressed images unless the configuration turns compression off, and the
+// configured counts.
+TEST_F(LabelPrintTest, ANewLabelPrintsWithTheConfiguredSettings)
+{
+    struct Case {
+        const char* name;
+        int configuredCompress; // -1: the configuration does not hold the key
+        const char* imageWord;
+    };
+    const Case cases[] = {
+        { "without configuration", -1, "GRAPH" },
+        { "compression on", 1, "GRAPH" },
+        { "compression off", 0, "BITMAP" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cfg_Open(QStringLiteral("tester"), dir_.filePath(QStringLiteral("%1.xml").arg(c.configuredCompress + 1)));
+        if (c.configuredCompress >= 0) {
+            Cfg_SetCompress(c.configuredCompress);
+            Cfg_SetSameNumber(3);
+        }
+        label_ = std::make_unique<CLabelModel>();
+        Cfg_Close();
+        AddText(2, 2, { ScreenSource(QStringLiteral("Pellanor")) });
+        label_->AddBox(1, 10);
+        const pl::Job job = DecodeOne(Job(label_->PrintSettings()));
+        ASSERT_EQ(job.images.size(), 1u);
+        EXPECT_EQ(job.images[0].word, c.imageWord);
+        EXPECT_EQ(job.copies, c.configuredCompress >= 0 ? 3 : 1);
+        EXPECT_EQ(label_->PrintSettings().tcpPort, 9001);
+    }
 }
 
 // A label with texts, shapes and four barcodes, two of them drawn by the

@@ -1,0 +1,196 @@
+// What a label model tells its listener: every operation, the one notice it
+// gives (or none), with what changed and the components it touched.
+#include "tests/model/model_test_support.h"
+
+#include "model/label_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+using namespace pellanor;
+using namespace model_test;
+
+class RecordingListener final : public LabelModelListener {
+public:
+    void LabelModelChanged(const LabelChanges& changes) override { notices.push_back(changes); }
+    std::vector<LabelChanges> notices;
+};
+
+// A label with S (a text), T (a text taking its content from S) and a box B,
+// ids 1, 2 and 3; nothing selected.
+struct Sample {
+    CLabelModel label;
+    CComponentManager* s = nullptr;
+    CComponentManager* t = nullptr;
+    CComponentManager* b = nullptr;
+    std::vector<std::uint8_t> stream;
+
+    Sample()
+    {
+        s = label.AddText(1, 1);
+        s->SetName(QStringLiteral("S"));
+        SetSources(s, { ScreenSource(QStringLiteral("source")) });
+        t = label.AddText(1, 10);
+        t->SetName(QStringLiteral("T"));
+        SetSources(t, { ObjectSource(QStringLiteral("S")) });
+        b = label.AddBox(1, 20);
+        label.ClearSelection();
+        for (CComponentManager* m : label.Components())
+            label.LinkObjectSources(m);
+        label.RefreshContents();
+    }
+};
+
+constexpr unsigned kNone = 0;
+constexpr ComponentId kS = 1, kT = 2, kB = 3, kNew = 4;
+constexpr unsigned kComponents = LABEL_CHANGED_COMPONENTS;
+constexpr unsigned kSelection = LABEL_CHANGED_SELECTION;
+
+struct Case {
+    const char* name;
+    std::function<void(Sample&)> prepare; // before the listener is set; may be empty
+    std::function<void(Sample&)> operation;
+    unsigned what; // kNone: no notice at all
+    std::vector<ComponentId> components;
+};
+
+const std::vector<Case>& Cases()
+{
+    static const std::vector<Case> cases = {
+        { "add a text", {}, [](Sample& x) { x.label.AddText(5, 5); }, kComponents | kSelection, { kNew } },
+        { "add a component of a kind", {}, [](Sample& x) { x.label.AddComponentOfKind(KIND_ELLIPSE); }, kComponents,
+            { kNew } },
+        { "append nothing", {}, [](Sample& x) { x.label.AppendComponent(nullptr); }, kNone, {} },
+        { "select", {}, [](Sample& x) { x.label.Select(x.b); }, kSelection, { kB } },
+        { "select again", [](Sample& x) { x.label.Select(x.b); }, [](Sample& x) { x.label.Select(x.b); }, kNone, {} },
+        { "clear a selection of two",
+            [](Sample& x) {
+                x.label.Select(x.s);
+                x.label.Select(x.b);
+            },
+            [](Sample& x) { x.label.ClearSelection(); }, kSelection, { kS, kB } },
+        { "clear an empty selection", {}, [](Sample& x) { x.label.ClearSelection(); }, kNone, {} },
+        { "edit a component", {}, [](Sample& x) { x.label.ComponentEdited(x.b); }, kComponents, { kB } },
+        { "evaluate a source and what takes from it", {}, [](Sample& x) { x.label.UpdateContent(x.s); },
+            kComponents, { kS, kT } },
+        { "evaluate a component nothing takes from", {}, [](Sample& x) { x.label.UpdateContent(x.t); },
+            kComponents, { kT } },
+        { "link a source", {}, [](Sample& x) { x.label.LinkObjectSources(x.s); }, kComponents, { kS, kT } },
+        { "bind database sources", {}, [](Sample& x) { x.label.BindDatabaseSources(x.t); }, kComponents, { kT } },
+        { "refresh every content", {}, [](Sample& x) { x.label.RefreshContents(); }, kComponents,
+            { kS, kT, kB } },
+        { "advance records without connections", {}, [](Sample& x) { x.label.AdvanceRecords(); }, kComponents,
+            { kS, kT, kB } },
+        { "advance the records of a connection", [](Sample& x) { x.label.AddConnection(NewDbConnectionRecord()); },
+            [](Sample& x) { x.label.AdvanceRecords(); }, kComponents | LABEL_CHANGED_CONNECTIONS, { kS, kT, kB } },
+        { "delete an unselected component", {}, [](Sample& x) { x.label.DeleteManager(x.b); }, kComponents,
+            { kB } },
+        { "delete a selected component", [](Sample& x) { x.label.Select(x.t); },
+            [](Sample& x) { x.label.DeleteManager(x.t); }, kComponents | kSelection, { kT } },
+        { "delete the selection", [](Sample& x) { x.label.Select(x.b); },
+            [](Sample& x) { x.label.DeleteSelection(); }, kComponents | kSelection, { kB } },
+        { "clear the label", {}, [](Sample& x) { x.label.ClearLabel(); }, kComponents, { kS, kT, kB } },
+        { "clear a label with a selection and pictures",
+            [](Sample& x) {
+                x.label.Select(x.s);
+                x.label.SetPageImage(PAGE_IMAGE_BACKGROUND, PngBytes(2, 2));
+            },
+            [](Sample& x) { x.label.ClearLabel(); }, kComponents | kSelection | LABEL_CHANGED_PICTURES,
+            { kS, kT, kB } },
+        { "set the page record", {}, [](Sample& x) { x.label.SetPageAttrib(x.label.PageAttrib()); },
+            LABEL_CHANGED_PAGE, {} },
+        { "set a page picture", {}, [](Sample& x) { x.label.SetPageImage(PAGE_IMAGE_LEFT_LACE, PngBytes(2, 2)); },
+            LABEL_CHANGED_PICTURES, {} },
+        { "set the print settings", {}, [](Sample& x) { x.label.SetPrintSettings(x.label.PrintSettings()); },
+            LABEL_CHANGED_PRINT_SETTINGS, {} },
+        { "add a connection", {}, [](Sample& x) { x.label.AddConnection(NewDbConnectionRecord()); },
+            LABEL_CHANGED_CONNECTIONS, {} },
+        { "set the connections", {}, [](Sample& x) { x.label.SetConnections({}); }, LABEL_CHANGED_CONNECTIONS, {} },
+        { "mark modified", {}, [](Sample& x) { x.label.SetModified(1); }, LABEL_CHANGED_MODIFIED, {} },
+        { "mark unmodified when it is not", {}, [](Sample& x) { x.label.SetModified(0); }, kNone, {} },
+        { "set the file path", {}, [](Sample& x) { x.label.SetFilePath(QStringLiteral("a.PVB")); }, kNone, {} },
+        { "a batch of three operations", {},
+            [](Sample& x) {
+                CLabelModel::ChangeBatch batch(x.label);
+                x.label.SetPageAttrib(x.label.PageAttrib());
+                x.label.Select(x.t);
+                x.label.ComponentEdited(x.t);
+            },
+            LABEL_CHANGED_PAGE | kSelection | kComponents, { kT } },
+        { "read a label stream into an emptied label",
+            [](Sample& x) {
+                x.stream = BuildLabelStream(x.label);
+                x.label.ClearLabel();
+            },
+            [](Sample& x) {
+                ByteReader in(x.stream);
+                ReadLabelStream(x.label, in);
+            },
+            kComponents | LABEL_CHANGED_PAGE | LABEL_CHANGED_PRINT_SETTINGS, { 4, 5, 6 } },
+    };
+    return cases;
+}
+
+std::vector<ComponentId> Sorted(std::vector<ComponentId> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+class LabelChangesTest : public LabelFixture {
+protected:
+    RecordingListener listener_;
+};
+
+TEST_F(LabelChangesTest, EachOperationGivesOneNoticeOfWhatItChanged)
+{
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        Sample sample;
+        ASSERT_EQ(sample.label.IdOf(sample.b), kB);
+        if (c.prepare)
+            c.prepare(sample);
+        listener_.notices.clear();
+        sample.label.SetListener(&listener_);
+        c.operation(sample);
+        sample.label.SetListener(nullptr);
+        if (c.what == kNone) {
+            EXPECT_TRUE(listener_.notices.empty());
+            continue;
+        }
+        ASSERT_EQ(listener_.notices.size(), 1u);
+        EXPECT_EQ(listener_.notices[0].what, c.what);
+        EXPECT_EQ(Sorted(listener_.notices[0].components), c.components);
+    }
+}
+
+TEST_F(LabelChangesTest, IdsNameComponentsAndAreNeverReused)
+{
+    Sample sample;
+    EXPECT_EQ(sample.label.FindComponent(kT), sample.t);
+    EXPECT_EQ(sample.label.IdOf(sample.t), kT);
+    sample.label.DeleteManager(sample.t);
+    EXPECT_EQ(sample.label.FindComponent(kT), nullptr);
+    CComponentManager* added = sample.label.AddBox(0, 0);
+    EXPECT_EQ(sample.label.IdOf(added), kNew);
+    EXPECT_EQ(sample.label.FindComponent(kNew), added);
+    EXPECT_EQ(sample.label.FindComponent(0), nullptr);
+    CLabelModel other;
+    EXPECT_EQ(other.IdOf(added), 0u) << "not a component of that label";
+}
+
+TEST_F(LabelChangesTest, AClearedListenerHearsNothing)
+{
+    Sample sample;
+    sample.label.SetListener(&listener_);
+    sample.label.SetListener(nullptr);
+    sample.label.AddText(0, 0);
+    sample.label.SetModified(1);
+    EXPECT_TRUE(listener_.notices.empty());
+}
+
+} // namespace
