@@ -10,6 +10,7 @@
 #include "model/label_stream.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QString>
 #include <QStringList>
 

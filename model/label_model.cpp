@@ -121,24 +121,35 @@ CLabelModel::ChangeBatch::~ChangeBatch()
 
 void CLabelModel::Note(unsigned what, const CComponentManager* touched)
 {
+    // Without a listener (the print thread's copies) nothing is gathered.
+    if (!m_listener)
+        return;
     m_pending.what |= what;
-    const ComponentId id = IdOf(touched);
-    if (id && std::find(m_pending.components.begin(), m_pending.components.end(), id) == m_pending.components.end())
-        m_pending.components.push_back(id);
+    NotePendingId(IdOf(touched));
     if (m_batchDepth == 0)
         Flush();
 }
 
+void CLabelModel::NotePendingId(ComponentId id)
+{
+    if (id && m_pendingIds.insert(id).second)
+        m_pending.components.push_back(id);
+}
+
 void CLabelModel::NoteAllComponents()
 {
+    if (!m_listener || m_components.empty())
+        return;
     const ChangeBatch batch(*this);
-    for (const auto& c : m_components)
-        Note(LABEL_CHANGED_COMPONENTS, c.get());
+    m_pending.what |= LABEL_CHANGED_COMPONENTS;
+    for (ComponentId id : m_ids)
+        NotePendingId(id);
 }
 
 void CLabelModel::Flush()
 {
     LabelChanges changes = std::exchange(m_pending, {});
+    m_pendingIds.clear();
     if (changes.what && m_listener)
         m_listener->LabelModelChanged(changes);
 }

@@ -12,13 +12,12 @@
 #include "model/component_factory.h"
 #include "platform/feedwel/feedwel.h"
 
-#include <QImage>
-#include <QPainter>
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace pellanor {
@@ -198,6 +197,7 @@ private:
     CComponentManager* AddSelected(std::unique_ptr<CComponentManager> manager);
     CComponentManager* FindSourceComponent(const ObjectStruct& source) const;
     void Note(unsigned what, const CComponentManager* touched = nullptr);
+    void NotePendingId(ComponentId id);
     void NoteAllComponents();
     void Flush();
 
@@ -215,6 +215,7 @@ private:
     LabelModelListener* m_listener = nullptr;
     int m_batchDepth = 0;
     LabelChanges m_pending;
+    std::unordered_set<ComponentId> m_pendingIds; // m_pending.components, for finding
 };
 
 // Database values for data sources, read from the database library's
