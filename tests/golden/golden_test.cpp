@@ -1,7 +1,7 @@
 // Label files and their print jobs kept as files (tests/golden/files): each
 // file is opened, written again and printed, and the results compared byte
 // for byte with the files. The document chunk of an XML label file is
-// compared unpacked. PELLANOR_GOLDEN_WRITE=1 writes the files anew from the
+// compared unpacked. PELLANOR_WRITE_GOLDEN=1 writes the files anew from the
 // labels of golden_labels.cpp; look at what changed before committing them.
 #include "tests/golden/golden_labels.h"
 
@@ -118,8 +118,8 @@ TEST_F(GoldenTest, FilesReadWriteAndPrintAsKept)
 // Not a check: writes the golden files when asked to.
 TEST_F(GoldenTest, WriteGoldenFiles)
 {
-    if (qgetenv("PELLANOR_GOLDEN_WRITE") != "1")
-        GTEST_SKIP() << "PELLANOR_GOLDEN_WRITE=1 writes the golden files";
+    if (qgetenv("PELLANOR_WRITE_GOLDEN") != "1")
+        GTEST_SKIP() << "PELLANOR_WRITE_GOLDEN=1 writes the golden files";
     const auto labels = MakeGoldenLabels();
     for (const GoldenFile& golden : kGoldenFiles) {
         const QString path = GoldenPath(QString::fromLatin1(golden.name));
