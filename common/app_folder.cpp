@@ -1,6 +1,7 @@
 #include "common/app_folder.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -23,6 +24,21 @@ QString WithoutTrailingSlash(QString folder)
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     return folder;
+}
+
+// "<name>." and six letters or digits, as the temporary files of a save are named.
+bool IsWriteTempOf(const QString& candidate, const QString& targetName)
+{
+    constexpr int kSuffixLength = 6;
+    if (candidate.size() != targetName.size() + 1 + kSuffixLength || !candidate.startsWith(targetName)
+        || candidate.at(targetName.size()) != QLatin1Char('.'))
+        return false;
+    for (int i = targetName.size() + 1; i < candidate.size(); ++i) {
+        const QChar c = candidate.at(i);
+        if (c.unicode() > 0x7f || !c.isLetterOrNumber())
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -75,6 +91,24 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* e
         return false;
     }
     return true;
+}
+
+int RemoveStaleWriteTemps(const QString& path, std::chrono::seconds age)
+{
+    const QFileInfo target(path);
+    const QString targetName = target.fileName();
+    if (targetName.isEmpty())
+        return 0;
+    const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-age.count());
+    int removed = 0;
+    const QFileInfoList entries = target.dir().entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries) {
+        if (!IsWriteTempOf(entry.fileName(), targetName) || entry.lastModified().toUTC() > staleBefore)
+            continue;
+        if (QFile::remove(entry.filePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace pellanor

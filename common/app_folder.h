@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
+
 namespace pellanor {
 
 // PELLANOR_HOME when set; else the program's folder when it is writable; else
@@ -18,5 +20,12 @@ QString ProgramDataFile(const QString& name);
 // the target, so a failed write leaves the old file whole. On failure returns
 // false and, when error is given, says why.
 bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
+
+// A write stopped between its temporary file and the rename (the program
+// killed) leaves the temporary beside the target as "<name>.XXXXXX", six
+// letters or digits. Removes those of path not modified for at least age (a
+// younger one may belong to a write under way); returns how many went.
+inline constexpr std::chrono::seconds kStaleWriteTempAge{60};
+int RemoveStaleWriteTemps(const QString& path, std::chrono::seconds age = kStaleWriteTempAge);
 
 } // namespace pellanor

@@ -6,7 +6,9 @@
 #include <QDebug>
 #include <QFile>
 
+#include <filesystem>
 #include <iterator>
+#include <system_error>
 
 namespace pellanor {
 
@@ -88,6 +90,38 @@ int HexValue(char c)
     return -1;
 }
 
+std::filesystem::path FileSystemPath(const QString& path)
+{
+    return std::filesystem::path(path.toStdU16String());
+}
+
+// Why the file at path cannot be read, or empty when it can be or when
+// nothing at all is there. Looks before opening, so a pipe or a device never
+// blocks the start.
+std::string UnreadableReason(const QString& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path fsPath = FileSystemPath(path);
+    if (fs::symlink_status(fsPath, error).type() == fs::file_type::not_found)
+        return {};
+    if (error)
+        return error.message();
+    const fs::file_status status = fs::status(fsPath, error);
+    if (error)
+        return error.message();
+    if (status.type() == fs::file_type::directory)
+        return "it is a folder, not a file";
+    if (status.type() == fs::file_type::not_found)
+        return "it is a link to nothing";
+    if (status.type() != fs::file_type::regular)
+        return "it is not a regular file";
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString().toStdString();
+    return {};
+}
+
 } // namespace
 
 std::string EncodeTextGroup(const QString& text)
@@ -133,23 +167,35 @@ void ConfigStore::Open(const QString& userName, const QString& filePath)
     Close();
     userTag_ = '<' + userName.toStdString() + '>';
     filePath_ = filePath;
-    document_ = xml_init(filePath.toUtf8().constData());
-    const std::string readError = xml_last_error(document_);
-    if (!readError.empty())
-        SetDamagedFileAside(readError);
+    RemoveStaleWriteTemps(filePath);
+    const std::string unreadable = UnreadableReason(filePath);
+    if (!unreadable.empty())
+        SetDamagedFileAside("could not read " + filePath.toStdString() + ": " + unreadable);
+    document_ = memoryOnly_ ? xml_create() : xml_init(filePath.toUtf8().constData());
+    const std::string parseError = xml_last_error(document_);
+    if (unreadable.empty() && !parseError.empty())
+        SetDamagedFileAside(parseError);
     printWay_.clear();
     GetPrintWay(&printWay_);
 }
 
 // The file is there but cannot be read: the first setter would replace it
-// with the one key it sets. Keep its contents beside it for the user instead.
+// with the one key it sets. Keep it beside itself for the user instead; when
+// even that fails, leave it alone and keep this session's settings in memory.
 void ConfigStore::SetDamagedFileAside(const std::string& readError)
 {
     const QString keptPath = filePath_ + QStringLiteral(".damaged");
-    QFile::remove(keptPath);
+    std::error_code error;
+    std::filesystem::remove(FileSystemPath(keptPath), error);
+    std::filesystem::rename(FileSystemPath(filePath_), FileSystemPath(keptPath), error);
     QString reason = QString::fromStdString(readError);
-    if (QFile::rename(filePath_, keptPath))
-        reason += QStringLiteral("; its contents are kept in ") + keptPath;
+    if (!error) {
+        reason += QStringLiteral("; it is kept as ") + keptPath;
+    } else {
+        memoryOnly_ = true;
+        reason += QStringLiteral("; it could not be kept aside (") + QString::fromStdString(error.message())
+            + QStringLiteral("), so this session's settings are not saved");
+    }
     Report(reason);
 }
 
@@ -167,6 +213,7 @@ void ConfigStore::Close()
         xml_free(document_);
     document_ = 0;
     failureReported_ = false;
+    memoryOnly_ = false;
 }
 
 std::string ConfigStore::MakePath(const char* key) const
@@ -192,6 +239,10 @@ void ConfigStore::WriteValue(const char* key, const std::string& text)
 {
     if (document_ == 0)
         return;
+    if (memoryOnly_) {
+        xml_write(document_, MakePath(key).c_str(), text.c_str());
+        return;
+    }
     if (xml_writeEx(document_, MakePath(key).c_str(), text.c_str())) {
         failureReported_ = false;
         return;

@@ -24,8 +24,11 @@ enum class ConfigKey {
 
 // Called when the settings file could not be written, with its path and the
 // reason: the value stays in effect for this session; the file keeps its
-// previous contents. Also called by Open when the file is there but cannot be
-// read: it is then renamed to "<path>.damaged" and the store starts afresh.
+// previous contents. Also called by Open when something is at the path that
+// cannot be read or parsed: it is then renamed to "<path>.damaged" and the
+// store starts afresh; when even the rename fails, it is left alone and this
+// session's settings are kept in memory only. Only a path where nothing
+// exists starts afresh without a word.
 using ConfigWriteFailureReport = std::function<void(const QString& filePath, const QString& reason)>;
 
 class ConfigStore {
@@ -36,7 +39,8 @@ public:
     ConfigStore& operator=(const ConfigStore&) = delete;
 
     // Opens the file (a missing file is no error: the first setter creates
-    // it) for the keys of userName, and caches the print way.
+    // it) for the keys of userName, and caches the print way. Temporary
+    // copies left beside the file by an interrupted save are removed once stale.
     void Open(const QString& userName, const QString& filePath);
     void Close();
     bool IsOpen() const { return document_ != 0; }
@@ -81,6 +85,7 @@ private:
     QString filePath_;
     QString printWay_;
     bool failureReported_ = false;
+    bool memoryOnly_ = false; // the unreadable file could not be set aside
     ConfigWriteFailureReport report_;
 };
 

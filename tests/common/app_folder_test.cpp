@@ -2,6 +2,7 @@
 
 #include "tests/support/file_size_limit.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -75,6 +76,43 @@ TEST(WriteFileAtomically, MissingFolderFails)
     QString error;
     EXPECT_FALSE(pellanor::WriteFileAtomically(dir.filePath(QStringLiteral("no/such/a.bin")), "x", &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(RemoveStaleWriteTemps, RemovesOnlyOldTemporariesOfThatFile)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("a.xml"));
+    ASSERT_TRUE(pellanor::WriteFileAtomically(target, QByteArray("live")));
+    const struct {
+        const char* name;
+        bool old;
+        bool removed;
+    } cases[] = {
+        {"a.xml.VFuJGZ", true, true},  {"a.xml.q1W2e3", true, true},   {"a.xml.VFuJGZ", false, false},
+        {"a.xml.VFuJG", true, false},  {"a.xml.VFuJGZZ", true, false}, {"a.xml.damaged", true, false},
+        {"a.xml.VF-JGZ", true, false}, {"b.xml.VFuJGZ", true, false},  {"a.xmlxVFuJGZ", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("copy");
+        file.flush(); // a later flush would set the time again
+        if (c.old) {
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
+                                         QFileDevice::FileModificationTime));
+        }
+        file.close();
+        EXPECT_EQ(pellanor::RemoveStaleWriteTemps(target), c.removed ? 1 : 0);
+        EXPECT_EQ(QFile::exists(path), !c.removed);
+        EXPECT_EQ(ReadAll(target), QByteArray("live"));
+        QFile::remove(path);
+    }
+    const QString folderNamedLikeOne = dir.filePath(QStringLiteral("a.xml.ABCDEF"));
+    ASSERT_TRUE(QDir().mkpath(folderNamedLikeOne));
+    EXPECT_EQ(pellanor::RemoveStaleWriteTemps(target, std::chrono::seconds(0)), 0);
+    EXPECT_TRUE(QFile::exists(folderNamedLikeOne));
 }
 
 } // namespace

@@ -3,11 +3,18 @@
 #include "platform/markwen/markwen.h"
 #include "tests/support/file_size_limit.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -327,6 +334,124 @@ TEST_F(Config, DamagedFileIsKeptAsideAndReportedNotOverwritten)
         EXPECT_EQ(FileBytes(keptPath), c.contents) << "the damaged contents survive the first write";
         EXPECT_EQ(FileValue(path_, "<Pellanor><User><Qvz><Density>"), "<7>");
     }
+}
+
+TEST_F(Config, UnreadableFileIsKeptAsideNotStartedAfresh)
+{
+    // Each case puts something at the settings path that exists but cannot
+    // be read as the settings file; all but the last work for root too.
+    const QByteArray encodedPath = QFile::encodeName(path_);
+    struct Case {
+        const char* name;
+        std::function<bool()> make;
+        std::function<bool(const QString& keptPath)> kept; // what was there survives aside
+        bool needsNonRoot;
+    };
+    const Case cases[] = {
+        {"a folder",
+         [&] {
+             return QDir().mkpath(path_) && QFile(path_ + QStringLiteral("/inside")).open(QIODevice::WriteOnly);
+         },
+         [](const QString& kept) { return QFile::exists(kept + QStringLiteral("/inside")); }, false},
+        {"a link to itself", [&] { return symlink(encodedPath.constData(), encodedPath.constData()) == 0; },
+         [&](const QString& kept) { return QFileInfo(kept).symLinkTarget() == path_; }, false},
+        {"a link to nothing",
+         [&] { return QFile::link(dir_.filePath(QStringLiteral("gone.xml")), path_); },
+         [&](const QString& kept) { return QFileInfo(kept).symLinkTarget() == dir_.filePath(QStringLiteral("gone.xml")); },
+         false},
+        {"a pipe", [&] { return mkfifo(encodedPath.constData(), 0600) == 0; },
+         [](const QString& kept) {
+             struct stat info {};
+             return stat(QFile::encodeName(kept).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+         },
+         false},
+        {"a file without read permission",
+         [&] {
+             QFile file(path_);
+             return file.open(QIODevice::WriteOnly) && file.write("<Pellanor/>") > 0
+                 && file.setPermissions(QFileDevice::WriteOwner);
+         },
+         [](const QString& kept) { return QFileInfo(kept).size() > 0; }, true},
+    };
+    const QString keptPath = path_ + QStringLiteral(".damaged");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsNonRoot && geteuid() == 0)
+            continue;
+        QDir(keptPath).removeRecursively();
+        QFile::remove(keptPath);
+        ASSERT_TRUE(c.make());
+
+        QStringList reports;
+        ConfigStore store;
+        store.SetWriteFailureReport(
+            [&reports](const QString& path, const QString& reason) { reports << path + QStringLiteral(": ") + reason; });
+        store.Open(QStringLiteral("Qvz"), path_);
+        ASSERT_EQ(reports.size(), 1) << "an unreadable file is not taken for a missing one";
+        EXPECT_TRUE(reports.front().contains(keptPath)) << reports.front().toStdString();
+        EXPECT_TRUE(c.kept(keptPath));
+        EXPECT_EQ(store.GetInt(ConfigKey::Speed), 2);
+
+        store.SetInt(ConfigKey::Density, 7);
+        EXPECT_EQ(reports.size(), 1);
+        EXPECT_EQ(FileValue(path_, "<Pellanor><User><Qvz><Density>"), "<7>");
+        EXPECT_TRUE(c.kept(keptPath)) << "the first write leaves what was there alone";
+        store.Close();
+        QFile::remove(path_);
+    }
+}
+
+TEST_F(Config, FileThatCannotBeKeptAsideIsNeverOverwritten)
+{
+    // A folder with contents where the kept copy would go stops the rename.
+    ASSERT_TRUE(QDir().mkpath(path_ + QStringLiteral(".damaged/busy")));
+    const QByteArray damaged("<Pellanor><User><Qvz><Speed>&lt;3&gt;</Speed>");
+    {
+        QFile file(path_);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+    QStringList reports;
+    ConfigStore store;
+    store.SetWriteFailureReport([&reports](const QString&, const QString& reason) { reports << reason; });
+    store.Open(QStringLiteral("Qvz"), path_);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports.front().contains(QStringLiteral("not saved"))) << reports.front().toStdString();
+
+    store.SetInt(ConfigKey::Density, 7);
+    store.SetPrintWay(QStringLiteral("Net"));
+    EXPECT_EQ(store.GetInt(ConfigKey::Density), 7) << "the value holds for this session";
+    EXPECT_EQ(FileBytes(path_), damaged) << "the damaged file is left as it was";
+    EXPECT_EQ(reports.size(), 1);
+}
+
+TEST_F(Config, OpenRemovesStaleTemporaryCopiesOfAnInterruptedSave)
+{
+    pellanor::Cfg_Open(QStringLiteral("Qvz"), path_);
+    pellanor::Cfg_SetSpeed(3);
+    pellanor::Cfg_Close();
+    const QDateTime longAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const auto makeFile = [&](const QString& name, bool old) {
+        QFile file(dir_.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\"?>\n<Pellanor/>\n");
+        file.flush(); // a later flush would set the time again
+        if (old) {
+            ASSERT_TRUE(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+        }
+    };
+    makeFile(QStringLiteral("Pellanor.xml.Ab3xYz"), true);
+    makeFile(QStringLiteral("Pellanor.xml.QWERTY"), true);
+    makeFile(QStringLiteral("Pellanor.xml.fresh1"), false);
+    makeFile(QStringLiteral("Pellanor.xml.damaged"), true);
+    makeFile(QStringLiteral("Other.xml.Ab3xYz"), true);
+
+    pellanor::Cfg_Open(QStringLiteral("Qvz"), path_);
+    EXPECT_EQ(pellanor::Cfg_GetSpeed(), 3);
+    QStringList left = QDir(dir_.path()).entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left.join(QLatin1Char(' ')).toStdString(),
+              "Other.xml.Ab3xYz Pellanor.xml Pellanor.xml.damaged Pellanor.xml.fresh1");
 }
 
 TEST_F(Config, UnwritableFolderStillGivesDefaults)
