@@ -4,7 +4,7 @@
 #include "common/text/wide_field.h"
 #include "model/label_limits.h"
 #include "platform/feedwel/feedwel.h"
-#include "shell/config/config_store.h"
+#include "config/config_store.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -5,7 +5,7 @@
 #include "model/label_limits.h"
 #include "model/label_stream.h"
 #include "model/ui_prompts.h"
-#include "shell/config/config_store.h"
+#include "config/config_store.h"
 
 #include <QBuffer>
 #include <QFileInfo>

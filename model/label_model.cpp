@@ -3,7 +3,7 @@
 #include "common/text/wide_field.h"
 #include "platform/rowvane/rowvane.h"
 #include "platform/vocabra/vocabra.h"
-#include "shell/config/config_store.h"
+#include "config/config_store.h"
 
 #include <algorithm>
 #include <mutex>

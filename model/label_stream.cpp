@@ -6,7 +6,7 @@
 #include "model/label_limits.h"
 #include "model/ui_prompts.h"
 #include "platform/rowvane/rowvane.h"
-#include "shell/config/config_store.h"
+#include "config/config_store.h"
 
 #include <QByteArray>
 #include <QFileInfo>

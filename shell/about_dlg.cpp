@@ -2,7 +2,7 @@
 
 #include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"
-#include "shell/config/config_store.h"
+#include "config/config_store.h"
 #include "shell/main_frame.h"
 
 #include <QApplication>

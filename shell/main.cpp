@@ -2,7 +2,7 @@
 // and shows the main window maximised.
 #include "common/app_folder.h"
 #include "platform/vocabra/vocabra.h"
-#include "shell/config/config_store.h"
+#include "config/config_store.h"
 #include "shell/main_frame.h"
 #include "shell/signal_close.h"
 #include "shell/skelvane_app.h"

@@ -4,7 +4,7 @@
 #include "shell/about_dlg.h"
 #include "shell/child_frame.h"
 #include "shell/command_table.h"
-#include "shell/config/config_store.h"
+#include "config/config_store.h"
 #include "shell/main_frame.h"
 
 #include <QAction>

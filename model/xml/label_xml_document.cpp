@@ -4,7 +4,7 @@
 #include "common/text/wide_field.h"
 #include "model/label_limits.h"
 #include "model/xml/xml_access.h"
-#include "shell/config/config_store.h"
+#include "config/config_store.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "common/text/base64.h"
 #include "common/text/code_page.h"
 #include "common/text/wide_field.h"
-#include "shell/config/tag_list.h"
+#include "common/text/tag_list.h"
 
 #include <algorithm>
 #include <charconv>

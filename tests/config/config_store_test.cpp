@@ -1,4 +1,4 @@
-#include "shell/config/config_store.h"
+#include "config/config_store.h"
 
 #include "platform/markwen/markwen.h"
 #include "tests/support/file_size_limit.h"

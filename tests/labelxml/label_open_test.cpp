@@ -7,7 +7,7 @@
 #include "common/text/wide_field.h"
 #include "model/label_stream.h"
 #include "platform/squeezra/squeezra.h"
-#include "shell/config/config_store.h"
+#include "config/config_store.h"
 #include "tests/model/model_test_support.h"
 
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "model/managers.h"
 #include "model/ui_prompts.h"
 #include "platform/feedwel/feedwel.h"
-#include "shell/config/config_store.h"
+#include "config/config_store.h"
 #include "tests/labelxml/xml_doc_holder.h"
 #include "tests/model/model_test_support.h"
 

@@ -10,7 +10,7 @@
 #include "model/label_stream.h"
 #include "model/ui_prompts.h"
 #include "platform/feedwel/feedwel.h"
-#include "shell/config/config_store.h"
+#include "config/config_store.h"
 #include "tests/support/file_size_limit.h"
 
 #include <QBuffer>

@@ -10,7 +10,7 @@
 #include "platform/rowvane/rowvane.h"
 #include "printing/job/label_model_print.h"
 #include "printing/job/print_job.h"
-#include "shell/config/config_store.h"
+#include "config/config_store.h"
 #include "common/text/wide_field.h"
 #include "tests/model/model_test_support.h"
 #include "tests/support/printer_language/printer_language.h"

@@ -3,7 +3,7 @@
 
 #include "shell/about_dlg.h"
 #include "shell/command_table.h"
-#include "shell/config/config_store.h"
+#include "config/config_store.h"
 #include "shell/main_frame.h"
 #include "tests/shell/shell_test_support.h"
 

@@ -5,7 +5,7 @@
 #include "platform/vocabra/vocabra.h"
 #include "shell/child_frame.h"
 #include "shell/command_table.h"
-#include "shell/config/config_store.h"
+#include "config/config_store.h"
 #include "tests/shell/shell_test_support.h"
 
 #include <QAction>

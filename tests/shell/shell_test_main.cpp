@@ -3,7 +3,7 @@
 #include "tests/shell/shell_tests.h"
 
 #include "platform/vocabra/vocabra.h"
-#include "shell/config/config_store.h"
+#include "config/config_store.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,7 +1,7 @@
-#include "shell/config/config_store.h"
+#include "config/config_store.h"
 
 #include "common/app_folder.h"
-#include "shell/config/tag_list.h"
+#include "common/text/tag_list.h"
 
 #include <QDebug>
 #include <QFile>

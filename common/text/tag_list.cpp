@@ -1,4 +1,4 @@
-#include "shell/config/tag_list.h"
+#include "common/text/tag_list.h"
 
 #include <charconv>
 #include <climits>
