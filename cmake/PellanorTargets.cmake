@@ -19,16 +19,38 @@ if(PELLANOR_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# pellanor_library(NAME [STATIC|SHARED] SOURCES ... [LIBS ...])
+# pellanor_own_include_root(VAR FOLDER): an include folder that holds only the
+# source folder FOLDER (as <root>/FOLDER), so that code built against it finds
+# "FOLDER/..." and nothing else of the project: a stray include fails to
+# compile.
+function(pellanor_own_include_root out folder)
+  set(root ${CMAKE_BINARY_DIR}/include_roots/${folder})
+  if(NOT EXISTS ${root}/${folder})
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  endif()
+  set(${out} ${root} PARENT_SCOPE)
+endfunction()
+
+# pellanor_library(NAME [STATIC|SHARED] [OWN_FOLDER_ONLY] SOURCES ... [LIBS ...])
+# OWN_FOLDER_ONLY: the library and its users see only its own folder through
+# it (pellanor_own_include_root), not the whole tree.
 function(pellanor_library name)
-  cmake_parse_arguments(ARG "SHARED" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;OWN_FOLDER_ONLY" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
   if(ARG_SHARED)
     add_library(${name} SHARED ${ARG_SOURCES})
   else()
     add_library(${name} STATIC ${ARG_SOURCES})
   endif()
   target_link_libraries(${name} PRIVATE pellanor_warnings ${ARG_LIBS} PUBLIC ${ARG_PUBLIC_LIBS})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  if(ARG_OWN_FOLDER_ONLY)
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    pellanor_own_include_root(root ${folder})
+    target_include_directories(${name} PUBLIC ${root})
+  else()
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  endif()
 endfunction()
 
 # Aggregate targets per test label, so a build configuration can build just
