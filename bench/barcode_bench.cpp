@@ -3,10 +3,10 @@
 // same content and drawing it into its own bitmap (2 pixels a module too).
 // Goal: ours within 1.2 x libzint's time, symbology by symbology; each pair
 // is named Barcode/<symbology>/ours and Barcode/<symbology>/libzint.
+#include "bench/bench_main.h"
 #include "platform/elemiq/barcode_encoder.h"
 #include "platform/elemiq/barcode_renderer.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -102,25 +102,16 @@ void Libzint(benchmark::State& state, const Sample& sample)
     }
 }
 
-void RegisterPairs()
+// The pairs are registered at start, one per offered symbology.
+int RegisterPairs(int, char**)
 {
     for (const Sample& sample : kSamples) {
         const std::string name = std::string("Barcode/") + FindSymbology(sample.symbology)->identifier + "/";
         benchmark::RegisterBenchmark((name + "ours").c_str(), Ours, sample)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((name + "libzint").c_str(), Libzint, sample)->Unit(benchmark::kMicrosecond);
     }
+    return -1;
 }
+const pellanor::bench::StartStepRegistration registration(&RegisterPairs);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv); // fonts for the human-readable lines
-    RegisterPairs();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -4,7 +4,6 @@
 // and encoded anew for every label (a serial number in every content).
 #include "platform/elemiq/elemiq.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -128,14 +127,3 @@ void BM_EncodeAndRenderBarcodeLabel203Dpi(benchmark::State& state)
 BENCHMARK(BM_EncodeAndRenderBarcodeLabel203Dpi)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

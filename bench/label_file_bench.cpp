@@ -8,7 +8,6 @@
 #include "model/label_file.h"
 #include "model/xml/xml_label_file.h"
 
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -106,13 +105,3 @@ BENCHMARK_CAPTURE(Open, Pvb, kPvb)->Arg(500)->Arg(5000)->Unit(benchmark::kMillis
 BENCHMARK_CAPTURE(Save, Pvb, kPvb)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -155,5 +155,3 @@ BENCHMARK(DownloadOneMebibyte<PrinterPeer>)
     ->Name("DownloadOneMebibyte/printer_peer")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-
-BENCHMARK_MAIN();

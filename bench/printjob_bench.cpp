@@ -16,7 +16,6 @@
 #include "tests/printjob/print_image_reference.h"
 
 #include <QFont>
-#include <QGuiApplication>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -181,13 +180,3 @@ BENCHMARK(EncodeBitmap)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EncodeGraphTurned)->DenseRange(1, 3)->ArgName("orientation")->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv); // fonts for the drawn text
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -13,6 +13,7 @@
 // - Process/serial_1000 against Process/plain_start: this program started
 //   again to do the 1000-record run, and started to do nothing; the
 //   difference is what the run costs a whole process.
+#include "bench/bench_main.h"
 #include "common/text/wide_field.h"
 #include "model/label_file.h"
 #include "model/managers.h"
@@ -21,7 +22,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -220,18 +220,16 @@ BENCHMARK(SerialRun)->Name("SerialRun/1000")->Unit(benchmark::kMillisecond)->Ite
 BENCHMARK(ProcessSerialRun)->Name("Process/serial_1000")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ProcessPlainStart)->Name("Process/plain_start")->Unit(benchmark::kMillisecond)->Iterations(5);
 
-} // namespace
-
-int main(int argc, char** argv)
+// The program started by the Process benchmarks: a plain start, or the
+// serial run of a label file.
+int RunAsChild(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv); // fonts for the drawn text
     if (argc >= 2 && std::strcmp(argv[1], "--plain-start") == 0)
         return 0;
     if (argc >= 4 && std::strcmp(argv[1], "--serial-run") == 0)
         return PrintSerialRun(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3])).bytes > 0 ? 0 : 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return -1;
 }
+const pellanor::bench::StartStepRegistration registration(&RunAsChild);
+
+} // namespace

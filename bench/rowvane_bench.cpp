@@ -5,6 +5,7 @@
 #include "common/text/wide_field.h"
 #include "platform/rowvane/file_records.h"
 #include "platform/rowvane/rowvane.h"
+#include "tests/support/csv_connection.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,11 +42,8 @@ const QString& CsvPath()
 
 pellanor::AdoDbStruct CsvDescription()
 {
-    pellanor::DbConnectionRecord record = pellanor::NewDbConnectionRecord();
-    record.DbType = pellanor::DbKindText;
-    record.Hdr = 1;
-    pellanor::WriteWideField(record.Source, CsvPath());
-    pellanor::WriteWideField(record.UsedTables, QStringLiteral(",\""));
+    pellanor::DbConnectionRecord record = pellanor::testing::CsvConnectionRecord(CsvPath());
+    pellanor::WriteWideField(record.UsedTables, QStringLiteral(",\"")); // quoted fields
     return pellanor::MakeAdoDbStruct(record);
 }
 
@@ -148,5 +146,3 @@ void BM_StepThrough100k(benchmark::State& state)
 BENCHMARK(BM_StepThrough100k)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

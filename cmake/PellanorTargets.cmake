@@ -128,11 +128,12 @@ function(pellanor_fuzzer name)
   _pellanor_attach_labels(${name} fuzz)
 endfunction()
 
-# pellanor_benchmark(NAME SOURCES ... [LIBS ...])
+# pellanor_benchmark(NAME SOURCES ... [LIBS ...]): the benchmarks of SOURCES with
+# the shared main of bench/.
 function(pellanor_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE pellanor_warnings ${ARG_LIBS} benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE pellanor_warnings ${ARG_LIBS} pellanor_bench_main benchmark::benchmark)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
 endfunction()

@@ -7,10 +7,12 @@
 #include "model/label_stream.h"
 #include "model/managers.h"
 #include "model/ui_prompts.h"
-#include "platform/feedwel/feedwel.h"
 #include "config/config_store.h"
+#include "platform/feedwel/feedwel.h"
 #include "tests/labelxml/xml_doc_holder.h"
 #include "tests/model/model_test_support.h"
+#include "tests/support/csv_connection.h"
+#include "tests/support/test_files.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -56,9 +58,7 @@ protected:
     QString WriteCsv()
     {
         const QString path = dir_.filePath(QStringLiteral("items.csv"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("Name\nbolt\n");
+        pellanor::testing::WriteFile(path, "Name\nbolt\n");
         return path;
     }
 

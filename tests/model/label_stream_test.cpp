@@ -9,9 +9,11 @@
 #include "model/label_limits.h"
 #include "model/label_stream.h"
 #include "model/ui_prompts.h"
-#include "platform/feedwel/feedwel.h"
 #include "config/config_store.h"
+#include "platform/feedwel/feedwel.h"
+#include "tests/support/csv_connection.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/test_files.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -106,9 +108,7 @@ protected:
     QString WriteCsv()
     {
         const QString path = dir_.filePath(QStringLiteral("items.csv"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("Name\nbolt\n");
+        pellanor::testing::WriteFile(path, "Name\nbolt\n");
         return path;
     }
 

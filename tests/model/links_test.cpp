@@ -5,6 +5,8 @@
 #include "common/text/wide_field.h"
 #include "platform/rowvane/rowvane.h"
 #include "platform/vocabra/vocabra.h"
+#include "tests/support/csv_connection.h"
+#include "tests/support/test_files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -239,11 +241,7 @@ TEST_F(LabelTest, DatabaseSourcesReadTheLabelsConnections)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("items.csv"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("Name,Qty\nbolt,3\nnut,12\n");
-    }
+    pellanor::testing::WriteFile(path, "Name,Qty\nbolt,3\nnut,12\n");
     DbConnectionRecord other = NewDbConnectionRecord();
     WriteWideField(other.DbAlias, QStringLiteral("other"));
     other.AdoHandle = 999;

@@ -2,6 +2,7 @@
 // with the printer peer on the other end.
 #include "portlinq/connection.h"
 #include "tests/support/callback_recorder.h"
+#include "tests/support/eventually.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/printer_peer.h"
 
@@ -85,17 +86,6 @@ void AdvanceWhenWaiting(Printer& printer, ManualClock& clock, uint32_t ms)
         std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(printer.connection->AwaitingAnswer());
     clock.Advance(ms);
-}
-
-bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
 }
 
 std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }

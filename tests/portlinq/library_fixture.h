@@ -4,6 +4,7 @@
 #define PELLANOR_TESTS_PORTLINQ_LIBRARY_FIXTURE_H
 
 #include "tests/support/callback_recorder.h"
+#include "tests/support/eventually.h"
 #include "tests/support/peer_transports.h"
 #include "tests/support/portlinq_library.h"
 #include "tests/support/printer_peer.h"
@@ -48,17 +49,6 @@ private:
     mutable std::mutex m_mutex;
     std::vector<std::pair<std::string, std::string>> m_reports;
 };
-
-inline bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5))
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // No connection at all is registered: the queueing exports then say -1.
 inline bool RegistryEmpty() { return Library().SendCmd(-1, 0, 0, nullptr, 0) == -1; }

@@ -5,6 +5,7 @@
 #include "portlinq/portlinq.h"
 #include "portlinq/usb_discovery.h"
 #include "tests/support/callback_recorder.h"
+#include "tests/support/eventually.h"
 #include "tests/support/fake_usb_host.h"
 #include "tests/support/printer_peer.h"
 
@@ -33,17 +34,6 @@ FakeUsbHost& Bus()
         return host.get(); // the process's discovery keeps it
     }();
     return *bus;
-}
-
-bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
 }
 
 // A printer of the built-in table on a bus of its own, plugged in and listed.

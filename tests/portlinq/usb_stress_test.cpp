@@ -3,6 +3,7 @@
 // discovery callback is replaced. Run under ThreadSanitizer.
 #include "portlinq/portlinq.h"
 #include "portlinq/usb_discovery.h"
+#include "tests/support/eventually.h"
 #include "tests/support/fake_usb_host.h"
 #include "tests/support/printer_peer.h"
 
@@ -33,18 +34,6 @@ void CountLinkLost(ConnectionHandle handle, intptr_t, uint32_t codeAndLength, in
 
 std::atomic<int> g_discoveryReports{0};
 void CountDiscovery(void*, int*, UsbPrinterInfo*) { ++g_discoveryReports; }
-
-template <typename Done>
-bool Eventually(Done done, std::chrono::milliseconds timeout = 5s)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 } // namespace
 

@@ -13,7 +13,9 @@
 #include "config/config_store.h"
 #include "common/text/wide_field.h"
 #include "tests/model/model_test_support.h"
+#include "tests/support/csv_connection.h"
 #include "tests/support/printer_language/printer_language.h"
+#include "tests/support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -681,24 +683,11 @@ TEST(CutterField, LastSuccessfulReadWins)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("cuts.csv"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("Cut,Name\n1,bolt\n");
-    }
+    pellanor::testing::WriteFile(path, "Cut,Name\n1,bolt\n");
     const auto connect = [&](const QString& field) {
-        DbConnectionRecord record = NewDbConnectionRecord();
-        record.DbType = DbKindText;
-        WriteWideField(record.Source, path);
-        WriteWideField(record.UsedTables, QStringLiteral(","));
+        DbConnectionRecord record = pellanor::testing::CsvConnectionRecord(path);
         WriteWideField(record.DbField, field);
-        record.Hdr = 1;
-        record.AdoHandle = Ado_CreateInstance();
-        const AdoDbStruct description = MakeAdoDbStruct(record);
-        Ado_SetDbStruct(record.AdoHandle, &description);
-        EXPECT_EQ(Ado_Connect(record.AdoHandle), 0);
-        EXPECT_EQ(Ado_Open(record.AdoHandle, 0), 0);
-        Ado_UpdateRecord(record.AdoHandle);
+        EXPECT_TRUE(pellanor::testing::OpenCsvConnection(record));
         return record;
     };
     CLabelModel label;

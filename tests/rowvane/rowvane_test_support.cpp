@@ -83,13 +83,6 @@ std::vector<std::u16string> Walk(int handle, const std::u16string& field, int co
     return values;
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
 std::vector<QStringList> Rows(const rowvane::RowStore& store)
 {
     std::vector<QStringList> rows;

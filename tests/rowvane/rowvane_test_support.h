@@ -2,6 +2,7 @@
 // Shared helpers of the Rowvane tests: connections made through the Ado_
 // calls, values read the way the program reads them.
 #include "platform/rowvane/rowvane.h"
+#include "tests/support/test_files.h"
 
 #include <QByteArray>
 #include <QString>
@@ -40,7 +41,7 @@ std::vector<QString> TableNames(int handle);
 // then Increase, count times.
 std::vector<std::u16string> Walk(int handle, const std::u16string& field, int count);
 
-void WriteFile(const QString& path, const QByteArray& bytes);
+using pellanor::testing::WriteFile;
 
 // Every row of a row store, as texts.
 std::vector<QStringList> Rows(const rowvane::RowStore& store);
