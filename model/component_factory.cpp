@@ -1,18 +1,14 @@
 #include "model/component_factory.h"
 
-#include "common/io/regular_file.h"
 #include "common/text/wide_field.h"
-#include "model/label_limits.h"
 #include "platform/feedwel/feedwel.h"
 #include "config/config_store.h"
-
-#include <QBuffer>
-#include <QImage>
 
 #include <algorithm>
 #include <cmath>
 #include <deque>
 #include <iterator>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -64,30 +60,21 @@ void Evaluate(CComponentManager* manager, const QString* text)
     QVZ_Encode(manager->Component());
 }
 
-template <class Manager, class Base>
-std::unique_ptr<CComponentManager> CloneAs(Base* source, LabelContext context, bool intoLabel)
-{
-    auto* typed = dynamic_cast<Manager*>(source);
-    if (!typed)
-        return nullptr;
-    if (intoLabel)
-        return std::make_unique<Manager>(*typed, context);
-    return std::make_unique<Manager>(*typed);
-}
-
 std::unique_ptr<CComponentManager> CloneByKind(CComponentManager* source, LabelContext context, bool intoLabel)
 {
     if (!source)
         return nullptr;
-    switch (source->Kind()) {
-    case KIND_TEXT: return CloneAs<CTextManager>(source, context, intoLabel);
-    case KIND_CODEBAR: return CloneAs<CCodebarManager>(source, context, intoLabel);
-    case KIND_LINE: return CloneAs<CLineManager>(source, context, intoLabel);
-    case KIND_BOX: return CloneAs<CBoxManager>(source, context, intoLabel);
-    case KIND_ELLIPSE: return CloneAs<CEllipseManager>(source, context, intoLabel);
-    case KIND_PICTURE: return CloneAs<CPictureManager>(source, context, intoLabel);
-    default: return nullptr;
-    }
+    // RFID components are never copied.
+    return VisitManager(*source, ManagerVisitor{
+        [](CComponentManager&) -> std::unique_ptr<CComponentManager> { return nullptr; },
+        [](CRfidManager&) -> std::unique_ptr<CComponentManager> { return nullptr; },
+        [&](auto& typed) -> std::unique_ptr<CComponentManager> {
+            using Manager = std::remove_reference_t<decltype(typed)>;
+            if (intoLabel)
+                return std::make_unique<Manager>(typed, context);
+            return std::make_unique<Manager>(typed);
+        },
+    });
 }
 
 void PrepareEngineComponent(ComponentHandle component, float scaleX, float scaleY, float resolution, bool runMode)
@@ -214,116 +201,56 @@ int CopyComponentManager(CComponentManager* destination, CComponentManager* sour
 {
     if (!destination || !source || destination->Kind() != source->Kind())
         return -1;
-    switch (source->Kind()) {
-    case KIND_TEXT:
-        CopyTextManager(static_cast<CTextManager*>(destination), static_cast<CTextManager*>(source));
-        return 0;
-    case KIND_CODEBAR:
-        CopyCodebarManager(static_cast<CCodebarManager*>(destination), static_cast<CCodebarManager*>(source));
-        return 0;
-    case KIND_BOX:
-    case KIND_ELLIPSE:
-        CopyBoxManager(static_cast<CBoxManager*>(destination), static_cast<CBoxManager*>(source));
-        return 0;
-    case KIND_LINE:
-        CopyLineManager(static_cast<CLineManager*>(destination), static_cast<CLineManager*>(source));
-        return 0;
-    case KIND_PICTURE:
-        CopyPictureManager(static_cast<CPictureManager*>(destination), static_cast<CPictureManager*>(source));
-        return 0;
-    default:
-        return -1;
-    }
+    // The kinds agree, so the destination is of the source's class.
+    return VisitManager(*source, ManagerVisitor{
+        [](CComponentManager&) { return -1; },
+        [](CRfidManager&) { return -1; }, // never snapshotted
+        [&](CPictureManager& typed) {
+            static_cast<CPictureManager*>(destination)->CopyFrom(typed);
+            return 0;
+        },
+        [&](CCodebarManager& typed) {
+            static_cast<CCodebarManager*>(destination)->CopyFrom(typed, CCodebarManager::KeepSource);
+            return 0;
+        },
+        [&](auto& typed) {
+            using Manager = std::remove_reference_t<decltype(typed)>;
+            static_cast<Manager*>(destination)->CopyFrom(typed, Manager::PullSource);
+            return 0;
+        },
+    });
 }
 
 // Copy functions
 
 void CopyTextManager(CTextManager* destination, CTextManager* source, int)
 {
-    source->PullAttrib();
-    if (source->m_attrib) {
-        if (!destination->m_attrib)
-            destination->m_attrib = std::make_unique<TextAttribBlock>();
-        *destination->m_attrib = *source->m_attrib;
-    }
-    if (!source->m_dataSources.empty())
-        CopyDataSourceList(destination->m_dataSources, source->m_dataSources);
-    destination->PushAttrib();
+    destination->CopyFrom(*source, CTextManager::PullSource);
 }
 
 void CopyCodebarManager(CCodebarManager* destination, CCodebarManager* source, int)
 {
-    if (source->m_attrib) {
-        if (!destination->m_attrib)
-            destination->m_attrib = std::make_unique<CodebarAttribBlock>();
-        *destination->m_attrib = *source->m_attrib;
-    }
-    if (!source->m_dataSources.empty())
-        CopyDataSourceList(destination->m_dataSources, source->m_dataSources);
-    destination->PushAttrib();
+    destination->CopyFrom(*source, CCodebarManager::KeepSource);
 }
 
 void CopyRfidManager(CRfidManager* destination, CRfidManager* source, int)
 {
-    source->PullAttrib();
-    if (source->m_attrib) {
-        if (!destination->m_attrib)
-            destination->m_attrib = std::make_unique<RfidAttribBlock>();
-        *destination->m_attrib = *source->m_attrib;
-    }
-    if (!source->m_dataSources.empty())
-        CopyDataSourceList(destination->m_dataSources, source->m_dataSources);
-    destination->PushAttrib();
+    destination->CopyFrom(*source, CRfidManager::PullSource);
 }
 
 void CopyBoxManager(CBoxManager* destination, CBoxManager* source, int)
 {
-    source->PullAttrib();
-    if (source->m_attrib) {
-        if (!destination->m_attrib)
-            destination->m_attrib = std::make_unique<BoxAttribBlock>();
-        *destination->m_attrib = *source->m_attrib;
-    }
-    destination->PushAttrib();
+    destination->CopyFrom(*source, CBoxManager::PullSource);
 }
 
 void CopyLineManager(CLineManager* destination, CLineManager* source, int)
 {
-    source->PullAttrib();
-    if (source->m_attrib) {
-        if (!destination->m_attrib)
-            destination->m_attrib = std::make_unique<LineAttribBlock>();
-        *destination->m_attrib = *source->m_attrib;
-    }
-    destination->PushAttrib();
+    destination->CopyFrom(*source, CLineManager::PullSource);
 }
 
 void CopyPictureManager(CPictureManager* destination, CPictureManager* source, int)
 {
-    if (destination != source) {
-        if (source->m_attrib) {
-            source->m_attrib->PictureSource = source->m_source.PictureFrom;
-            std::copy(std::begin(source->m_source.FileName), std::end(source->m_source.FileName),
-                std::begin(source->m_attrib->FileName));
-            if (!destination->m_attrib)
-                destination->m_attrib = std::make_unique<PictureAttribBlock>();
-            *destination->m_attrib = *source->m_attrib;
-        }
-        destination->m_database.reset();
-        destination->m_image.clear();
-        destination->m_source = source->m_source;
-        destination->m_source.Data = 0;
-        destination->m_source.DatabaseSlot = 0;
-        if (source->m_database)
-            destination->m_database = std::make_unique<DatabaseStruct>(*source->m_database);
-        destination->m_imageShown = true;
-        if (source->m_source.Size > 0 && !source->m_image.empty()) {
-            destination->m_image = source->m_image;
-            destination->m_imageShown = source->m_imageShown;
-        }
-        destination->m_source.Size = static_cast<std::int32_t>(destination->m_image.size());
-    }
-    destination->PushAttrib();
+    destination->CopyFrom(*source);
 }
 
 void CopyDataSourceList(DataSourceList& destination, const DataSourceList& source)
@@ -500,37 +427,6 @@ int GetFirstDataSourceKind(CComponentManager* manager)
         return -1;
     const DataSourceList& list = manager->GetDataSourceList();
     return list.empty() ? DSKIND_SCREEN : list.front().Kind();
-}
-
-// Images
-
-int LoadImageFileAsPng(const QString& path, std::vector<std::uint8_t>* png)
-{
-    constexpr qint64 kMaxImageFileSize = qint64(256) << 20;
-    QByteArray bytes;
-    switch (ReadRegularFile(path, kMaxImageFileSize, &bytes)) {
-    case RegularFileRead::Ok: break;
-    case RegularFileRead::Missing:
-    case RegularFileRead::NotRegular: return LOAD_IMAGE_CANNOT_OPEN;
-    case RegularFileRead::TooLarge:
-    case RegularFileRead::Incomplete: return LOAD_IMAGE_READ_ERROR;
-    }
-    if (bytes.isEmpty())
-        return LOAD_IMAGE_EMPTY;
-    const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-        static_cast<std::size_t>(bytes.size()));
-    if (PictureDecodedBytes(view) > kMaxPictureDecodedBytes)
-        return LOAD_IMAGE_TOO_LARGE;
-    const QImage image = DecodeBoundedPicture(view);
-    if (image.isNull())
-        return LOAD_IMAGE_NOT_AN_IMAGE;
-    QByteArray encoded;
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        return LOAD_IMAGE_NOT_AN_IMAGE;
-    png->assign(encoded.begin(), encoded.end());
-    return LOAD_IMAGE_OK;
 }
 
 } // namespace pellanor

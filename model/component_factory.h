@@ -95,17 +95,4 @@ bool HasVariableData(CComponentManager* manager);
 // -1 without a manager, DSKIND_SCREEN for an empty list, else the first kind.
 int GetFirstDataSourceKind(CComponentManager* manager);
 
-// Results of LoadImageFileAsPng.
-enum LoadImageResult : int {
-    LOAD_IMAGE_OK = 0,
-    LOAD_IMAGE_CANNOT_OPEN = 1,  // missing or not readable
-    LOAD_IMAGE_EMPTY = 2,
-    LOAD_IMAGE_READ_ERROR = 3,   // could not be read whole
-    LOAD_IMAGE_NOT_AN_IMAGE = 4, // the bytes do not decode
-    LOAD_IMAGE_TOO_LARGE = 5,    // more pixels than a picture may have
-};
-// Reads an image file of any format QImage knows and replaces *png with the
-// image encoded as PNG. On any failure *png is left unchanged.
-int LoadImageFileAsPng(const QString& path, std::vector<std::uint8_t>* png);
-
 } // namespace pellanor

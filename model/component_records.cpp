@@ -1,6 +1,6 @@
 #include "model/component_records.h"
 
-#include "model/component_factory.h"
+#include "model/managers.h"
 
 #include <cstring>
 
@@ -162,15 +162,15 @@ void SavePictureRecord(CPictureManager& manager, ByteWriter& out)
 
 void SaveComponentRecord(CComponentManager& manager, ByteWriter& out)
 {
-    switch (manager.Kind()) {
-    case KIND_TEXT: SaveTextRecord(static_cast<CTextManager&>(manager), out); break;
-    case KIND_CODEBAR: SaveCodebarRecord(static_cast<CCodebarManager&>(manager), out); break;
-    case KIND_LINE: SaveLineRecord(static_cast<CLineManager&>(manager), out); break;
-    case KIND_BOX: SaveBoxRecord(static_cast<CBoxManager&>(manager), out); break;
-    case KIND_ELLIPSE: SaveEllipseRecord(static_cast<CEllipseManager&>(manager), out); break;
-    case KIND_PICTURE: SavePictureRecord(static_cast<CPictureManager&>(manager), out); break;
-    default: break; // RFID components are not stored
-    }
+    VisitManager(manager, ManagerVisitor{
+        [&](CTextManager& m) { SaveTextRecord(m, out); },
+        [&](CCodebarManager& m) { SaveCodebarRecord(m, out); },
+        [&](CLineManager& m) { SaveLineRecord(m, out); },
+        [&](CBoxManager& m) { SaveBoxRecord(m, out); },
+        [&](CEllipseManager& m) { SaveEllipseRecord(m, out); },
+        [&](CPictureManager& m) { SavePictureRecord(m, out); },
+        [](CComponentManager&) { }, // RFID components are not stored
+    });
 }
 
 bool LoadTextRecord(CTextManager& target, ByteReader& in)
@@ -191,32 +191,25 @@ bool LoadCodebarRecord(CCodebarManager& target, ByteReader& in)
     return whole;
 }
 
-bool LoadLineRecord(CLineManager& target, ByteReader& in)
+namespace {
+
+// Line, box and ellipse: the record through a temporary manager, then the
+// kind's copy into the target.
+template <class Manager>
+bool LoadShapeRecord(Manager& target, ByteReader& in)
 {
-    CLineManager temporary;
+    Manager temporary;
     if (!ReadLengthAndRecord(in, *temporary.Attrib()))
         return false;
-    CopyLineManager(&target, &temporary);
+    target.CopyFrom(temporary, Manager::PullSource);
     return true;
 }
 
-bool LoadBoxRecord(CBoxManager& target, ByteReader& in)
-{
-    CBoxManager temporary;
-    if (!ReadLengthAndRecord(in, *temporary.Attrib()))
-        return false;
-    CopyBoxManager(&target, &temporary);
-    return true;
-}
+} // namespace
 
-bool LoadEllipseRecord(CEllipseManager& target, ByteReader& in)
-{
-    CEllipseManager temporary;
-    if (!ReadLengthAndRecord(in, *temporary.Attrib()))
-        return false;
-    CopyBoxManager(&target, &temporary);
-    return true;
-}
+bool LoadLineRecord(CLineManager& target, ByteReader& in) { return LoadShapeRecord(target, in); }
+bool LoadBoxRecord(CBoxManager& target, ByteReader& in) { return LoadShapeRecord(target, in); }
+bool LoadEllipseRecord(CEllipseManager& target, ByteReader& in) { return LoadShapeRecord(target, in); }
 
 bool LoadPictureRecord(CPictureManager& target, ByteReader& in, PictureBudget* budget)
 {
@@ -238,28 +231,28 @@ bool LoadPictureRecord(CPictureManager& target, ByteReader& in, PictureBudget* b
         if (budget)
             budget->Admit(temporary);
     }
-    CopyPictureManager(&target, &temporary);
+    target.CopyFrom(temporary);
     return true;
 }
 
 bool LoadComponentRecord(CComponentManager& target, ByteReader& in, PictureBudget* budget)
 {
-    switch (target.Kind()) {
-    case KIND_TEXT: return LoadTextRecord(static_cast<CTextManager&>(target), in);
-    case KIND_CODEBAR: return LoadCodebarRecord(static_cast<CCodebarManager&>(target), in);
-    case KIND_LINE: return LoadLineRecord(static_cast<CLineManager&>(target), in);
-    case KIND_BOX: return LoadBoxRecord(static_cast<CBoxManager&>(target), in);
-    case KIND_ELLIPSE: return LoadEllipseRecord(static_cast<CEllipseManager&>(target), in);
-    case KIND_PICTURE: return LoadPictureRecord(static_cast<CPictureManager&>(target), in, budget);
-    default: return false;
-    }
+    return VisitManager(target, ManagerVisitor{
+        [&](CTextManager& m) { return LoadTextRecord(m, in); },
+        [&](CCodebarManager& m) { return LoadCodebarRecord(m, in); },
+        [&](CLineManager& m) { return LoadLineRecord(m, in); },
+        [&](CBoxManager& m) { return LoadBoxRecord(m, in); },
+        [&](CEllipseManager& m) { return LoadEllipseRecord(m, in); },
+        [&](CPictureManager& m) { return LoadPictureRecord(m, in, budget); },
+        [](CComponentManager&) { return false; },
+    });
 }
 
 void CTextManager::LoadFromFile(ByteReader& reader)
 {
     CTextManager temporary;
     LoadTextRecord(temporary, reader);
-    CopyTextManager(this, &temporary);
+    CopyFrom(temporary, PullSource);
 }
 
 } // namespace pellanor

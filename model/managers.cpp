@@ -1,32 +1,23 @@
 #include "model/managers.h"
 
+#include "common/io/regular_file.h"
 #include "common/text/wide_field.h"
-#include "model/component_factory.h"
 #include "model/label_limits.h"
 #include "platform/feedwel/feedwel.h"
 
+#include <QBuffer>
+#include <QImage>
+
+#include <algorithm>
 #include <cstring>
+#include <span>
+#include <type_traits>
 
 namespace pellanor {
 
 using namespace elemiq;
 
 namespace {
-
-// Copies the engine's record over *record when the engine has one of that
-// kind; the local record stays as it was otherwise.
-template <class Record, class Getter>
-void PullRecord(ComponentHandle component, std::unique_ptr<Record>& record, Getter get)
-{
-    if (!component)
-        return;
-    Record fromEngine{};
-    if (!get(component, &fromEngine))
-        return;
-    if (!record)
-        record = std::make_unique<Record>();
-    *record = fromEngine;
-}
 
 // The box layout and the ellipse layout are the same bytes.
 EllipseAttribBlock AsEllipse(const BoxAttribBlock& box)
@@ -55,30 +46,146 @@ void SetBoxLike(ComponentKind kind, ComponentHandle component, const BoxAttribBl
         QVZ_SetEllipseAttrib(component, AsEllipse(record));
 }
 
+// The engine calls of each record layout.
+template <class Record>
+struct EngineRecord;
+
+#define PELLANOR_ENGINE_RECORD(Record, Name)                                                   \
+    template <>                                                                                \
+    struct EngineRecord<Record> {                                                              \
+        static ComponentHandle Add(ComponentKind, LabelContext context)                        \
+        {                                                                                      \
+            return QVZ_Add##Name(context, 0.0f, 0.0f);                                         \
+        }                                                                                      \
+        static bool Get(ComponentKind, ComponentHandle component, Record* record)              \
+        {                                                                                      \
+            return QVZ_Get##Name##Attrib(component, record);                                   \
+        }                                                                                      \
+        static void Set(ComponentKind, ComponentHandle component, const Record& record)        \
+        {                                                                                      \
+            QVZ_Set##Name##Attrib(component, record);                                          \
+        }                                                                                      \
+    };
+PELLANOR_ENGINE_RECORD(TextAttribBlock, Text)
+PELLANOR_ENGINE_RECORD(CodebarAttribBlock, Codebar)
+PELLANOR_ENGINE_RECORD(LineAttribBlock, Line)
+PELLANOR_ENGINE_RECORD(PictureAttribBlock, Picture)
+PELLANOR_ENGINE_RECORD(RfidAttribBlock, Rfid)
+#undef PELLANOR_ENGINE_RECORD
+
+// Box and ellipse keep their record in the box layout.
+template <>
+struct EngineRecord<BoxAttribBlock> {
+    static ComponentHandle Add(ComponentKind kind, LabelContext context)
+    {
+        return kind == KIND_BOX ? QVZ_AddBox(context, 0.0f, 0.0f) : QVZ_AddEllipse(context, 0.0f, 0.0f);
+    }
+    static bool Get(ComponentKind kind, ComponentHandle h, BoxAttribBlock* r) { return GetBoxLike(kind, h, r); }
+    static void Set(ComponentKind kind, ComponentHandle h, const BoxAttribBlock& r) { SetBoxLike(kind, h, r); }
+};
+
 } // namespace
+
+// What every record layout shares
+
+template <class Base, class Record>
+CRecordManager<Base, Record>::CRecordManager(ComponentKind kind) : Base(kind), m_attrib(std::make_unique<Record>())
+{
+}
+
+// Copies the engine's record over the local one when the engine has one of
+// that kind; the local record stays as it was otherwise.
+template <class Base, class Record>
+void CRecordManager<Base, Record>::PullRecord()
+{
+    if (!this->m_component)
+        return;
+    Record fromEngine{};
+    if (!EngineRecord<Record>::Get(this->m_kind, this->m_component, &fromEngine))
+        return;
+    if (!m_attrib)
+        m_attrib = std::make_unique<Record>();
+    *m_attrib = fromEngine;
+}
+
+template <class Base, class Record>
+void CRecordManager<Base, Record>::PullAttrib()
+{
+    PullRecord();
+    // A working copy has no engine component or data-source manager to
+    // refill from: it keeps its own list rather than losing it.
+    if (this->m_component && this->m_dataSource)
+        this->PullDataSourceList();
+}
+
+template <class Base, class Record>
+void CRecordManager<Base, Record>::PushAttrib()
+{
+    if (m_attrib)
+        EngineRecord<Record>::Set(this->m_kind, this->m_component, *m_attrib);
+    if (this->m_dataSource)
+        DS_SetDataSourceList(this->m_dataSource, this->m_dataSources);
+}
+
+template <class Base, class Record>
+void CRecordManager<Base, Record>::InitAttrib()
+{
+    if (!m_attrib)
+        m_attrib = std::make_unique<Record>();
+    PullRecord();
+}
+
+template <class Base, class Record>
+void CRecordManager<Base, Record>::CopyAttribToEngine()
+{
+    if (m_attrib && this->m_component)
+        EngineRecord<Record>::Set(this->m_kind, this->m_component, *m_attrib);
+}
+
+template <class Base, class Record>
+void CRecordManager<Base, Record>::CopyFrom(CRecordManager& source, SourcePull pull)
+{
+    if (pull == PullSource)
+        source.PullAttrib();
+    if (source.m_attrib) {
+        if (!m_attrib)
+            m_attrib = std::make_unique<Record>();
+        *m_attrib = *source.m_attrib;
+    }
+    if (!source.m_dataSources.empty() && &source != this)
+        this->m_dataSources = source.m_dataSources;
+    PushAttrib();
+}
+
+template <class Base, class Record>
+void CRecordManager<Base, Record>::CopyConstruct(const CRecordManager& source, LabelContext context,
+    SourcePull pull)
+{
+    if (context) {
+        this->m_component = EngineRecord<Record>::Add(this->m_kind, context);
+        if constexpr (std::is_base_of_v<CPrintVariableManager, Base>)
+            this->m_dataSource = DS_CreateDataSourceManager(QString());
+    }
+    // Copying may pull the source, which refreshes the source's own copy of
+    // the engine's record.
+    CopyFrom(const_cast<CRecordManager&>(source), pull);
+}
+
+template class CRecordManager<CPrintVariableManager, TextAttribBlock>;
+template class CRecordManager<CPrintVariableManager, CodebarAttribBlock>;
+template class CRecordManager<CHeadManager, LineAttribBlock>;
+template class CRecordManager<CHeadManager, BoxAttribBlock>;
+template class CRecordManager<CHeadManager, PictureAttribBlock>;
+template class CRecordManager<CComponentManager, RfidAttribBlock>;
 
 // Text
 
-CTextManager::CTextManager() : CPrintVariableManager(KIND_TEXT), m_attrib(std::make_unique<TextAttribBlock>()) { }
-
-CTextManager::CTextManager(const CTextManager& source) : CTextManager()
-{
-    // Copying pulls the source, which refreshes the source's own copy of the
-    // engine's record.
-    CopyTextManager(this, const_cast<CTextManager*>(&source));
-}
+CTextManager::CTextManager() : CRecordManager(KIND_TEXT) { }
 
 CTextManager::CTextManager(const CTextManager& source, LabelContext context) : CTextManager()
 {
-    if (context) {
-        m_component = QVZ_AddText(context, 0.0f, 0.0f);
-        m_dataSource = DS_CreateDataSourceManager(QString());
-        m_lastPressTick = 0;
-    }
-    CopyTextManager(this, const_cast<CTextManager*>(&source));
+    CopyConstruct(source, context, PullSource);
 }
-
-CTextManager::~CTextManager() = default;
 
 void CTextManager::SetName(const QString& name)
 {
@@ -91,55 +198,14 @@ QString CTextManager::GetName() const
     return ReadWideField(m_attrib->Common.Name);
 }
 
-void CTextManager::PullAttrib()
-{
-    if (!m_component)
-        return;
-    PullRecord(m_component, m_attrib, [](ComponentHandle h, TextAttribBlock* r) { return QVZ_GetTextAttrib(h, r); });
-    PullDataSourceList();
-}
+// Barcode: its copy does not pull the source.
 
-void CTextManager::PushAttrib()
-{
-    QVZ_SetTextAttrib(m_component, *m_attrib);
-    DS_SetDataSourceList(m_dataSource, m_dataSources);
-}
-
-void CTextManager::InitAttrib()
-{
-    if (!m_component)
-        return;
-    PullRecord(m_component, m_attrib, [](ComponentHandle h, TextAttribBlock* r) { return QVZ_GetTextAttrib(h, r); });
-}
-
-void CTextManager::CopyAttribToEngine()
-{
-    if (m_attrib && m_component)
-        QVZ_SetTextAttrib(m_component, *m_attrib);
-}
-
-// Barcode
-
-CCodebarManager::CCodebarManager()
-    : CPrintVariableManager(KIND_CODEBAR), m_attrib(std::make_unique<CodebarAttribBlock>())
-{
-}
-
-CCodebarManager::CCodebarManager(const CCodebarManager& source) : CCodebarManager()
-{
-    CopyCodebarManager(this, const_cast<CCodebarManager*>(&source));
-}
+CCodebarManager::CCodebarManager() : CRecordManager(KIND_CODEBAR) { }
 
 CCodebarManager::CCodebarManager(const CCodebarManager& source, LabelContext context) : CCodebarManager()
 {
-    if (context) {
-        m_component = QVZ_AddCodebar(context, 0.0f, 0.0f);
-        m_dataSource = DS_CreateDataSourceManager(QString());
-    }
-    CopyCodebarManager(this, const_cast<CCodebarManager*>(&source));
+    CopyConstruct(source, context, KeepSource);
 }
-
-CCodebarManager::~CCodebarManager() = default;
 
 void CCodebarManager::SetLeft(float value)
 {
@@ -155,36 +221,6 @@ void CCodebarManager::SetName(const QString& name)
 QString CCodebarManager::GetName() const
 {
     return ReadWideField(m_attrib->Common.Name);
-}
-
-void CCodebarManager::PullAttrib()
-{
-    PullRecord(m_component, m_attrib,
-        [](ComponentHandle h, CodebarAttribBlock* r) { return QVZ_GetCodebarAttrib(h, r); });
-    // A working copy has no data-source manager to refill from: it keeps its
-    // own list rather than losing it.
-    if (m_dataSource)
-        PullDataSourceList();
-}
-
-void CCodebarManager::PushAttrib()
-{
-    QVZ_SetCodebarAttrib(m_component, *m_attrib);
-    DS_SetDataSourceList(m_dataSource, m_dataSources);
-}
-
-void CCodebarManager::InitAttrib()
-{
-    if (!m_attrib)
-        m_attrib = std::make_unique<CodebarAttribBlock>();
-    PullRecord(m_component, m_attrib,
-        [](ComponentHandle h, CodebarAttribBlock* r) { return QVZ_GetCodebarAttrib(h, r); });
-}
-
-void CCodebarManager::CopyAttribToEngine()
-{
-    if (m_attrib && m_component)
-        QVZ_SetCodebarAttrib(m_component, *m_attrib);
 }
 
 // Common head of line, box, ellipse and picture
@@ -214,104 +250,29 @@ float CHeadManager::GetThickness() const
 
 // Line
 
-CLineManager::CLineManager() : CHeadManager(KIND_LINE), m_attrib(std::make_unique<LineAttribBlock>()) { }
-
-CLineManager::CLineManager(const CLineManager& source) : CLineManager()
-{
-    CopyLineManager(this, const_cast<CLineManager*>(&source));
-}
+CLineManager::CLineManager() : CRecordManager(KIND_LINE) { }
 
 CLineManager::CLineManager(const CLineManager& source, LabelContext context) : CLineManager()
 {
-    if (context)
-        m_component = QVZ_AddLine(context, 0.0f, 0.0f);
-    CopyLineManager(this, const_cast<CLineManager*>(&source));
-}
-
-CLineManager::~CLineManager() = default;
-
-void CLineManager::PullAttrib()
-{
-    PullRecord(m_component, m_attrib, [](ComponentHandle h, LineAttribBlock* r) { return QVZ_GetLineAttrib(h, r); });
-}
-
-void CLineManager::PushAttrib()
-{
-    if (m_attrib)
-        QVZ_SetLineAttrib(m_component, *m_attrib);
-}
-
-void CLineManager::InitAttrib()
-{
-    if (!m_attrib)
-        m_attrib = std::make_unique<LineAttribBlock>();
-    PullAttrib();
-}
-
-void CLineManager::CopyAttribToEngine()
-{
-    if (m_attrib && m_component)
-        QVZ_SetLineAttrib(m_component, *m_attrib);
+    CopyConstruct(source, context, PullSource);
 }
 
 // Box and ellipse
 
 CBoxManager::CBoxManager() : CBoxManager(KIND_BOX) { }
 
-CBoxManager::CBoxManager(ComponentKind kind) : CHeadManager(kind), m_attrib(std::make_unique<BoxAttribBlock>()) { }
-
-CBoxManager::CBoxManager(const CBoxManager& source) : CBoxManager()
-{
-    CopyBoxManager(this, const_cast<CBoxManager*>(&source));
-}
+CBoxManager::CBoxManager(ComponentKind kind) : CRecordManager(kind) { }
 
 CBoxManager::CBoxManager(const CBoxManager& source, LabelContext context) : CBoxManager()
 {
-    if (context)
-        m_component = QVZ_AddBox(context, 0.0f, 0.0f);
-    CopyBoxManager(this, const_cast<CBoxManager*>(&source));
-}
-
-CBoxManager::~CBoxManager() = default;
-
-void CBoxManager::PullAttrib()
-{
-    const ComponentKind kind = m_kind;
-    PullRecord(m_component, m_attrib,
-        [kind](ComponentHandle h, BoxAttribBlock* r) { return GetBoxLike(kind, h, r); });
-}
-
-void CBoxManager::PushAttrib()
-{
-    if (m_attrib)
-        SetBoxLike(m_kind, m_component, *m_attrib);
-}
-
-void CBoxManager::InitAttrib()
-{
-    if (!m_attrib)
-        m_attrib = std::make_unique<BoxAttribBlock>();
-    PullAttrib();
-}
-
-void CBoxManager::CopyAttribToEngine()
-{
-    if (m_attrib && m_component)
-        SetBoxLike(m_kind, m_component, *m_attrib);
+    CopyConstruct(source, context, PullSource);
 }
 
 CEllipseManager::CEllipseManager() : CBoxManager(KIND_ELLIPSE) { }
 
-CEllipseManager::CEllipseManager(const CEllipseManager& source) : CEllipseManager()
-{
-    CopyBoxManager(this, const_cast<CEllipseManager*>(&source));
-}
-
 CEllipseManager::CEllipseManager(const CEllipseManager& source, LabelContext context) : CEllipseManager()
 {
-    if (context)
-        m_component = QVZ_AddEllipse(context, 0.0f, 0.0f);
-    CopyBoxManager(this, const_cast<CEllipseManager*>(&source));
+    CopyConstruct(source, context, PullSource);
 }
 
 void CEllipseManager::SetCircle(int circle)
@@ -330,35 +291,18 @@ int CEllipseManager::GetCircle() const
 
 // Picture
 
-CPictureManager::CPictureManager()
-    : CHeadManager(KIND_PICTURE), m_attrib(std::make_unique<PictureAttribBlock>())
-{
-}
-
-CPictureManager::CPictureManager(const CPictureManager& source) : CPictureManager()
-{
-    CopyPictureManager(this, const_cast<CPictureManager*>(&source));
-}
+CPictureManager::CPictureManager() : CRecordManager(KIND_PICTURE) { }
 
 CPictureManager::CPictureManager(const CPictureManager& source, LabelContext context) : CPictureManager()
 {
     if (context)
         m_component = QVZ_AddPicture(context, 0.0f, 0.0f);
-    CopyPictureManager(this, const_cast<CPictureManager*>(&source));
-}
-
-CPictureManager::~CPictureManager() = default;
-
-void CPictureManager::PullAttrib()
-{
-    PullRecord(m_component, m_attrib,
-        [](ComponentHandle h, PictureAttribBlock* r) { return QVZ_GetPictureAttrib(h, r); });
+    CopyFrom(const_cast<CPictureManager&>(source));
 }
 
 void CPictureManager::PushAttrib()
 {
-    if (m_attrib)
-        QVZ_SetPictureAttrib(m_component, *m_attrib);
+    CRecordManager::PushAttrib();
     if (!m_component)
         return;
     const bool handed = m_imageShown && !m_image.empty();
@@ -369,17 +313,32 @@ void CPictureManager::PushAttrib()
     QVZ_PreparePicture(m_component);
 }
 
-void CPictureManager::InitAttrib()
+void CPictureManager::CopyFrom(CPictureManager& source)
 {
-    if (!m_attrib)
-        m_attrib = std::make_unique<PictureAttribBlock>();
-    PullAttrib();
-}
-
-void CPictureManager::CopyAttribToEngine()
-{
-    if (m_attrib && m_component)
-        QVZ_SetPictureAttrib(m_component, *m_attrib);
+    if (this != &source) {
+        if (source.m_attrib) {
+            source.m_attrib->PictureSource = source.m_source.PictureFrom;
+            std::copy(std::begin(source.m_source.FileName), std::end(source.m_source.FileName),
+                std::begin(source.m_attrib->FileName));
+            if (!m_attrib)
+                m_attrib = std::make_unique<PictureAttribBlock>();
+            *m_attrib = *source.m_attrib;
+        }
+        m_database.reset();
+        m_image.clear();
+        m_source = source.m_source;
+        m_source.Data = 0;
+        m_source.DatabaseSlot = 0;
+        if (source.m_database)
+            m_database = std::make_unique<DatabaseStruct>(*source.m_database);
+        m_imageShown = true;
+        if (source.m_source.Size > 0 && !source.m_image.empty()) {
+            m_image = source.m_image;
+            m_imageShown = source.m_imageShown;
+        }
+        m_source.Size = static_cast<std::int32_t>(m_image.size());
+    }
+    PushAttrib();
 }
 
 void CPictureManager::SetImage(std::vector<std::uint8_t> bytes)
@@ -402,9 +361,7 @@ int CPictureManager::LoadImageFile(const QString& path)
 
 // RFID
 
-CRfidManager::CRfidManager() : CComponentManager(KIND_RFID), m_attrib(std::make_unique<RfidAttribBlock>()) { }
-
-CRfidManager::~CRfidManager() = default;
+CRfidManager::CRfidManager() : CRecordManager(KIND_RFID) { }
 
 void CRfidManager::SetShowContent(int show)
 {
@@ -412,19 +369,35 @@ void CRfidManager::SetShowContent(int show)
         m_attrib->ShowContent = show;
 }
 
-void CRfidManager::PullAttrib()
-{
-    if (!m_component)
-        return;
-    PullRecord(m_component, m_attrib, [](ComponentHandle h, RfidAttribBlock* r) { return QVZ_GetRfidAttrib(h, r); });
-    PullDataSourceList();
-}
+// Images
 
-void CRfidManager::PushAttrib()
+int LoadImageFileAsPng(const QString& path, std::vector<std::uint8_t>* png)
 {
-    if (m_attrib)
-        QVZ_SetRfidAttrib(m_component, *m_attrib);
-    DS_SetDataSourceList(m_dataSource, m_dataSources);
+    constexpr qint64 kMaxImageFileSize = qint64(256) << 20;
+    QByteArray bytes;
+    switch (ReadRegularFile(path, kMaxImageFileSize, &bytes)) {
+    case RegularFileRead::Ok: break;
+    case RegularFileRead::Missing:
+    case RegularFileRead::NotRegular: return LOAD_IMAGE_CANNOT_OPEN;
+    case RegularFileRead::TooLarge:
+    case RegularFileRead::Incomplete: return LOAD_IMAGE_READ_ERROR;
+    }
+    if (bytes.isEmpty())
+        return LOAD_IMAGE_EMPTY;
+    const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+        static_cast<std::size_t>(bytes.size()));
+    if (PictureDecodedBytes(view) > kMaxPictureDecodedBytes)
+        return LOAD_IMAGE_TOO_LARGE;
+    const QImage image = DecodeBoundedPicture(view);
+    if (image.isNull())
+        return LOAD_IMAGE_NOT_AN_IMAGE;
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return LOAD_IMAGE_NOT_AN_IMAGE;
+    png->assign(encoded.begin(), encoded.end());
+    return LOAD_IMAGE_OK;
 }
 
 } // namespace pellanor

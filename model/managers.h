@@ -4,16 +4,24 @@
 // engine, the dialogs and the label files.
 #include "model/component_manager.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace pellanor {
 
-// The print-variable settings of texts and barcodes (slots 14 to 39) over a
-// record's head and print-variable group.
+// Position, angle and the print-variable settings (slots 14 to 39) of texts
+// and barcodes, over a record's head and print-variable group.
 class CPrintVariableManager : public CComponentManager {
 public:
+    float GetLeft() const override { return Head().Left; }
+    void SetLeft(float value) override { Head().Left = value; }
+    float GetTop() const override { return Head().Top; }
+    void SetTop(float value) override { Head().Top = value; }
+    float GetAngle() const override { return Head().Angle; }
+    void SetAngle(float value) override { Head().Angle = value; }
     void SetPrintVariantKind(int value) override { Group().PrintVariantKind = value; }
     void SetPrintVariant(int value) override { Head().IsPrintVariant = value; }
     int IsPrintVariant() const override { return Head().IsPrintVariant > 0 ? 1 : 0; }
@@ -48,79 +56,6 @@ protected:
     virtual PrintVariableGroup& Group() const = 0;
 };
 
-class CTextManager final : public CPrintVariableManager {
-public:
-    CTextManager();
-    CTextManager(const CTextManager& source);
-    // A copy with its own engine component and data-source manager in the
-    // label of context (a plain copy when context is null).
-    CTextManager(const CTextManager& source, LabelContext context);
-    ~CTextManager() override;
-
-    TextStyleBlock* GetTextStyle() override { return &m_attrib->Style; }
-    float GetLeft() const override { return m_attrib->Common.Left; }
-    void SetLeft(float value) override { m_attrib->Common.Left = value; }
-    float GetTop() const override { return m_attrib->Common.Top; }
-    void SetTop(float value) override { m_attrib->Common.Top = value; }
-    float GetRight() const override { return m_attrib->Common.Left; }
-    float GetBottom() const override { return m_attrib->Common.SecondY; }
-    float GetAngle() const override { return m_attrib->Common.Angle; }
-    void SetAngle(float value) override { m_attrib->Common.Angle = value; }
-    // Also hands the record to the engine, so the engine knows the name at once.
-    void SetName(const QString& name) override;
-    QString GetName() const override;
-    void LoadFromFile(ByteReader& reader) override;
-    void PullAttrib() override;
-    void PushAttrib() override;
-    void InitAttrib() override;
-    void CopyAttribToEngine() override;
-    virtual void SetStyle(int style) { m_attrib->Style.Style = style; }
-
-    LOGFONTW* GetLogFont() { return &m_attrib->LogFont; }
-    TextAttribBlock* Attrib() { return m_attrib.get(); }
-    const TextAttribBlock* Attrib() const { return m_attrib.get(); }
-
-private:
-    CommonHead& Head() const override { return m_attrib->Common; }
-    PrintVariableGroup& Group() const override { return m_attrib->PrintVariable; }
-    std::unique_ptr<TextAttribBlock> m_attrib;
-    friend void CopyTextManager(CTextManager*, CTextManager*, int);
-};
-
-class CCodebarManager final : public CPrintVariableManager {
-public:
-    CCodebarManager();
-    CCodebarManager(const CCodebarManager& source);
-    CCodebarManager(const CCodebarManager& source, LabelContext context);
-    ~CCodebarManager() override;
-
-    float GetLeft() const override { return m_attrib->Common.Left; }
-    // Also moves the engine component to the new Left and the current Top.
-    void SetLeft(float value) override;
-    float GetTop() const override { return m_attrib->Common.Top; }
-    void SetTop(float value) override { m_attrib->Common.Top = value; }
-    float GetAngle() const override { return m_attrib->Common.Angle; }
-    void SetAngle(float value) override { m_attrib->Common.Angle = value; }
-    void SetName(const QString& name) override;
-    QString GetName() const override;
-    void PullAttrib() override;
-    void PushAttrib() override;
-    void InitAttrib() override;
-    void CopyAttribToEngine() override;
-    virtual float GetHeight() const { return m_attrib->Common.Height; }
-
-    LOGFONTW* GetLogFont() { return &m_attrib->LogFont; }
-    int GetSymbology() const { return m_attrib->Zint.symbology; }
-    CodebarAttribBlock* Attrib() { return m_attrib.get(); }
-    const CodebarAttribBlock* Attrib() const { return m_attrib.get(); }
-
-private:
-    CommonHead& Head() const override { return m_attrib->Common; }
-    PrintVariableGroup& Group() const override { return m_attrib->PrintVariable; }
-    std::unique_ptr<CodebarAttribBlock> m_attrib;
-    friend void CopyCodebarManager(CCodebarManager*, CCodebarManager*, int);
-};
-
 // Position, angle and name of the kinds whose records begin with the common
 // head (line, box, ellipse, picture), and the shapes' size accessors.
 class CHeadManager : public CComponentManager {
@@ -146,80 +81,134 @@ protected:
     CommonHead& Head() const { return *HeadOrNull(); }
 };
 
-class CLineManager final : public CHeadManager {
+// The managers of one record layout share its handling: the record (made
+// zero-filled), pulling it from the engine and pushing it back, and the copy
+// between two managers of the kind. Base is the manager class the kind
+// builds on; the engine calls of each layout are in managers.cpp.
+template <class Base, class Record>
+class CRecordManager : public Base {
+public:
+    // The engine's record, when there is an engine component that has one;
+    // with a data-source manager too, its sources.
+    void PullAttrib() override;
+    // The record to the engine; with a data-source manager, the sources too.
+    void PushAttrib() override;
+    // Makes the record when there is none and pulls it.
+    void InitAttrib() override;
+    void CopyAttribToEngine() override;
+
+    Record* Attrib() { return m_attrib.get(); }
+    const Record* Attrib() const { return m_attrib.get(); }
+    void FreeAttrib() { m_attrib.reset(); }
+
+    // Whether a copy first pulls the source's record from the engine.
+    enum SourcePull : bool { KeepSource = false, PullSource = true };
+
+    // The copy function of the kind: this manager's record becomes a copy of
+    // source's (pulled first with PullSource), its data sources a copy of
+    // source's when it has any, and this manager is pushed.
+    void CopyFrom(CRecordManager& source, SourcePull pull);
+
+protected:
+    explicit CRecordManager(ComponentKind kind);
+    // The body of the copy constructors: with a context, a new engine
+    // component of the kind in that label (with a data-source manager for
+    // texts and barcodes); then the copy.
+    void CopyConstruct(const CRecordManager& source, LabelContext context, SourcePull pull);
+    void PullRecord();
+
+    std::unique_ptr<Record> m_attrib;
+};
+
+class CTextManager final : public CRecordManager<CPrintVariableManager, TextAttribBlock> {
+public:
+    CTextManager();
+    // A copy; with a context, one with its own engine component and
+    // data-source manager in the label of context.
+    CTextManager(const CTextManager& source, LabelContext context = nullptr);
+
+    TextStyleBlock* GetTextStyle() override { return &m_attrib->Style; }
+    float GetRight() const override { return m_attrib->Common.Left; }
+    float GetBottom() const override { return m_attrib->Common.SecondY; }
+    // Also hands the record to the engine, so the engine knows the name at once.
+    void SetName(const QString& name) override;
+    QString GetName() const override;
+    void LoadFromFile(ByteReader& reader) override;
+    virtual void SetStyle(int style) { m_attrib->Style.Style = style; }
+
+    LOGFONTW* GetLogFont() { return &m_attrib->LogFont; }
+
+private:
+    CommonHead& Head() const override { return m_attrib->Common; }
+    PrintVariableGroup& Group() const override { return m_attrib->PrintVariable; }
+};
+
+class CCodebarManager final : public CRecordManager<CPrintVariableManager, CodebarAttribBlock> {
+public:
+    CCodebarManager();
+    CCodebarManager(const CCodebarManager& source, LabelContext context = nullptr);
+
+    // Also moves the engine component to the new Left and the current Top.
+    void SetLeft(float value) override;
+    void SetName(const QString& name) override;
+    QString GetName() const override;
+    virtual float GetHeight() const { return m_attrib->Common.Height; }
+
+    LOGFONTW* GetLogFont() { return &m_attrib->LogFont; }
+    int GetSymbology() const { return m_attrib->Zint.symbology; }
+
+private:
+    CommonHead& Head() const override { return m_attrib->Common; }
+    PrintVariableGroup& Group() const override { return m_attrib->PrintVariable; }
+};
+
+class CLineManager final : public CRecordManager<CHeadManager, LineAttribBlock> {
 public:
     CLineManager();
-    CLineManager(const CLineManager& source);
-    CLineManager(const CLineManager& source, LabelContext context);
-    ~CLineManager() override;
+    CLineManager(const CLineManager& source, LabelContext context = nullptr);
 
     void SetRight(float value) override { m_attrib->Common.SecondX = value; }
     void SetBottom(float value) override { m_attrib->Common.SecondY = value; }
     float GetRight() const override { return m_attrib->Common.SecondX; }
     float GetBottom() const override { return m_attrib->Common.SecondY; }
-    void PullAttrib() override;
-    void PushAttrib() override;
-    void InitAttrib() override;
-    void CopyAttribToEngine() override;
-
-    LineAttribBlock* Attrib() { return m_attrib.get(); }
-    void FreeAttrib() { m_attrib.reset(); }
 
 private:
     CommonHead* HeadOrNull() const override { return m_attrib ? &m_attrib->Common : nullptr; }
-    std::unique_ptr<LineAttribBlock> m_attrib;
-    friend void CopyLineManager(CLineManager*, CLineManager*, int);
 };
 
 // Box and ellipse share one layout apart from the ellipse's circle flag, and
 // are copied by one function.
-class CBoxManager : public CHeadManager {
+class CBoxManager : public CRecordManager<CHeadManager, BoxAttribBlock> {
 public:
     CBoxManager();
-    CBoxManager(const CBoxManager& source);
-    CBoxManager(const CBoxManager& source, LabelContext context);
-    ~CBoxManager() override;
-
-    void PullAttrib() override;
-    void PushAttrib() override;
-    void InitAttrib() override;
-    void CopyAttribToEngine() override;
-
-    // The record as bytes of the box layout (4980 bytes).
-    BoxAttribBlock* Attrib() { return m_attrib.get(); }
-    void FreeAttrib() { m_attrib.reset(); }
+    CBoxManager(const CBoxManager& source, LabelContext context = nullptr);
 
 protected:
     explicit CBoxManager(ComponentKind kind);
     CommonHead* HeadOrNull() const override { return m_attrib ? &m_attrib->Common : nullptr; }
-    std::unique_ptr<BoxAttribBlock> m_attrib;
-    friend void CopyBoxManager(CBoxManager*, CBoxManager*, int);
 };
 
 class CEllipseManager final : public CBoxManager {
 public:
     CEllipseManager();
-    CEllipseManager(const CEllipseManager& source);
-    CEllipseManager(const CEllipseManager& source, LabelContext context);
+    CEllipseManager(const CEllipseManager& source, LabelContext context = nullptr);
 
     virtual void SetCircle(int circle);
     virtual int GetCircle() const;
 };
 
-class CPictureManager final : public CHeadManager {
+class CPictureManager final : public CRecordManager<CHeadManager, PictureAttribBlock> {
 public:
     CPictureManager();
-    CPictureManager(const CPictureManager& source);
-    CPictureManager(const CPictureManager& source, LabelContext context);
-    ~CPictureManager() override;
+    CPictureManager(const CPictureManager& source, LabelContext context = nullptr);
 
-    void PullAttrib() override;
     // The record, then (with an engine component) a copy of the image bytes.
     void PushAttrib() override;
-    void InitAttrib() override;
-    void CopyAttribToEngine() override;
 
-    PictureAttribBlock* Attrib() { return m_attrib.get(); }
+    // The picture's copy function: the record with the source's file name
+    // and origin, the image bytes and the database source.
+    void CopyFrom(CPictureManager& source);
+
     PictureSourceBlock& Source() { return m_source; }
     const PictureSourceBlock& Source() const { return m_source; }
     // The image bytes (PNG, or as read from a label file); Size follows them.
@@ -240,29 +229,60 @@ public:
 
 private:
     CommonHead* HeadOrNull() const override { return m_attrib ? &m_attrib->Common : nullptr; }
-    std::unique_ptr<PictureAttribBlock> m_attrib;
     PictureSourceBlock m_source{};
     std::vector<std::uint8_t> m_image;
     bool m_imageShown = true;
     std::unique_ptr<DatabaseStruct> m_database;
-    friend void CopyPictureManager(CPictureManager*, CPictureManager*, int);
 };
 
-class CRfidManager final : public CComponentManager {
+class CRfidManager final : public CRecordManager<CComponentManager, RfidAttribBlock> {
 public:
     CRfidManager();
-    ~CRfidManager() override;
 
     void SetShowContent(int show) override;
     int GetShowContent() const override { return m_attrib ? m_attrib->ShowContent : 0; }
-    void PullAttrib() override;
-    void PushAttrib() override;
-
-    RfidAttribBlock* Attrib() { return m_attrib.get(); }
-
-private:
-    std::unique_ptr<RfidAttribBlock> m_attrib;
-    friend void CopyRfidManager(CRfidManager*, CRfidManager*, int);
 };
+
+// Calls visit with the manager as its own class (CTextManager&,
+// CCodebarManager&, CLineManager&, CBoxManager&, CEllipseManager&,
+// CPictureManager&, CRfidManager&) by its kind, or as CComponentManager& for
+// any other kind, and returns what it returns. An overload for
+// CComponentManager& serves every kind the visitor leaves out (a box overload
+// also takes ellipses).
+template <class Visitor>
+decltype(auto) VisitManager(CComponentManager& manager, Visitor&& visit)
+{
+    switch (manager.Kind()) {
+    case KIND_TEXT: return visit(static_cast<CTextManager&>(manager));
+    case KIND_CODEBAR: return visit(static_cast<CCodebarManager&>(manager));
+    case KIND_LINE: return visit(static_cast<CLineManager&>(manager));
+    case KIND_BOX: return visit(static_cast<CBoxManager&>(manager));
+    case KIND_ELLIPSE: return visit(static_cast<CEllipseManager&>(manager));
+    case KIND_PICTURE: return visit(static_cast<CPictureManager&>(manager));
+    case KIND_RFID: return visit(static_cast<CRfidManager&>(manager));
+    default: return visit(manager);
+    }
+}
+
+// One visitor from several lambdas.
+template <class... Lambdas>
+struct ManagerVisitor : Lambdas... {
+    using Lambdas::operator()...;
+};
+template <class... Lambdas>
+ManagerVisitor(Lambdas...) -> ManagerVisitor<Lambdas...>;
+
+// Results of LoadImageFileAsPng.
+enum LoadImageResult : int {
+    LOAD_IMAGE_OK = 0,
+    LOAD_IMAGE_CANNOT_OPEN = 1,  // missing or not readable
+    LOAD_IMAGE_EMPTY = 2,
+    LOAD_IMAGE_READ_ERROR = 3,   // could not be read whole
+    LOAD_IMAGE_NOT_AN_IMAGE = 4, // the bytes do not decode
+    LOAD_IMAGE_TOO_LARGE = 5,    // more pixels than a picture may have
+};
+// Reads an image file of any format QImage knows and replaces *png with the
+// image encoded as PNG. On any failure *png is left unchanged.
+int LoadImageFileAsPng(const QString& path, std::vector<std::uint8_t>* png);
 
 } // namespace pellanor

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <optional>
+#include <type_traits>
 
 namespace pellanor {
 
@@ -17,10 +18,13 @@ namespace {
 
 constexpr int kXmlPreviewDotsPerMm = 8;
 
-template <class Record>
-Record CopyOf(const Record* record)
+// A copy of a record, as Record when given (a layout of the same size).
+template <class Record = void, class From>
+auto CopyOf(const From* record)
 {
-    Record copy;
+    using Copy = std::conditional_t<std::is_void_v<Record>, From, Record>;
+    static_assert(sizeof(Copy) == sizeof(From));
+    Copy copy;
     std::memcpy(&copy, record, sizeof copy);
     return copy;
 }
@@ -29,39 +33,22 @@ Record CopyOf(const Record* record)
 // manager without a record.
 std::optional<XmlComponentRecord> RecordOf(CComponentManager* m)
 {
-    switch (m->Kind()) {
-    case KIND_TEXT:
-        if (auto* record = static_cast<CTextManager*>(m)->Attrib())
-            return CopyOf(record);
-        break;
-    case KIND_CODEBAR:
-        if (auto* record = static_cast<CCodebarManager*>(m)->Attrib())
-            return CopyOf(record);
-        break;
-    case KIND_PICTURE:
-        if (auto* record = static_cast<CPictureManager*>(m)->Attrib())
-            return CopyOf(record);
-        break;
-    case KIND_LINE:
-        if (auto* record = static_cast<CLineManager*>(m)->Attrib())
-            return CopyOf(record);
-        break;
-    case KIND_BOX:
-        if (auto* record = static_cast<CBoxManager*>(m)->Attrib())
-            return CopyOf(record);
-        break;
-    case KIND_ELLIPSE:
-        // The ellipse keeps its record in the box layout, which has its size.
-        if (auto* record = static_cast<CBoxManager*>(m)->Attrib()) {
-            EllipseAttribBlock ellipse;
-            static_assert(sizeof ellipse == sizeof *record);
-            std::memcpy(&ellipse, record, sizeof ellipse);
-            return ellipse;
-        }
-        break;
-    default: break;
-    }
-    return std::nullopt;
+    using Result = std::optional<XmlComponentRecord>;
+    return VisitManager(*m, ManagerVisitor{
+        [](CComponentManager&) -> Result { return std::nullopt; },
+        [](CRfidManager&) -> Result { return std::nullopt; },
+        [](CEllipseManager& ellipse) -> Result {
+            // The ellipse keeps its record in the box layout, which has its size.
+            if (auto* record = ellipse.Attrib())
+                return CopyOf<EllipseAttribBlock>(record);
+            return std::nullopt;
+        },
+        [](auto& typed) -> Result {
+            if (auto* record = typed.Attrib())
+                return CopyOf(record);
+            return std::nullopt;
+        },
+    });
 }
 
 template <class Record, class Target>
@@ -75,15 +62,12 @@ void Store(const XmlComponentRecord& record, Target* target)
 // Puts a record read from the document into its manager.
 void GiveRecord(CComponentManager* m, const XmlComponentRecord& record)
 {
-    switch (m->Kind()) {
-    case KIND_TEXT: Store<TextAttribBlock>(record, static_cast<CTextManager*>(m)->Attrib()); break;
-    case KIND_CODEBAR: Store<CodebarAttribBlock>(record, static_cast<CCodebarManager*>(m)->Attrib()); break;
-    case KIND_PICTURE: Store<PictureAttribBlock>(record, static_cast<CPictureManager*>(m)->Attrib()); break;
-    case KIND_LINE: Store<LineAttribBlock>(record, static_cast<CLineManager*>(m)->Attrib()); break;
-    case KIND_BOX: Store<BoxAttribBlock>(record, static_cast<CBoxManager*>(m)->Attrib()); break;
-    case KIND_ELLIPSE: Store<EllipseAttribBlock>(record, static_cast<CBoxManager*>(m)->Attrib()); break;
-    default: break;
-    }
+    VisitManager(*m, ManagerVisitor{
+        [](CComponentManager&) { },
+        [](CRfidManager&) { },
+        [&](CEllipseManager& ellipse) { Store<EllipseAttribBlock>(record, ellipse.Attrib()); },
+        [&](auto& typed) { Store<std::remove_pointer_t<decltype(typed.Attrib())>>(record, typed.Attrib()); },
+    });
 }
 
 void ShowMessage(const char16_t* text)
