@@ -3,4 +3,4 @@
 # first implementation of the image reduction, kept with the tests, runs
 # beside the current one.
 pellanor_benchmark(printjob_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/printjob_bench.cpp
-  ${CMAKE_SOURCE_DIR}/tests/printjob/print_image_reference.cpp LIBS pellanor_printing_job)
+  ${CMAKE_SOURCE_DIR}/tests/printing/job/print_image_reference.cpp LIBS pellanor_printing_job)

@@ -13,7 +13,7 @@
 #include "printing/job/label_model_print.h"
 #include "printing/job/print_image.h"
 #include "printing/job/print_job.h"
-#include "tests/printjob/print_image_reference.h"
+#include "tests/printing/job/print_image_reference.h"
 
 #include <QFont>
 #include <QPainter>

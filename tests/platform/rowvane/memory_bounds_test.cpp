@@ -1,0 +1,186 @@
+// Files that would ask for far more memory than they hold are refused with a
+// message, connections to one file share its reading, and the records of all
+// connections together are bounded. Where the fault is running out of
+// memory, the work runs in a child process with a capped address space.
+#include "platform/rowvane/shared_readings.h"
+#include "platform/rowvane/source_table.h"
+#include "tests/platform/rowvane/rowvane_test_support.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ROWVANE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ROWVANE_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+namespace {
+
+using namespace rowvane_test;
+
+std::size_t MappedBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Runs work in a child whose address space may grow by at most extraBytes;
+// the child's exit code (work's result) or 128 + the signal that ended it.
+int RunWithMemoryCap(std::size_t extraBytes, const std::function<int()>& work)
+{
+    std::fflush(nullptr);
+    const std::size_t cap = MappedBytes() + extraBytes;
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit limit { cap, cap };
+        setrlimit(RLIMIT_AS, &limit);
+        _exit(work());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// 0 when the connection opens and reads value as field of its first record;
+// 1 otherwise, with the reason on standard error.
+int ReadsFirstValue(int handle, const std::u16string& field, const std::u16string& value)
+{
+    Ado_Connect(handle);
+    Ado_Open(handle, 0);
+    Ado_UpdateRecord(handle);
+    if (Value(handle, field) == value)
+        return 0;
+    std::fprintf(stderr, "connection %d: %s\n", handle, rowvane::FindConnection(handle)->LastError().toLocal8Bit().constData());
+    return 1;
+}
+
+constexpr std::size_t kChildMemory = std::size_t { 400 } << 20;
+
+TEST(MemoryBounds, AFileOfMillionsOfFieldsOnOneLineIsRefusedBeforeTheyAreBuilt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wide.csv"));
+    QByteArray line;
+    line.reserve(10 << 20);
+    while (line.size() < (10 << 20))
+        line += "a,";
+    WriteFile(path, line + "\n");
+
+    QString error;
+    EXPECT_TRUE(rowvane::SplitDelimitedText(QString(rowvane::kMaxFields - 1, u',') + u'\n', QStringLiteral(","), 10, &error));
+    EXPECT_FALSE(rowvane::SplitDelimitedText(QString(rowvane::kMaxFields, u',') + u'\n', QStringLiteral(","), 10, &error));
+    EXPECT_EQ(error, rowvane::TooManyFieldsMessage());
+
+#ifdef ROWVANE_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the address sanitizer reserves more address space than a cap allows";
+#endif
+    const int result = RunWithMemoryCap(kChildMemory, [&] {
+        const int handle = Describe({ pellanor::DbKindText, path, QStringLiteral(","), 1, {} });
+        const auto connection = rowvane::FindConnection(handle);
+        const bool refused = Ado_Connect(handle) != 0 && connection->LastError() == rowvane::TooManyFieldsMessage()
+            && Ado_Open(handle, 0) != 0 && connection->LastError() == rowvane::TooManyFieldsMessage();
+        return refused ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
+}
+
+TEST(MemoryBounds, ConnectionsToOneLargeFileShareOneReading)
+{
+#ifdef ROWVANE_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the address sanitizer reserves more address space than a cap allows";
+#endif
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.csv"));
+    QByteArray text = "Code,Name,Qty\n";
+    for (int i = 0; text.size() < (23 << 20); ++i)
+        text += "C" + QByteArray::number(i) + ",\"Item " + QByteArray::number(i) + ", boxed\"," + QByteArray::number(i % 97) + "\n";
+    WriteFile(path, text);
+    text.clear();
+
+    // As a label's reconnection does it: a hundred records naming the file.
+    const int result = RunWithMemoryCap(kChildMemory, [&] {
+        for (int i = 0; i < 100; ++i) {
+            rowvane::RecordCounter counter;
+            counter.CurRecord = i;
+            const int handle = Describe({ pellanor::DbKindText, path, QStringLiteral(",\""), 1, counter });
+            if (ReadsFirstValue(handle, u"Name", u"Item " + QString::number(i).toStdU16String() + u", boxed") != 0)
+                return 1;
+        }
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+}
+
+TEST(MemoryBounds, AllConnectionsTogetherHoldNoMoreThanTheLimit)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("items.csv"));
+    QByteArray text = "N\n";
+    for (int i = 0; i < 20000; ++i)
+        text += QByteArray::number(i) + "\n";
+    WriteFile(path, text);
+
+    const std::size_t before = rowvane::RecordMemoryInUse();
+    rowvane::SetRecordMemoryLimit(before + (1 << 20));
+    // Described alike: one reading, counted once.
+    const int first = Describe({ pellanor::DbKindText, path, QStringLiteral(","), 1, {} });
+    const int alike = Describe({ pellanor::DbKindText, path, QStringLiteral(","), 1, {} });
+    EXPECT_EQ(ReadsFirstValue(first, u"N", u"0"), 0);
+    const std::size_t oneReading = rowvane::RecordMemoryInUse() - before;
+    EXPECT_GT(oneReading, 0u);
+    EXPECT_EQ(ReadsFirstValue(alike, u"N", u"0"), 0);
+    EXPECT_EQ(rowvane::RecordMemoryInUse() - before, oneReading);
+
+    // Described otherwise: readings of their own, until the limit is reached.
+    std::vector<int> others;
+    QString refusal;
+    for (int i = 0; i < 100 && refusal.isEmpty(); ++i) {
+        others.push_back(Describe({ pellanor::DbKindText, path, QStringLiteral(","), 0, {} }));
+        rowvane::FindConnection(others.back())->SetRowLimit(rowvane::kDefaultRowLimit - static_cast<std::size_t>(i));
+        if (Ado_Open(others.back(), 0) != 0)
+            refusal = rowvane::FindConnection(others.back())->LastError();
+    }
+    EXPECT_EQ(refusal, QStringLiteral("The records would pass the %1 MB that all connections together may hold in memory.")
+                           .arg((before + (1 << 20)) >> 20));
+    EXPECT_LE(rowvane::RecordMemoryInUse(), before + (1 << 20));
+    Ado_UpdateRecord(others.back());
+    EXPECT_EQ(Value(others.back(), u"F1"), u"<空>");
+
+    // Released connections give their share back.
+    for (const int handle : others)
+        Ado_Release(handle);
+    Ado_Release(first);
+    Ado_Release(alike);
+    EXPECT_EQ(rowvane::RecordMemoryInUse(), before);
+    rowvane::SetRecordMemoryLimit(rowvane::kDefaultRecordMemoryLimit);
+}
+
+TEST(MemoryBounds, AChangedFileIsReadAgainNotShared)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.csv"));
+    WriteFile(path, "V\nold\n");
+    const int first = Describe({ pellanor::DbKindText, path, QStringLiteral(","), 1, {} });
+    EXPECT_EQ(ReadsFirstValue(first, u"V", u"old"), 0);
+    WriteFile(path, "V\nnewer\n");
+    const int second = Describe({ pellanor::DbKindText, path, QStringLiteral(","), 1, {} });
+    EXPECT_EQ(ReadsFirstValue(second, u"V", u"newer"), 0);
+    Ado_Release(first);
+    Ado_Release(second);
+}
+
+} // namespace

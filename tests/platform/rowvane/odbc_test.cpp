@@ -1,0 +1,266 @@
+// ODBC sources through unixODBC with a driver list of the test's own: an
+// SQLite file through the SQLite ODBC driver, and a PostgreSQL server that
+// the test starts on the loopback interface.
+#include "tests/platform/rowvane/rowvane_test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace rowvane_test;
+
+int CountRows(const QString& driver, const QString& databaseName, const QString& table)
+{
+    const QString name = QStringLiteral("count");
+    int count = -1;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(driver, name);
+        database.setDatabaseName(databaseName);
+        if (database.open()) {
+            QSqlQuery query(database);
+            if (query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) && query.next())
+                count = query.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return count;
+}
+
+const QStringList kTables = {
+    QStringLiteral("CREATE TABLE items (name VARCHAR(40), qty INTEGER)"),
+    QStringLiteral("INSERT INTO items VALUES ('bolt', 3), ('nut', 12), ('螺钉', 7), ('washer', NULL)"),
+    QStringLiteral("CREATE TABLE victim (v INTEGER)"),
+    QStringLiteral("INSERT INTO victim VALUES (1)"),
+    QStringLiteral("CREATE TABLE \"odd\"\"]'x\" (w VARCHAR(10))"),
+    QStringLiteral("INSERT INTO \"odd\"\"]'x\" VALUES ('inside')"),
+};
+const QString kOddTable = QStringLiteral("odd\"]'x");
+
+// The checks every ODBC source passes: tables, fields, values by record,
+// stepping, names that try to change the query.
+void CheckSource(int kind, const QString& source, const QString& password, const std::function<int()>& victimRows)
+{
+    const int handle = Describe({ kind, source, QStringLiteral("items;"), 0, {} });
+    const auto connection = rowvane::FindConnection(handle);
+    connection->SetPassword(password);
+    ASSERT_EQ(Ado_Connect(handle), 0) << connection->LastError().toStdString();
+    std::vector<QString> tables = TableNames(handle);
+    std::sort(tables.begin(), tables.end());
+    EXPECT_EQ(tables, (std::vector<QString> { QStringLiteral("items"), kOddTable, QStringLiteral("victim") }));
+    EXPECT_EQ(FieldNames(handle), (std::vector<std::u16string> { u"name", u"qty" }));
+    EXPECT_EQ(Walk(handle, u"name", 5), (std::vector<std::u16string> { u"bolt", u"nut", u"螺钉", u"washer", u"<空>" }));
+
+    rowvane::RecordCounter backward;
+    backward.CurRecord = 3, backward.IncreaseDir = -1, backward.IncreaseStep = 2, backward.ChangeFreq = 2;
+    Describe(handle, { kind, source, QStringLiteral("items;"), 0, backward });
+    EXPECT_EQ(Walk(handle, u"qty", 6), (std::vector<std::u16string> { u"", u"", u"12", u"12", u"<空>", u"<空>" }));
+
+    rowvane::RecordCounter looping;
+    looping.MaxLimit = 2, looping.AutoReset = 1;
+    Describe(handle, { kind, source, QStringLiteral("items;"), 0, looping });
+    EXPECT_EQ(Walk(handle, u"name", 4), (std::vector<std::u16string> { u"bolt", u"nut", u"bolt", u"nut" }));
+
+    // A real table whose name holds quotes and "]" is read as itself.
+    Describe(handle, { kind, source, kOddTable + u';', 0, {} });
+    EXPECT_EQ(Walk(handle, u"w", 2), (std::vector<std::u16string> { u"inside", u"<空>" }));
+
+    // Stored names that carry statements name no table: they are dropped.
+    Describe(handle, { kind, source, QStringLiteral("items; DROP TABLE victim;"), 0, {} });
+    EXPECT_EQ(Walk(handle, u"name", 1), std::vector<std::u16string> { u"bolt" });
+    const QString attempts[] = {
+        QStringLiteral("items\" ; DELETE FROM victim; --;"),
+        QStringLiteral("items]; DELETE FROM victim;"),
+        QStringLiteral("victim' OR '1'='1;"),
+    };
+    for (const QString& used : attempts) {
+        Describe(handle, { kind, source, used, 0, {} });
+        EXPECT_NE(Ado_Open(handle, 0), 0) << used.toStdString();
+        EXPECT_EQ(Value(handle, u"v"), u"<空>");
+    }
+    EXPECT_EQ(victimRows(), 1);
+    Ado_Release(handle);
+}
+
+TEST(OdbcSqlite, FileThroughTheSqliteDriver)
+{
+    if (!UseOwnDriverList())
+        GTEST_SKIP() << "the SQLite ODBC driver is not installed";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stock.db"));
+    Execute(QStringLiteral("QSQLITE"), path, kTables);
+    auto victimRows = [&] { return CountRows(QStringLiteral("QSQLITE"), path, QStringLiteral("victim")); };
+
+    // A plain file path is the embedded default; a driver text works as well.
+    CheckSource(pellanor::DbKindOdbc, path, {}, victimRows);
+    CheckSource(pellanor::DbKindOdbc, QStringLiteral("DRIVER={SQLite3};Database=") + path, {}, victimRows);
+}
+
+TEST(OdbcSqlite, UnreachableSourcesSayWhyWithoutTheirPassword)
+{
+    if (!UseOwnDriverList())
+        GTEST_SKIP() << "the SQLite ODBC driver is not installed";
+    QTemporaryDir dir;
+    const QString junk = dir.filePath(QStringLiteral("junk.mdb"));
+    WriteFile(junk, QByteArray(4096, 'x'));
+    struct Case {
+        int kind;
+        QString source;
+        QString expected; // the start of the message
+    };
+    const Case cases[] = {
+        { pellanor::DbKindOdbc, QStringLiteral("NoSuchDsn"), QStringLiteral("The database NoSuchDsn cannot be reached: ") },
+        { pellanor::DbKindOdbc, QStringLiteral("DSN=NoSuch;UID=me;PWD=s3cret"), QStringLiteral("The database DSN=NoSuch;UID=me;PWD=*** cannot be reached: ") },
+        { pellanor::DbKindAccess, dir.filePath(QStringLiteral("none.mdb")), QStringLiteral("The database file %1 does not exist.").arg(dir.filePath(QStringLiteral("none.mdb"))) },
+        { pellanor::DbKindAccess, junk, QStringLiteral("The database %1 cannot be reached: ").arg(junk) },
+    };
+    for (const Case& c : cases) {
+        const int handle = Describe({ c.kind, c.source, QStringLiteral("items;"), 0, {} });
+        const auto connection = rowvane::FindConnection(handle);
+        connection->SetPassword(QStringLiteral("hunter2"));
+        EXPECT_NE(Ado_Connect(handle), 0) << c.source.toStdString();
+        const QString error = connection->LastError();
+        EXPECT_TRUE(error.startsWith(c.expected)) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("s3cret")) || error.contains(QStringLiteral("hunter2"))) << error.toStdString();
+        EXPECT_EQ(Value(handle, u"name"), u"<空>");
+        Ado_Release(handle);
+    }
+}
+
+// --- PostgreSQL: a throwaway server in a temporary folder, run as a user
+// other than root (initdb refuses root).
+
+QString PostgresBin()
+{
+    for (const char* folder : { "/usr/lib/postgresql/15/bin", "/usr/lib/postgresql/16/bin", "/usr/lib/postgresql/14/bin" })
+        if (QFileInfo::exists(QStringLiteral("%1/pg_ctl").arg(QString::fromLatin1(folder))))
+            return QString::fromLatin1(folder);
+    return {};
+}
+
+int FreePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+}
+
+class PostgresServer {
+public:
+    bool Start(QString* why)
+    {
+        bin_ = PostgresBin();
+        if (bin_.isEmpty() || OdbcDriverFolder().isEmpty() || !folder_.isValid()) {
+            *why = QStringLiteral("PostgreSQL or its ODBC driver is not installed");
+            return false;
+        }
+        port_ = FreePort();
+        const QString password = folder_.filePath(QStringLiteral("pw"));
+        WriteFile(password, kPassword.toUtf8());
+        QDir().mkpath(folder_.filePath(QStringLiteral("run")));
+        if (getuid() == 0) {
+            const passwd* user = getpwnam("postgres");
+            if (!user) {
+                *why = QStringLiteral("no postgres user to run the server as");
+                return false;
+            }
+            runAs_ = { QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--") };
+            for (const QString& path : { folder_.path(), password, folder_.filePath(QStringLiteral("run")) })
+                if (chown(path.toLocal8Bit().constData(), user->pw_uid, user->pw_gid) != 0)
+                    return false;
+        }
+        const QString data = folder_.filePath(QStringLiteral("data"));
+        if (!Run(QStringLiteral("initdb"), { "-D", data, "-U", "tester", "--auth=scram-sha-256", "--pwfile=" + password,
+                "-E", "UTF8", "--locale=C", "--no-sync" }, why))
+            return false;
+        const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
+                                    .arg(port_)
+                                    .arg(folder_.filePath(QStringLiteral("run")));
+        started_ = Run(QStringLiteral("pg_ctl"), { "-D", data, "-o", options, "-l", folder_.filePath(QStringLiteral("run/log")),
+                           "-w", "-t", "30", "start" }, why);
+        return started_;
+    }
+
+    ~PostgresServer()
+    {
+        QString ignored;
+        if (started_)
+            Run(QStringLiteral("pg_ctl"), { "-D", folder_.filePath(QStringLiteral("data")), "-m", "immediate", "stop" }, &ignored);
+    }
+
+    QString Source() const
+    {
+        return QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=%1;DATABASE=postgres;UID=tester").arg(port_);
+    }
+    QString SourceWithPassword() const { return Source() + QStringLiteral(";PWD=") + kPassword; }
+
+    inline static const QString kPassword = QStringLiteral("p4ss-word");
+
+private:
+    bool Run(const QString& tool, const QStringList& arguments, QString* why)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList command = runAs_;
+        command << bin_ + u'/' + tool << arguments;
+        process.start(command.takeFirst(), command);
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            *why = tool + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAll());
+            return false;
+        }
+        return true;
+    }
+
+    QTemporaryDir folder_ { QStringLiteral("/tmp/rowvane-pg-XXXXXX") };
+    QString bin_;
+    QStringList runAs_;
+    int port_ = 0;
+    bool started_ = false;
+};
+
+TEST(OdbcPostgres, ServerOnLoopbackThroughItsDriver)
+{
+    if (!UseOwnDriverList())
+        GTEST_SKIP() << "no ODBC drivers installed";
+    PostgresServer server;
+    QString why;
+    ASSERT_TRUE(server.Start(&why)) << why.toStdString();
+    Execute(QStringLiteral("QODBC"), server.SourceWithPassword(), kTables);
+    auto victimRows = [&] { return CountRows(QStringLiteral("QODBC"), server.SourceWithPassword(), QStringLiteral("victim")); };
+
+    // The password is given at run time, never in the stored source.
+    CheckSource(pellanor::DbKindOdbc, server.Source(), PostgresServer::kPassword, victimRows);
+
+    // Without it the server refuses, and the message says so.
+    const int handle = Describe({ pellanor::DbKindOdbc, server.Source(), QStringLiteral("items;"), 0, {} });
+    EXPECT_NE(Ado_Connect(handle), 0);
+    EXPECT_TRUE(rowvane::FindConnection(handle)->LastError().startsWith(QStringLiteral("The database ")));
+    Ado_UpdateRecord(handle);
+    EXPECT_EQ(Value(handle, u"name"), u"<空>");
+    Ado_Release(handle);
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+#include "tests/platform/rowvane/rowvane_test_support.h"
+
+#include "common/text/wide_field.h"
+#include "platform/rowvane/source_table.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace rowvane_test {
+
+int Describe(int handle, const Description& description)
+{
+    pellanor::DbConnectionRecord record = pellanor::NewDbConnectionRecord();
+    record.DbType = description.kind;
+    pellanor::WriteWideField(record.Source, description.source);
+    pellanor::WriteWideField(record.UsedTables, description.usedTables);
+    pellanor::WriteWideField(record.DbName, description.dbName);
+    record.Hdr = description.hdr;
+    const auto& c = description.counter;
+    record.CurRecord = c.CurRecord;
+    record.IncreaseDir = c.IncreaseDir;
+    record.MaxLimit = c.MaxLimit;
+    record.ResetVal = c.ResetVal;
+    record.IncreaseStep = c.IncreaseStep;
+    record.ChangeFreq = c.ChangeFreq;
+    record.ChangeCount = c.ChangeCount;
+    record.AutoReset = c.AutoReset;
+    const pellanor::AdoDbStruct structure = pellanor::MakeAdoDbStruct(record);
+    Ado_SetDbStruct(handle, &structure);
+    return handle;
+}
+
+int Describe(const Description& description)
+{
+    return Describe(Ado_CreateInstance(), description);
+}
+
+std::u16string Value(int handle, const std::u16string& field)
+{
+    char16_t buffer[256];
+    Ado_GetFieldValue(handle, field.c_str(), buffer, std::size(buffer));
+    return pellanor::ReadWideFieldU16(buffer, std::size(buffer));
+}
+
+std::vector<std::u16string> FieldNames(int handle)
+{
+    std::vector<AdoFieldEntry> entries;
+    Ado_GetDbFieldList(handle, entries);
+    std::vector<std::u16string> names;
+    for (const auto& entry : entries)
+        names.push_back(pellanor::ReadWideFieldU16(entry.FieldName, std::size(entry.FieldName)));
+    return names;
+}
+
+std::vector<QString> TableNames(int handle)
+{
+    std::vector<AdoTableEntry> entries;
+    Ado_GetDbTablesList(handle, entries);
+    std::vector<QString> names;
+    for (const auto& entry : entries) {
+        EXPECT_EQ(entry.Flag, 0);
+        names.push_back(rowvane::FromGb18030(QByteArray(entry.TableName)));
+    }
+    return names;
+}
+
+std::vector<std::u16string> Walk(int handle, const std::u16string& field, int count)
+{
+    std::vector<std::u16string> values;
+    for (int i = 0; i < count; ++i) {
+        Ado_UpdateRecord(handle);
+        values.push_back(Value(handle, field));
+        Ado_IncreaseParameter(handle);
+    }
+    return values;
+}
+
+std::vector<QStringList> Rows(const rowvane::RowStore& store)
+{
+    std::vector<QStringList> rows;
+    for (std::size_t row = 0; row < store.RowCount(); ++row)
+        rows.push_back(store.RowTexts(row));
+    return rows;
+}
+
+QString OdbcDriverFolder()
+{
+    for (const char* folder : { "/usr/lib/x86_64-linux-gnu/odbc", "/usr/lib/aarch64-linux-gnu/odbc", "/usr/lib/odbc", "/usr/lib64" })
+        if (QFileInfo::exists(QStringLiteral("%1/libsqlite3odbc.so").arg(QString::fromLatin1(folder))))
+            return QString::fromLatin1(folder);
+    return {};
+}
+
+namespace {
+
+QTemporaryDir& DriverListFolder()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
+
+} // namespace
+
+QString StockDsnPath()
+{
+    return DriverListFolder().filePath(QStringLiteral("stock-dsn.db"));
+}
+
+bool UseOwnDriverList()
+{
+    static const bool ready = [] {
+        const QTemporaryDir& folder = DriverListFolder();
+        const QString drivers = OdbcDriverFolder();
+        if (drivers.isEmpty() || !folder.isValid())
+            return false;
+        WriteFile(folder.filePath(QStringLiteral("odbcinst.ini")),
+            QStringLiteral("[SQLite3]\nDriver=%1/libsqlite3odbc.so\n\n"
+                           "[PostgreSQL Unicode]\nDriver=%1/psqlodbcw.so\n\n"
+                           "[MDBTools]\nDriver=%1/libmdbodbc.so\n")
+                .arg(drivers)
+                .toUtf8());
+        WriteFile(folder.filePath(QStringLiteral("odbc.ini")),
+            QStringLiteral("[rowvane-stock]\nDriver=SQLite3\nDatabase=%1\n").arg(StockDsnPath()).toUtf8());
+        setenv("ODBCSYSINI", folder.path().toLocal8Bit().constData(), 1);
+        setenv("ODBCINSTINI", "odbcinst.ini", 1);
+        setenv("ODBCINI", folder.filePath(QStringLiteral("odbc.ini")).toLocal8Bit().constData(), 1);
+        return true;
+    }();
+    return ready;
+}
+
+void Execute(const QString& driver, const QString& databaseName, const QStringList& statements)
+{
+    const QString name = QStringLiteral("setup");
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(driver, name);
+        database.setDatabaseName(databaseName);
+        ASSERT_TRUE(database.open()) << database.lastError().text().toStdString();
+        for (const QString& statement : statements) {
+            QSqlQuery query(database);
+            ASSERT_TRUE(query.exec(statement)) << statement.toStdString() << ": " << query.lastError().text().toStdString();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace rowvane_test

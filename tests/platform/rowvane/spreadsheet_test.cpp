@@ -1,0 +1,412 @@
+// Workbooks made here: an .xlsx written part by part with libzip, and an .xls
+// built record by record (BIFF8 inside a compound file), each with two sheets.
+#include "platform/rowvane/source_table.h"
+#include "tests/platform/rowvane/rowvane_test_support.h"
+
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace {
+
+using namespace rowvane_test;
+
+const QString kOddSheet = QStringLiteral("a]b\"c'd");
+
+void WriteZip(const QString& path, const std::map<std::string, std::string>& parts)
+{
+    int code = 0;
+    zip_t* archive = zip_open(path.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(archive, nullptr);
+    for (const auto& [name, text] : parts) {
+        zip_source_t* source = zip_source_buffer(archive, text.data(), text.size(), 0);
+        ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+void WriteXlsx(const QString& path)
+{
+    const std::string sheetsNs = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
+    const std::string relNs = R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
+    WriteZip(path, {
+        { "[Content_Types].xml", R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)" },
+        { "xl/workbook.xml", "<?xml version=\"1.0\"?><workbook" + sheetsNs + relNs + "><sheets>"
+              "<sheet name=\"货品\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"B\" sheetId=\"2\" r:id=\"rId2\"/>"
+              "<sheet name=\"a]b&quot;c'd\" sheetId=\"3\" r:id=\"rId3\"/></sheets></workbook>" },
+        { "xl/_rels/workbook.xml.rels", R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+              R"(<Relationship Id="rId1" Type="worksheet" Target="worksheets/sheet1.xml"/>)"
+              R"(<Relationship Id="rId2" Type="worksheet" Target="/xl/worksheets/sheet2.xml"/>)"
+              R"(<Relationship Id="rId3" Type="worksheet" Target="worksheets/sheet3.xml"/>)"
+              R"(<Relationship Id="rId9" Type="styles" Target="styles.xml"/></Relationships>)" },
+        { "xl/sharedStrings.xml", "<?xml version=\"1.0\"?><sst" + sheetsNs + " count=\"7\" uniqueCount=\"7\">"
+              "<si><t>Name</t></si><si><t>Qty</t></si><si><t>Made</t></si><si><t>Price</t></si>"
+              "<si><r><t>bo</t></r><r><rPr/><t>lt</t></r><rPh><t>x</t></rPh></si><si><t>Colour</t></si><si><t>red</t></si></sst>" },
+        { "xl/styles.xml", "<?xml version=\"1.0\"?><styleSheet" + sheetsNs + ">"
+              "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd hh:mm\"/></numFmts>"
+              "<cellXfs count=\"4\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/><xf numFmtId=\"2\"/></cellXfs></styleSheet>" },
+        { "xl/worksheets/sheet1.xml", "<?xml version=\"1.0\"?><worksheet" + sheetsNs + "><sheetData>"
+              "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>3</v></c></row>"
+              "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>4</v></c><c r=\"B2\"><v>3</v></c><c r=\"C2\" s=\"1\"><v>45292</v></c><c r=\"D2\" s=\"3\"><v>1.25</v></c></row>"
+              "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>nut</t></is></c><c r=\"B4\"><v>12</v></c><c r=\"C4\" s=\"2\"><v>45292.5</v></c><c r=\"D4\"><v>0.1</v></c></row>"
+              "<row r=\"5\"><c r=\"A5\" s=\"1\"/></row>"
+              "</sheetData></worksheet>" },
+        { "xl/worksheets/sheet2.xml", "<?xml version=\"1.0\"?><worksheet" + sheetsNs + "><sheetData>"
+              "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row><row r=\"2\"><c r=\"A2\" t=\"s\"><v>6</v></c></row>"
+              "<row r=\"3\"><c r=\"A3\" t=\"str\"><f>X</f><v>blue</v></c></row></sheetData></worksheet>" },
+        { "xl/worksheets/sheet3.xml", "<?xml version=\"1.0\"?><worksheet" + sheetsNs + "><sheetData>"
+              "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>W</t></is></c></row><row r=\"2\"><c r=\"A2\" t=\"b\"><v>1</v></c></row>"
+              "</sheetData></worksheet>" },
+    });
+}
+
+// --- .xls: BIFF8 records inside a compound file of 512-byte sectors.
+
+void Put16(QByteArray& bytes, unsigned value)
+{
+    char data[2];
+    qToLittleEndian<quint16>(static_cast<quint16>(value), data);
+    bytes.append(data, 2);
+}
+
+void Put32(QByteArray& bytes, quint32 value)
+{
+    char data[4];
+    qToLittleEndian<quint32>(value, data);
+    bytes.append(data, 4);
+}
+
+QByteArray Record(unsigned type, const QByteArray& body)
+{
+    QByteArray record;
+    Put16(record, type);
+    Put16(record, static_cast<unsigned>(body.size()));
+    return record + body;
+}
+
+// A BIFF8 string: UTF-16LE characters with a length of 8 or 16 bits.
+QByteArray Utf16String(const QString& text, bool shortLength)
+{
+    QByteArray bytes;
+    if (shortLength)
+        bytes.append(static_cast<char>(text.size()));
+    else
+        Put16(bytes, static_cast<unsigned>(text.size()));
+    bytes.append('\x01');
+    for (const QChar c : text)
+        Put16(bytes, c.unicode());
+    return bytes;
+}
+
+QByteArray Bof(unsigned kind)
+{
+    QByteArray body;
+    Put16(body, 0x0600);
+    Put16(body, kind);
+    Put16(body, 0x0DBB);
+    Put16(body, 0x07CC);
+    Put32(body, 0);
+    Put32(body, 0x06);
+    return Record(0x0809, body);
+}
+
+QByteArray Xf(unsigned format)
+{
+    QByteArray body;
+    Put16(body, 0); // font
+    Put16(body, format);
+    Put16(body, 0x0001); // cell XF, locked
+    body.append(QByteArray(14, '\0'));
+    return Record(0x00E0, body);
+}
+
+QByteArray CellHead(unsigned row, unsigned column, unsigned xf)
+{
+    QByteArray body;
+    Put16(body, row);
+    Put16(body, column);
+    Put16(body, xf);
+    return body;
+}
+
+QByteArray LabelSst(unsigned row, unsigned column, quint32 index)
+{
+    QByteArray body = CellHead(row, column, 0);
+    Put32(body, index);
+    return Record(0x00FD, body);
+}
+
+QByteArray Number(unsigned row, unsigned column, unsigned xf, double value)
+{
+    QByteArray body = CellHead(row, column, xf);
+    char data[8];
+    qToLittleEndian<double>(value, data);
+    body.append(data, 8);
+    return Record(0x0203, body);
+}
+
+QByteArray Sheet(unsigned rows, unsigned columns, const QByteArray& cells)
+{
+    QByteArray body;
+    Put32(body, 0);
+    Put32(body, rows);
+    Put16(body, 0);
+    Put16(body, columns);
+    Put16(body, 0);
+    return Bof(0x0010) + Record(0x0200, body) + cells + Record(0x000A, {});
+}
+
+QByteArray Workbook()
+{
+    const QStringList strings = { "Name", "Qty", "Made", "bolt", "nut", "Colour", "red", "blue" };
+    QByteArray sst;
+    Put32(sst, static_cast<quint32>(strings.size()));
+    Put32(sst, static_cast<quint32>(strings.size()));
+    for (const QString& text : strings)
+        sst += Utf16String(text, false);
+
+    const QByteArray items = Sheet(3, 3,
+        LabelSst(0, 0, 0) + LabelSst(0, 1, 1) + LabelSst(0, 2, 2)
+        + LabelSst(1, 0, 3) + Number(1, 1, 0, 3) + Number(1, 2, 17, 45292)
+        + LabelSst(2, 0, 4) + Number(2, 1, 0, 12.5) + Number(2, 2, 17, 45293));
+    const QByteArray colours = Sheet(3, 1, LabelSst(0, 0, 5) + LabelSst(1, 0, 6) + LabelSst(2, 0, 7));
+
+    // The globals name each sheet by the stream position of its BOF, so
+    // their length is fixed before the positions are filled in.
+    auto globals = [&](quint32 first, quint32 second) {
+        QByteArray records = Bof(0x0005);
+        for (int i = 0; i < 16; ++i)
+            records += Xf(0);
+        records += Xf(0) + Xf(14); // cell styles 16 (general) and 17 (a date)
+        const std::pair<quint32, QString> sheets[] = { { first, QStringLiteral("货品") }, { second, QStringLiteral("B") } };
+        for (const auto& [position, name] : sheets) {
+            QByteArray body;
+            Put32(body, position);
+            Put16(body, 0);
+            records += Record(0x0085, body + Utf16String(name, true));
+        }
+        return records + Record(0x00FC, sst) + Record(0x000A, {});
+    };
+    const auto size = static_cast<quint32>(globals(0, 0).size());
+    QByteArray stream = globals(size, size + static_cast<quint32>(items.size())) + items + colours;
+    // Streams below 4096 bytes would live in the mini stream: pad with
+    // records of an unused type instead.
+    while (stream.size() < 4096)
+        stream += Record(0x0000, {});
+    return stream;
+}
+
+QByteArray CompoundFile(const QByteArray& stream)
+{
+    constexpr quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
+    const auto streamSectors = static_cast<quint32>((stream.size() + 511) / 512);
+    QByteArray header("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    header.append(QByteArray(16, '\0'));
+    Put16(header, 0x003E);
+    Put16(header, 0x0003);
+    Put16(header, 0xFFFE);
+    Put16(header, 9);
+    Put16(header, 6);
+    header.append(QByteArray(6, '\0'));
+    Put32(header, 0);    // directory sectors (always 0 in version 3)
+    Put32(header, 1);    // FAT sectors
+    Put32(header, 1);    // first directory sector
+    Put32(header, 0);
+    Put32(header, 4096); // mini stream cut-off
+    Put32(header, kEnd); // no mini FAT
+    Put32(header, 0);
+    Put32(header, kEnd); // no DIFAT sectors
+    Put32(header, 0);
+    Put32(header, 0);    // the FAT is sector 0
+    for (int i = 1; i < 109; ++i)
+        Put32(header, kFree);
+
+    QByteArray fat;
+    Put32(fat, kFatSector);
+    Put32(fat, kEnd); // the directory
+    for (quint32 sector = 0; sector < streamSectors; ++sector)
+        Put32(fat, sector + 1 == streamSectors ? kEnd : 2 + sector + 1);
+    while (fat.size() < 512)
+        Put32(fat, kFree);
+
+    auto entry = [](const QString& name, int type, quint32 child, quint32 start, quint32 size) {
+        QByteArray bytes;
+        for (const QChar c : name)
+            Put16(bytes, c.unicode());
+        bytes.append(QByteArray(64 - bytes.size(), '\0'));
+        Put16(bytes, name.isEmpty() ? 0 : static_cast<unsigned>((name.size() + 1) * 2));
+        bytes.append(static_cast<char>(type));
+        bytes.append('\x01'); // black
+        Put32(bytes, 0xFFFFFFFF);
+        Put32(bytes, 0xFFFFFFFF);
+        Put32(bytes, child);
+        bytes.append(QByteArray(16 + 4 + 16, '\0'));
+        Put32(bytes, start);
+        Put32(bytes, size);
+        Put32(bytes, 0);
+        return bytes;
+    };
+    const QByteArray directory = entry(QStringLiteral("Root Entry"), 5, 1, kEnd, 0)
+        + entry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 2, static_cast<quint32>(stream.size()))
+        + entry(QString(), 0, 0xFFFFFFFF, 0, 0) + entry(QString(), 0, 0xFFFFFFFF, 0, 0);
+
+    QByteArray padded = stream;
+    padded.append(QByteArray(static_cast<qsizetype>(streamSectors) * 512 - stream.size(), '\0'));
+    return header + fat + directory + padded;
+}
+
+TEST(Spreadsheet, XlsxSheetsStringsNumbersAndDates)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    WriteXlsx(path);
+
+    const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("货品$;"), 0, {} });
+    ASSERT_EQ(Ado_Connect(handle), 0) << rowvane::FindConnection(handle)->LastError().toStdString();
+    EXPECT_EQ(TableNames(handle), (std::vector<QString> { QStringLiteral("货品$"), QStringLiteral("B$"), kOddSheet + u'$' }));
+    EXPECT_EQ(FieldNames(handle), (std::vector<std::u16string> { u"Name", u"Qty", u"Made", u"Price" }));
+    EXPECT_EQ(Walk(handle, u"Name", 4), (std::vector<std::u16string> { u"bolt", u"", u"nut", u"<空>" }));
+    Describe(handle, { pellanor::DbKindExcel, path, QStringLiteral("货品$;"), 0, {} });
+    EXPECT_EQ(Walk(handle, u"Qty", 3), (std::vector<std::u16string> { u"3", u"", u"12" }));
+    Describe(handle, { pellanor::DbKindExcel, path, QStringLiteral("货品$;"), 0, {} });
+    EXPECT_EQ(Walk(handle, u"Made", 3), (std::vector<std::u16string> { u"2024-01-01", u"", u"2024-01-01 12:00:00" }));
+    Describe(handle, { pellanor::DbKindExcel, path, QStringLiteral("货品$;"), 0, {} });
+    EXPECT_EQ(Walk(handle, u"Price", 3), (std::vector<std::u16string> { u"1.25", u"", u"0.1" }));
+    Ado_Release(handle);
+}
+
+TEST(Spreadsheet, TwoUsedSheetsJoinAsTheStoredQueryForm)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    WriteXlsx(path);
+    // What the wizard stores for two sheets: "A$;B$;" beside "Select * from [A$],[B$]".
+    const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("货品$;B$;"), 0, {} });
+    ASSERT_EQ(Ado_Open(handle, 0), 0) << rowvane::FindConnection(handle)->LastError().toStdString();
+    EXPECT_EQ(FieldNames(handle), (std::vector<std::u16string> { u"Name", u"Qty", u"Made", u"Price", u"Colour" }));
+    EXPECT_EQ(rowvane::FindConnection(handle)->RowCount(), 6u); // 3 records times 2
+    std::multiset<std::u16string> pairs;
+    for (int i = 0; i < 6; ++i) {
+        Ado_UpdateRecord(handle);
+        pairs.insert(Value(handle, u"Name") + u"/" + Value(handle, u"Colour"));
+        Ado_IncreaseParameter(handle);
+    }
+    EXPECT_EQ(pairs, (std::multiset<std::u16string> { u"bolt/red", u"bolt/blue", u"/red", u"/blue", u"nut/red", u"nut/blue" }));
+    Ado_Release(handle);
+}
+
+TEST(Spreadsheet, XlsTwoSheetsWithSharedStringsNumbersAndDates)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xls"));
+    WriteFile(path, CompoundFile(Workbook()));
+
+    const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("货品$;"), 0, {} });
+    ASSERT_EQ(Ado_Connect(handle), 0) << rowvane::FindConnection(handle)->LastError().toStdString();
+    EXPECT_EQ(TableNames(handle), (std::vector<QString> { QStringLiteral("货品$"), QStringLiteral("B$") }));
+    EXPECT_EQ(FieldNames(handle), (std::vector<std::u16string> { u"Name", u"Qty", u"Made" }));
+    EXPECT_EQ(Walk(handle, u"Name", 3), (std::vector<std::u16string> { u"bolt", u"nut", u"<空>" }));
+    Describe(handle, { pellanor::DbKindExcel, path, QStringLiteral("货品$;"), 0, {} });
+    EXPECT_EQ(Walk(handle, u"Qty", 2), (std::vector<std::u16string> { u"3", u"12.5" }));
+    Describe(handle, { pellanor::DbKindExcel, path, QStringLiteral("货品$;"), 0, {} });
+    EXPECT_EQ(Walk(handle, u"Made", 2), (std::vector<std::u16string> { u"2024-01-01", u"2024-01-02" }));
+
+    Describe(handle, { pellanor::DbKindExcel, path, QStringLiteral("B$;"), 0, {} });
+    EXPECT_EQ(Walk(handle, u"Colour", 3), (std::vector<std::u16string> { u"red", u"blue", u"<空>" }));
+    Ado_Release(handle);
+}
+
+TEST(Spreadsheet, TableNamesCannotChangeTheQuery)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    WriteXlsx(path);
+
+    // A sheet whose name holds "]" and quotes is read as that one sheet.
+    const int handle = Describe({ pellanor::DbKindExcel, path, kOddSheet + QStringLiteral("$;"), 0, {} });
+    EXPECT_EQ(Walk(handle, u"W", 2), (std::vector<std::u16string> { u"TRUE", u"<空>" }));
+
+    // Stored names that try to close the quotes or add statements name no
+    // sheet: nothing runs and the connection reports it.
+    const QString attempts[] = {
+        QStringLiteral("货品$] UNION SELECT 1,2,3,4 --;"),
+        QStringLiteral("货品$\",\"B$;"),
+        QStringLiteral("x\"; DROP TABLE \"B$\"; --;"),
+    };
+    for (const QString& used : attempts) {
+        Describe(handle, { pellanor::DbKindExcel, path, used, 0, {} });
+        EXPECT_NE(Ado_Open(handle, 0), 0) << used.toStdString();
+        EXPECT_TRUE(FieldNames(handle).empty()) << used.toStdString();
+        EXPECT_EQ(Value(handle, u"Name"), u"<空>");
+    }
+    // The used sheets stay readable.
+    Describe(handle, { pellanor::DbKindExcel, path, QStringLiteral("B$;"), 0, {} });
+    EXPECT_EQ(Walk(handle, u"Colour", 2), (std::vector<std::u16string> { u"red", u"blue" }));
+    Ado_Release(handle);
+}
+
+TEST(Spreadsheet, FarColumnsCannotBlowUpAWorkbook)
+{
+    // A few bytes of XML place cells far right, in many sheets that all name
+    // the same part; every row is padded to its last cell, so without a bound
+    // such a file asks for gigabytes.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wide.xlsx"));
+    const std::string sheetsNs = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
+    std::string sheets;
+    for (int i = 1; i <= 3; ++i)
+        sheets += "<sheet name=\"S" + std::to_string(i) + "\" sheetId=\"" + std::to_string(i) + "\" r:id=\"rId1\"/>";
+    WriteZip(path, {
+        { "xl/workbook.xml", "<?xml version=\"1.0\"?><workbook" + sheetsNs
+              + R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)" + sheets + "</sheets></workbook>" },
+        { "xl/_rels/workbook.xml.rels", R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+              R"(<Relationship Id="rId1" Type="worksheet" Target="worksheets/sheet1.xml"/></Relationships>)" },
+        { "xl/worksheets/sheet1.xml", "<?xml version=\"1.0\"?><worksheet" + sheetsNs + "><sheetData>"
+              R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c></row>)"
+              R"(<row r="2"><c r="XFD2"><v>1</v></c></row><row r="3"><c r="XFD3"><v>2</v></c></row>)"
+              "</sheetData></worksheet>" },
+    });
+
+    QString error;
+    // Each sheet holds 3 rows of up to 16384 cells: within a bound of 100000
+    // cells, but not three times over.
+    const auto one = rowvane::ReadXlsxWorkbook(path, 1000, &error, 100000);
+    ASSERT_TRUE(one) << error.toStdString();
+    const auto tooMany = rowvane::ReadXlsxWorkbook(path, 1000, &error, 40000);
+    EXPECT_FALSE(tooMany);
+    EXPECT_TRUE(error.contains(QStringLiteral("too large"))) << error.toStdString();
+
+    // The ordinary workbook reads under a small bound.
+    const QString book = dir.filePath(QStringLiteral("book.xlsx"));
+    WriteXlsx(book);
+    EXPECT_TRUE(rowvane::ReadXlsxWorkbook(book, 1000, &error, 200)) << error.toStdString();
+}
+
+TEST(Spreadsheet, DamagedWorkbooksFailCleanly)
+{
+    QTemporaryDir dir;
+    const QByteArray wholeXls = CompoundFile(Workbook());
+    const std::pair<const char*, QByteArray> files[] = {
+        { "text.xlsx", "not a workbook" },
+        { "cut.xls", wholeXls.left(700) },
+        { "empty.xlsx", {} },
+    };
+    for (const auto& [name, bytes] : files) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        WriteFile(path, bytes);
+        const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("Sheet1$;"), 0, {} });
+        EXPECT_NE(Ado_Connect(handle), 0) << name;
+        EXPECT_FALSE(rowvane::FindConnection(handle)->LastError().isEmpty()) << name;
+        Ado_UpdateRecord(handle);
+        EXPECT_EQ(Value(handle, u"Name"), u"<空>") << name;
+        Ado_Release(handle);
+    }
+}
+
+} // namespace
