@@ -2,6 +2,7 @@
 
 #include "platform/markwen/markwen.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/test_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -315,10 +316,7 @@ TEST_F(Config, DamagedFileIsKeptAsideAndReportedNotOverwritten)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(keptPath);
-        QFile file(path_);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(c.contents);
-        file.close();
+        pellanor::testing::WriteFile(path_, c.contents);
 
         QStringList reports;
         ConfigStore store;
@@ -406,11 +404,7 @@ TEST_F(Config, FileThatCannotBeKeptAsideIsNeverOverwritten)
     // A folder with contents where the kept copy would go stops the rename.
     ASSERT_TRUE(QDir().mkpath(path_ + QStringLiteral(".damaged/busy")));
     const QByteArray damaged("<Pellanor><User><Qvz><Speed>&lt;3&gt;</Speed>");
-    {
-        QFile file(path_);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(damaged);
-    }
+    pellanor::testing::WriteFile(path_, damaged);
     QStringList reports;
     ConfigStore store;
     store.SetWriteFailureReport([&reports](const QString&, const QString& reason) { reports << reason; });

@@ -704,10 +704,8 @@ TEST_F(StreamTest, OpeningByExtension)
     const QString damaged = dir_.filePath(QStringLiteral("damaged.PVB"));
     Bytes bytes = BuildLabelStream(*label);
     bytes.resize(bytes.size() - 3);
-    QFile file(damaged);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-    file.close();
+    pellanor::testing::WriteFile(damaged,
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
     EXPECT_EQ(OpenLabelFile(damaged).labels.size(), 1u);
     ASSERT_EQ(prompts_.shown.size(), 1);
     EXPECT_TRUE(prompts_.shown[0].contains(QStringLiteral("已损坏")));

@@ -4,6 +4,7 @@
 
 #include "common/text/wide_field.h"
 #include "platform/feedwel/feedwel.h"
+#include "tests/support/test_files.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -205,7 +206,7 @@ TEST_F(ManagerTest, IsSlotsAnswerOneForAnyPositiveValue)
     CBoxManager box;
     for (CComponentManager* m : std::initializer_list<CComponentManager*> { &text, &barcode, &box }) {
         for (int value : { -5, -1, 0, 1, 2, 100 }) {
-            SCOPED_TRACE(testing::Message() << m->Kind() << " value " << value);
+            SCOPED_TRACE(::testing::Message() << m->Kind() << " value " << value);
             m->SetPrintVariant(value);
             m->SetPrintAsInstruct(value);
             m->SetCutVar(value);
@@ -381,9 +382,7 @@ TEST_F(ManagerTest, LoadingImageFiles)
     QTemporaryDir dir;
     auto write = [&](const char* name, const QByteArray& bytes) {
         const QString path = dir.filePath(QString::fromLatin1(name));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        pellanor::testing::WriteFile(path, bytes);
         return path;
     };
     QImage image(6, 3, QImage::Format_RGB32);
