@@ -1,6 +1,6 @@
 #include "shell/controls/preview_static.h"
 #include "shell/controls/selection_list.h"
-#include "tests/controls/controls_tests.h"
+#include "tests/shell/controls/controls_tests.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #include "shell/controls/edit_ex.h"
 #include "shell/controls/spin_edit_ex.h"
 #include "shell/controls/static_ex.h"
-#include "tests/controls/controls_tests.h"
+#include "tests/shell/controls/controls_tests.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "platform/glyphet/glyphet.h"
 #include "shell/controls/symbol_edit.h"
-#include "tests/controls/controls_tests.h"
+#include "tests/shell/controls/controls_tests.h"
 
 #include <QApplication>
 #include <QLineEdit>

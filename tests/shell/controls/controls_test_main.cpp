@@ -1,5 +1,5 @@
 // Runs every test class of the controls in one program.
-#include "tests/controls/controls_tests.h"
+#include "tests/shell/controls/controls_tests.h"
 
 #include "platform/vocabra/vocabra.h"
 
