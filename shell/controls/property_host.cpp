@@ -1,4 +1,4 @@
-#include "properties/property_host.h"
+#include "shell/controls/property_host.h"
 
 #include "platform/vocabra/vocabra.h"
 
