@@ -1,0 +1,76 @@
+// Renders the four tabs of page setup and the cutter dialog, once in Chinese
+// and once in English, to <build>/screenshots/<window>-<zh|en>.png.
+#include "tests/printing/page_setup_support.h"
+
+#include "common/text/wide_field.h"
+#include "platform/vocabra/vocabra.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFont>
+
+#include <cstdio>
+
+using namespace pellanor;
+
+namespace {
+
+bool Save(QWidget& window, const QString& name, const QString& language)
+{
+    QApplication::processEvents();
+    const QString path = QStringLiteral(SCREENSHOT_DIR "/%1-%2.png").arg(name, language);
+    if (!window.grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+bool Shoot(const QString& language)
+{
+    bool ok = true;
+    PageAttribBlock page = PlainPage(100, 70);
+    page.Rows = 2;
+    page.Cols = 2;
+    page.LeftDis = page.RightDis = page.TopDis = page.BottomDis = 2;
+    page.ColsSpace = page.RowsSpace = 3;
+    page.PageSizeWidth = (100 - 4 - 3) / 2.0f;
+    page.PageSizeHeight = (70 - 4 - 3) / 2.0f;
+    page.HaveBackgroundImage = 1;
+    page.CutterMode = 1;
+    page.CutterNum = 5;
+    auto dialog = OpenDialog(page);
+    dialog->show();
+    const char* tabs[] = { "pagesetup-paper", "pagesetup-layout", "pagesetup-printer", "pagesetup-pictures" };
+    for (int tab = 0; tab < 4; ++tab) {
+        dialog->SelectTab(tab);
+        ok &= Save(*dialog, QString::fromLatin1(tabs[tab]), language);
+    }
+
+    DbConnectionList list(2, NewDbConnectionRecord());
+    WriteWideField(list[0].DbAlias, QStringLiteral("parts"));
+    WriteWideField(list[1].DbAlias, QStringLiteral("batches"));
+    CDlgCutwithAdo cutter;
+    cutter.SetOwnerData(&list);
+    cutter.Init();
+    cutter.Fields()->addItem(QStringLiteral("cut"));
+    cutter.show();
+    ok &= Save(cutter, QStringLiteral("cutwithado"), language);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    app.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    bool ok = true;
+    for (const auto& [language, suffix] : { std::pair { "Chinese", "zh" }, std::pair { "English", "en" } }) {
+        Lang_LoadLanguage(QString::fromLatin1(language));
+        ok &= Shoot(QString::fromLatin1(suffix));
+    }
+    return ok ? 0 : 1;
+}

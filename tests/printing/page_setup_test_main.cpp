@@ -1,0 +1,37 @@
+// Runs every test class of page setup in one program.
+#include "tests/printing/page_setup_tests.h"
+
+#include "platform/vocabra/vocabra.h"
+#include "config/config_store.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QTemporaryDir>
+#include <QTest>
+
+int main(int argc, char** argv)
+{
+    // Settings and data files of the run stay in a folder of its own.
+    QTemporaryDir home;
+    qputenv("PELLANOR_HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    QApplication app(argc, argv);
+    pellanor::Cfg_Open(QStringLiteral("Qvz"), pellanor::Cfg_DefaultFilePath());
+    app.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    Lang_LoadLanguage(QStringLiteral("Chinese"));
+    int failures = 0;
+    RulesTest rules;
+    failures += QTest::qExec(&rules, argc, argv);
+    PaperPageTest paper;
+    failures += QTest::qExec(&paper, argc, argv);
+    PrinterPageTest printer;
+    failures += QTest::qExec(&printer, argc, argv);
+    LayoutPageTest layout;
+    failures += QTest::qExec(&layout, argc, argv);
+    PicturePageTest pictures;
+    failures += QTest::qExec(&pictures, argc, argv);
+    DialogTest dialog;
+    failures += QTest::qExec(&dialog, argc, argv);
+    pellanor::Cfg_Close();
+    return failures == 0 ? 0 : 1;
+}
