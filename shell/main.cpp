@@ -3,6 +3,7 @@
 #include "common/app_folder.h"
 #include "platform/vocabra/vocabra.h"
 #include "config/config_store.h"
+#include "printing/page_setting_dialog.h"
 #include "shell/main_frame.h"
 #include "shell/signal_close.h"
 #include "shell/skelvane_app.h"
@@ -30,6 +31,9 @@ int main(int argc, char** argv)
     int exitCode = 0;
     {
         pellanor::CSkelvaneApp app;
+        app.DialogHooks().pageSetup = [](pellanor::PageAttribBlock& page) {
+            return pellanor::RunPageSetup(nullptr, page);
+        };
         pellanor::CMainFrame* frame = app.CreateMainFrame(language);
         const QStringList faces = QFontDatabase::families();
         app.SetFontNames(faces);
