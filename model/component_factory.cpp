@@ -60,7 +60,7 @@ void Evaluate(CComponentManager* manager, const QString* text)
     QVZ_Encode(manager->Component());
 }
 
-std::unique_ptr<CComponentManager> CloneByKind(CComponentManager* source, LabelContext context, bool intoLabel)
+std::unique_ptr<CComponentManager> CloneByKind(CComponentManager* source, LabelContext context)
 {
     if (!source)
         return nullptr;
@@ -70,9 +70,7 @@ std::unique_ptr<CComponentManager> CloneByKind(CComponentManager* source, LabelC
         [](CRfidManager&) -> std::unique_ptr<CComponentManager> { return nullptr; },
         [&](auto& typed) -> std::unique_ptr<CComponentManager> {
             using Manager = std::remove_reference_t<decltype(typed)>;
-            if (intoLabel)
-                return std::make_unique<Manager>(typed, context);
-            return std::make_unique<Manager>(typed);
+            return std::make_unique<Manager>(typed, context);
         },
     });
 }
@@ -107,7 +105,7 @@ void EraseAll(ComponentManagerList& list, CComponentManager* entry)
 
 // Factories
 
-std::unique_ptr<CComponentManager> CreateTextComponent(LabelContext, float x, float y, float scaleX, float scaleY,
+std::unique_ptr<CComponentManager> CreateTextComponent(float x, float y, float scaleX, float scaleY,
     float resolution, const QString* content)
 {
     const QString text = ContentOrDefault(content, kDefaultTextContent);
@@ -121,11 +119,11 @@ std::unique_ptr<CComponentManager> CreateTextComponent(LabelContext, float x, fl
     return manager;
 }
 
-std::unique_ptr<CComponentManager> CreateCodebarComponent(LabelContext context, float x, float y, float scaleX,
+std::unique_ptr<CComponentManager> CreateCodebarComponent(float x, float y, float scaleX,
     float scaleY, float resolution, const QString* content)
 {
     const QString text = ContentOrDefault(content, kDefaultCodebarContent);
-    const ComponentHandle component = QVZ_AddCodebar(context, x, y);
+    const ComponentHandle component = QVZ_AddCodebar(nullptr, x, y);
     PrepareEngineComponent(component, scaleX, scaleY, resolution, true);
     QVZ_SetContent(component, text);
     QVZ_Encode(component);
@@ -137,11 +135,11 @@ std::unique_ptr<CComponentManager> CreateCodebarComponent(LabelContext context, 
     return manager;
 }
 
-std::unique_ptr<CComponentManager> CreateRfidComponent(LabelContext context, float x, float y, float scaleX,
+std::unique_ptr<CComponentManager> CreateRfidComponent(float x, float y, float scaleX,
     float scaleY, float resolution, const QString* content)
 {
     const QString text = ContentOrDefault(content, kDefaultRfidContent);
-    const ComponentHandle component = QVZ_AddRfid(context, x, y);
+    const ComponentHandle component = QVZ_AddRfid(nullptr, x, y);
     PrepareEngineComponent(component, scaleX, scaleY, resolution, false);
     QVZ_SetContent(component, text);
     QVZ_Encode(component);
@@ -153,41 +151,41 @@ std::unique_ptr<CComponentManager> CreateRfidComponent(LabelContext context, flo
     return manager;
 }
 
-std::unique_ptr<CComponentManager> CreateLineComponent(LabelContext context, float x, float y, float scaleX,
+std::unique_ptr<CComponentManager> CreateLineComponent(float x, float y, float scaleX,
     float scaleY, float resolution, const QString*)
 {
-    return CreateShape<CLineManager>(QVZ_AddLine(context, x, y), scaleX, scaleY, resolution, true);
+    return CreateShape<CLineManager>(QVZ_AddLine(nullptr, x, y), scaleX, scaleY, resolution, true);
 }
 
-std::unique_ptr<CComponentManager> CreateBoxComponent(LabelContext context, float x, float y, float scaleX,
+std::unique_ptr<CComponentManager> CreateBoxComponent(float x, float y, float scaleX,
     float scaleY, float resolution, const QString*)
 {
-    return CreateShape<CBoxManager>(QVZ_AddBox(context, x, y), scaleX, scaleY, resolution, true);
+    return CreateShape<CBoxManager>(QVZ_AddBox(nullptr, x, y), scaleX, scaleY, resolution, true);
 }
 
-std::unique_ptr<CComponentManager> CreateEllipseComponent(LabelContext context, float x, float y, float scaleX,
+std::unique_ptr<CComponentManager> CreateEllipseComponent(float x, float y, float scaleX,
     float scaleY, float resolution, const QString*)
 {
-    return CreateShape<CEllipseManager>(QVZ_AddEllipse(context, x, y), scaleX, scaleY, resolution, true);
+    return CreateShape<CEllipseManager>(QVZ_AddEllipse(nullptr, x, y), scaleX, scaleY, resolution, true);
 }
 
-std::unique_ptr<CComponentManager> CreatePictureComponent(LabelContext context, float x, float y, float scaleX,
+std::unique_ptr<CComponentManager> CreatePictureComponent(float x, float y, float scaleX,
     float scaleY, float resolution, const QString*)
 {
-    return CreateShape<CPictureManager>(QVZ_AddPicture(context, x, y), scaleX, scaleY, resolution, false);
+    return CreateShape<CPictureManager>(QVZ_AddPicture(nullptr, x, y), scaleX, scaleY, resolution, false);
 }
 
 // Duplicates
 
 std::unique_ptr<CComponentManager> CloneComponentManager(CComponentManager* source)
 {
-    return CloneByKind(source, nullptr, false);
+    return CloneByKind(source, LabelContext::WorkingCopy);
 }
 
-std::unique_ptr<CComponentManager> CloneComponentToLabel(CComponentManager* source, LabelContext context,
-    float scaleX, float scaleY, float resolution)
+std::unique_ptr<CComponentManager> CloneComponentToLabel(CComponentManager* source, float scaleX, float scaleY,
+    float resolution)
 {
-    auto clone = CloneByKind(source, context, true);
+    auto clone = CloneByKind(source, LabelContext::Label);
     if (!clone)
         return nullptr;
     QVZ_SetScale(clone->Component(), scaleX, scaleY);

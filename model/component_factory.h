@@ -23,19 +23,19 @@ namespace pellanor {
 // truncated). Text, barcode and RFID take a content (null: the default
 // content); the others ignore it. Contents longer than 2047 characters are
 // cut. The caller owns the new manager.
-std::unique_ptr<CComponentManager> CreateTextComponent(LabelContext context, float x, float y, float scaleX,
+std::unique_ptr<CComponentManager> CreateTextComponent(float x, float y, float scaleX,
     float scaleY, float resolution, const QString* content = nullptr);
-std::unique_ptr<CComponentManager> CreateCodebarComponent(LabelContext context, float x, float y, float scaleX,
+std::unique_ptr<CComponentManager> CreateCodebarComponent(float x, float y, float scaleX,
     float scaleY, float resolution, const QString* content = nullptr);
-std::unique_ptr<CComponentManager> CreateRfidComponent(LabelContext context, float x, float y, float scaleX,
+std::unique_ptr<CComponentManager> CreateRfidComponent(float x, float y, float scaleX,
     float scaleY, float resolution, const QString* content = nullptr);
-std::unique_ptr<CComponentManager> CreateLineComponent(LabelContext context, float x, float y, float scaleX,
+std::unique_ptr<CComponentManager> CreateLineComponent(float x, float y, float scaleX,
     float scaleY, float resolution, const QString* content = nullptr);
-std::unique_ptr<CComponentManager> CreateBoxComponent(LabelContext context, float x, float y, float scaleX,
+std::unique_ptr<CComponentManager> CreateBoxComponent(float x, float y, float scaleX,
     float scaleY, float resolution, const QString* content = nullptr);
-std::unique_ptr<CComponentManager> CreateEllipseComponent(LabelContext context, float x, float y, float scaleX,
+std::unique_ptr<CComponentManager> CreateEllipseComponent(float x, float y, float scaleX,
     float scaleY, float resolution, const QString* content = nullptr);
-std::unique_ptr<CComponentManager> CreatePictureComponent(LabelContext context, float x, float y, float scaleX,
+std::unique_ptr<CComponentManager> CreatePictureComponent(float x, float y, float scaleX,
     float scaleY, float resolution, const QString* content = nullptr);
 
 // The default contents of the factories.
@@ -46,10 +46,9 @@ inline constexpr char16_t kDefaultRfidContent[] = u"RFID";
 // A copy without engine component or data-source manager; null for an RFID
 // manager, an unknown kind or null.
 std::unique_ptr<CComponentManager> CloneComponentManager(CComponentManager* source);
-// A live copy in the label of context, scaled, set to the resolution, with
+// A live copy for a label, scaled, set to the resolution, with
 // its content evaluated and encoded; null for an RFID manager or null.
-std::unique_ptr<CComponentManager> CloneComponentToLabel(CComponentManager* source, LabelContext context,
-    float scaleX, float scaleY, float resolution);
+std::unique_ptr<CComponentManager> CloneComponentToLabel(CComponentManager* source, float scaleX, float scaleY, float resolution);
 // The copy function of the pair's kind; -1 and nothing copied when the kinds
 // differ, the pair is RFID (never snapshotted) or either is null; else 0.
 int CopyComponentManager(CComponentManager* destination, CComponentManager* source);

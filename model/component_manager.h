@@ -22,15 +22,14 @@
 #include <string>
 #include <vector>
 
-class QPainter;
-
 namespace pellanor {
 
 class ByteReader;
 
-// The device context of a label view: the engine's creation calls take it.
-// Copying into a label makes an engine component only when it is not null.
-using LabelContext = QPainter*;
+// Where a copy of a manager goes: a working copy keeps only the record and
+// the sources, a copy into a label also gets its own engine component (and
+// data-source manager, for the kinds that have one).
+enum class LabelContext { WorkingCopy, Label };
 
 using ComponentManagerList = std::vector<class CComponentManager*>;
 

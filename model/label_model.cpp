@@ -47,8 +47,6 @@ void TakeName(ObjectStruct& source, const QString& name, std::uint32_t handle)
     source.ManagerLink = handle;
 }
 
-// The engine's creation calls draw on no device.
-constexpr LabelContext kNoDevice = nullptr;
 // The scale the readers make components at.
 constexpr ViewScale kReaderScale {};
 
@@ -216,38 +214,38 @@ CComponentManager* CLabelModel::AddSelected(std::unique_ptr<CComponentManager> m
 CComponentManager* CLabelModel::AddText(float x, float y, ViewScale scale)
 {
     const QString content = Lang_Text(kNewTextContentId);
-    return AddSelected(CreateTextComponent(kNoDevice, x, y, scale.x, scale.y, float(m_dotsPerMm), &content));
+    return AddSelected(CreateTextComponent(x, y, scale.x, scale.y, float(m_dotsPerMm), &content));
 }
 
 CComponentManager* CLabelModel::AddBarcode(float x, float y, ViewScale scale)
 {
     const QString content = QStringLiteral("12345678");
-    return AddSelected(CreateCodebarComponent(kNoDevice, x, y, scale.x, scale.y, float(m_dotsPerMm), &content));
+    return AddSelected(CreateCodebarComponent(x, y, scale.x, scale.y, float(m_dotsPerMm), &content));
 }
 
 CComponentManager* CLabelModel::AddLine(float x, float y, ViewScale scale)
 {
-    return AddSelected(CreateLineComponent(kNoDevice, x, y, scale.x, scale.y, float(m_dotsPerMm)));
+    return AddSelected(CreateLineComponent(x, y, scale.x, scale.y, float(m_dotsPerMm)));
 }
 
 CComponentManager* CLabelModel::AddBox(float x, float y, ViewScale scale)
 {
-    return AddSelected(CreateBoxComponent(kNoDevice, x, y, scale.x, scale.y, float(m_dotsPerMm)));
+    return AddSelected(CreateBoxComponent(x, y, scale.x, scale.y, float(m_dotsPerMm)));
 }
 
 CComponentManager* CLabelModel::AddEllipse(float x, float y, ViewScale scale)
 {
-    return AddSelected(CreateEllipseComponent(kNoDevice, x, y, scale.x, scale.y, float(m_dotsPerMm)));
+    return AddSelected(CreateEllipseComponent(x, y, scale.x, scale.y, float(m_dotsPerMm)));
 }
 
 CComponentManager* CLabelModel::AddPicture(float x, float y, ViewScale scale)
 {
-    return AddSelected(CreatePictureComponent(kNoDevice, x, y, scale.x, scale.y, float(m_dotsPerMm)));
+    return AddSelected(CreatePictureComponent(x, y, scale.x, scale.y, float(m_dotsPerMm)));
 }
 
 CComponentManager* CLabelModel::AddRfid(float x, float y, ViewScale scale)
 {
-    return AddSelected(CreateRfidComponent(kNoDevice, x, y, scale.x, scale.y, float(m_dotsPerMm)));
+    return AddSelected(CreateRfidComponent(x, y, scale.x, scale.y, float(m_dotsPerMm)));
 }
 
 CComponentManager* CLabelModel::AddComponentOfKind(ComponentKind kind)
@@ -256,19 +254,19 @@ CComponentManager* CLabelModel::AddComponentOfKind(ComponentKind kind)
     switch (kind) {
     case KIND_TEXT: {
         const QString content = Lang_Text(kNewTextContentId);
-        return AppendComponent(CreateTextComponent(kNoDevice, 0, 0, kReaderScale.x, kReaderScale.y, resolution, &content));
+        return AppendComponent(CreateTextComponent(0, 0, kReaderScale.x, kReaderScale.y, resolution, &content));
     }
     case KIND_CODEBAR: {
         const QString content = QStringLiteral("12345678");
-        return AppendComponent(CreateCodebarComponent(kNoDevice, 0, 0, kReaderScale.x, kReaderScale.y, resolution, &content));
+        return AppendComponent(CreateCodebarComponent(0, 0, kReaderScale.x, kReaderScale.y, resolution, &content));
     }
-    case KIND_LINE: return AppendComponent(CreateLineComponent(kNoDevice, 0, 0, kReaderScale.x, kReaderScale.y, resolution));
-    case KIND_BOX: return AppendComponent(CreateBoxComponent(kNoDevice, 0, 0, kReaderScale.x, kReaderScale.y, resolution));
+    case KIND_LINE: return AppendComponent(CreateLineComponent(0, 0, kReaderScale.x, kReaderScale.y, resolution));
+    case KIND_BOX: return AppendComponent(CreateBoxComponent(0, 0, kReaderScale.x, kReaderScale.y, resolution));
     case KIND_ELLIPSE:
-        return AppendComponent(CreateEllipseComponent(kNoDevice, 0, 0, kReaderScale.x, kReaderScale.y, resolution));
+        return AppendComponent(CreateEllipseComponent(0, 0, kReaderScale.x, kReaderScale.y, resolution));
     case KIND_PICTURE:
-        return AppendComponent(CreatePictureComponent(kNoDevice, 0, 0, kReaderScale.x, kReaderScale.y, resolution));
-    case KIND_RFID: return AppendComponent(CreateRfidComponent(kNoDevice, 0, 0, kReaderScale.x, kReaderScale.y, resolution));
+        return AppendComponent(CreatePictureComponent(0, 0, kReaderScale.x, kReaderScale.y, resolution));
+    case KIND_RFID: return AppendComponent(CreateRfidComponent(0, 0, kReaderScale.x, kReaderScale.y, resolution));
     default: return nullptr;
     }
 }

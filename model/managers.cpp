@@ -53,9 +53,9 @@ struct EngineRecord;
 #define PELLANOR_ENGINE_RECORD(Record, Name)                                                   \
     template <>                                                                                \
     struct EngineRecord<Record> {                                                              \
-        static ComponentHandle Add(ComponentKind, LabelContext context)                        \
+        static ComponentHandle Add(ComponentKind)                                              \
         {                                                                                      \
-            return QVZ_Add##Name(context, 0.0f, 0.0f);                                         \
+            return QVZ_Add##Name(nullptr, 0.0f, 0.0f);                                         \
         }                                                                                      \
         static bool Get(ComponentKind, ComponentHandle component, Record* record)              \
         {                                                                                      \
@@ -76,9 +76,9 @@ PELLANOR_ENGINE_RECORD(RfidAttribBlock, Rfid)
 // Box and ellipse keep their record in the box layout.
 template <>
 struct EngineRecord<BoxAttribBlock> {
-    static ComponentHandle Add(ComponentKind kind, LabelContext context)
+    static ComponentHandle Add(ComponentKind kind)
     {
-        return kind == KIND_BOX ? QVZ_AddBox(context, 0.0f, 0.0f) : QVZ_AddEllipse(context, 0.0f, 0.0f);
+        return kind == KIND_BOX ? QVZ_AddBox(nullptr, 0.0f, 0.0f) : QVZ_AddEllipse(nullptr, 0.0f, 0.0f);
     }
     static bool Get(ComponentKind kind, ComponentHandle h, BoxAttribBlock* r) { return GetBoxLike(kind, h, r); }
     static void Set(ComponentKind kind, ComponentHandle h, const BoxAttribBlock& r) { SetBoxLike(kind, h, r); }
@@ -161,8 +161,8 @@ template <class Base, class Record>
 void CRecordManager<Base, Record>::CopyConstruct(const CRecordManager& source, LabelContext context,
     SourcePull pull)
 {
-    if (context) {
-        this->m_component = EngineRecord<Record>::Add(this->m_kind, context);
+    if (context == LabelContext::Label) {
+        this->m_component = EngineRecord<Record>::Add(this->m_kind);
         if constexpr (std::is_base_of_v<CPrintVariableManager, Base>)
             this->m_dataSource = DS_CreateDataSourceManager(QString());
     }
@@ -295,8 +295,8 @@ CPictureManager::CPictureManager() : CRecordManager(KIND_PICTURE) { }
 
 CPictureManager::CPictureManager(const CPictureManager& source, LabelContext context) : CPictureManager()
 {
-    if (context)
-        m_component = QVZ_AddPicture(context, 0.0f, 0.0f);
+    if (context == LabelContext::Label)
+        m_component = QVZ_AddPicture(nullptr, 0.0f, 0.0f);
     CopyFrom(const_cast<CPictureManager&>(source));
 }
 

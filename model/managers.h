@@ -125,7 +125,7 @@ public:
     CTextManager();
     // A copy; with a context, one with its own engine component and
     // data-source manager in the label of context.
-    CTextManager(const CTextManager& source, LabelContext context = nullptr);
+    CTextManager(const CTextManager& source, LabelContext context = LabelContext::WorkingCopy);
 
     TextStyleBlock* GetTextStyle() override { return &m_attrib->Style; }
     float GetRight() const override { return m_attrib->Common.Left; }
@@ -146,7 +146,7 @@ private:
 class CCodebarManager final : public CRecordManager<CPrintVariableManager, CodebarAttribBlock> {
 public:
     CCodebarManager();
-    CCodebarManager(const CCodebarManager& source, LabelContext context = nullptr);
+    CCodebarManager(const CCodebarManager& source, LabelContext context = LabelContext::WorkingCopy);
 
     // Also moves the engine component to the new Left and the current Top.
     void SetLeft(float value) override;
@@ -165,7 +165,7 @@ private:
 class CLineManager final : public CRecordManager<CHeadManager, LineAttribBlock> {
 public:
     CLineManager();
-    CLineManager(const CLineManager& source, LabelContext context = nullptr);
+    CLineManager(const CLineManager& source, LabelContext context = LabelContext::WorkingCopy);
 
     void SetRight(float value) override { m_attrib->Common.SecondX = value; }
     void SetBottom(float value) override { m_attrib->Common.SecondY = value; }
@@ -181,7 +181,7 @@ private:
 class CBoxManager : public CRecordManager<CHeadManager, BoxAttribBlock> {
 public:
     CBoxManager();
-    CBoxManager(const CBoxManager& source, LabelContext context = nullptr);
+    CBoxManager(const CBoxManager& source, LabelContext context = LabelContext::WorkingCopy);
 
 protected:
     explicit CBoxManager(ComponentKind kind);
@@ -191,7 +191,7 @@ protected:
 class CEllipseManager final : public CBoxManager {
 public:
     CEllipseManager();
-    CEllipseManager(const CEllipseManager& source, LabelContext context = nullptr);
+    CEllipseManager(const CEllipseManager& source, LabelContext context = LabelContext::WorkingCopy);
 
     virtual void SetCircle(int circle);
     virtual int GetCircle() const;
@@ -200,7 +200,7 @@ public:
 class CPictureManager final : public CRecordManager<CHeadManager, PictureAttribBlock> {
 public:
     CPictureManager();
-    CPictureManager(const CPictureManager& source, LabelContext context = nullptr);
+    CPictureManager(const CPictureManager& source, LabelContext context = LabelContext::WorkingCopy);
 
     // The record, then (with an engine component) a copy of the image bytes.
     void PushAttrib() override;

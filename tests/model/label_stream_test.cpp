@@ -796,9 +796,7 @@ TEST_F(StreamTest, PictureComponentsAreDrawnAfterPushCopyAndRead)
     EXPECT_GT(CountPixels(RenderFixedImage(*label, dpm), Qt::red), 0) << "after a second push";
 
     CLabelModel other;
-    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
-    QPainter context(&device);
-    other.AppendComponent(CloneComponentToLabel(picture, &context, 1, 1, 8));
+    other.AppendComponent(CloneComponentToLabel(picture, 1, 1, 8));
     EXPECT_GT(CountPixels(RenderFixedImage(other, dpm), Qt::red), 0) << "after a copy into a label";
 
     const Bytes bytes = BuildLabelStream(*label);

@@ -31,7 +31,7 @@ struct KindCase {
 std::vector<KindCase> EveryKind()
 {
     auto f = [](auto create) {
-        return [create] { return create(nullptr, 5.0f, 6.0f, 4.0f, 4.0f, 8.0f, nullptr); };
+        return [create] { return create(5.0f, 6.0f, 4.0f, 4.0f, 8.0f, nullptr); };
     };
     return {
         { KIND_TEXT, f(CreateTextComponent) },
@@ -54,8 +54,6 @@ class ManagerTest : public ::testing::Test {
 protected:
     void SetUp() override { componentsBefore_ = QVZ_ComponentCount(); }
     void TearDown() override { EXPECT_EQ(QVZ_ComponentCount(), componentsBefore_) << "engine components leaked"; }
-    QImage contextImage_ { 4, 4, QImage::Format_ARGB32_Premultiplied };
-    QPainter context_ { &contextImage_ };
 
 private:
     int componentsBefore_ = 0;
@@ -82,11 +80,11 @@ TEST_F(ManagerTest, FactoriesMakeLiveComponentsOfTheirKind)
             EXPECT_FLOAT_EQ(m->GetTop(), 6.0f);
         }
     }
-    auto text = CreateTextComponent(nullptr, 0, 0, 4, 4, 8, nullptr);
+    auto text = CreateTextComponent(0, 0, 4, 4, 8, nullptr);
     EXPECT_EQ(Content(text.get()), QString::fromUtf16(kDefaultTextContent));
-    auto barcode = CreateCodebarComponent(nullptr, 0, 0, 4, 4, 8, nullptr);
+    auto barcode = CreateCodebarComponent(0, 0, 4, 4, 8, nullptr);
     EXPECT_EQ(Content(barcode.get()), QStringLiteral("123456789"));
-    auto rfid = CreateRfidComponent(nullptr, 3, 4, 4, 4, 8, nullptr);
+    auto rfid = CreateRfidComponent(3, 4, 4, 4, 8, nullptr);
     EXPECT_EQ(Content(rfid.get()), QStringLiteral("RFID"));
     // The RFID manager's record follows the engine's, so a push keeps the position.
     rfid->PushAttrib();
@@ -103,7 +101,7 @@ TEST_F(ManagerTest, CloneAndCopyMatrixAcrossKinds)
         original->PushAttrib();
 
         auto clone = CloneComponentManager(original.get());
-        auto live = CloneComponentToLabel(original.get(), &context_, 4, 4, 8);
+        auto live = CloneComponentToLabel(original.get(), 4, 4, 8);
         if (source.kind == KIND_RFID) {
             EXPECT_FALSE(clone);
             EXPECT_FALSE(live);
@@ -169,7 +167,7 @@ TEST_F(ManagerTest, DataSourcesOnPullPerKind)
 {
     // Live text, barcode and RFID take the data-source manager's list on a pull.
     for (auto create : { CreateTextComponent, CreateCodebarComponent, CreateRfidComponent }) {
-        auto live = create(nullptr, 0, 0, 4, 4, 8, nullptr);
+        auto live = create(0, 0, 4, 4, 8, nullptr);
         SCOPED_TRACE(live->Kind());
         DS_SetDataSourceList(live->DataSourceHandle(), EveryKindOfSource());
         live->PullAttrib();
@@ -189,7 +187,7 @@ TEST_F(ManagerTest, DataSourcesOnPullPerKind)
 
 TEST_F(ManagerTest, CopyingWithoutSourcesKeepsTheDestinationsSources)
 {
-    auto live = CreateTextComponent(nullptr, 0, 0, 4, 4, 8, nullptr);
+    auto live = CreateTextComponent(0, 0, 4, 4, 8, nullptr);
     SetSources(live.get(), { ScreenSource(QStringLiteral("kept")) });
     CTextManager workingCopy;
     workingCopy.SetName(QStringLiteral("renamed"));
@@ -258,7 +256,7 @@ TEST_F(ManagerTest, KindSpecificSlots)
 
     // A text placed through its manager is where the engine draws it, and
     // the manager's bottom is the bottom of the engine's frame.
-    auto placed = CreateTextComponent(nullptr, 0, 0, 4, 4, 8, nullptr);
+    auto placed = CreateTextComponent(0, 0, 4, 4, 8, nullptr);
     placed->SetLeft(3.0f);
     placed->PushAttrib();
     placed->PullAttrib();
@@ -276,7 +274,7 @@ TEST_F(ManagerTest, KindSpecificSlots)
 
 TEST_F(ManagerTest, BarcodeLeftMovesTheEngineComponentAndTopDoesNot)
 {
-    auto barcode = CreateCodebarComponent(nullptr, 2, 3, 4, 4, 8, nullptr);
+    auto barcode = CreateCodebarComponent(2, 3, 4, 4, 8, nullptr);
     barcode->SetTop(9.0f);
     EXPECT_FLOAT_EQ(QVZ_GetComponentTop(barcode->Component()), 3.0f);
     barcode->SetLeft(11.0f);
@@ -286,13 +284,13 @@ TEST_F(ManagerTest, BarcodeLeftMovesTheEngineComponentAndTopDoesNot)
 
 TEST_F(ManagerTest, NamesAndContentsAreCutAtTheirFields)
 {
-    auto text = CreateTextComponent(nullptr, 0, 0, 4, 4, 8, nullptr);
+    auto text = CreateTextComponent(0, 0, 4, 4, 8, nullptr);
     text->SetName(QString(200, u'n'));
     EXPECT_EQ(text->GetName(), QString(79, u'n'));
     EXPECT_EQ(QVZ_GetComponentName(text->Component()), QString(79, u'n')) << "the engine knows the name at once";
 
     const QString longContent(5000, u'c');
-    auto longText = CreateTextComponent(nullptr, 0, 0, 4, 4, 8, &longContent);
+    auto longText = CreateTextComponent(0, 0, 4, 4, 8, &longContent);
     EXPECT_EQ(Content(longText.get()).size(), kContentCapacity - 1);
     RefreshComponentContent(longText.get(), &longContent);
     EXPECT_EQ(Content(longText.get()).size(), kContentCapacity - 1);
@@ -307,7 +305,7 @@ TEST_F(ManagerTest, NamesAndContentsAreCutAtTheirFields)
 TEST_F(ManagerTest, DestroyingAManagerFreesEverySourceKind)
 {
     // LeakSanitizer watches this: every kind's sub-record is owned.
-    auto text = CreateTextComponent(nullptr, 0, 0, 4, 4, 8, nullptr);
+    auto text = CreateTextComponent(0, 0, 4, 4, 8, nullptr);
     SetSources(text.get(), EveryKindOfSource());
     auto copy = CloneComponentManager(text.get());
     EXPECT_EQ(copy->GetDataSourceList().size(), 10u);
@@ -370,7 +368,7 @@ TEST_F(ManagerTest, PictureCopiesOwnTheirImageAndDatabaseSource)
     EXPECT_EQ(copy.Source().Size, static_cast<int>(copy.Image().size()));
 
     // Copying into a label hands the image to the engine.
-    auto live = CloneComponentToLabel(&copy, &context_, 4, 4, 8);
+    auto live = CloneComponentToLabel(&copy, 4, 4, 8);
     ASSERT_TRUE(live);
     PictureAttribBlock engineRecord {};
     ASSERT_TRUE(QVZ_GetPictureAttrib(live->Component(), &engineRecord));
