@@ -213,6 +213,7 @@ OpenedLabelFile ReadBinaryLabelFile(const std::vector<std::uint8_t>& bytes, cons
         opened.labels.push_back(std::move(label));
         opened.missingDatabases += read.missingDatabase ? 1 : 0;
         opened.failedConnections += read.failedConnections;
+        opened.picturesHidden = opened.picturesHidden || read.picturesHidden;
         if (read.damaged)
             opened.damaged = true;
         if (read.result != 1 || read.damaged)
@@ -290,6 +291,8 @@ void ReportOpenedLabelFile(const QString& path, const OpenedLabelFile& opened)
     if (!opened.failedConnections.isEmpty())
         Prompts().ShowMessage(
             QString::fromUtf16(kConnectionsFailedMessage).arg(opened.failedConnections.join(QStringLiteral("”、“"))));
+    if (opened.picturesHidden)
+        Prompts().ShowMessage(QString::fromUtf16(kPictureTooLargeMessage));
     if (opened.damaged)
         ReportDamagedLabelFile(path, opened.labels.size());
     else if (opened.labels.empty())

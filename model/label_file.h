@@ -69,6 +69,7 @@ struct OpenedLabelFile {
     bool damaged = false;       // the labels read before the damage are kept
     int missingDatabases = 0;   // labels whose first database file does not exist
     QStringList failedConnections; // connections that would not connect, label by label
+    bool picturesHidden = false;   // pictures too large to decode are shown as missing
 };
 // The extension of a label file's name, upper-cased: the text after the last
 // "." of the file name; a null string when the name has none.
@@ -97,7 +98,8 @@ OpenedLabelFile ParseLabelFile(const QString& path, const LabelReadOptions& opti
 // <path> 失败!" for a file that cannot be read (neither becomes the last opened
 // file); for a file read: the missing-database message for each label whose
 // database file does not exist, the connections that would not connect, the
-// damage with the number of labels kept, or a file without labels.
+// pictures too large to show (once), the damage with the number of labels
+// kept, or a file without labels.
 void ReportOpenedLabelFile(const QString& path, const OpenedLabelFile& opened);
 
 // Opens a label file: ParseLabelFile with the configured options, then

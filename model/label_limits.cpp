@@ -1,7 +1,6 @@
 #include "model/label_limits.h"
 
 #include "model/managers.h"
-#include "model/ui_prompts.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -63,12 +62,6 @@ void PictureBudget::Admit(CPictureManager& picture)
         return;
     }
     m_used += decoded;
-}
-
-void PictureBudget::ReportHidden() const
-{
-    if (m_hidden > 0)
-        Prompts().ShowMessage(QString::fromUtf16(kPictureTooLargeMessage));
 }
 
 } // namespace pellanor

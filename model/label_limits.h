@@ -49,8 +49,8 @@ public:
     // Counts the picture and hides it when it does not fit; call it before
     // the picture is handed to the engine.
     void Admit(CPictureManager& picture);
-    // Tells the user, once, that pictures were hidden.
-    void ReportHidden() const;
+    // Whether any picture was hidden.
+    bool AnyHidden() const { return m_hidden > 0; }
 
 private:
     std::int64_t m_used = 0;

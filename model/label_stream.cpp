@@ -342,7 +342,7 @@ LabelReadResult ReadLabelStream(CLabelModel& label, ByteReader& in, const LabelR
     if (!read.damaged && read.result == 0 && (!in.AtEnd() || !pageRead))
         read.damaged = true; // a few bytes too few for another tag, or no label at all
 
-    pictures.ReportHidden();
+    read.picturesHidden = pictures.AnyHidden();
     if (options.reconnectDatabases)
         read.failedConnections = ReconnectDatabases(label);
     RelinkAndRefresh(label);

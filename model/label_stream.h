@@ -78,6 +78,7 @@ struct LabelReadResult {
     bool damaged = false;  // the file ended or broke inside a record
     bool missingDatabase = false;  // the first connection's database file does not exist
     QStringList failedConnections; // names of the connections that would not connect
+    bool picturesHidden = false;   // pictures too large to decode were hidden
 };
 
 // Reads one label from the current position into an empty label (a binary

@@ -171,9 +171,9 @@ int ReadLabelXml(
             pictures.Admit(*picture);
         }
     }
-    pictures.ReportHidden();
-    // The trailer: connections, reconnected only when the first database exists.
     LabelReadResult read;
+    read.picturesHidden = pictures.AnyHidden();
+    // The trailer: connections, reconnected only when the first database exists.
     const int connections = ScanForDbTrailer(file) ? ReadDbConnections(label, file) : 0;
     read.missingDatabase = connections < 0;
     if (connections == 1 && options.reconnectDatabases)
@@ -231,6 +231,7 @@ OpenedLabelFile ReadXmlLabelFile(const std::vector<std::uint8_t>& bytes, const L
         opened.labels.push_back(std::move(label));
         opened.missingDatabases += read.missingDatabase ? 1 : 0;
         opened.failedConnections += read.failedConnections;
+        opened.picturesHidden = opened.picturesHidden || read.picturesHidden;
         if (result > 0) {
             opened.damaged = true; // the labels after it are not read either
             break;

@@ -1,7 +1,7 @@
 // Pictures of a label file are decoded within bounds: a picture announcing
 // more pixels than one may have, and pictures past what a label may hold
 // decoded, are shown as missing; the label opens, its bytes are kept, and
-// the user is told once. Reading runs in a child process with its memory
+// the reader only says so: the open step tells the user, once. Reading runs in a child process with its memory
 // capped, so a reader that decodes everything fails there instead of taking
 // the machine's memory.
 #include "model/component_records.h"
@@ -123,11 +123,16 @@ protected:
     }
 
     // What the child reports of the label it read: pictures shown and kept
-    // whole, messages, and whether saving writes every picture back.
+    // whole, whether saving writes every picture back, and the messages
+    // shown while reading and then by the open step.
     std::string Summary(const OpenedLabelFile& opened, const std::function<Bytes(CLabelModel&)>& save)
     {
         if (opened.labels.size() != 1)
             return "labels: " + std::to_string(opened.labels.size());
+        const std::string whileReading = prompts_.shown.join(u'|').toStdString();
+        prompts_.shown.clear();
+        ReportOpenedLabelFile(QStringLiteral("pictures.PVB"), opened);
+        const std::string onOpening = prompts_.shown.join(u'|').toStdString();
         CLabelModel& label = *opened.labels[0];
         int shown = 0;
         int kept = 0;
@@ -144,15 +149,16 @@ protected:
         for (const Bytes& bytes : pictures_)
             written += std::search(saved.begin(), saved.end(), bytes.begin(), bytes.end()) != saved.end() ? 1 : 0;
         return "damaged " + std::to_string(opened.damaged) + ", shown " + std::to_string(shown) + ", kept "
-            + std::to_string(kept) + ", written " + std::to_string(written) + ", messages "
-            + prompts_.shown.join(u'|').toStdString();
+            + std::to_string(kept) + ", written " + std::to_string(written) + ", messages while reading ["
+            + whileReading + "], on opening [" + onOpening + "]";
     }
 
     std::string Expected() const
     {
         const int all = static_cast<int>(pictures_.size());
         return "damaged 0, shown " + std::to_string(shown_) + ", kept " + std::to_string(all) + ", written "
-            + std::to_string(all) + ", messages " + QString::fromUtf16(kPictureTooLargeMessage).toStdString();
+            + std::to_string(all) + ", messages while reading [], on opening ["
+            + QString::fromUtf16(kPictureTooLargeMessage).toStdString() + "]";
     }
 
     static constexpr std::int64_t kChildRoom = std::int64_t(1024) << 20;
