@@ -8,6 +8,7 @@
 #include "model/ui_prompts.h"
 #include "model/xml/xml_access.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <type_traits>
@@ -99,7 +100,9 @@ LabelXmlData LabelXmlDataFromModel(CLabelModel& label)
         data.pagePictures[i] = label.PageImages()[i];
     data.printSettings = label.PrintSettings();
     data.connections = label.Connections();
-    for (CComponentManager* m : label.Components()) {
+    const std::vector<CComponentManager*> components = label.Components();
+    data.components.reserve(std::min(components.size(), kMaxLabelComponents));
+    for (CComponentManager* m : components) {
         m->PullAttrib();
         std::optional<XmlComponentRecord> record = RecordOf(m);
         if (!record)
@@ -188,6 +191,7 @@ int ReadLabelXml(
 std::vector<std::uint8_t> BuildXmlLabelFile(const std::vector<CLabelModel*>& labels)
 {
     std::vector<LabelXmlData> data;
+    data.reserve(labels.size());
     for (CLabelModel* label : labels)
         data.push_back(LabelXmlDataFromModel(*label));
     const std::vector<std::uint8_t> preview = EncodeJpeg(RenderPreview(labels, kXmlPreviewDotsPerMm));
