@@ -67,7 +67,8 @@ public:
     std::optional<QString> CellValue(const QString&, int, int) override { return std::nullopt; }
 };
 
-// The print settings of a new label, from the configuration.
+} // namespace
+
 PrintSettingsBlock ConfiguredPrintSettings()
 {
     PrintSettingsConfig config;
@@ -79,8 +80,6 @@ PrintSettingsBlock ConfiguredPrintSettings()
     config.saveSameNumber = Cfg_GetSaveSameNumber();
     return MakeDefaultPrintSettings(config);
 }
-
-} // namespace
 
 std::shared_ptr<DatabaseValues> MakeRowvaneDatabaseValues()
 {

@@ -218,6 +218,10 @@ private:
     std::unordered_set<ComponentId> m_pendingIds; // m_pending.components, for finding
 };
 
+// The print settings a new label starts with: MakeDefaultPrintSettings with
+// the configuration's counts, compression, sensor and remember flags.
+PrintSettingsBlock ConfiguredPrintSettings();
+
 // Database values for data sources, read from the database library's
 // connections (installed by every label model; a caller may install another).
 std::shared_ptr<DatabaseValues> MakeRowvaneDatabaseValues();

@@ -1,0 +1,52 @@
+#pragma once
+// One frame of a label view, drawn from a snapshot the user-interface thread
+// takes: the drawing never reads the label model or the view, so it can run
+// on the paint worker while the label changes. The engine guards its own
+// components; a component released after the snapshot draws nothing.
+#include "design/label_layout.h"
+#include "platform/elemiq/elemiq.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <vector>
+
+namespace pellanor {
+
+// The background around the label.
+enum class ViewBackdrop {
+    Plain,        // RGB(100, 100, 100)
+    CurrentOfMany, // a 3 pixel RGB(200, 100, 50) frame marks the current label of several
+    PrintTemplate, // RGB(130, 130, 100)
+};
+
+struct OrderNumber {
+    QPoint position; // label pixels
+    int number;
+};
+
+struct RenderSnapshot {
+    QSize clientSize;
+    QPoint labelOffset; // the label's top-left in client pixels: origin minus scroll
+    ViewBackdrop backdrop = ViewBackdrop::Plain;
+    std::vector<PaperArea> paper;
+    QRect labelRect;
+    float pixelsPerMmX = 0.0f;
+    float pixelsPerMmY = 0.0f;
+    bool showGrid = false;
+    std::vector<elemiq::ComponentHandle> layers;     // drawn first, in order
+    std::vector<elemiq::ComponentHandle> components; // drawing order
+    std::vector<OrderNumber> orderNumbers;
+    std::optional<QRect> band; // dotted outline (rubber band, zoom rectangle)
+};
+
+inline const QColor kOrderNumberColor(255, 0, 0);
+inline const QColor kBandColor(20, 20, 20);
+
+// Draws the frame of a snapshot (any thread).
+QImage RenderLabelFrame(const RenderSnapshot& snapshot);
+
+} // namespace pellanor
