@@ -227,6 +227,44 @@ TEST(LabelView, PagePicturesBecomeLayers)
     EXPECT_TRUE(view->Model().PageImages()[PAGE_IMAGE_BACKGROUND].empty());
 }
 
+TEST(LabelView, TakesOverALabelReadElsewhere)
+{
+    auto view = MakeView();
+    view->PlaceLabel(800, 600);
+    // As a reader hands it over: pictures and page set, components drawn at
+    // another scale, modified.
+    auto read = std::make_unique<CLabelModel>();
+    read->SetPageImage(PAGE_IMAGE_LEFT_LACE, design_test::PngBytes(Qt::red));
+    PageAttribBlock page = read->PageAttrib();
+    page.LabelSizeWidth = 100;
+    page.LabelSizeHeight = 20;
+    page.HaveLeftLace = 1;
+    page.LeftLaceSize = 50;
+    page.LeftLaceWidth = 4;
+    read->SetPageAttrib(page);
+    CComponentManager* box = read->AddBox(10, 5, { 1.0f, 1.0f });
+    read->SetModified(1);
+
+    QSignalSpy modified(&view->Document(), &LabelDocument::ModifiedChanged);
+    std::unique_ptr<CLabelModel> old = view->TakeModel(std::move(read));
+    ASSERT_TRUE(old);
+    EXPECT_EQ(view->LabelRect(), QRect(0, 0, 790, 158));
+    ASSERT_EQ(view->BackgroundLayers().size(), 1u);
+    EXPECT_EQ(view->BackgroundLayers()[0].kind, LAYER_LEFT_LACE);
+    EXPECT_EQ(elemiq::QVZ_GetCrisisRect(box->Component()).left(), 79) << "drawn at the view's scale";
+    ASSERT_FALSE(modified.isEmpty());
+    EXPECT_TRUE(modified.last().at(0).toBool());
+    EXPECT_EQ(view->IsModified(), 1);
+
+    // The document follows the new model; the old one tells nobody.
+    old->AddBox(1, 1);
+    QSignalSpy changed(&view->Document(), &LabelDocument::Changed);
+    view->Model().AddText(1, 1);
+    EXPECT_EQ(changed.size(), 1);
+    const QImage frame = ShownFrame(*view);
+    EXPECT_EQ(Pixel(frame, view->LabelOffset() + QPoint(20, 100)), QColor(Qt::red)) << "the lace";
+}
+
 TEST(LabelView, ResetKeepsPageAndModifiedFlag)
 {
     auto view = MakeView();
