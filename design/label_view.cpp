@@ -46,13 +46,10 @@ bool LayerShown(const LayerSource& source, const PageAttribBlock& page, const Pa
 
 CLabelView::CLabelView(QWidget* parent) : QAbstractScrollArea(parent), m_document(std::make_unique<LabelDocument>())
 {
-    m_worker = std::make_unique<PaintWorker>([this](QImage frame, std::uint64_t generation, int milliseconds) {
-        QMetaObject::invokeMethod(
-            this, [this, frame = std::move(frame), generation, milliseconds]() mutable {
-                FrameReady(std::move(frame), generation, milliseconds);
-            },
-            Qt::QueuedConnection);
-    });
+    // The frame itself passes through the worker's lock; the queued call
+    // only says that one is there.
+    m_worker = std::make_unique<PaintWorker>(
+        [this] { QMetaObject::invokeMethod(this, "OnFrameDone", Qt::QueuedConnection); });
     // The worker's frame covers the whole client area.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
@@ -461,13 +458,16 @@ void CLabelView::StartRender()
     m_worker->Render(TakeSnapshot(), m_generation);
 }
 
-void CLabelView::FrameReady(QImage frame, std::uint64_t generation, int milliseconds)
+void CLabelView::OnFrameDone()
 {
+    std::optional<PaintWorker::Frame> frame = m_worker->TakeFrame();
+    if (!frame)
+        return;
     m_rendering = false;
-    if (generation == m_generation) {
-        m_frame = std::move(frame);
+    if (frame->generation == m_generation) {
+        m_frame = std::move(frame->image);
         viewport()->update();
-        Services().SetPaintTimeText(milliseconds);
+        Services().SetPaintTimeText(frame->milliseconds);
         emit FrameShown();
     }
     if (m_renderWanted)

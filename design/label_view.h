@@ -136,9 +136,9 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    Q_INVOKABLE void OnFrameDone();
     void OnLabelChanged(const LabelChanges& changes);
     void StartRender();
-    void FrameReady(QImage frame, std::uint64_t generation, int milliseconds);
     void RebuildBackgroundLayers();
     // Fits the label into an area at the current zoom; false (and nothing
     // changed) when it cannot be fitted.

@@ -4,7 +4,7 @@
 
 namespace pellanor {
 
-PaintWorker::PaintWorker(FrameReady frameReady) : m_frameReady(std::move(frameReady)), m_thread([this] { Run(); })
+PaintWorker::PaintWorker(std::function<void()> frameDone) : m_frameDone(std::move(frameDone)), m_thread([this] { Run(); })
 {
 }
 
@@ -28,6 +28,14 @@ void PaintWorker::Render(RenderSnapshot snapshot, std::uint64_t generation)
     m_wake.notify_one();
 }
 
+std::optional<PaintWorker::Frame> PaintWorker::TakeFrame()
+{
+    std::lock_guard lock(m_mutex);
+    std::optional<Frame> frame = std::move(m_done);
+    m_done.reset();
+    return frame;
+}
+
 void PaintWorker::Run()
 {
     for (;;) {
@@ -42,8 +50,13 @@ void PaintWorker::Run()
         }
         QElapsedTimer timer;
         timer.start();
-        QImage frame = RenderLabelFrame(job.snapshot);
-        m_frameReady(std::move(frame), job.generation, static_cast<int>(timer.elapsed()));
+        Frame frame { RenderLabelFrame(job.snapshot), job.generation, 0 };
+        frame.milliseconds = static_cast<int>(timer.elapsed());
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = std::move(frame);
+        }
+        m_frameDone();
     }
 }
 

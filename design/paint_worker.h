@@ -1,8 +1,9 @@
 #pragma once
 // The paint worker of one label view: a thread that draws the snapshots it is
-// given into frames and hands each finished frame to a callback on its own
-// thread. At most one snapshot waits; a newer one replaces it. Destroying
-// the worker waits for the frame being drawn and drops any that waits.
+// given into frames. It keeps the newest finished frame for TakeFrame and
+// calls frameDone on its own thread after each one. At most one snapshot
+// waits; a newer one replaces it. Destroying the worker waits for the frame
+// being drawn and drops any that waits.
 #include "design/label_render.h"
 
 #include <condition_variable>
@@ -16,15 +17,20 @@ namespace pellanor {
 
 class PaintWorker {
 public:
-    // frameReady(frame, generation, milliseconds the drawing took)
-    using FrameReady = std::function<void(QImage, std::uint64_t, int)>;
+    struct Frame {
+        QImage image;
+        std::uint64_t generation = 0;
+        int milliseconds = 0; // the drawing took
+    };
 
-    explicit PaintWorker(FrameReady frameReady);
+    explicit PaintWorker(std::function<void()> frameDone);
     ~PaintWorker();
     PaintWorker(const PaintWorker&) = delete;
     PaintWorker& operator=(const PaintWorker&) = delete;
 
     void Render(RenderSnapshot snapshot, std::uint64_t generation);
+    // The newest finished frame, once.
+    std::optional<Frame> TakeFrame();
 
 private:
     struct Job {
@@ -33,10 +39,11 @@ private:
     };
     void Run();
 
-    FrameReady m_frameReady;
+    std::function<void()> m_frameDone;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::optional<Job> m_job;
+    std::optional<Frame> m_done;
     bool m_stop = false;
     std::thread m_thread;
 };
