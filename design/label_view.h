@@ -93,6 +93,8 @@ public:
     QRect LabelRect() const { return m_labelRect; }
     float PixelsPerMmX() const { return m_pixelsPerMmX; }
     float PixelsPerMmY() const { return m_pixelsPerMmY; }
+    // The scale new components are made at.
+    ViewScale Scale() const { return { m_pixelsPerMmX, m_pixelsPerMmY }; }
     QPoint ScrollPosition() const;
     void SetScrollPosition(QPoint position);
     // Client pixels to logical pixels and back.

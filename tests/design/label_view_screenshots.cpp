@@ -88,7 +88,7 @@ void BuildLabel(CLabelView& view, bool chinese)
     page.LeftLaceWidth = page.RightLaceWidth = 6;
     view.SetPageAttrib(page);
 
-    const ViewScale scale { view.PixelsPerMmX(), view.PixelsPerMmY() };
+    const ViewScale scale = view.Scale();
     SetText(label, label.AddText(14, 5, scale), chinese ? QStringLiteral("品名：红富士苹果") : QStringLiteral("Apples, Fuji"));
     SetText(label, label.AddText(14, 14, scale),
         chinese ? QStringLiteral("产地：山东烟台  规格：5 公斤") : QStringLiteral("Origin: Yantai  Net 5 kg"));
