@@ -5,6 +5,7 @@
 
 #include "platform/elemiq/elemiq.h"
 
+#include <QCoreApplication>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -432,6 +433,25 @@ TEST(LabelView, ZoomRectangleBand)
     const int dark = darkAlongEdge(ShownFrame(*view));
     EXPECT_GT(dark, 5);
     EXPECT_LT(dark, 41) << "dotted";
+}
+
+TEST(LabelView, ChangeDuringAFrameGivesOneMoreFrame)
+{
+    auto view = MakeView();
+    view->PlaceLabel(800, 600);
+    for (int i = 0; i < 40; ++i)
+        view->Model().AddText(float(i % 8) * 9, float(i / 8) * 9);
+    view->Model().ClearSelection();
+    ASSERT_TRUE(view->WaitForFrames());
+
+    QSignalSpy frames(view.get(), &CLabelView::FrameShown);
+    view->RequestRender();
+    QCoreApplication::processEvents(); // the worker starts on the label as it is
+    elemiq::QVZ_SetContent(view->Model().Component(0)->Component(), "changed");
+    view->Model().ComponentEdited(view->Model().Component(0));
+    ASSERT_TRUE(view->WaitForFrames());
+    EXPECT_EQ(frames.size(), 2);
+    EXPECT_EQ(view->Frame(), view->renderFrameSync()) << "the last frame shows the change";
 }
 
 TEST(LabelView, NoFramesWhilePaintingIsOff)
