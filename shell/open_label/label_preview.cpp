@@ -103,7 +103,9 @@ QImage RenderFirstLabel(const QString& path)
         return {};
     // Default options: the file's own printer values, no database connected.
     pellanor::OpenedLabelFile opened = pellanor::ReadBinaryLabelFile(*bytes);
-    if (opened.labels.empty())
+    // The last label of a damaged file is the one that broke.
+    const std::size_t whole = opened.labels.size() - (opened.damaged ? 1 : 0);
+    if (opened.labels.empty() || whole == 0)
         return {};
     pellanor::CLabelModel& label = *opened.labels.front();
     const pellanor::PageAttribBlock& page = label.PageAttrib();

@@ -41,5 +41,5 @@ QRect PictureFitRect(QSize area, QSize picture);
 
 // The first label of a binary label file drawn (its fixed part), read
 // without connecting its databases and without telling the user anything;
-// a null image when the file holds no readable label.
+// a null image when the file holds no whole label.
 QImage RenderFirstLabel(const QString& path);
