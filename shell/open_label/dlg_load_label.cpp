@@ -1,5 +1,6 @@
 #include "shell/open_label/dlg_load_label.h"
 
+#include "shell/open_label/caption_font.h"
 #include "shell/open_label/dlg_sel_label_file.h"
 #include "shell/open_label/template_library.h"
 
@@ -11,6 +12,8 @@
 #include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -66,11 +69,12 @@ QImage BrowserPicture()
 
 } // namespace
 
-std::vector<QRect> ItemBarLayout(int count, QSize item, int barHeight)
+std::vector<QRect> ItemBarLayout(int count, QSize item, int barHeight, int captionWidth)
 {
     std::vector<QRect> rects;
     const int y = (barHeight - item.height()) / 2;
-    int x = 10;
+    // A caption wider than its icon would reach past the bar's left edge.
+    int x = 10 + std::max(0, (captionWidth - item.width()) / 2);
     for (int i = 0; i < count; ++i) {
         rects.emplace_back(QPoint(x, y), item);
         x += item.width() + 100;
@@ -88,8 +92,7 @@ CCtlItemList::CCtlItemList(QWidget* parent)
 void CCtlItemList::SetItems(const std::vector<CtlListItemInfo>& items, int iconWidth, int iconHeight, int fontHeight)
 {
     m_items.clear();
-    m_font = QFont(QStringLiteral("Arial"));
-    m_font.setPixelSize(fontHeight);
+    m_font = ::CaptionFont(fontHeight);
     const QFontMetrics metrics(m_font);
     for (const CtlListItemInfo& info : items) {
         Item item;
@@ -116,7 +119,8 @@ void CCtlItemList::RecalcLayout()
     // Every item is as large as the first: icon width by icon and caption height.
     const Item& first = m_items.front();
     const QSize size(first.icon.width(), first.icon.height() + first.captionSize.height());
-    const std::vector<QRect> rects = ItemBarLayout(int(m_items.size()), size, height());
+    const std::vector<QRect> rects
+        = ItemBarLayout(int(m_items.size()), size, height(), m_items.front().captionSize.width());
     for (std::size_t i = 0; i < m_items.size(); ++i)
         m_items[i].rect = rects[i];
 }

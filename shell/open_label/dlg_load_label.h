@@ -27,8 +27,9 @@ struct CtlListItemInfo {
 
 // Where the bar puts its items: all as large as the first (icon width by
 // icon height plus caption height), centred down the bar, from x 10 on, w +
-// 100 apart.
-std::vector<QRect> ItemBarLayout(int count, QSize item, int barHeight);
+// 100 apart; moved right by half the first caption's overhang when it is
+// wider than its icon.
+std::vector<QRect> ItemBarLayout(int count, QSize item, int barHeight, int captionWidth = 0);
 
 // CCtlItemList: the switch bar. Hovering an item turns its caption blue and
 // frames it; a click turns it red until the pointer moves again.

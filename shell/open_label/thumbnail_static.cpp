@@ -1,5 +1,6 @@
 #include "shell/open_label/thumbnail_static.h"
 
+#include "shell/open_label/caption_font.h"
 #include "shell/open_label/template_library.h"
 
 #include <QApplication>
@@ -179,9 +180,7 @@ void CThumbnailStatic::DrawItem(QPainter& painter, Item& item, QPoint at, const 
         painter.drawImage(picture.topLeft(), item.scaled);
     }
 
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(kCaptionFontPixels);
-    painter.setFont(font);
+    painter.setFont(CaptionFont(kCaptionFontPixels));
     painter.setPen(Qt::white);
     const int lineHeight = kCaptionFontPixels;
     const QRect sizeLine(box.left(), box.bottom() + 1 - kThumbnailCaptionHeight, box.width(), lineHeight);

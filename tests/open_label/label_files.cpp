@@ -50,6 +50,8 @@ bool WriteLabelFile(const QString& path, int widthMm, int heightMm, bool withPre
     page.PageSizeHeight = float(heightMm);
     label.SetPageAttrib(page);
     label.AddBox(2, 2);
+    label.AddText(4, 4);
+    label.AddBarcode(4, float(heightMm) / 2);
     if (!databaseFile.isEmpty()) {
         DbConnectionRecord connection = NewDbConnectionRecord();
         connection.DbType = DbKindText;

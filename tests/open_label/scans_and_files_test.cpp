@@ -369,4 +369,7 @@ TEST(ItemBar, ItemsFromTenAHundredApartCentredDown)
     EXPECT_EQ(rects[0], QRect(10, 2, 36, 55));
     EXPECT_EQ(rects[1], QRect(10 + 36 + 100, 2, 36, 55));
     EXPECT_TRUE(ItemBarLayout(0, QSize(36, 55), 60).empty());
+    // A first caption 120 pixels wide starts the items 42 pixels further right.
+    EXPECT_EQ(ItemBarLayout(2, QSize(36, 55), 60, 120)[0], QRect(52, 2, 36, 55));
+    EXPECT_EQ(ItemBarLayout(2, QSize(36, 55), 60, 30)[0], QRect(10, 2, 36, 55));
 }
