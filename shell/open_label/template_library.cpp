@@ -7,6 +7,8 @@
 #include "common/app_folder.h"
 #include "platform/vocabra/vocabra.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QGridLayout>
@@ -55,7 +57,11 @@ std::vector<TemplateEntry> LoadTemplateEntries(const QString& folder)
 
 QString DefaultTemplateRoot()
 {
-    return pellanor::ProgramDataFolder() + QStringLiteral("/Template/");
+    // The data folder's own templates win; an installed program whose folder
+    // is not writable keeps its templates beside itself.
+    const QString data = pellanor::ProgramDataFolder() + QStringLiteral("/Template/");
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/Template/");
+    return QDir(data).exists() || !QDir(program).exists() ? data : program;
 }
 
 CChildDlgLoadSysLabel::CChildDlgLoadSysLabel(QWidget* parent, const QString& root)

@@ -24,7 +24,8 @@ struct TemplateEntry {
 // preview, in name order, ids from 0; the others are left out.
 std::vector<TemplateEntry> LoadTemplateEntries(const QString& folder);
 
-// The program's template folder: <data folder>/Template/.
+// The program's template folder: Template/ in the program's data folder, or
+// beside the program when only that one exists.
 QString DefaultTemplateRoot();
 
 class CChildDlgLoadSysLabel : public QWidget {
