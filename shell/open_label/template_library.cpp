@@ -102,8 +102,12 @@ CChildDlgLoadSysLabel::CChildDlgLoadSysLabel(QWidget* parent, const QString& roo
     connect(m_open, &QPushButton::clicked, this, &CChildDlgLoadSysLabel::OnOpen);
     connect(m_close, &QPushButton::clicked, this, &CChildDlgLoadSysLabel::closeRequested);
 
-    if (!folders.empty())
+    if (!folders.empty()) {
+        // The tree marks the folder shown without loading it twice.
+        const QSignalBlocker quiet(m_tree);
+        m_tree->setCurrentItem(m_tree->topLevelItem(0));
         LoadFolder(folders.front().path);
+    }
 }
 
 void CChildDlgLoadSysLabel::LoadFolder(const QString& name)
