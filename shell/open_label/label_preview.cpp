@@ -9,6 +9,7 @@
 namespace {
 
 constexpr qint64 kXmlPictureOffset = 400;
+constexpr int kPictureMargin = 10;
 // The first label is drawn with its longer side near this many pixels.
 constexpr int kFirstLabelPixels = 800;
 constexpr int kMaxDotsPerMm = 8;
@@ -82,18 +83,20 @@ std::optional<QByteArray> ReadXmlLabelPicture(QIODevice& file)
 
 QRect PictureFitRect(QSize area, QSize picture)
 {
-    const qint64 W = area.width();
-    const qint64 H = area.height();
+    // The area less a margin of 10 on every side, the picture as large as
+    // fits in it without changing its shape.
+    const qint64 W = std::max(0, area.width() - 2 * kPictureMargin);
+    const qint64 H = std::max(0, area.height() - 2 * kPictureMargin);
     const qint64 w = picture.width();
     const qint64 h = picture.height();
     if (w <= 0 || h <= 0)
         return {};
     if (w < h) {
-        const qint64 half = H * w / h / 2;
-        return QRect(int(W / 2 - half), 10, int(2 * half), int(H - 10));
+        const qint64 width = H * w / h;
+        return QRect(int(kPictureMargin + (W - width) / 2), kPictureMargin, int(width), int(H));
     }
-    const qint64 half = W * h / w / 2;
-    return QRect(10, int(H / 2 - half), int(W - 10), int(2 * half));
+    const qint64 height = W * h / w;
+    return QRect(kPictureMargin, int(kPictureMargin + (H - height) / 2), int(W), int(height));
 }
 
 QImage RenderFirstLabel(const QString& path)

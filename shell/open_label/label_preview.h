@@ -34,9 +34,10 @@ std::optional<PreviewChunk> ReadPreviewChunk(QIODevice& file);
 // bytes from 408; nullopt under the same checks.
 std::optional<QByteArray> ReadXmlLabelPicture(QIODevice& file);
 
-// Where a picture of the given size is drawn in an area: a portrait one
-// centred across, from y 10 to the bottom; a landscape or square one centred
-// down, from x 10 to the right edge.
+// Where a picture of the given size is drawn in an area: as large as fits
+// 10 pixels inside every edge, keeping its shape; a portrait one fills the
+// height and is centred across, a landscape or square one fills the width
+// and is centred down.
 QRect PictureFitRect(QSize area, QSize picture);
 
 // The first label of a binary label file drawn (its fixed part), read

@@ -228,9 +228,9 @@ TEST_F(OpenLabelWidgets, PreviewShowsPicturesAndFirstLabelsOnly)
         bool picture;
         QRect rect;
     } cases[] = {
-        { "tall.pvx", true, QRect(100 - 75, 10, 150, 290) },
+        { "tall.pvx", true, QRect(30, 10, 140, 280) },
         { "bare.pvx", false, QRect() }, // clears the last picture
-        { "wide.pvx", true, QRect(10, 150 - 33, 190, 66) },
+        { "wide.pvx", true, QRect(10, 120, 180, 60) },
         { "box.pvb", true, QRect() },
         { "db.pvb", true, QRect() },
         { "notes.txt", false, QRect() },

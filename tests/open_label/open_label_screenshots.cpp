@@ -4,6 +4,8 @@
 // and the template library with its thumbnails (open-label-library).
 #include "tests/open_label/label_files.h"
 
+#include "model/label_model.h"
+#include "model/xml/xml_label_file.h"
 #include "platform/vocabra/vocabra.h"
 #include "shell/open_label/browser_panes.h"
 #include "shell/open_label/dlg_load_label.h"
@@ -24,6 +26,21 @@ using namespace open_label_test;
 
 namespace {
 
+// An XML label file written by the program's own writer, with its preview.
+bool WriteXmlLabel(const QString& path)
+{
+    pellanor::CLabelModel label;
+    pellanor::PageAttribBlock page = label.PageAttrib();
+    page.LabelSizeWidth = page.PageSizeWidth = 80;
+    page.LabelSizeHeight = page.PageSizeHeight = 50;
+    label.SetPageAttrib(page);
+    label.AddBox(1, 1);
+    label.AddEllipse(50, 5);
+    label.AddText(4, 4);
+    label.AddBarcode(4, 25);
+    return pellanor::WriteXmlContainer({ &label }, path);
+}
+
 bool MakeFiles(const QString& root)
 {
     const QString labels = root + QStringLiteral("labels/");
@@ -31,7 +48,7 @@ bool MakeFiles(const QString& root)
     bool ok = QDir().mkpath(labels + QStringLiteral("archive")) && QDir().mkpath(templates + QStringLiteral("Food"))
         && QDir().mkpath(templates + QStringLiteral("Shipping")) && QDir().mkpath(root + QStringLiteral("data"));
     ok = ok && WriteLabelFile(labels + QStringLiteral("parcel.pvb"), 100, 60);
-    ok = ok && WriteBytes(labels + QStringLiteral("shelf.pvx"), PvxBytes(JpegBytes(QSize(320, 200), QColor(230, 170, 60))));
+    ok = ok && WriteXmlLabel(labels + QStringLiteral("shelf.pvx"));
     ok = ok && WriteBytes(labels + QStringLiteral("notes.txt"), "notes");
     const int sizes[][2] = { { 40, 30 }, { 60, 40 }, { 50, 50 }, { 30, 60 }, { 100, 40 }, { 72, 76 } };
     for (int i = 0; i < 6; ++i)

@@ -270,10 +270,12 @@ TEST(LabelPreview, XmlLabelPictureNeedsItsTagAndWholeLength)
 
 TEST(LabelPreview, PicturesAreFittedOnTheirLongerSide)
 {
-    // Portrait: centred across from y 10 to the bottom; landscape: centred down.
-    EXPECT_EQ(PictureFitRect(QSize(200, 300), QSize(100, 200)), QRect(200 / 2 - 75, 10, 150, 290));
-    EXPECT_EQ(PictureFitRect(QSize(200, 300), QSize(400, 100)), QRect(10, 150 - 25, 190, 50));
-    EXPECT_EQ(PictureFitRect(QSize(200, 300), QSize(50, 50)), QRect(10, 150 - 100, 190, 200));
+    // Portrait: the height less the margins, centred across; landscape and
+    // square: the width less the margins, centred down.
+    EXPECT_EQ(PictureFitRect(QSize(200, 300), QSize(100, 200)), QRect(30, 10, 140, 280));
+    EXPECT_EQ(PictureFitRect(QSize(200, 300), QSize(400, 100)), QRect(10, 10 + (280 - 45) / 2, 180, 45));
+    EXPECT_EQ(PictureFitRect(QSize(200, 300), QSize(50, 50)), QRect(10, 60, 180, 180));
+    EXPECT_EQ(PictureFitRect(QSize(2000, 20), QSize(30000, 1)), QRect(10, 10, 1980, 0));
     EXPECT_TRUE(PictureFitRect(QSize(200, 300), QSize(0, 10)).isNull());
 }
 
