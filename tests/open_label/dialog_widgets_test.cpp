@@ -407,3 +407,37 @@ TEST_F(OpenLabelWidgets, DialogEndsWithThePathAndWhereItCameFrom)
         EXPECT_EQ(dialog.TemplateFlag(), c.flag) << c.what;
     }
 }
+
+TEST(ThumbnailScrolling, ArrowsAndPagesStepAsTheGridDoes)
+{
+    std::vector<TemplateEntry> entries(12);
+    for (int i = 0; i < 12; ++i) {
+        entries[i].id = i;
+        entries[i].picture = JpegBytes(QSize(30, 20));
+        entries[i].name = QStringLiteral("t%1.pvb").arg(i);
+    }
+    CThumbnailStatic grid;
+    grid.resize(689 + 16, 300);
+    grid.LoadItems(entries);
+    QScrollBar* bar = grid.ScrollBar();
+    EXPECT_EQ(grid.Grid().itemHeight, 179);
+    ASSERT_EQ(bar->maximum(), 4 * 199 - 300);
+    EXPECT_EQ(bar->geometry(), QRect(689, 0, 16, 300));
+
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(bar->value(), 0);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(bar->value(), 59);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(bar->value(), bar->maximum() - 1);
+    (void)grid.grab();
+    // Scrolled rows move up; a row above the area is not hit.
+    EXPECT_EQ(grid.Items()[8].hit.topLeft(), QPoint(20, 2 * 199 - (bar->maximum() - 1)));
+    EXPECT_TRUE(grid.Items()[4].hit.isEmpty());
+
+    // A new folder starts at the top.
+    grid.LoadItems(entries);
+    EXPECT_EQ(bar->value(), 0);
+}
