@@ -261,3 +261,13 @@ OpenLabelChoice RunOpenLabelDialog(QWidget* parent)
     }
     return choice;
 }
+
+bool ChooseLabelFile(QWidget* parent, QString& path, int& fromTemplateLibrary)
+{
+    const OpenLabelChoice choice = RunOpenLabelDialog(parent);
+    if (!choice.accepted)
+        return false;
+    path = choice.path;
+    fromTemplateLibrary = choice.templateFlag;
+    return true;
+}

@@ -109,3 +109,6 @@ struct OpenLabelChoice {
 };
 // Shows the open-label dialog modally over parent and returns the choice.
 OpenLabelChoice RunOpenLabelDialog(QWidget* parent);
+// The same in the form of the shell's open-label hook: true with the path and
+// fromTemplateLibrary 1 for a template, 0 for a file from the browser.
+bool ChooseLabelFile(QWidget* parent, QString& path, int& fromTemplateLibrary);
