@@ -1,7 +1,7 @@
 #include "shell/open_label/browse_scan.h"
 
 #include "platform/vocabra/vocabra.h"
-#include "shell/config/config_store.h"
+#include "config/config_store.h"
 
 #include <QDir>
 #include <QFileIconProvider>

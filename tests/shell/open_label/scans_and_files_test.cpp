@@ -1,6 +1,6 @@
 // The folder scans, the remembered folder and what the dialog reads of label
 // files, on temporary folders.
-#include "tests/open_label/label_files.h"
+#include "tests/shell/open_label/label_files.h"
 
 #include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"

@@ -2,7 +2,7 @@
 // <build>/screenshots/: the file browser previewing a binary label file
 // (open-label-browser-pvb) and an XML label file (open-label-browser-pvx),
 // and the template library with its thumbnails (open-label-library).
-#include "tests/open_label/label_files.h"
+#include "tests/shell/open_label/label_files.h"
 
 #include "model/label_model.h"
 #include "model/xml/xml_label_file.h"

@@ -1,6 +1,6 @@
 // The open-label dialog's widgets driven with mouse and key events on
 // temporary folders of label files.
-#include "tests/open_label/label_files.h"
+#include "tests/shell/open_label/label_files.h"
 
 #include "model/ui_prompts.h"
 #include "shell/open_label/browser_panes.h"
