@@ -161,7 +161,7 @@ void CLabelView::AddBackgroundLayer(int kind, const std::vector<std::uint8_t>& i
 {
     BackgroundLayer layer;
     layer.kind = kind;
-    layer.picture = CreatePictureComponent(nullptr, 10.0f, 10.0f, m_pixelsPerMmX, m_pixelsPerMmY,
+    layer.picture = CreatePictureComponent(10.0f, 10.0f, m_pixelsPerMmX, m_pixelsPerMmY,
         static_cast<float>(Model().DotsPerMm()));
     if (!layer.picture)
         return;
