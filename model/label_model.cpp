@@ -167,6 +167,23 @@ CComponentManager* CLabelModel::FindComponent(ComponentId id) const
     return id && found != m_ids.end() ? m_components[std::size_t(found - m_ids.begin())].get() : nullptr;
 }
 
+int CLabelModel::IndexOf(ComponentId id) const
+{
+    const auto found = std::find(m_ids.begin(), m_ids.end(), id);
+    return id && found != m_ids.end() ? int(found - m_ids.begin()) : -1;
+}
+
+CComponentManager* CLabelModel::ReviveComponent(std::unique_ptr<CComponentManager> manager, ComponentId id, int index)
+{
+    if (!manager || id == 0 || id > m_lastId || FindComponent(id))
+        return nullptr;
+    const std::size_t at = std::min(std::size_t(std::max(index, 0)), m_components.size());
+    m_components.insert(m_components.begin() + std::ptrdiff_t(at), std::move(manager));
+    m_ids.insert(m_ids.begin() + std::ptrdiff_t(at), id);
+    Note(LABEL_CHANGED_COMPONENTS, m_components[at].get());
+    return m_components[at].get();
+}
+
 CComponentManager* CLabelModel::AppendComponent(std::unique_ptr<CComponentManager> manager)
 {
     if (!manager)
@@ -446,12 +463,23 @@ void CLabelModel::DeleteSelection()
 {
     const ChangeBatch batch(*this);
     const ComponentManagerList selected = m_selection;
-    for (CComponentManager* m : selected) {
-        UnlinkFromDepended(m);
-        UnlinkDependents(m);
-        DeleteManager(m);
-    }
+    for (CComponentManager* m : selected)
+        DeleteComponent(m);
     m_selection.clear();
+}
+
+void CLabelModel::DeleteComponent(CComponentManager* m)
+{
+    if (!IdOf(m))
+        return;
+    const ChangeBatch batch(*this);
+    // The components that took content from M are evaluated again.
+    for (CComponentManager* dependent : m->GetDependentList())
+        if (dependent && dependent != m)
+            Note(LABEL_CHANGED_COMPONENTS, dependent);
+    UnlinkFromDepended(m);
+    UnlinkDependents(m);
+    DeleteManager(m);
 }
 
 void CLabelModel::DeleteManager(CComponentManager* m)
@@ -535,6 +563,26 @@ void CLabelModel::SetPrintSettings(const PrintSettingsBlock& settings)
 
 void CLabelModel::SetModified(int modified)
 {
+    m_editedWithoutRecord = modified != 0;
+    if (!modified)
+        m_savedPosition = m_undo.position;
+    UpdateModified();
+}
+
+void CLabelModel::SetUndoState(const UndoState& state)
+{
+    if (state == m_undo)
+        return;
+    const ChangeBatch batch(*this);
+    if (state.canUndo != m_undo.canUndo || state.canRedo != m_undo.canRedo)
+        Note(LABEL_CHANGED_UNDO_STATE);
+    m_undo = state;
+    UpdateModified();
+}
+
+void CLabelModel::UpdateModified()
+{
+    const int modified = m_editedWithoutRecord || m_undo.position != m_savedPosition ? 1 : 0;
     if (modified == m_modified)
         return;
     m_modified = modified;

@@ -45,11 +45,24 @@ enum LabelChange : unsigned {
     LABEL_CHANGED_CONNECTIONS = 1u << 4,    // the connection list or a connection's record position
     LABEL_CHANGED_PICTURES = 1u << 5,       // the page pictures
     LABEL_CHANGED_MODIFIED = 1u << 6,
+    LABEL_CHANGED_UNDO_STATE = 1u << 7,     // what can be undone or redone
 };
 
-// A component's number within its label: from 1, never reused by the label,
-// so that it still names a deleted component in a notice. 0 names none.
+// A component's number within its label: from 1, never given to another
+// component, so that it still names a deleted component in a notice and in
+// the undo list (a component that an undo re-creates takes back its own).
+// 0 names none.
 using ComponentId = std::uint32_t;
+
+// What the label's undo list (model/label_undo.h) allows now, and where it
+// stands: the stamp of the newest operation not undone, 0 at the start.
+struct UndoState {
+    bool canUndo = false;
+    bool canRedo = false;
+    std::uint64_t position = 0;
+
+    bool operator==(const UndoState&) const = default;
+};
 
 struct LabelChanges {
     unsigned what = 0; // LabelChange bits
@@ -111,8 +124,14 @@ public:
     // the component of an id (null when deleted or unknown).
     ComponentId IdOf(const CComponentManager* manager) const;
     CComponentManager* FindComponent(ComponentId id) const;
+    // The drawing-order index of a component (-1 when not in the label).
+    int IndexOf(ComponentId id) const;
     // Appends a manager the caller made (it belongs to the label from then on).
     CComponentManager* AppendComponent(std::unique_ptr<CComponentManager> manager);
+    // Puts a component that an undo or redo re-created back under the id it
+    // had, at index in the drawing order (the top when past it); null (and
+    // the manager dropped) when the id was never given out or is in use.
+    CComponentManager* ReviveComponent(std::unique_ptr<CComponentManager> manager, ComponentId id, int index);
 
     // The selection, in the order of selecting.
     const ComponentManagerList& Selection() const { return m_selection; }
@@ -162,6 +181,10 @@ public:
     int CanPrintRecord() const;
     // Unlinks and deletes every selected component.
     void DeleteSelection();
+    // Unlinks a component of the label from the components it takes content
+    // from and from those that take content from it (they are evaluated
+    // again), and deletes it.
+    void DeleteComponent(CComponentManager* m);
     // Deletes a manager: one of this label is taken out of the lists first,
     // and no other component keeps a link to it.
     void DeleteManager(CComponentManager* m);
@@ -189,8 +212,15 @@ public:
     int DotsPerMm() const { return m_dotsPerMm; }
     const QString& FilePath() const { return m_filePath; }
     void SetFilePath(const QString& path) { m_filePath = path; }
+    // Modified: the undo position differs from the one at the last
+    // SetModified(0) (save, open, new label), or SetModified(1) (an edit that
+    // records no undo) was called since. An edit that records undo only
+    // pushes its record.
     int Modified() const { return m_modified; }
     void SetModified(int modified);
+    // Set by the label's undo list after each change of it.
+    const UndoState& Undo() const { return m_undo; }
+    void SetUndoState(const UndoState& state);
 
 private:
     friend class ChangeBatch;
@@ -200,6 +230,7 @@ private:
     void NotePendingId(ComponentId id);
     void NoteAllComponents();
     void Flush();
+    void UpdateModified();
 
     std::vector<std::unique_ptr<CComponentManager>> m_components;
     std::vector<ComponentId> m_ids; // beside m_components
@@ -212,6 +243,9 @@ private:
     int m_dotsPerMm = 0;
     QString m_filePath;
     int m_modified = 0;
+    UndoState m_undo;
+    std::uint64_t m_savedPosition = 0;
+    bool m_editedWithoutRecord = false;
     LabelModelListener* m_listener = nullptr;
     int m_batchDepth = 0;
     LabelChanges m_pending;
