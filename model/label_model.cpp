@@ -473,13 +473,21 @@ void CLabelModel::DeleteComponent(CComponentManager* m)
     if (!IdOf(m))
         return;
     const ChangeBatch batch(*this);
-    // The components that took content from M are evaluated again.
+    ComponentManagerList dependents;
     for (CComponentManager* dependent : m->GetDependentList())
         if (dependent && dependent != m)
-            Note(LABEL_CHANGED_COMPONENTS, dependent);
+            AddOnce(dependents, dependent);
     UnlinkFromDepended(m);
     UnlinkDependents(m);
     DeleteManager(m);
+    // What took content from M now takes it from another component of M's
+    // name, as it would when the label is read again; else it is evaluated
+    // without it.
+    for (CComponentManager* dependent : dependents)
+        if (IdOf(dependent)) {
+            LinkObjectSources(dependent);
+            UpdateContent(dependent);
+        }
 }
 
 void CLabelModel::DeleteManager(CComponentManager* m)

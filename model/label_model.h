@@ -182,8 +182,9 @@ public:
     // Unlinks and deletes every selected component.
     void DeleteSelection();
     // Unlinks a component of the label from the components it takes content
-    // from and from those that take content from it (they are evaluated
-    // again), and deletes it.
+    // from and from those that take content from it, and deletes it; those
+    // are linked again (to another component of its name, if any) and
+    // evaluated again.
     void DeleteComponent(CComponentManager* m);
     // Deletes a manager: one of this label is taken out of the lists first,
     // and no other component keeps a link to it.
