@@ -220,7 +220,7 @@ public:
     int Modified() const { return m_modified; }
     void SetModified(int modified);
     // Set by the label's undo list after each change of it.
-    const UndoState& Undo() const { return m_undo; }
+    const UndoState& GetUndoState() const { return m_undo; }
     void SetUndoState(const UndoState& state);
 
 private:

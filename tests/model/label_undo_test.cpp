@@ -404,8 +404,8 @@ TEST_F(UndoTest, Scenarios)
             EXPECT_EQ(SelectedNames(desk.label), step.selection);
             EXPECT_EQ(desk.undo.CanUndo(), step.canUndo);
             EXPECT_EQ(desk.undo.CanRedo(), step.canRedo);
-            EXPECT_EQ(desk.label.Undo().canUndo, step.canUndo);
-            EXPECT_EQ(desk.label.Undo().canRedo, step.canRedo);
+            EXPECT_EQ(desk.label.GetUndoState().canUndo, step.canUndo);
+            EXPECT_EQ(desk.label.GetUndoState().canRedo, step.canRedo);
             EXPECT_EQ(desk.label.Modified(), step.modified ? 1 : 0);
             if (step.check)
                 step.check(desk);
