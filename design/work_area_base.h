@@ -8,6 +8,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
+
+struct UsbPrinterInfo;
 
 namespace pellanor {
 
@@ -65,6 +68,11 @@ public:
     virtual void CenterHorizontally() = 0;
     virtual void SpaceVertically() = 0;
     virtual void SpaceHorizontally() = 0;
+
+    // After every USB printer report, while the work area is active: the
+    // printers connected now, the first printer first. The printer line shows
+    // them and every label takes the first printer's resolution.
+    virtual void ShowPrinterModels(const std::vector<UsbPrinterInfo>& printers) { (void)printers; }
 
     // A command of the view toolbar (zoom, fit, rotate: the command id) for
     // the active label view.

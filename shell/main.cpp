@@ -1,17 +1,12 @@
-// Pellanor's entry point: opens the settings, chooses the interface language
-// and shows the main window maximised.
-#include "common/app_folder.h"
-#include "platform/vocabra/vocabra.h"
-#include "config/config_store.h"
+// Pellanor's entry point: the application object starts the program, the
+// event loop runs until the main window is closed, and the application object
+// ends it. Every way out ends with exit code 0.
 #include "printing/page_setting_dialog.h"
 #include "shell/main_frame.h"
-#include "shell/signal_close.h"
 #include "shell/skelvane_app.h"
 #include "shell/widget_prompts.h"
 
 #include <QApplication>
-#include <QFontDatabase>
-#include <QLocale>
 
 int main(int argc, char** argv)
 {
@@ -19,30 +14,17 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Pellanor"));
     QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION_TEXT));
 
-    pellanor::Cfg_Open(QStringLiteral("Qvz"), pellanor::Cfg_DefaultFilePath());
-    const QString language = QLocale::system().name() == QLatin1String("zh_CN") ? QStringLiteral("Chinese")
-                                                                                 : QStringLiteral("English");
-    Lang_LoadLanguage(language);
-    pellanor::InstallQtTranslations(language);
-
     pellanor::WidgetPrompts prompts;
     pellanor::SetUiPrompts(&prompts);
-
-    int exitCode = 0;
     {
         pellanor::CSkelvaneApp app;
         app.DialogHooks().pageSetup = [](pellanor::PageAttribBlock& page) {
             return pellanor::RunPageSetup(nullptr, page);
         };
-        pellanor::CMainFrame* frame = app.CreateMainFrame(language);
-        const QStringList faces = QFontDatabase::families();
-        app.SetFontNames(faces);
-        frame->AddFontNames(faces);
-        frame->showMaximized();
-        pellanor::CloseOnTerminationSignals(frame);
-        exitCode = QApplication::exec();
+        if (app.InitInstance(QApplication::arguments().mid(1)) == pellanor::CSkelvaneApp::StartResult::Run)
+            QApplication::exec();
+        app.ExitInstance();
     }
     pellanor::SetUiPrompts(nullptr);
-    pellanor::Cfg_Close();
-    return exitCode;
+    return 0;
 }

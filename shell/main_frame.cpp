@@ -6,6 +6,9 @@
 #include "shell/command_icons.h"
 #include "shell/command_table.h"
 #include "shell/skelvane_app.h"
+#include "printing/job/portlinq_binding.h"
+#include "printing/job/portlinq_callbacks.h"
+#include "printing/job/usb_printers.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -25,6 +28,10 @@
 #include <QStyleFactory>
 #include <QLibraryInfo>
 #include <QTranslator>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace pellanor {
 
@@ -128,6 +135,7 @@ CMainFrame::CMainFrame(CSkelvaneApp& app, const QString& languageName)
 
 CMainFrame::~CMainFrame()
 {
+    EndUsbWatch();
     // The children closing with the window change no command state.
     disconnect(m_mdiArea, nullptr, this, nullptr);
 }
@@ -286,6 +294,38 @@ void CMainFrame::OnLanguageChinese()
     m_app.RefreshCommandStates();
 }
 
+bool CMainFrame::StartUsbWatch()
+{
+    if (!g_PortlinqEntryPoints.QVZ_FindActiveUsb || m_usbLink)
+        return false;
+    // Discovery may call back once more after it was told to end, so its
+    // user value lives as long as the process; it forwards nothing once closed.
+    m_usbLink = new UsbDiscoveryLink(
+        this,
+        [](QObject& frame, const UsbPrinterList& printers) {
+            static_cast<CMainFrame&>(frame).OnUsbPrintersChanged(printers);
+        },
+        UsbDiscoveryLink::Delivery::LatestOnly);
+    g_PortlinqEntryPoints.QVZ_FindActiveUsb(m_usbLink, UsbListCallback);
+    return true;
+}
+
+void CMainFrame::EndUsbWatch()
+{
+    if (!m_usbLink)
+        return;
+    if (g_PortlinqEntryPoints.QVZ_EndFindActiveUsb)
+        g_PortlinqEntryPoints.QVZ_EndFindActiveUsb();
+    m_usbLink->close();
+    m_usbLink = nullptr;
+}
+
+void CMainFrame::OnUsbPrintersChanged(const std::vector<UsbPrinterInfo>& reported)
+{
+    g_UsbPrinters.Update(reported);
+    m_app.OnUsbPrintersChanged(g_UsbPrinters);
+}
+
 void CMainFrame::ClearFontNames()
 {
     m_pFontNameCombo->clear();
@@ -304,8 +344,11 @@ void CMainFrame::ClearFontSizes()
 void CMainFrame::SetFontSizes(const std::vector<float>& sizes)
 {
     m_pFontSizeCombo->setCurrentIndex(-1);
-    for (float size : sizes)
-        m_pFontSizeCombo->addItem(QString::number(static_cast<int>(size)));
+    for (float size : sizes) {
+        // Cut toward zero; a size out of the int range shows its nearest end.
+        const double whole = std::isnan(size) ? 0.0 : std::clamp<double>(std::trunc(size), INT_MIN, INT_MAX);
+        m_pFontSizeCombo->addItem(QString::number(static_cast<int>(whole)));
+    }
     m_pFontSizeCombo->setCurrentIndex(-1);
 }
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 class QAction;
+class UsbDiscoveryLink;
+struct UsbPrinterInfo;
 class QComboBox;
 class QLabel;
 class QMdiArea;
@@ -47,6 +49,14 @@ public:
     // The prompt of a command in the current language: status text, then
     // after a line break the tool tip; empty when there is none.
     QString GetMessageString(int id) const;
+
+    // USB printers: discovery reports reach OnUsbPrintersChanged on this
+    // thread, the newest report only when several came meanwhile. Start does
+    // nothing (false) without Portlinq or when the watch runs already.
+    bool StartUsbWatch();
+    void EndUsbWatch();
+    // Updates g_UsbPrinters and tells the application.
+    void OnUsbPrintersChanged(const std::vector<UsbPrinterInfo>& reported);
 
     void ClearFontNames();
     void AddFontNames(const QStringList& names);
@@ -96,6 +106,7 @@ private:
     QLabel* m_paintTimePane = nullptr;
     QMdiArea* m_mdiArea = nullptr;
     int m_applicationLook = 210;
+    UsbDiscoveryLink* m_usbLink = nullptr;
 };
 
 // The settings of the main window (look, window and toolbar state, video

@@ -1,5 +1,6 @@
 #include "shell/signal_close.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -34,6 +35,10 @@ void CloseOnTerminationSignals(QWidget* mainWindow)
     QObject::connect(notifier, &QSocketNotifier::activated, mainWindow, [window = QPointer<QWidget>(mainWindow)] {
         char byte = 0;
         [[maybe_unused]] const ssize_t read = ::read(g_signalSocket[1], &byte, 1);
+        // A dialog waiting for an answer (the welcome dialog) is closed first,
+        // as its close box would.
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
         if (window)
             window->close();
     });

@@ -326,20 +326,6 @@ void CSkelvaneApp::SetPaintTimeText(int milliseconds)
         m_frame->SetPaintTimeText(&milliseconds);
 }
 
-void CSkelvaneApp::UpdateFontControls(int enable, const LOGFONTW& font, int dpi)
-{
-    (void)dpi;
-    const bool on = enable != 0;
-    m_flags.boldEnabled = m_flags.italicEnabled = m_flags.underlineEnabled = on;
-    m_flags.fontNameBox = m_flags.fontSizeBox = on;
-    m_flags.boldChecked = on && font.lfWeight != 400;
-    m_flags.italicChecked = on && font.lfItalic != 0;
-    m_flags.underlineChecked = on && font.lfUnderline != 0;
-    if (on && m_frame)
-        m_frame->ShowFontInCombos(font);
-    RefreshCommandStates();
-}
-
 QString CSkelvaneApp::CurrentFontName() const
 {
     return m_frame ? m_frame->FontNameCombo()->currentText() : QString();

@@ -5,11 +5,18 @@
 #include "design/design_services.h"
 #include "design/dialog_hooks.h"
 #include "design/work_area_base.h"
+#include "platform/dotglyf/dotglyf.h"
+#include "shell/single_instance.h"
 
+#include <QLocale>
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
+#include <vector>
+
+class UsbPrinterArray;
 
 namespace pellanor {
 
@@ -20,6 +27,41 @@ class CSkelvaneApp : public QObject, public DesignServices {
 public:
     CSkelvaneApp();
     ~CSkelvaneApp() override;
+
+    // Start-up, in order: one instance, settings, language, file types,
+    // Portlinq, the main window maximised, font lists, the USB watch, then the
+    // first document (argument file, else the last opened file, else what the
+    // welcome dialog chooses). Run: the event loop runs. Quit: the welcome
+    // dialog was left without a choice. Failed: another instance runs.
+    // Either way the program then ends with ExitInstance and exit code 0.
+    enum class StartResult { Run, Quit, Failed };
+    StartResult InitInstance(const QStringList& arguments);
+    // Shut-down for what start-up got as far as: the USB watch stopped, the
+    // settings closed, the single-instance lock given back. Returns 0.
+    int ExitInstance();
+    // The welcome dialog: 1 new label, 2 open, 3 new print template, else -1.
+    int RunFirstStartDialog();
+    // Tests answer the welcome dialog and choose the folder Portlinq is
+    // loaded from (the program's folder by default).
+    void SetFirstStartDialogRunner(std::function<int()> runner) { m_firstStartRunner = std::move(runner); }
+    void SetProgramFolder(const QString& folder) { m_programFolder = folder; }
+
+    // Font lists. The installed families come from QFontDatabase unless a
+    // source is set (tests).
+    void SetFontFamilySource(std::function<QStringList()> source) { m_fontFamilySource = std::move(source); }
+    void LoadSystemFonts();
+    void LoadBitmapFonts();
+    void FillFontNameCombo(int withBitmapFonts);
+    void FillSizeCombo(int bitmapFont, int fontHeight, int dpi);
+    void ShowSizesForFont(int bitmapFont, const QString& name, int dpi);
+    const BitmapFontInfo* FindBitmapFont(const QString& name) const;
+    const std::vector<BitmapFontInfo>& BitmapFonts() const { return m_bitmapFonts; }
+    const std::vector<float>& StandardSizes() const { return m_standardSizes; }
+
+    // After every USB printer report: the active work area shows the
+    // printers; an RV6318 or RV6319 as the first printer turns an English
+    // interface to Chinese while a document window is open.
+    void OnUsbPrintersChanged(const UsbPrinterArray& printers);
 
     // Builds the main window (not shown yet) and installs this object as the
     // design services and the Ctrl-key filter of the running QApplication.
@@ -80,6 +122,8 @@ protected:
 private:
     bool RunWorkAreaCommand(int id, CWorkAreaBase& area);
     bool IsEnabled(int id) const;
+    StartResult OpenFirstDocument(const QStringList& arguments);
+    void RegisterFileTypes();
 
     QPointer<CMainFrame> m_frame;
     WorkAreaFactory m_workAreaFactory;
@@ -88,7 +132,34 @@ private:
     QStringList m_fontNames;
     int m_nextLabelNumber = 1;
     int m_nextTemplateNumber = 1;
+
+    SingleInstanceLock m_instanceLock;
+    bool m_configOpen = false;
+    bool m_usbWatchStarted = false;
+    QString m_programFolder;
+    std::function<int()> m_firstStartRunner;
+    std::function<QStringList()> m_fontFamilySource;
+    std::vector<BitmapFontInfo> m_bitmapFonts;
+    std::vector<float> m_standardSizes;
 };
+
+// The interface language for a locale: "Chinese" for Chinese as written in
+// China, "English" for every other.
+QString LanguageForLocale(const QLocale& locale);
+
+// The system's version as a code (platform 2 is the NT family); this system
+// counts as 10.0 of that family, code 15.
+int GetOsVersionCode(int platformId, int major, int minor);
+int GetOsVersionCode();
+
+// The installed families as the font-name box lists them: foundry suffixes
+// (" [Foundry]") taken off, each name once, descending by UTF-16 code unit.
+QStringList SortedFontFamilies(const QStringList& families);
+
+// The sizes a font offers: for a bitmap font of fontHeight dots at dpi, ten
+// multiples of its height in points; for any other font, or when the height
+// or resolution is not positive, the standard sizes.
+std::vector<float> SizesForFont(int bitmapFont, int fontHeight, int dpi, const std::vector<float>& standard);
 
 // The one application object of the program (null before it is made).
 CSkelvaneApp* theApp();

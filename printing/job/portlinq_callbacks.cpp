@@ -9,16 +9,45 @@ constexpr int kMaxReportedPrinters = 128;
 
 }  // namespace
 
-UsbDiscoveryLink::UsbDiscoveryLink(QObject* receiver, Handler handler)
-    : receiver_(receiver), handler_(std::move(handler))
+UsbDiscoveryLink::UsbDiscoveryLink(QObject* receiver, Handler handler, Delivery delivery)
+    : receiver_(receiver), handler_(std::move(handler)), delivery_(delivery)
 {
 }
 
 void UsbDiscoveryLink::deliver(UsbPrinterList printers) const
 {
-    PostToReceiver(receiver_, [handler = handler_, printers = std::move(printers)](QObject& receiver) {
-        handler(receiver, printers);
-    });
+    std::unique_lock lock(latestMutex_);
+    if (closed_)
+        return;
+    if (delivery_ == Delivery::EachReport) {
+        PostToReceiver(receiver_, [handler = handler_, printers = std::move(printers)](QObject& receiver) {
+            handler(receiver, printers);
+        });
+        return;
+    }
+    // A call already waiting takes the newest report when it comes up.
+    const bool waiting = latest_.has_value();
+    latest_ = std::move(printers);
+    if (!waiting && !PostToReceiver(receiver_, [this](QObject& receiver) { handleLatest(receiver); }))
+        latest_.reset();
+}
+
+void UsbDiscoveryLink::close()
+{
+    std::lock_guard lock(latestMutex_);
+    closed_ = true;
+    latest_.reset();
+}
+
+void UsbDiscoveryLink::handleLatest(QObject& receiver) const
+{
+    std::unique_lock lock(latestMutex_);
+    if (!latest_ || closed_)
+        return;
+    const UsbPrinterList printers = std::move(*latest_);
+    latest_.reset();
+    lock.unlock();
+    handler_(receiver, printers);
 }
 
 extern "C" void UsbListCallback(void* user, int* count, UsbPrinterInfo* devices)

@@ -13,6 +13,8 @@
 #include <QPointer>
 
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -41,17 +43,32 @@ using UsbPrinterList = std::vector<UsbPrinterInfo>;
 // reported printers go. Made on the user-interface thread; it must outlive
 // the discovery thread's use of it (the program keeps it for the life of the
 // process, since discovery never forgets its user value).
+//
+// EachReport queues one call per report. LatestOnly keeps the newest report
+// and queues a call only when none is waiting: reports that come faster than
+// the receiver's thread takes them are replaced, never piled up, and the
+// discovery thread never waits for the receiver.
 class UsbDiscoveryLink {
 public:
     using Handler = std::function<void(QObject& receiver, const UsbPrinterList& printers)>;
-    UsbDiscoveryLink(QObject* receiver, Handler handler);
+    enum class Delivery { EachReport, LatestOnly };
+    UsbDiscoveryLink(QObject* receiver, Handler handler, Delivery delivery = Delivery::EachReport);
 
     // Any thread: hands a copy of the printers to the handler on the receiver's thread.
     void deliver(UsbPrinterList printers) const;
+    // From now on no report is queued, and with LatestOnly none that waits
+    // reaches the handler; a report being queued meanwhile is finished first.
+    void close();
 
 private:
+    void handleLatest(QObject& receiver) const;
+
     QPointer<QObject> receiver_;
     Handler handler_;
+    Delivery delivery_;
+    mutable std::mutex latestMutex_;
+    mutable std::optional<UsbPrinterList> latest_;
+    bool closed_ = false;
 };
 
 // The program's discovery callback: copies the records of the printers

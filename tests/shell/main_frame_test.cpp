@@ -225,6 +225,7 @@ void MainFrameTest::fontSizesAreWholeNumbersWithoutSelection()
 void MainFrameTest::unknownFaceIsShownAsText()
 {
     ShellFixture shell;
+    shell.app->LoadSystemFonts();
     shell.frame->AddFontNames({ QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Serif") });
     shell.frame->SetFontSizes({ 8.0f, 12.0f });
     LOGFONTW font {};
@@ -234,7 +235,9 @@ void MainFrameTest::unknownFaceIsShownAsText()
     std::copy(serif.begin(), serif.end(), font.lfFaceName);
     Services().UpdateFontControls(1, font, 203);
     QCOMPARE(shell.frame->FontNameCombo()->currentIndex(), 1);
-    QCOMPARE(shell.frame->FontSizeCombo()->currentIndex(), 1);
+    // A TrueType face offers the standard sizes, 12 the ninth of them.
+    QCOMPARE(shell.frame->FontSizeCombo()->count(), 20);
+    QCOMPARE(shell.frame->FontSizeCombo()->currentIndex(), 8);
     QVERIFY(shell.frame->Action(cmd::Bold)->isChecked());
     QVERIFY(shell.frame->FontNameCombo()->isEnabled());
 

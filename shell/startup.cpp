@@ -1,0 +1,173 @@
+// Start-up and shut-down of the program.
+#include "platform/assocra/assocra.h"
+#include "platform/vocabra/vocabra.h"
+#include "printing/job/portlinq_binding.h"
+#include "config/config_store.h"
+#include "shell/first_startup_dlg.h"
+#include "shell/main_frame.h"
+#include "shell/program_icons.h"
+#include "shell/signal_close.h"
+#include "shell/skelvane_app.h"
+#include "common/app_folder.h"
+#include "model/ui_prompts.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace pellanor {
+
+namespace {
+
+// The file named on the command line: the first argument that is no option.
+QString ArgumentFile(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (!argument.startsWith(u'-'))
+            return QFileInfo(argument).absoluteFilePath();
+    }
+    return {};
+}
+
+} // namespace
+
+QString LanguageForLocale(const QLocale& locale)
+{
+    return locale.language() == QLocale::Chinese && locale.territory() == QLocale::China ? QStringLiteral("Chinese")
+                                                                                         : QStringLiteral("English");
+}
+
+int GetOsVersionCode(int platformId, int major, int minor)
+{
+    int code = 0;
+    if (platformId == 1)
+        code = minor < 10 ? 1 : minor == 10 ? 2 : 3;
+    else if (platformId == 2) {
+        if (major == 3)
+            code = 4;
+        else if (major == 4)
+            code = 5;
+        else if (major == 5)
+            code = minor == 0 ? 6 : minor == 1 ? 7 : minor == 2 ? 12 : 0;
+    } else if (platformId == 3)
+        code = 8;
+    else
+        code = 9;
+    struct Later {
+        int major, minor, code;
+    };
+    for (const Later& row : { Later { 6, 0, 10 }, Later { 6, 1, 11 }, Later { 6, 2, 13 }, Later { 6, 3, 14 },
+             Later { 10, 0, 15 } }) {
+        if (major == row.major && minor == row.minor)
+            code = row.code;
+    }
+    return code;
+}
+
+int GetOsVersionCode()
+{
+    return GetOsVersionCode(2, 10, 0);
+}
+
+CSkelvaneApp::StartResult CSkelvaneApp::InitInstance(const QStringList& arguments)
+{
+    // A second start ends at once, without a window or a message.
+    if (!m_instanceLock.TryLock(SingleInstanceLockPath()))
+        return StartResult::Failed;
+
+    // The store reports a failed write once per session.
+    Cfg_SetWriteFailureReport([](const QString& path, const QString& reason) {
+        Prompts().ShowMessage(Lang_Text(92200).arg(path, reason));
+    });
+    Cfg_Open(QStringLiteral("Qvz"), Cfg_DefaultFilePath());
+    m_configOpen = true;
+
+    QString language;
+    if (GetOsVersionCode() > 10) {
+        language = LanguageForLocale(QLocale::system());
+        Lang_LoadLanguage(language);
+        InstallQtTranslations(language);
+    }
+
+    RegisterFileTypes();
+
+    if (m_programFolder.isEmpty())
+        m_programFolder = QCoreApplication::applicationDirPath();
+    LoadPortlinq(m_programFolder, [](const QString& message) { Prompts().ShowMessage(message); });
+
+    CMainFrame* frame = CreateMainFrame(language);
+    frame->showMaximized();
+    CloseOnTerminationSignals(frame);
+
+    LoadSystemFonts();
+    LoadBitmapFonts();
+    FillFontNameCombo(1);
+    FillSizeCombo(0, 24, 8);
+
+    m_usbWatchStarted = frame->StartUsbWatch();
+    return OpenFirstDocument(arguments);
+}
+
+CSkelvaneApp::StartResult CSkelvaneApp::OpenFirstDocument(const QStringList& arguments)
+{
+    const QString argumentFile = ArgumentFile(arguments);
+    if (!argumentFile.isEmpty()) {
+        OpenLabelFile(argumentFile, 0);
+        return StartResult::Run;
+    }
+    QStringList lastFiles;
+    Cfg_GetLastOpenFile(&lastFiles);
+    if (!lastFiles.isEmpty() && !lastFiles.first().isEmpty()) {
+        OpenLabelFile(lastFiles.first(), 0);
+        return StartResult::Run;
+    }
+    switch (RunFirstStartDialog()) {
+    case 1: OnCreateLabel(); break;
+    case 2: OnOpenLabel(); break;
+    case 3: OnCreateTemplate(); break;
+    default: return StartResult::Quit;
+    }
+    RefreshCommandStates();
+    return StartResult::Run;
+}
+
+int CSkelvaneApp::RunFirstStartDialog()
+{
+    if (m_firstStartRunner)
+        return m_firstStartRunner();
+    CDlgFirstStartup dialog(nullptr);
+    return dialog.exec() == QDialog::Accepted ? dialog.GetChoice() : -1;
+}
+
+void CSkelvaneApp::RegisterFileTypes()
+{
+    // The icon goes beside the settings, where the desktop entry can name it.
+    const QString program = QCoreApplication::applicationFilePath();
+    const QString iconPath = ProgramDataFile(QStringLiteral("pellanor.png"));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ProgramIcon(128).save(&buffer, "PNG");
+    QFile stored(iconPath);
+    if (!stored.open(QIODevice::ReadOnly) || stored.readAll() != png)
+        WriteFileAtomically(iconPath, png);
+    const QString iconReference = iconPath + QStringLiteral(",1");
+    for (const QString& extension : { QStringLiteral(".PVB"), QStringLiteral(".PVX") })
+        Reg_DDERegister(extension, program, QStringLiteral("PellanorFile"), iconReference, QString());
+}
+
+int CSkelvaneApp::ExitInstance()
+{
+    if (m_usbWatchStarted && m_frame)
+        m_frame->EndUsbWatch();
+    m_usbWatchStarted = false;
+    if (m_configOpen)
+        Cfg_Close();
+    m_configOpen = false;
+    m_instanceLock.Unlock();
+    return 0;
+}
+
+} // namespace pellanor
