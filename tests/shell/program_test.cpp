@@ -3,25 +3,45 @@
 #include "tests/shell/shell_tests.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
-void ProgramTest::startsAndEndsCleanly()
+namespace {
+
+// The program's home, settings, data and runtime folders, all in home.
+QProcessEnvironment ProgramEnvironment(const QTemporaryDir& home)
 {
-    QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("PELLANOR_HOME"), home.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("share")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QDir().mkpath(home.filePath(QStringLiteral("data")));
-    QProcess program;
-    program.setProcessEnvironment(environment);
+    QDir().mkpath(home.filePath(QStringLiteral("run")));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return environment;
+}
+
+void Start(QProcess& program, const QTemporaryDir& home)
+{
+    program.setProcessEnvironment(ProgramEnvironment(home));
     program.start(QStringLiteral(PELLANOR_PROGRAM), {});
+}
+
+} // namespace
+
+void ProgramTest::startsAndEndsCleanly()
+{
+    QTemporaryDir home;
+    QProcess program;
+    Start(program, home);
     QVERIFY(program.waitForStarted());
     // Still running once its window is up.
     QVERIFY(!program.waitForFinished(1500));
@@ -34,4 +54,42 @@ void ProgramTest::startsAndEndsCleanly()
     QVERIFY2(QFileInfo::exists(settings), qPrintable(settings));
     QSettings stored(settings, QSettings::IniFormat);
     QVERIFY(!stored.value(QStringLiteral("MainWindow/State")).toByteArray().isEmpty());
+}
+
+void ProgramTest::secondStartEndsAtOnce()
+{
+    QTemporaryDir home;
+    QProcess first;
+    Start(first, home);
+    QVERIFY(first.waitForStarted());
+    QVERIFY(!first.waitForFinished(1500));
+    QProcess second;
+    Start(second, home);
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(first.state(), QProcess::Running);
+    first.terminate();
+    QVERIFY(first.waitForFinished(10000));
+    QCOMPARE(first.exitCode(), 0);
+}
+
+void ProgramTest::crashedInstanceDoesNotBlockTheNext()
+{
+    QTemporaryDir home;
+    QProcess crashed;
+    Start(crashed, home);
+    QVERIFY(crashed.waitForStarted());
+    QVERIFY(!crashed.waitForFinished(1500));
+    crashed.kill(); // SIGKILL: the lock file stays behind
+    QVERIFY(crashed.waitForFinished(10000));
+    QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral("run/com.gorvath.skelvane"))));
+
+    QProcess next;
+    Start(next, home);
+    QVERIFY(next.waitForStarted());
+    QVERIFY2(!next.waitForFinished(1500), "the next start ended at once");
+    next.terminate();
+    QVERIFY(next.waitForFinished(10000));
+    QCOMPARE(next.exitCode(), 0);
 }

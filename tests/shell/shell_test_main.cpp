@@ -6,6 +6,8 @@
 #include "config/config_store.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +17,10 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("PELLANOR_HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/share")).toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/run")).toLocal8Bit());
+    QDir().mkpath(home.path() + QStringLiteral("/run"));
+    QFile::setPermissions(home.path() + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QApplication app(argc, argv);
     app.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     pellanor::Cfg_Open(QStringLiteral("Qvz"), pellanor::Cfg_DefaultFilePath());
@@ -29,6 +35,14 @@ int main(int argc, char** argv)
     failures += QTest::qExec(&widgetPrompts, argc, argv);
     ProgramTest program;
     failures += QTest::qExec(&program, argc, argv);
+    WelcomeTest welcome;
+    failures += QTest::qExec(&welcome, argc, argv);
+    FontListTest fontLists;
+    failures += QTest::qExec(&fontLists, argc, argv);
+    UsbListTest usbList;
+    failures += QTest::qExec(&usbList, argc, argv);
+    StartupTest startup;
+    failures += QTest::qExec(&startup, argc, argv);
     pellanor::Cfg_Close();
     return failures == 0 ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "tests/shell/shell_test_support.h"
 
+#include "printing/job/usb_printers.h"
+
 #include "platform/vocabra/vocabra.h"
 #include "shell/child_frame.h"
 
@@ -44,6 +46,12 @@ int RecordingWorkArea::CanCloseLabels()
         return 1;
     }
     return 0;
+}
+
+void RecordingWorkArea::ShowPrinterModels(const std::vector<UsbPrinterInfo>& printers)
+{
+    const QString first = printers.empty() ? QString() : QString::fromUtf16(printers.front().model);
+    Record(QStringLiteral("Printers(%1:%2)").arg(printers.size()).arg(first));
 }
 
 void RecordingWorkArea::OpenLabelFile(const QString& path, int mode)

@@ -63,6 +63,8 @@ public:
     void SpaceVertically() override { Record(QStringLiteral("SpaceVertically")); }
     void SpaceHorizontally() override { Record(QStringLiteral("SpaceHorizontally")); }
     void RunViewCommand(int commandId) override { Record(QStringLiteral("View(%1)").arg(commandId)); }
+    // "Printers(<count>:<first model>)".
+    void ShowPrinterModels(const std::vector<UsbPrinterInfo>& printers) override;
 
     QString title;
     bool modified = false;

@@ -61,4 +61,50 @@ class ProgramTest : public QObject {
     Q_OBJECT
 private slots:
     void startsAndEndsCleanly();
+    void secondStartEndsAtOnce();
+    void crashedInstanceDoesNotBlockTheNext();
+};
+
+class WelcomeTest : public QObject {
+    Q_OBJECT
+private slots:
+    void pressEndsTheDialogAtOnce_data();
+    void pressEndsTheDialogAtOnce();
+    void keysAndCloseBoxGiveNoChoice_data();
+    void keysAndCloseBoxGiveNoChoice();
+    void templateChoiceIsSetUpButHidden();
+    void hoverTurnsTheCaptionBlueWithAFrame();
+    void runFirstStartDialogMapsTheEnds();
+};
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void languageFollowsTheLocale_data();
+    void languageFollowsTheLocale();
+    void versionCodes_data();
+    void versionCodes();
+    void firstDocument_data();
+    void firstDocument();
+    void missingPortlinqIsReportedOnce();
+    void lockIsHeldUntilGivenBack();
+};
+
+class FontListTest : public QObject {
+    Q_OBJECT
+private slots:
+    void familiesAreListedDescendingOnce();
+    void nameBoxEndsWithThePrinterFonts();
+    void sizesForFonts_data();
+    void sizesForFonts();
+    void selectionChoosesTheSizes();
+};
+
+class UsbListTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyReportReachesTheWorkArea();
+    void printerSwitchesTheLanguage_data();
+    void printerSwitchesTheLanguage();
 };

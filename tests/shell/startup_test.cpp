@@ -1,0 +1,228 @@
+// Start-up in this process: the language and version tables, the first
+// document, a missing Portlinq and the single-instance lock.
+#include "tests/shell/shell_tests.h"
+
+#include "platform/vocabra/vocabra.h"
+#include "printing/job/portlinq_binding.h"
+#include "shell/child_frame.h"
+#include "shell/config/config_store.h"
+#include "shell/main_frame.h"
+#include "shell/single_instance.h"
+#include "shell/skelvane_app.h"
+#include "tests/shell/shell_test_support.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace pellanor;
+
+namespace {
+
+// An application object started as the program starts, with recording work
+// areas, scripted prompts, a welcome dialog that answers welcomeAnswer and a
+// program folder without Portlinq.
+struct StartedApp {
+    explicit StartedApp(int welcomeAnswer)
+    {
+        CallLog().clear();
+        SetUiPrompts(&prompts);
+        app = std::make_unique<CSkelvaneApp>();
+        app->SetWorkAreaFactory([](QWidget* parent) { return new RecordingWorkArea(parent); });
+        app->SetProgramFolder(emptyFolder.path());
+        app->SetFirstStartDialogRunner([this, welcomeAnswer] {
+            ++welcomeRuns;
+            return welcomeAnswer;
+        });
+        app->DialogHooks().openLabel = [this](QString&, int&) {
+            ++openDialogRuns;
+            return false;
+        };
+    }
+    ~StartedApp()
+    {
+        app->ExitInstance();
+        app.reset();
+        SetUiPrompts(nullptr);
+    }
+
+    QTemporaryDir emptyFolder;
+    ScriptedPrompts prompts;
+    std::unique_ptr<CSkelvaneApp> app;
+    int welcomeRuns = 0;
+    int openDialogRuns = 0;
+};
+
+} // namespace
+
+void StartupTest::cleanup()
+{
+    // Start-up's end closes the settings the other tests use.
+    Cfg_Open(QStringLiteral("Qvz"), Cfg_DefaultFilePath());
+    Cfg_SetLastOpenFile(QString());
+    Lang_LoadLanguage(QStringLiteral("English"));
+}
+
+void StartupTest::languageFollowsTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("China") << "zh_CN" << "Chinese";
+    QTest::newRow("Taiwan") << "zh_TW" << "English";
+    QTest::newRow("Hong Kong") << "zh_HK" << "English";
+    QTest::newRow("Singapore") << "zh_SG" << "English";
+    QTest::newRow("United States") << "en_US" << "English";
+    QTest::newRow("C") << "C" << "English";
+}
+
+void StartupTest::languageFollowsTheLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, language);
+    QCOMPARE(LanguageForLocale(QLocale(locale)), language);
+}
+
+void StartupTest::versionCodes_data()
+{
+    QTest::addColumn<int>("platform");
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<int>("code");
+    QTest::newRow("9x below 10") << 1 << 4 << 0 << 1;
+    QTest::newRow("9x 10") << 1 << 4 << 10 << 2;
+    QTest::newRow("9x above 10") << 1 << 4 << 90 << 3;
+    QTest::newRow("NT 3") << 2 << 3 << 51 << 4;
+    QTest::newRow("NT 4") << 2 << 4 << 0 << 5;
+    QTest::newRow("NT 5.0") << 2 << 5 << 0 << 6;
+    QTest::newRow("NT 5.1") << 2 << 5 << 1 << 7;
+    QTest::newRow("NT 5.2") << 2 << 5 << 2 << 12;
+    QTest::newRow("CE") << 3 << 5 << 0 << 8;
+    QTest::newRow("other platform") << 7 << 1 << 0 << 9;
+    QTest::newRow("6.0") << 2 << 6 << 0 << 10;
+    QTest::newRow("6.1") << 2 << 6 << 1 << 11;
+    QTest::newRow("6.2") << 2 << 6 << 2 << 13;
+    QTest::newRow("6.3") << 2 << 6 << 3 << 14;
+    QTest::newRow("10.0") << 2 << 10 << 0 << 15;
+    QTest::newRow("10.0 on another platform") << 7 << 10 << 0 << 15;
+    QTest::newRow("NT 6.4") << 2 << 6 << 4 << 0;
+    QTest::newRow("NT 10.1") << 2 << 10 << 1 << 0;
+}
+
+void StartupTest::versionCodes()
+{
+    QFETCH(int, platform);
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(int, code);
+    QCOMPARE(GetOsVersionCode(platform, major, minor), code);
+    // This system counts as the newest row, so the language step runs.
+    QCOMPARE(GetOsVersionCode(), 15);
+}
+
+void StartupTest::firstDocument_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("lastFile");
+    QTest::addColumn<int>("welcomeAnswer");
+    QTest::addColumn<bool>("runs");
+    QTest::addColumn<int>("welcomeRuns");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("title");
+
+    const QString current = QDir::currentPath();
+    QTest::newRow("argument beats the last file")
+        << QStringList { "/labels/a.pvb" } << "/labels/b.pvb" << -1 << true << 0 << "/labels/a.pvb" << "";
+    QTest::newRow("options are no file") << QStringList { "--verbose", "/labels/a.pvb" } << "" << -1 << true << 0
+                                         << "/labels/a.pvb" << "";
+    QTest::newRow("relative argument") << QStringList { "rel.pvx" } << "" << -1 << true << 0
+                                       << current + "/rel.pvx" << "";
+    QTest::newRow("last file") << QStringList {} << "/labels/b.pvb" << -1 << true << 0 << "/labels/b.pvb" << "";
+    // The work area opens it and reports what it cannot read; no welcome.
+    QTest::newRow("missing last file") << QStringList {} << "/no/such/c.pvb" << -1 << true << 0
+                                       << "/no/such/c.pvb" << "";
+    QTest::newRow("welcome: new label") << QStringList {} << "" << 1 << true << 1 << "" << Lang_Text(40203) + "1";
+    QTest::newRow("welcome: open") << QStringList {} << "" << 2 << true << 1 << "" << "";
+    QTest::newRow("welcome: template") << QStringList {} << "" << 3 << true << 1 << "" << "打印模板1";
+    QTest::newRow("welcome: quit") << QStringList {} << "" << 0 << false << 1 << "" << "";
+    QTest::newRow("welcome: Esc, Enter or close box") << QStringList {} << "" << -1 << false << 1 << "" << "";
+}
+
+void StartupTest::firstDocument()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, lastFile);
+    QFETCH(int, welcomeAnswer);
+    QFETCH(bool, runs);
+    QFETCH(int, welcomeRuns);
+    QFETCH(QString, opened);
+    QFETCH(QString, title);
+
+    Cfg_SetLastOpenFile(lastFile);
+    StartedApp started(welcomeAnswer);
+    const CSkelvaneApp::StartResult result = started.app->InitInstance(arguments);
+    QCOMPARE(result, runs ? CSkelvaneApp::StartResult::Run : CSkelvaneApp::StartResult::Quit);
+    QCOMPARE(started.welcomeRuns, welcomeRuns);
+    CMainFrame* frame = started.app->MainFrame();
+    QVERIFY(frame);
+    QVERIFY(frame->isVisible());
+    QVERIFY(frame->windowState() & Qt::WindowMaximized);
+
+    const QStringList opens = CallLog().filter(QStringLiteral("OpenLabelFile"));
+    if (opened.isEmpty()) {
+        QVERIFY2(opens.isEmpty(), qPrintable(opens.join(u' ')));
+    } else {
+        QCOMPARE(opens, QStringList { QStringLiteral(":OpenLabelFile(%1,0)").arg(opened) });
+        QCOMPARE(frame->Children().size(), 1);
+    }
+    QCOMPARE(started.openDialogRuns, welcomeAnswer == 2 ? 1 : 0);
+    if (!title.isEmpty()) {
+        QCOMPARE(frame->Children().size(), 1);
+        QCOMPARE(static_cast<RecordingWorkArea*>(frame->Children().first()->WorkArea())->title, title);
+    }
+    if (!runs)
+        QVERIFY(frame->Children().isEmpty());
+}
+
+void StartupTest::missingPortlinqIsReportedOnce()
+{
+    Cfg_SetLastOpenFile(QStringLiteral("/labels/b.pvb"));
+    StartedApp started(-1);
+    QCOMPARE(started.app->InitInstance({}), CSkelvaneApp::StartResult::Run);
+    QCOMPARE(started.prompts.shown, QStringList { kPortlinqLoadFailed });
+    QVERIFY(!g_PortlinqEntryPoints.QVZ_FindActiveUsb);
+    CMainFrame* frame = started.app->MainFrame();
+    QVERIFY(frame->isVisible());
+    QVERIFY(frame->windowState() & Qt::WindowMaximized);
+    // No watch runs, so no report ever comes.
+    QVERIFY(!frame->StartUsbWatch());
+    QTest::qWait(300);
+    QVERIFY(CallLog().filter(QStringLiteral("Printers")).isEmpty());
+    // The font boxes were filled: the faces, then the printer's fonts; the
+    // standard sizes.
+    QVERIFY(frame->FontNameCombo()->count() > static_cast<int>(started.app->BitmapFonts().size()));
+    QCOMPARE(frame->FontNameCombo()->itemText(frame->FontNameCombo()->count() - 1),
+        started.app->BitmapFonts().back().displayName);
+    QCOMPARE(frame->FontSizeCombo()->count(), 20);
+}
+
+void StartupTest::lockIsHeldUntilGivenBack()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("com.gorvath.skelvane"));
+    SingleInstanceLock first;
+    SingleInstanceLock second;
+    QVERIFY(first.TryLock(path));
+    QVERIFY(!second.TryLock(path));
+    first.Unlock();
+    QVERIFY(second.TryLock(path));
+
+    // A start while this process holds the program's lock ends at once.
+    SingleInstanceLock running;
+    QVERIFY(running.TryLock(SingleInstanceLockPath()));
+    StartedApp started(1);
+    QCOMPARE(started.app->InitInstance({}), CSkelvaneApp::StartResult::Failed);
+    QVERIFY(!started.app->MainFrame());
+    QCOMPARE(started.welcomeRuns, 0);
+    QVERIFY(started.prompts.shown.isEmpty());
+}
