@@ -197,7 +197,11 @@ int Reg_DDERegister(const QString& extension, const QString& programPath, const 
     if (bare.isEmpty() || typeName.isEmpty() || programPath.isEmpty())
         return -1;
     const QString data = DataHome();
-    const QString entryName = QFileInfo(programPath).completeBaseName().toLower();
+    // The entry's and the icon's file name: the program's name, kept to the
+    // characters a desktop file id may hold.
+    QString entryName = QFileInfo(programPath).completeBaseName().toLower();
+    static const QRegularExpression unfit(QStringLiteral("[^a-z0-9_.-]"));
+    entryName.replace(unfit, QStringLiteral("-"));
     const QString packagePath = data + QStringLiteral("/mime/packages/%1.xml").arg(typeName.toLower());
     std::set<QString> extensions = RegisteredExtensions(ReadAll(packagePath));
     extensions.insert(bare);
