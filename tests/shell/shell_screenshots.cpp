@@ -1,13 +1,15 @@
-// Renders the main window with two labels, its File menu open and the About
-// box, in Chinese and in English, to <build>/screenshots/.
+// Renders the main window with two labels, its File menu open, the About
+// box and the welcome dialog, in Chinese and in English, to <build>/screenshots/.
 #include "platform/vocabra/vocabra.h"
 #include "shell/about_dlg.h"
 #include "shell/command_table.h"
+#include "shell/first_startup_dlg.h"
 #include "shell/main_frame.h"
 #include "tests/shell/shell_test_support.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -62,6 +64,14 @@ bool Render(const QString& language, const QString& suffix)
     about.show();
     QTest::qWait(50);
     ok = Save(about.grab().toImage(), QStringLiteral("about-%1.png").arg(suffix)) && ok;
+
+    // The welcome dialog with the pointer over its open choice.
+    CDlgFirstStartup welcome;
+    welcome.show();
+    QTest::qWait(50);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), welcome.OpenControl().mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(&welcome.OpenControl(), &enter);
+    ok = Save(welcome.grab().toImage(), QStringLiteral("welcome-%1.png").arg(suffix)) && ok;
     return ok;
 }
 
