@@ -1,10 +1,14 @@
 // What the shell does for each report of a label view while the pointer
 // drags a component: the status text, the font boxes and style buttons, and
-// the command states, with two work areas open.
+// the command states, with two work areas open. Also the font lists and the
+// start-up up to the first window.
 #include "design/design_services.h"
+#include "shell/config/config_store.h"
 #include "tests/shell/shell_test_support.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -60,6 +64,43 @@ void BM_ShellWorkPerReport(benchmark::State& state)
 }
 BENCHMARK(BM_ShellWorkPerReport)->Unit(benchmark::kMicrosecond);
 
+// The font lists at start-up: the installed families sorted, the printer's
+// fonts, and the font-name box filled with both.
+void BM_FillFontLists(benchmark::State& state)
+{
+    ShellFixture shell;
+    for (auto _ : state) {
+        shell.app->LoadSystemFonts();
+        shell.app->LoadBitmapFonts();
+        shell.app->FillFontNameCombo(1);
+        shell.app->FillSizeCombo(0, 24, 8);
+    }
+}
+BENCHMARK(BM_FillFontLists)->Unit(benchmark::kMicrosecond);
+
+// Start-up in this process up to the shown main window with the last file
+// opened, then its end: lock, settings, language, file types (already
+// registered), Portlinq and its USB watch, main window, font lists.
+void BM_StartToFirstWindow(benchmark::State& state)
+{
+    pellanor::Cfg_Open(QStringLiteral("Qvz"), pellanor::Cfg_DefaultFilePath());
+    pellanor::Cfg_SetLastOpenFile(QStringLiteral("/labels/last.pvb"));
+    ScriptedPrompts prompts;
+    pellanor::SetUiPrompts(&prompts);
+    for (auto _ : state) {
+        pellanor::CSkelvaneApp app;
+        app.SetWorkAreaFactory([](QWidget* parent) { return new RecordingWorkArea(parent); });
+        if (app.InitInstance({}) != pellanor::CSkelvaneApp::StartResult::Run) {
+            state.SkipWithError("start-up did not run");
+            break;
+        }
+        QCoreApplication::processEvents();
+        app.ExitInstance();
+    }
+    pellanor::SetUiPrompts(nullptr);
+}
+BENCHMARK(BM_StartToFirstWindow)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -70,6 +111,10 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("PELLANOR_HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/share")).toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/run")).toLocal8Bit());
+    QDir().mkpath(home.path() + QStringLiteral("/run"));
+    QFile::setPermissions(home.path() + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
