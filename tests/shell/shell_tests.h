@@ -88,6 +88,7 @@ private slots:
     void firstDocument_data();
     void firstDocument();
     void missingPortlinqIsReportedOnce();
+    void discoveryReportsReachTheWorkArea();
     void lockIsHeldUntilGivenBack();
 };
 

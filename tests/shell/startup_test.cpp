@@ -4,6 +4,7 @@
 
 #include "platform/vocabra/vocabra.h"
 #include "printing/job/portlinq_binding.h"
+#include "printing/job/usb_printers.h"
 #include "shell/child_frame.h"
 #include "shell/config/config_store.h"
 #include "shell/main_frame.h"
@@ -204,6 +205,29 @@ void StartupTest::missingPortlinqIsReportedOnce()
     QCOMPARE(frame->FontNameCombo()->itemText(frame->FontNameCombo()->count() - 1),
         started.app->BitmapFonts().back().displayName);
     QCOMPARE(frame->FontSizeCombo()->count(), 20);
+}
+
+void StartupTest::discoveryReportsReachTheWorkArea()
+{
+#ifdef STUB_PORTLINQ_DIR
+    Cfg_SetLastOpenFile(QStringLiteral("/labels/b.pvb"));
+    StartedApp started(-1);
+    started.app->SetProgramFolder(QStringLiteral(STUB_PORTLINQ_DIR));
+    QCOMPARE(started.app->InitInstance({}), CSkelvaneApp::StartResult::Run);
+    QVERIFY(started.prompts.shown.isEmpty());
+    // The stand-in reports two printers, then none, from its own thread; the
+    // work area hears of the newest report at least.
+    QTRY_VERIFY(CallLog().contains(QStringLiteral(":Printers(0:)")));
+    QCOMPARE(CallLog().filter(QStringLiteral("Printers")).last(), QStringLiteral(":Printers(0:)"));
+    QCOMPARE(g_UsbPrinters.GetSize(), 0);
+    started.app->ExitInstance();
+    // Nothing comes after the end.
+    const qsizetype calls = CallLog().size();
+    QTest::qWait(100);
+    QCOMPARE(CallLog().size(), calls);
+#else
+    QSKIP("no stand-in Portlinq in this build");
+#endif
 }
 
 void StartupTest::lockIsHeldUntilGivenBack()
