@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyleFactory>
@@ -294,6 +295,17 @@ void CMainFrame::OnLanguageChinese()
     m_app.RefreshCommandStates();
 }
 
+void CMainFrame::ShowMaximizedAtStart()
+{
+    // Maximising is the window manager's work; where none acts on it, a first
+    // start still covers the screen.
+    if (!m_geometryRestored) {
+        if (QScreen* current = screen())
+            setGeometry(current->availableGeometry());
+    }
+    showMaximized();
+}
+
 bool CMainFrame::StartUsbWatch()
 {
     if (!g_PortlinqEntryPoints.QVZ_FindActiveUsb || m_usbLink)
@@ -471,7 +483,7 @@ void CMainFrame::RestoreState()
 {
     QSettings settings = FrameSettings();
     ApplyLook(settings.value(QLatin1String(kLookKey), kDefaultLook).toInt());
-    restoreGeometry(settings.value(QLatin1String(kGeometryKey)).toByteArray());
+    m_geometryRestored = restoreGeometry(settings.value(QLatin1String(kGeometryKey)).toByteArray());
     restoreState(settings.value(QLatin1String(kStateKey)).toByteArray());
     // The main and object bars are always shown.
     for (size_t i = 0; i < m_toolBars.size(); ++i) {

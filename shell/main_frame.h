@@ -50,6 +50,9 @@ public:
     // after a line break the tool tip; empty when there is none.
     QString GetMessageString(int id) const;
 
+    // Shows the window maximised, as the program starts.
+    void ShowMaximizedAtStart();
+
     // USB printers: discovery reports reach OnUsbPrintersChanged on this
     // thread, the newest report only when several came meanwhile. Start does
     // nothing (false) without Portlinq or when the watch runs already.
@@ -107,6 +110,7 @@ private:
     QMdiArea* m_mdiArea = nullptr;
     int m_applicationLook = 210;
     UsbDiscoveryLink* m_usbLink = nullptr;
+    bool m_geometryRestored = false;
 };
 
 // The settings of the main window (look, window and toolbar state, video

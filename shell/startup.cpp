@@ -98,7 +98,7 @@ CSkelvaneApp::StartResult CSkelvaneApp::InitInstance(const QStringList& argument
     LoadPortlinq(m_programFolder, [](const QString& message) { Prompts().ShowMessage(message); });
 
     CMainFrame* frame = CreateMainFrame(language);
-    frame->showMaximized();
+    frame->ShowMaximizedAtStart();
     CloseOnTerminationSignals(frame);
 
     LoadSystemFonts();
