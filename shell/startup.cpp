@@ -1,4 +1,6 @@
 // Start-up and shut-down of the program.
+#include "common/app_folder.h"
+#include "model/ui_prompts.h"
 #include "platform/assocra/assocra.h"
 #include "platform/vocabra/vocabra.h"
 #include "printing/job/portlinq_binding.h"
@@ -8,12 +10,9 @@
 #include "shell/program_icons.h"
 #include "shell/signal_close.h"
 #include "shell/skelvane_app.h"
-#include "common/app_folder.h"
-#include "model/ui_prompts.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
