@@ -3,7 +3,7 @@
 // the command states, with two work areas open. Also the font lists and the
 // start-up up to the first window.
 #include "design/design_services.h"
-#include "shell/config/config_store.h"
+#include "config/config_store.h"
 #include "tests/shell/shell_test_support.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Starts the built program on the X display this runs on (Xvfb) with a last
 // opened file, so that no welcome dialog comes, and saves the whole screen
 // once its window is up: <build>/screenshots/real-start-<zh|en>.png.
-#include "shell/config/config_store.h"
+#include "config/config_store.h"
 
 #include <QDir>
 #include <QFile>

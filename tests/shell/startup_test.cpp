@@ -6,7 +6,7 @@
 #include "printing/job/portlinq_binding.h"
 #include "printing/job/usb_printers.h"
 #include "shell/child_frame.h"
-#include "shell/config/config_store.h"
+#include "config/config_store.h"
 #include "shell/main_frame.h"
 #include "shell/single_instance.h"
 #include "shell/skelvane_app.h"
