@@ -3,6 +3,7 @@
 // ends it. Every way out ends with exit code 0.
 #include "printing/page_setting_dialog.h"
 #include "shell/main_frame.h"
+#include "shell/open_label/dlg_load_label.h"
 #include "shell/skelvane_app.h"
 #include "shell/widget_prompts.h"
 
@@ -20,6 +21,9 @@ int main(int argc, char** argv)
         pellanor::CSkelvaneApp app;
         app.DialogHooks().pageSetup = [](pellanor::PageAttribBlock& page) {
             return pellanor::RunPageSetup(nullptr, page);
+        };
+        app.DialogHooks().openLabel = [](QString& path, int& fromTemplateLibrary) {
+            return ChooseLabelFile(nullptr, path, fromTemplateLibrary);
         };
         if (app.InitInstance(QApplication::arguments().mid(1)) == pellanor::CSkelvaneApp::StartResult::Run)
             QApplication::exec();
