@@ -57,7 +57,7 @@ fi
 if wants tsan; then
   echo "== clang, ThreadSanitizer: thread stress tests"
   CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DPELLANOR_BUILD_APP=ON -DPELLANOR_BUILD_TESTS=ON -DPELLANOR_BUILD_BENCH=OFF \
+    -DPELLANOR_BUILD_APP=OFF -DPELLANOR_BUILD_TESTS=ON -DPELLANOR_BUILD_BENCH=OFF \
     -DPELLANOR_FUZZ=OFF -DPELLANOR_SANITIZE=thread
   cmake --build build/tsan -j "$jobs" --target tests_tsan
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest_stage tsan build/tsan -L tsan
