@@ -1,6 +1,7 @@
 // Renders the four tabs of page setup and the cutter dialog, once in Chinese
 // and once in English, to <build>/screenshots/<window>-<zh|en>.png.
 #include "tests/printing/page_setup_support.h"
+#include "tests/support/screenshot.h"
 
 #include "common/text/wide_field.h"
 #include "platform/vocabra/vocabra.h"
@@ -18,13 +19,7 @@ namespace {
 
 bool Save(QWidget& window, const QString& name, const QString& language)
 {
-    QApplication::processEvents();
-    const QString path = QStringLiteral(SCREENSHOT_DIR "/%1-%2.png").arg(name, language);
-    if (!window.grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
+    return SaveScreenshot(window, name + QLatin1Char('-') + language);
 }
 
 bool Shoot(const QString& language)

@@ -2,6 +2,7 @@
 // panel's pages and the keyboard question, once in Chinese and once in
 // English, to <build>/screenshots/<window>-<zh|en>.png.
 #include "tests/properties/test_host.h"
+#include "tests/support/screenshot.h"
 
 #include "common/text/wide_field.h"
 #include "platform/feedwel/feedwel.h"
@@ -23,13 +24,7 @@ namespace {
 
 bool Save(QWidget& window, const QString& name, const QString& language)
 {
-    QApplication::processEvents();
-    const QString path = QStringLiteral(SCREENSHOT_DIR "/%1-%2.png").arg(name, language);
-    if (!window.grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
+    return SaveScreenshot(window, name + QLatin1Char('-') + language);
 }
 
 bool Shoot(const QString& language)

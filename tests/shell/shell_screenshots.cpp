@@ -6,6 +6,7 @@
 #include "shell/first_startup_dlg.h"
 #include "shell/main_frame.h"
 #include "tests/shell/shell_test_support.h"
+#include "tests/support/screenshot.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,17 +23,6 @@ using namespace pellanor;
 
 namespace {
 
-bool Save(const QImage& image, const QString& name)
-{
-    const QString path = QDir(QStringLiteral(SCREENSHOT_DIR)).filePath(name);
-    if (!image.save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
-}
-
 bool Render(const QString& language, const QString& suffix)
 {
     ShellFixture shell(language);
@@ -45,7 +35,7 @@ bool Render(const QString& language, const QString& suffix)
     Services().SetCursorPosText(12.5f, 30.25f);
     Services().SetPaintTimeText(4);
     QTest::qWait(50);
-    bool ok = Save(shell.frame->grab().toImage(), QStringLiteral("main-window-%1.png").arg(suffix));
+    bool ok = SaveScreenshot(shell.frame->grab().toImage(), QStringLiteral("main-window-%1").arg(suffix));
 
     // The File menu drawn below its title in the menu bar.
     QMenu* file = shell.frame->menuBar()->actions().value(0)->menu();
@@ -58,12 +48,12 @@ bool Render(const QString& language, const QString& suffix)
         painter.drawPixmap(at, file->grab());
     }
     file->hide();
-    ok = Save(withMenu, QStringLiteral("file-menu-%1.png").arg(suffix)) && ok;
+    ok = SaveScreenshot(withMenu, QStringLiteral("file-menu-%1").arg(suffix)) && ok;
 
     CAboutDlg about;
     about.show();
     QTest::qWait(50);
-    ok = Save(about.grab().toImage(), QStringLiteral("about-%1.png").arg(suffix)) && ok;
+    ok = SaveScreenshot(about.grab().toImage(), QStringLiteral("about-%1").arg(suffix)) && ok;
 
     // The welcome dialog with the pointer over its open choice.
     CDlgFirstStartup welcome;
@@ -71,7 +61,7 @@ bool Render(const QString& language, const QString& suffix)
     QTest::qWait(50);
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), welcome.OpenControl().mapToGlobal(QPointF(5, 5)));
     QApplication::sendEvent(&welcome.OpenControl(), &enter);
-    ok = Save(welcome.grab().toImage(), QStringLiteral("welcome-%1.png").arg(suffix)) && ok;
+    ok = SaveScreenshot(welcome.grab().toImage(), QStringLiteral("welcome-%1").arg(suffix)) && ok;
     return ok;
 }
 

@@ -9,6 +9,7 @@
 #include "shell/controls/spin_edit_ex.h"
 #include "shell/controls/static_ex.h"
 #include "shell/controls/symbol_edit.h"
+#include "tests/support/screenshot.h"
 
 #include <QApplication>
 #include <QDir>
@@ -145,17 +146,6 @@ void Build(Gallery& gallery)
     layout->addWidget(previewBox);
 }
 
-bool Save(QWidget& widget, const QString& name)
-{
-    const QString path = QStringLiteral(SCREENSHOT_DIR "/%1.png").arg(name);
-    if (!widget.grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("wrote %s\n", qPrintable(path));
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -172,11 +162,11 @@ int main(int argc, char** argv)
         gallery.window.show();
         ok = QTest::qWaitForWindowExposed(&gallery.window) && ok;
         ApplyStates(gallery.window);
-        ok = Save(gallery.window, "controls-" + suffix) && ok;
+        ok = SaveScreenshot(gallery.window, "controls-" + suffix) && ok;
         ShowSymbolDlg(&gallery.window);
         QWidget* picker = glyphet::SymbolDialog();
         ok = QTest::qWaitForWindowExposed(picker) && ok;
-        ok = Save(*picker, "symbol-picker-" + suffix) && ok;
+        ok = SaveScreenshot(*picker, "symbol-picker-" + suffix) && ok;
         picker->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -3,6 +3,7 @@
 // (open-label-browser-pvb) and an XML label file (open-label-browser-pvx),
 // and the template library with its thumbnails (open-label-library).
 #include "tests/shell/open_label/label_files.h"
+#include "tests/support/screenshot.h"
 
 #include "model/label_model.h"
 #include "model/xml/xml_label_file.h"
@@ -60,10 +61,7 @@ bool MakeFiles(const QString& root)
 
 bool Save(QWidget& window, const QString& name, const QString& language)
 {
-    const QString path = QStringLiteral(SCREENSHOT_DIR "/%1-%2.png").arg(name, language);
-    const bool saved = window.grab().save(path);
-    std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
-    return saved;
+    return SaveScreenshot(window, name + QLatin1Char('-') + language);
 }
 
 void ClickFile(CDlgLoadLabel& dialog, const QString& name)
