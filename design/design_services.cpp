@@ -1,4 +1,5 @@
 #include "design/design_services.h"
+#include "design/dialog_hooks.h"
 
 #include <atomic>
 
@@ -13,6 +14,12 @@ DesignServices& Services()
 {
     DesignServices* services = g_services.load();
     return services ? *services : g_defaultServices;
+}
+
+LabelDialogHooks& LabelHooks()
+{
+    static LabelDialogHooks hooks;
+    return hooks;
 }
 
 void SetDesignServices(DesignServices* services)

@@ -2,10 +2,16 @@
 // Dialogs of other parts of the program that the shell runs: installed by the
 // application at start-up, scripted in tests. An empty hook answers Cancel.
 #include "common/records/page_attrib_block.h"
+#include "model/attrib_edit.h"
+#include "printing/job/print_session.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
 
 namespace pellanor {
 
@@ -16,5 +22,28 @@ struct ShellDialogHooks {
     // fromTemplateLibrary when the file was picked in the template library.
     std::function<bool(QString& path, int& fromTemplateLibrary)> openLabel;
 };
+
+class CLabelModel;
+
+// Dialogs the label views and work areas open, owned by the property and
+// printing windows. The application installs them at start-up; tests script
+// them. An empty hook answers Cancel and does nothing.
+struct LabelDialogHooks {
+    // A component's attribute dialog over context.workingCopy: true for OK.
+    std::function<bool(AttribEditContext& context)> editAttrib;
+    // The database settings of one label (connections and record counters):
+    // true for OK. The dialog sets the label's connections itself.
+    std::function<bool(CLabelModel& label, QWidget* parent)> databaseSettings;
+    // The print command of a work area over its labels (pane order): the
+    // started job, or null when nothing was started (Cancel, an error the
+    // hook has shown).
+    std::function<std::unique_ptr<PrintSession>(QWidget* workArea, const std::vector<CLabelModel*>& labels)> print;
+    // The printer maintenance dialogs: print-template download, firmware upgrade.
+    std::function<void(QWidget* parent)> downloadTemplate;
+    std::function<void(QWidget* parent)> printerUpgrade;
+};
+
+// The hooks in use; the application fills them at start-up.
+LabelDialogHooks& LabelHooks();
 
 } // namespace pellanor
