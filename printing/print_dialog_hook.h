@@ -1,0 +1,32 @@
+#pragma once
+// The print dialog as the print command sees it. The command fills a request
+// from the label it prints, the dialog edits the request, and on Print the
+// command takes the settings, page and connections over into the label.
+#include "common/records/db_connection_record.h"
+#include "common/records/page_attrib_block.h"
+#include "common/records/print_settings_block.h"
+
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace pellanor {
+
+class CLabelModel;
+
+struct PrintDialogRequest {
+    // The label printed (read only: contents, sources, the variable-data rule).
+    const CLabelModel* label = nullptr;
+    // Copies the dialog edits.
+    PrintSettingsBlock settings {};
+    PageAttribBlock page {};
+    std::vector<DbConnectionRecord> connections;
+    QWidget* parent = nullptr;
+};
+
+enum class PrintDialogAnswer { Cancel, Print, SelfTest };
+
+using PrintDialogHook = std::function<PrintDialogAnswer(PrintDialogRequest& request)>;
+
+} // namespace pellanor
