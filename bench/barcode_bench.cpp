@@ -93,8 +93,8 @@ void Libzint(benchmark::State& state, const Sample& sample)
             symbol->height = static_cast<float>(kLinearHeightMm / kModuleMm);
         if (symbology->zintId == BARCODE_DATAMATRIX)
             symbol->option_3 = DM_SQUARE;
-        const int status = ZBarcode_Encode_and_Buffer(symbol,
-            reinterpret_cast<const unsigned char*>(content.data()), static_cast<int>(content.size()), 0);
+        const int status = ZBarcode_Encode_and_Buffer(
+            symbol, reinterpret_cast<const unsigned char*>(content.data()), static_cast<int>(content.size()), 0);
         if (status >= ZINT_ERROR)
             state.SkipWithError(symbol->errtxt);
         benchmark::DoNotOptimize(symbol->bitmap);

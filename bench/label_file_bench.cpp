@@ -8,7 +8,6 @@
 #include "model/label_file.h"
 #include "model/xml/xml_label_file.h"
 
-
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -22,8 +21,8 @@ struct FileForm {
     Builder build;
     Reader read;
 };
-const FileForm kPvx {BuildXmlLabelFile, ReadXmlLabelFile};
-const FileForm kPvb {BuildBinaryLabelFile, ReadBinaryLabelFile};
+const FileForm kPvx { BuildXmlLabelFile, ReadXmlLabelFile };
+const FileForm kPvb { BuildBinaryLabelFile, ReadBinaryLabelFile };
 
 std::vector<CLabelModel*> Pointers(const OpenedLabelFile& opened)
 {
@@ -37,7 +36,7 @@ std::vector<std::uint8_t> SavedFile(const FileForm& form, int componentCount)
 {
     CLabelModel label;
     pellanor_bench::FillLabel(label, componentCount);
-    return form.build({&label});
+    return form.build({ &label });
 }
 
 // What a user waits for when opening a file and saving it again.
@@ -75,7 +74,7 @@ void Save(benchmark::State& state, const FileForm& form)
     CLabelModel label;
     pellanor_bench::FillLabel(label, static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        const std::vector<std::uint8_t> saved = form.build({&label});
+        const std::vector<std::uint8_t> saved = form.build({ &label });
         benchmark::DoNotOptimize(saved.data());
     }
 }
@@ -87,7 +86,7 @@ void PvxDocumentWriteAndRead(benchmark::State& state)
 {
     CLabelModel label;
     pellanor_bench::FillLabel(label, static_cast<int>(state.range(0)));
-    const std::vector<LabelXmlData> data {LabelXmlDataFromModel(label)};
+    const std::vector<LabelXmlData> data { LabelXmlDataFromModel(label) };
     std::vector<std::uint8_t> file;
     for (auto _ : state) {
         BuildPvxFile(data, {}, &file);

@@ -57,7 +57,8 @@ void ImageToGraphCommand(benchmark::State& state)
     qsizetype bytes = 0;
     for (auto _ : state) {
         if constexpr (reference) {
-            const pellanor::MonoRows rows = pellanor::reference::ImageToMonoRows(label, pellanor::ORIENT_AS_DRAWN, false);
+            const pellanor::MonoRows rows
+                = pellanor::reference::ImageToMonoRows(label, pellanor::ORIENT_AS_DRAWN, false);
             const auto coded = pellanor::reference::EncodeGraph(rows.bytesPerRow, rows.rowCount, rows.bytes.data());
             bytes = static_cast<qsizetype>(coded.size());
             benchmark::DoNotOptimize(coded.data());
@@ -78,7 +79,8 @@ void EncodeGraphRows(benchmark::State& state)
     const pellanor::MonoRows rows = pellanor::ImageToMonoRows(TypicalLabel(), pellanor::ORIENT_AS_DRAWN, false);
     for (auto _ : state) {
         if constexpr (reference)
-            benchmark::DoNotOptimize(pellanor::reference::EncodeGraph(rows.bytesPerRow, rows.rowCount, rows.bytes.data()));
+            benchmark::DoNotOptimize(
+                pellanor::reference::EncodeGraph(rows.bytesPerRow, rows.rowCount, rows.bytes.data()));
         else
             benchmark::DoNotOptimize(pellanor::EncodeGraph(rows.bytesPerRow, rows.rowCount, rows.bytes.data()));
     }

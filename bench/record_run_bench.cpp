@@ -83,8 +83,7 @@ std::unique_ptr<CLabelModel> MakeLabel(bool changing)
     for (int line = 0; line < 6; ++line) {
         const bool serial = changing && line < 4;
         SetSources(*label, label->AddText(3, 3 + 5.0f * float(line)),
-            Sources(QStringLiteral("Item %1  Lot 20261217-").arg(line), QStringLiteral("%1001").arg(line),
-                serial));
+            Sources(QStringLiteral("Item %1  Lot 20261217-").arg(line), QStringLiteral("%1001").arg(line), serial));
     }
     struct Barcode {
         int symbology;
@@ -102,8 +101,7 @@ std::unique_ptr<CLabelModel> MakeLabel(bool changing)
         barcode->Attrib()->Zint.show_hrt = b.readable;
         barcode->Attrib()->BarWidth = b.moduleMm;
         SetSources(*label, barcode,
-            Sources(QString::fromLatin1(b.fixed), QString::fromLatin1(b.first ? b.first : ""),
-                changing && b.first));
+            Sources(QString::fromLatin1(b.fixed), QString::fromLatin1(b.first ? b.first : ""), changing && b.first));
     }
     label->ClearSelection();
     return label;
@@ -185,8 +183,7 @@ void SerialRun(benchmark::State& state)
     state.counters["printer_bytes"] = static_cast<double>(run.bytes);
     state.counters["per_label"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRunRecords,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.SetLabel(
-        "label file to printer bytes, 1000 records; last Code 128 " + run.lastCode128.toStdString());
+    state.SetLabel("label file to printer bytes, 1000 records; last Code 128 " + run.lastCode128.toStdString());
 }
 
 // This program started again with arguments, to its end.

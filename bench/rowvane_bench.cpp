@@ -30,8 +30,9 @@ const QString& CsvPath()
         const QString file = folder.filePath(QStringLiteral("items.csv"));
         QByteArray text = "Code,Name,Qty,Price,Made\r\n";
         for (int i = 0; i < kRecords; ++i)
-            text += "C" + QByteArray::number(i) + ",\"Item " + QByteArray::number(i) + ", boxed\"," + QByteArray::number(i % 97)
-                + "," + QByteArray::number(i * 0.25) + ",2024-01-" + QByteArray::number(1 + i % 28) + "\r\n";
+            text += "C" + QByteArray::number(i) + ",\"Item " + QByteArray::number(i) + ", boxed\","
+                + QByteArray::number(i % 97) + "," + QByteArray::number(i * 0.25) + ",2024-01-"
+                + QByteArray::number(1 + i % 28) + "\r\n";
         QFile out(file);
         if (out.open(QIODevice::WriteOnly))
             out.write(text);

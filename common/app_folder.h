@@ -25,7 +25,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* e
 // killed) leaves the temporary beside the target as "<name>.XXXXXX", six
 // letters or digits. Removes those of path not modified for at least age (a
 // younger one may belong to a write under way); returns how many went.
-inline constexpr std::chrono::seconds kStaleWriteTempAge{60};
+inline constexpr std::chrono::seconds kStaleWriteTempAge { 60 };
 int RemoveStaleWriteTemps(const QString& path, std::chrono::seconds age = kStaleWriteTempAge);
 
 } // namespace pellanor

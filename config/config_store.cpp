@@ -24,34 +24,34 @@ struct IntKey {
 };
 
 constexpr IntKey kIntKeys[] = {
-    {ConfigKey::Speed, "<Speed>", 2},
-    {ConfigKey::Density, "<Density>", 4},
-    {ConfigKey::Gap, "<Gap>", 0},
-    {ConfigKey::DTNetIP1, "<DTNetIP1>", 0},
-    {ConfigKey::DTNetIP2, "<DTNetIP2>", 0},
-    {ConfigKey::DTNetIP3, "<DTNetIP3>", 0},
-    {ConfigKey::DTNetIP4, "<DTNetIP4>", 0},
-    {ConfigKey::DTNetPort, "<DTNetPort>", 0},
-    {ConfigKey::PageType, "<PageType>", 1},
-    {ConfigKey::PrintMode1, "<PrintMode1>", 1},
-    {ConfigKey::PrintShiftX, "<PrintShiftX>", 0},
-    {ConfigKey::PrintShiftY, "<PrintShiftY>", 0},
-    {ConfigKey::PageWidth, "<PageSize><Width>", 72},
-    {ConfigKey::PageHeight, "<PageSize><Height>", 76},
-    {ConfigKey::PageWidthPI, "<PageSize><WidthPI>", 72},
-    {ConfigKey::PageHeightPI, "<PageSize><HeightPI>", 76},
-    {ConfigKey::DPI, "<DPI>", 203},
-    {ConfigKey::Compress, "<Print><Compress>", 1},
-    {ConfigKey::PagePI, "<PagePI>", 1},
-    {ConfigKey::SerialNumber, "<Print><SerialNumber>", 1},
-    {ConfigKey::SaveSerialNumber, "<Print><SaveSerialNumber>", 1},
-    {ConfigKey::SaveSameNumber, "<Print><SaveSameNumber>", 1},
-    {ConfigKey::SameNumber, "<Print><SameNumber>", 1},
-    {ConfigKey::NetPort, "<Print><NetPort>", 10001},
-    {ConfigKey::OutPaperSensor, "<Print><OutPaperSensor>", 1},
-    {ConfigKey::CutterMode, "<CutterMode>", 0},
-    {ConfigKey::CutterNum, "<CutterNum>", 0},
-    {ConfigKey::RunMode, "<RunMode>", 0},
+    { ConfigKey::Speed, "<Speed>", 2 },
+    { ConfigKey::Density, "<Density>", 4 },
+    { ConfigKey::Gap, "<Gap>", 0 },
+    { ConfigKey::DTNetIP1, "<DTNetIP1>", 0 },
+    { ConfigKey::DTNetIP2, "<DTNetIP2>", 0 },
+    { ConfigKey::DTNetIP3, "<DTNetIP3>", 0 },
+    { ConfigKey::DTNetIP4, "<DTNetIP4>", 0 },
+    { ConfigKey::DTNetPort, "<DTNetPort>", 0 },
+    { ConfigKey::PageType, "<PageType>", 1 },
+    { ConfigKey::PrintMode1, "<PrintMode1>", 1 },
+    { ConfigKey::PrintShiftX, "<PrintShiftX>", 0 },
+    { ConfigKey::PrintShiftY, "<PrintShiftY>", 0 },
+    { ConfigKey::PageWidth, "<PageSize><Width>", 72 },
+    { ConfigKey::PageHeight, "<PageSize><Height>", 76 },
+    { ConfigKey::PageWidthPI, "<PageSize><WidthPI>", 72 },
+    { ConfigKey::PageHeightPI, "<PageSize><HeightPI>", 76 },
+    { ConfigKey::DPI, "<DPI>", 203 },
+    { ConfigKey::Compress, "<Print><Compress>", 1 },
+    { ConfigKey::PagePI, "<PagePI>", 1 },
+    { ConfigKey::SerialNumber, "<Print><SerialNumber>", 1 },
+    { ConfigKey::SaveSerialNumber, "<Print><SaveSerialNumber>", 1 },
+    { ConfigKey::SaveSameNumber, "<Print><SaveSameNumber>", 1 },
+    { ConfigKey::SameNumber, "<Print><SameNumber>", 1 },
+    { ConfigKey::NetPort, "<Print><NetPort>", 10001 },
+    { ConfigKey::OutPaperSensor, "<Print><OutPaperSensor>", 1 },
+    { ConfigKey::CutterMode, "<CutterMode>", 0 },
+    { ConfigKey::CutterNum, "<CutterNum>", 0 },
+    { ConfigKey::RunMode, "<RunMode>", 0 },
 };
 
 constexpr bool KeysInEnumOrder()
@@ -331,27 +331,66 @@ ConfigStore& GlobalConfigStore()
     return store;
 }
 
-void Cfg_Open(const QString& userName, const QString& filePath) { GlobalConfigStore().Open(userName, filePath); }
-void Cfg_Close() { GlobalConfigStore().Close(); }
-QString Cfg_DefaultFilePath() { return ProgramDataFile(QStringLiteral("Pellanor.xml")); }
+void Cfg_Open(const QString& userName, const QString& filePath)
+{
+    GlobalConfigStore().Open(userName, filePath);
+}
+void Cfg_Close()
+{
+    GlobalConfigStore().Close();
+}
+QString Cfg_DefaultFilePath()
+{
+    return ProgramDataFile(QStringLiteral("Pellanor.xml"));
+}
 void Cfg_SetWriteFailureReport(ConfigWriteFailureReport report)
 {
     GlobalConfigStore().SetWriteFailureReport(std::move(report));
 }
 
-void Cfg_SetLastOpenFile(const QString& path) { GlobalConfigStore().SetLastOpenFile(path); }
-int Cfg_GetLastOpenFile(QStringList* out) { return GlobalConfigStore().GetLastOpenFile(out); }
-int Cfg_GetPrinterKind(QStringList* out) { return GlobalConfigStore().GetPrinterKind(out); }
-void Cfg_SetPrintWay(const QString& way) { GlobalConfigStore().SetPrintWay(way); }
-void Cfg_GetPrintWay(QString* out) { GlobalConfigStore().GetPrintWay(out); }
-QString Cfg_CachedPrintWay() { return GlobalConfigStore().CachedPrintWay(); }
-void Cfg_SetNetIP(unsigned value) { GlobalConfigStore().SetNetIP(value); }
-unsigned Cfg_GetNetIP() { return GlobalConfigStore().GetNetIP(); }
+void Cfg_SetLastOpenFile(const QString& path)
+{
+    GlobalConfigStore().SetLastOpenFile(path);
+}
+int Cfg_GetLastOpenFile(QStringList* out)
+{
+    return GlobalConfigStore().GetLastOpenFile(out);
+}
+int Cfg_GetPrinterKind(QStringList* out)
+{
+    return GlobalConfigStore().GetPrinterKind(out);
+}
+void Cfg_SetPrintWay(const QString& way)
+{
+    GlobalConfigStore().SetPrintWay(way);
+}
+void Cfg_GetPrintWay(QString* out)
+{
+    GlobalConfigStore().GetPrintWay(out);
+}
+QString Cfg_CachedPrintWay()
+{
+    return GlobalConfigStore().CachedPrintWay();
+}
+void Cfg_SetNetIP(unsigned value)
+{
+    GlobalConfigStore().SetNetIP(value);
+}
+unsigned Cfg_GetNetIP()
+{
+    return GlobalConfigStore().GetNetIP();
+}
 
-#define PELLANOR_CFG_SETTER(Name)                                                                  \
-    void Cfg_Set##Name(int value) { GlobalConfigStore().SetInt(ConfigKey::Name, value); }
-#define PELLANOR_CFG_INT(Name)                                                                     \
-    int Cfg_Get##Name() { return GlobalConfigStore().GetInt(ConfigKey::Name); }                    \
+#define PELLANOR_CFG_SETTER(Name)                                                                                      \
+    void Cfg_Set##Name(int value)                                                                                      \
+    {                                                                                                                  \
+        GlobalConfigStore().SetInt(ConfigKey::Name, value);                                                            \
+    }
+#define PELLANOR_CFG_INT(Name)                                                                                         \
+    int Cfg_Get##Name()                                                                                                \
+    {                                                                                                                  \
+        return GlobalConfigStore().GetInt(ConfigKey::Name);                                                            \
+    }                                                                                                                  \
     PELLANOR_CFG_SETTER(Name)
 
 PELLANOR_CFG_INT(Speed)

@@ -14,12 +14,34 @@ namespace pellanor {
 
 // The integer keys, each with its key text and default.
 enum class ConfigKey {
-    Speed, Density, Gap,
-    DTNetIP1, DTNetIP2, DTNetIP3, DTNetIP4, DTNetPort,
-    PageType, PrintMode1, PrintShiftX, PrintShiftY,
-    PageWidth, PageHeight, PageWidthPI, PageHeightPI, DPI,
-    Compress, PagePI, SerialNumber, SaveSerialNumber, SaveSameNumber, SameNumber,
-    NetPort, OutPaperSensor, CutterMode, CutterNum, RunMode,
+    Speed,
+    Density,
+    Gap,
+    DTNetIP1,
+    DTNetIP2,
+    DTNetIP3,
+    DTNetIP4,
+    DTNetPort,
+    PageType,
+    PrintMode1,
+    PrintShiftX,
+    PrintShiftY,
+    PageWidth,
+    PageHeight,
+    PageWidthPI,
+    PageHeightPI,
+    DPI,
+    Compress,
+    PagePI,
+    SerialNumber,
+    SaveSerialNumber,
+    SaveSameNumber,
+    SameNumber,
+    NetPort,
+    OutPaperSensor,
+    CutterMode,
+    CutterNum,
+    RunMode,
 };
 
 // Called when the settings file could not be written, with its path and the
@@ -113,32 +135,58 @@ QString Cfg_CachedPrintWay();
 void Cfg_SetNetIP(unsigned value);
 unsigned Cfg_GetNetIP();
 
-int Cfg_GetSpeed();            void Cfg_SetSpeed(int value);
-int Cfg_GetDensity();          void Cfg_SetDensity(int value);
-int Cfg_GetGap();              void Cfg_SetGap(int value);
-int Cfg_GetDTNetIP1();         void Cfg_SetDTNetIP1(int value);
-int Cfg_GetDTNetIP2();         void Cfg_SetDTNetIP2(int value);
-int Cfg_GetDTNetIP3();         void Cfg_SetDTNetIP3(int value);
-int Cfg_GetDTNetIP4();         void Cfg_SetDTNetIP4(int value);
-int Cfg_GetDTNetPort();        void Cfg_SetDTNetPort(int value);
-int Cfg_GetPageType();         void Cfg_SetPageType(int value);
-int Cfg_GetPrintMode1();       void Cfg_SetPrintMode1(int value);
-int Cfg_GetPrintShiftX();      void Cfg_SetPrintShiftX(int value);
-int Cfg_GetPrintShiftY();      void Cfg_SetPrintShiftY(int value);
-int Cfg_GetPageWidth();        void Cfg_SetPageWidth(int value);
-int Cfg_GetPageHeight();       void Cfg_SetPageHeight(int value);
-int Cfg_GetPageWidthPI();      void Cfg_SetPageWidthPI(int value);
-int Cfg_GetPageHeightPI();     void Cfg_SetPageHeightPI(int value);
-int Cfg_GetDPI();              void Cfg_SetDPI(int value);
-int Cfg_GetCompress();         void Cfg_SetCompress(int value);
-int Cfg_GetPagePI();           void Cfg_SetPagePI(int value);
-int Cfg_GetSerialNumber();     void Cfg_SetSerialNumber(int value);
-int Cfg_GetSaveSerialNumber(); void Cfg_SetSaveSerialNumber(int value);
-int Cfg_GetSaveSameNumber();   void Cfg_SetSaveSameNumber(int value);
-int Cfg_GetSameNumber();       void Cfg_SetSameNumber(int value);
-int Cfg_GetNetPort();          void Cfg_SetNetPort(int value);
-int Cfg_GetOutPaperSensor();   void Cfg_SetOutPaperSensor(int value);
-int Cfg_GetRunMode();          void Cfg_SetRunMode(int value);
+int Cfg_GetSpeed();
+void Cfg_SetSpeed(int value);
+int Cfg_GetDensity();
+void Cfg_SetDensity(int value);
+int Cfg_GetGap();
+void Cfg_SetGap(int value);
+int Cfg_GetDTNetIP1();
+void Cfg_SetDTNetIP1(int value);
+int Cfg_GetDTNetIP2();
+void Cfg_SetDTNetIP2(int value);
+int Cfg_GetDTNetIP3();
+void Cfg_SetDTNetIP3(int value);
+int Cfg_GetDTNetIP4();
+void Cfg_SetDTNetIP4(int value);
+int Cfg_GetDTNetPort();
+void Cfg_SetDTNetPort(int value);
+int Cfg_GetPageType();
+void Cfg_SetPageType(int value);
+int Cfg_GetPrintMode1();
+void Cfg_SetPrintMode1(int value);
+int Cfg_GetPrintShiftX();
+void Cfg_SetPrintShiftX(int value);
+int Cfg_GetPrintShiftY();
+void Cfg_SetPrintShiftY(int value);
+int Cfg_GetPageWidth();
+void Cfg_SetPageWidth(int value);
+int Cfg_GetPageHeight();
+void Cfg_SetPageHeight(int value);
+int Cfg_GetPageWidthPI();
+void Cfg_SetPageWidthPI(int value);
+int Cfg_GetPageHeightPI();
+void Cfg_SetPageHeightPI(int value);
+int Cfg_GetDPI();
+void Cfg_SetDPI(int value);
+int Cfg_GetCompress();
+void Cfg_SetCompress(int value);
+int Cfg_GetPagePI();
+void Cfg_SetPagePI(int value);
+int Cfg_GetSerialNumber();
+void Cfg_SetSerialNumber(int value);
+int Cfg_GetSaveSerialNumber();
+void Cfg_SetSaveSerialNumber(int value);
+int Cfg_GetSaveSameNumber();
+void Cfg_SetSaveSameNumber(int value);
+int Cfg_GetSameNumber();
+void Cfg_SetSameNumber(int value);
+int Cfg_GetNetPort();
+void Cfg_SetNetPort(int value);
+int Cfg_GetOutPaperSensor();
+void Cfg_SetOutPaperSensor(int value);
+int Cfg_GetRunMode();
+void Cfg_SetRunMode(int value);
 void Cfg_SetCutterMode(int value);
 void Cfg_SetCutterNum(int value);
 

@@ -35,7 +35,11 @@ public:
 
     // The main window's action of a command id, for the label view's context
     // menu (cut 32819, copy 32820, paste 32821); null without one.
-    virtual QAction* CommandAction(int id) const { (void)id; return nullptr; }
+    virtual QAction* CommandAction(int id) const
+    {
+        (void)id;
+        return nullptr;
+    }
 
     // Progress notes of long operations; the application may ignore them.
     virtual void Trace(const char* text) { (void)text; }

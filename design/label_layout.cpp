@@ -33,8 +33,8 @@ std::optional<LabelFit> FitLabel(QSizeF labelMm, QSizeF area, float zoom)
     height *= zoom;
     // A scale of 0 or less would reach the mouse arithmetic, the rulers and
     // the engine; such an area keeps the last layout.
-    if (!(width >= 1.0f) || !(height >= 1.0f) || !std::isfinite(width) || !std::isfinite(height)
-        || width > 1.0e7f || height > 1.0e7f)
+    if (!(width >= 1.0f) || !(height >= 1.0f) || !std::isfinite(width) || !std::isfinite(height) || width > 1.0e7f
+        || height > 1.0e7f)
         return std::nullopt;
     LabelFit fit;
     fit.pixelsPerMmX = width / w;
@@ -67,8 +67,8 @@ std::optional<float> ZoomForRect(int clientWidth, int x1, int x2)
     return static_cast<float>(clientWidth) / static_cast<float>(span);
 }
 
-std::vector<PaperArea> PaperAreas(const PageAttribBlock& page, QSize labelPixels, float pixelsPerMmX,
-    float pixelsPerMmY)
+std::vector<PaperArea> PaperAreas(
+    const PageAttribBlock& page, QSize labelPixels, float pixelsPerMmX, float pixelsPerMmY)
 {
     const int w = labelPixels.width();
     const int h = labelPixels.height();
@@ -127,8 +127,7 @@ LayerPlacement PlaceLayer(int kind, const PageAttribBlock& page)
         placement.width = page.RightLaceWidth;
         placement.repeated = true;
         break;
-    default:
-        break;
+    default: break;
     }
     if (placement.repeated)
         placement.repeatHeightMm = static_cast<int>(page.LabelSizeHeight);

@@ -21,7 +21,7 @@ namespace pellanor {
 QSizeF LabelSizeMm(const PageAttribBlock& page);
 
 struct LabelFit {
-    QRect rect;          // (0, 0, width, height), sides truncated
+    QRect rect; // (0, 0, width, height), sides truncated
     float pixelsPerMmX;
     float pixelsPerMmY;
 };
@@ -56,8 +56,8 @@ inline const QColor kPaperGrey(192, 192, 192);
 // The paper and label areas of a page drawn in a label rectangle of
 // labelPixels at the given scale, bottom first: wide paper in grey with the
 // label in white on it, or the white label, or the white cells of a sheet.
-std::vector<PaperArea> PaperAreas(const PageAttribBlock& page, QSize labelPixels, float pixelsPerMmX,
-    float pixelsPerMmY);
+std::vector<PaperArea> PaperAreas(
+    const PageAttribBlock& page, QSize labelPixels, float pixelsPerMmX, float pixelsPerMmY);
 
 // Where a page picture layer sits, in mm; repeated layers tile down to
 // repeatHeightMm.

@@ -11,16 +11,12 @@ void DrawBackdrop(QPainter& painter, const RenderSnapshot& snapshot)
 {
     const QRect fill(QPoint(0, 0), snapshot.clientSize);
     switch (snapshot.backdrop) {
-    case ViewBackdrop::PrintTemplate:
-        painter.fillRect(fill, QColor(130, 130, 100));
-        break;
+    case ViewBackdrop::PrintTemplate: painter.fillRect(fill, QColor(130, 130, 100)); break;
     case ViewBackdrop::CurrentOfMany:
         painter.fillRect(fill, QColor(200, 100, 50));
         painter.fillRect(fill.adjusted(3, 3, -3, -3), QColor(100, 100, 100));
         break;
-    case ViewBackdrop::Plain:
-        painter.fillRect(fill, QColor(100, 100, 100));
-        break;
+    case ViewBackdrop::Plain: painter.fillRect(fill, QColor(100, 100, 100)); break;
     }
 }
 

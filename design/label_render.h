@@ -18,7 +18,7 @@ namespace pellanor {
 
 // The background around the label.
 enum class ViewBackdrop {
-    Plain,        // RGB(100, 100, 100)
+    Plain, // RGB(100, 100, 100)
     CurrentOfMany, // a 3 pixel RGB(200, 100, 50) frame marks the current label of several
     PrintTemplate, // RGB(130, 130, 100)
 };
@@ -37,7 +37,7 @@ struct RenderSnapshot {
     float pixelsPerMmX = 0.0f;
     float pixelsPerMmY = 0.0f;
     bool showGrid = false;
-    std::vector<elemiq::ComponentHandle> layers;     // drawn first, in order
+    std::vector<elemiq::ComponentHandle> layers; // drawn first, in order
     std::vector<elemiq::ComponentHandle> components; // drawing order
     std::vector<OrderNumber> orderNumbers;
     std::optional<QRect> band; // dotted outline (rubber band, zoom rectangle)

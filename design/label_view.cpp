@@ -161,8 +161,8 @@ void CLabelView::AddBackgroundLayer(int kind, const std::vector<std::uint8_t>& i
 {
     BackgroundLayer layer;
     layer.kind = kind;
-    layer.picture = CreatePictureComponent(10.0f, 10.0f, m_pixelsPerMmX, m_pixelsPerMmY,
-        static_cast<float>(Model().DotsPerMm()));
+    layer.picture
+        = CreatePictureComponent(10.0f, 10.0f, m_pixelsPerMmX, m_pixelsPerMmY, static_cast<float>(Model().DotsPerMm()));
     if (!layer.picture)
         return;
     const elemiq::ComponentHandle handle = layer.picture->Component();
@@ -442,7 +442,8 @@ void CLabelView::RequestRender()
     // give one frame.
     m_renderQueued = true;
     QMetaObject::invokeMethod(
-        this, [this] {
+        this,
+        [this] {
             m_renderQueued = false;
             StartRender();
         },
@@ -498,11 +499,10 @@ void CLabelView::paintEvent(QPaintEvent*)
     painter.drawImage(0, 0, m_frame);
     // Until the frame of a new size comes, the rest stays in the backdrop colour.
     if (m_frame.width() < client.width())
-        painter.fillRect(QRect(m_frame.width(), 0, client.width() - m_frame.width(), client.height()),
-            kEmptyViewColor);
+        painter.fillRect(QRect(m_frame.width(), 0, client.width() - m_frame.width(), client.height()), kEmptyViewColor);
     if (m_frame.height() < client.height())
-        painter.fillRect(QRect(0, m_frame.height(), client.width(), client.height() - m_frame.height()),
-            kEmptyViewColor);
+        painter.fillRect(
+            QRect(0, m_frame.height(), client.width(), client.height() - m_frame.height()), kEmptyViewColor);
 }
 
 void CLabelView::resizeEvent(QResizeEvent* event)

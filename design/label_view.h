@@ -170,7 +170,7 @@ private:
     int m_dpi = 0;
 
     QImage m_frame;
-    bool m_rendering = false;    // the worker draws a frame
+    bool m_rendering = false; // the worker draws a frame
     bool m_renderWanted = false; // a frame of a newer state is wanted
     bool m_renderQueued = false; // a start is queued in the event loop
     std::uint64_t m_generation = 0; // frames of older generations are dropped

@@ -4,7 +4,8 @@
 
 namespace pellanor {
 
-PaintWorker::PaintWorker(std::function<void()> frameDone) : m_frameDone(std::move(frameDone)), m_thread([this] { Run(); })
+PaintWorker::PaintWorker(std::function<void()> frameDone)
+    : m_frameDone(std::move(frameDone)), m_thread([this] { Run(); })
 {
 }
 

@@ -14,7 +14,7 @@ namespace pellanor {
 
 struct RulerTick {
     int position; // pixels along the ruler
-    int depth;    // where the tick starts across the ruler; it runs to the far edge
+    int depth; // where the tick starts across the ruler; it runs to the far edge
     std::optional<int> number; // millimetres, on the full ticks
 };
 

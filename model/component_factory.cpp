@@ -65,14 +65,15 @@ std::unique_ptr<CComponentManager> CloneByKind(CComponentManager* source, LabelC
     if (!source)
         return nullptr;
     // RFID components are never copied.
-    return VisitManager(*source, ManagerVisitor{
-        [](CComponentManager&) -> std::unique_ptr<CComponentManager> { return nullptr; },
-        [](CRfidManager&) -> std::unique_ptr<CComponentManager> { return nullptr; },
-        [&](auto& typed) -> std::unique_ptr<CComponentManager> {
-            using Manager = std::remove_reference_t<decltype(typed)>;
-            return std::make_unique<Manager>(typed, context);
-        },
-    });
+    return VisitManager(*source,
+        ManagerVisitor {
+            [](CComponentManager&) -> std::unique_ptr<CComponentManager> { return nullptr; },
+            [](CRfidManager&) -> std::unique_ptr<CComponentManager> { return nullptr; },
+            [&](auto& typed) -> std::unique_ptr<CComponentManager> {
+                using Manager = std::remove_reference_t<decltype(typed)>;
+                return std::make_unique<Manager>(typed, context);
+            },
+        });
 }
 
 void PrepareEngineComponent(ComponentHandle component, float scaleX, float scaleY, float resolution, bool runMode)
@@ -84,8 +85,8 @@ void PrepareEngineComponent(ComponentHandle component, float scaleX, float scale
 }
 
 template <class Manager>
-std::unique_ptr<CComponentManager> CreateShape(ComponentHandle component, float scaleX, float scaleY,
-    float resolution, bool pull)
+std::unique_ptr<CComponentManager> CreateShape(
+    ComponentHandle component, float scaleX, float scaleY, float resolution, bool pull)
 {
     PrepareEngineComponent(component, scaleX, scaleY, resolution, true);
     auto manager = std::make_unique<Manager>();
@@ -105,8 +106,8 @@ void EraseAll(ComponentManagerList& list, CComponentManager* entry)
 
 // Factories
 
-std::unique_ptr<CComponentManager> CreateTextComponent(float x, float y, float scaleX, float scaleY,
-    float resolution, const QString* content)
+std::unique_ptr<CComponentManager> CreateTextComponent(
+    float x, float y, float scaleX, float scaleY, float resolution, const QString* content)
 {
     const QString text = ContentOrDefault(content, kDefaultTextContent);
     const ComponentHandle component = QVZ_AddText(nullptr, x, y);
@@ -119,8 +120,8 @@ std::unique_ptr<CComponentManager> CreateTextComponent(float x, float y, float s
     return manager;
 }
 
-std::unique_ptr<CComponentManager> CreateCodebarComponent(float x, float y, float scaleX,
-    float scaleY, float resolution, const QString* content)
+std::unique_ptr<CComponentManager> CreateCodebarComponent(
+    float x, float y, float scaleX, float scaleY, float resolution, const QString* content)
 {
     const QString text = ContentOrDefault(content, kDefaultCodebarContent);
     const ComponentHandle component = QVZ_AddCodebar(nullptr, x, y);
@@ -135,8 +136,8 @@ std::unique_ptr<CComponentManager> CreateCodebarComponent(float x, float y, floa
     return manager;
 }
 
-std::unique_ptr<CComponentManager> CreateRfidComponent(float x, float y, float scaleX,
-    float scaleY, float resolution, const QString* content)
+std::unique_ptr<CComponentManager> CreateRfidComponent(
+    float x, float y, float scaleX, float scaleY, float resolution, const QString* content)
 {
     const QString text = ContentOrDefault(content, kDefaultRfidContent);
     const ComponentHandle component = QVZ_AddRfid(nullptr, x, y);
@@ -151,26 +152,26 @@ std::unique_ptr<CComponentManager> CreateRfidComponent(float x, float y, float s
     return manager;
 }
 
-std::unique_ptr<CComponentManager> CreateLineComponent(float x, float y, float scaleX,
-    float scaleY, float resolution, const QString*)
+std::unique_ptr<CComponentManager> CreateLineComponent(
+    float x, float y, float scaleX, float scaleY, float resolution, const QString*)
 {
     return CreateShape<CLineManager>(QVZ_AddLine(nullptr, x, y), scaleX, scaleY, resolution, true);
 }
 
-std::unique_ptr<CComponentManager> CreateBoxComponent(float x, float y, float scaleX,
-    float scaleY, float resolution, const QString*)
+std::unique_ptr<CComponentManager> CreateBoxComponent(
+    float x, float y, float scaleX, float scaleY, float resolution, const QString*)
 {
     return CreateShape<CBoxManager>(QVZ_AddBox(nullptr, x, y), scaleX, scaleY, resolution, true);
 }
 
-std::unique_ptr<CComponentManager> CreateEllipseComponent(float x, float y, float scaleX,
-    float scaleY, float resolution, const QString*)
+std::unique_ptr<CComponentManager> CreateEllipseComponent(
+    float x, float y, float scaleX, float scaleY, float resolution, const QString*)
 {
     return CreateShape<CEllipseManager>(QVZ_AddEllipse(nullptr, x, y), scaleX, scaleY, resolution, true);
 }
 
-std::unique_ptr<CComponentManager> CreatePictureComponent(float x, float y, float scaleX,
-    float scaleY, float resolution, const QString*)
+std::unique_ptr<CComponentManager> CreatePictureComponent(
+    float x, float y, float scaleX, float scaleY, float resolution, const QString*)
 {
     return CreateShape<CPictureManager>(QVZ_AddPicture(nullptr, x, y), scaleX, scaleY, resolution, false);
 }
@@ -182,8 +183,8 @@ std::unique_ptr<CComponentManager> CloneComponentManager(CComponentManager* sour
     return CloneByKind(source, LabelContext::WorkingCopy);
 }
 
-std::unique_ptr<CComponentManager> CloneComponentToLabel(CComponentManager* source, float scaleX, float scaleY,
-    float resolution)
+std::unique_ptr<CComponentManager> CloneComponentToLabel(
+    CComponentManager* source, float scaleX, float scaleY, float resolution)
 {
     auto clone = CloneByKind(source, LabelContext::Label);
     if (!clone)
@@ -200,23 +201,24 @@ int CopyComponentManager(CComponentManager* destination, CComponentManager* sour
     if (!destination || !source || destination->Kind() != source->Kind())
         return -1;
     // The kinds agree, so the destination is of the source's class.
-    return VisitManager(*source, ManagerVisitor{
-        [](CComponentManager&) { return -1; },
-        [](CRfidManager&) { return -1; }, // never snapshotted
-        [&](CPictureManager& typed) {
-            static_cast<CPictureManager*>(destination)->CopyFrom(typed);
-            return 0;
-        },
-        [&](CCodebarManager& typed) {
-            static_cast<CCodebarManager*>(destination)->CopyFrom(typed, CCodebarManager::KeepSource);
-            return 0;
-        },
-        [&](auto& typed) {
-            using Manager = std::remove_reference_t<decltype(typed)>;
-            static_cast<Manager*>(destination)->CopyFrom(typed, Manager::PullSource);
-            return 0;
-        },
-    });
+    return VisitManager(*source,
+        ManagerVisitor {
+            [](CComponentManager&) { return -1; },
+            [](CRfidManager&) { return -1; }, // never snapshotted
+            [&](CPictureManager& typed) {
+                static_cast<CPictureManager*>(destination)->CopyFrom(typed);
+                return 0;
+            },
+            [&](CCodebarManager& typed) {
+                static_cast<CCodebarManager*>(destination)->CopyFrom(typed, CCodebarManager::KeepSource);
+                return 0;
+            },
+            [&](auto& typed) {
+                using Manager = std::remove_reference_t<decltype(typed)>;
+                static_cast<Manager*>(destination)->CopyFrom(typed, Manager::PullSource);
+                return 0;
+            },
+        });
 }
 
 // Copy functions
@@ -269,8 +271,8 @@ std::vector<CComponentManager*> DependencyOrder(const std::vector<CComponentMana
 {
     // Without links (the usual label) and repeats the order is the starts'
     // own.
-    const bool linked = std::any_of(starts.begin(), starts.end(),
-        [](CComponentManager* m) { return m && !m->GetDependentList().empty(); });
+    const bool linked = std::any_of(
+        starts.begin(), starts.end(), [](CComponentManager* m) { return m && !m->GetDependentList().empty(); });
     if (!linked) {
         std::vector<CComponentManager*> sorted(starts);
         std::sort(sorted.begin(), sorted.end());
@@ -341,7 +343,7 @@ void RefreshComponentContent(CComponentManager* manager, const QString* text)
     if (!manager)
         return;
     Evaluate(manager, text);
-    for (CComponentManager* dependent : DependencyOrder({manager}))
+    for (CComponentManager* dependent : DependencyOrder({ manager }))
         if (dependent != manager)
             Evaluate(dependent, nullptr);
 }

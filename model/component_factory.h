@@ -23,20 +23,20 @@ namespace pellanor {
 // truncated). Text, barcode and RFID take a content (null: the default
 // content); the others ignore it. Contents longer than 2047 characters are
 // cut. The caller owns the new manager.
-std::unique_ptr<CComponentManager> CreateTextComponent(float x, float y, float scaleX,
-    float scaleY, float resolution, const QString* content = nullptr);
-std::unique_ptr<CComponentManager> CreateCodebarComponent(float x, float y, float scaleX,
-    float scaleY, float resolution, const QString* content = nullptr);
-std::unique_ptr<CComponentManager> CreateRfidComponent(float x, float y, float scaleX,
-    float scaleY, float resolution, const QString* content = nullptr);
-std::unique_ptr<CComponentManager> CreateLineComponent(float x, float y, float scaleX,
-    float scaleY, float resolution, const QString* content = nullptr);
-std::unique_ptr<CComponentManager> CreateBoxComponent(float x, float y, float scaleX,
-    float scaleY, float resolution, const QString* content = nullptr);
-std::unique_ptr<CComponentManager> CreateEllipseComponent(float x, float y, float scaleX,
-    float scaleY, float resolution, const QString* content = nullptr);
-std::unique_ptr<CComponentManager> CreatePictureComponent(float x, float y, float scaleX,
-    float scaleY, float resolution, const QString* content = nullptr);
+std::unique_ptr<CComponentManager> CreateTextComponent(
+    float x, float y, float scaleX, float scaleY, float resolution, const QString* content = nullptr);
+std::unique_ptr<CComponentManager> CreateCodebarComponent(
+    float x, float y, float scaleX, float scaleY, float resolution, const QString* content = nullptr);
+std::unique_ptr<CComponentManager> CreateRfidComponent(
+    float x, float y, float scaleX, float scaleY, float resolution, const QString* content = nullptr);
+std::unique_ptr<CComponentManager> CreateLineComponent(
+    float x, float y, float scaleX, float scaleY, float resolution, const QString* content = nullptr);
+std::unique_ptr<CComponentManager> CreateBoxComponent(
+    float x, float y, float scaleX, float scaleY, float resolution, const QString* content = nullptr);
+std::unique_ptr<CComponentManager> CreateEllipseComponent(
+    float x, float y, float scaleX, float scaleY, float resolution, const QString* content = nullptr);
+std::unique_ptr<CComponentManager> CreatePictureComponent(
+    float x, float y, float scaleX, float scaleY, float resolution, const QString* content = nullptr);
 
 // The default contents of the factories.
 inline constexpr char16_t kDefaultTextContent[] = u"样本文本本\n\r";
@@ -48,7 +48,8 @@ inline constexpr char16_t kDefaultRfidContent[] = u"RFID";
 std::unique_ptr<CComponentManager> CloneComponentManager(CComponentManager* source);
 // A live copy for a label, scaled, set to the resolution, with
 // its content evaluated and encoded; null for an RFID manager or null.
-std::unique_ptr<CComponentManager> CloneComponentToLabel(CComponentManager* source, float scaleX, float scaleY, float resolution);
+std::unique_ptr<CComponentManager> CloneComponentToLabel(
+    CComponentManager* source, float scaleX, float scaleY, float resolution);
 // The copy function of the pair's kind; -1 and nothing copied when the kinds
 // differ, the pair is RFID (never snapshotted) or either is null; else 0.
 int CopyComponentManager(CComponentManager* destination, CComponentManager* source);

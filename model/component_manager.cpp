@@ -2,7 +2,6 @@
 
 #include "platform/feedwel/feedwel.h"
 
-
 namespace pellanor {
 
 CComponentManager::~CComponentManager()
@@ -38,8 +37,8 @@ void CComponentManager::MoveFinish()
     PullAttrib();
 }
 
-std::optional<std::string> CComponentManager::GeneratePrintInstruct(int mode, const QString& content, float x,
-    float y, int rotation) const
+std::optional<std::string> CComponentManager::GeneratePrintInstruct(
+    int mode, const QString& content, float x, float y, int rotation) const
 {
     std::string command;
     if (elemiq::QVZ_GeneratePrintInstruct(m_component, &command, mode, content, x, y, rotation) != 0)

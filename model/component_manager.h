@@ -118,8 +118,8 @@ public:
     void MoveFinish();
     // The printer commands of the component (mode 0 print job, 1 print
     // template); nothing when the engine cannot make them.
-    std::optional<std::string> GeneratePrintInstruct(int mode, const QString& content, float x, float y,
-        int rotation) const;
+    std::optional<std::string> GeneratePrintInstruct(
+        int mode, const QString& content, float x, float y, int rotation) const;
 
     // Gives the manager its engine component and data-source manager, which
     // it releases when it is destroyed (the factory functions use it).

@@ -41,7 +41,7 @@ void WriteKindAndRecord(ByteWriter& out, ComponentKind kind, const Record& recor
 template <class Record, class Getter>
 Record EngineOrLocal(ComponentHandle component, const Record* local, Getter get)
 {
-    Record record{};
+    Record record {};
     if (get(component, &record))
         return record;
     if (local)
@@ -122,17 +122,15 @@ void SaveCodebarRecord(CCodebarManager& manager, ByteWriter& out)
 void SaveLineRecord(CLineManager& manager, ByteWriter& out)
 {
     WriteKindAndRecord(out, KIND_LINE,
-        EngineOrLocal(manager.Component(), manager.Attrib(), [](ComponentHandle h, LineAttribBlock* r) {
-            return QVZ_GetLineAttrib(h, r);
-        }));
+        EngineOrLocal(manager.Component(), manager.Attrib(),
+            [](ComponentHandle h, LineAttribBlock* r) { return QVZ_GetLineAttrib(h, r); }));
 }
 
 void SaveBoxRecord(CBoxManager& manager, ByteWriter& out)
 {
     WriteKindAndRecord(out, KIND_BOX,
-        EngineOrLocal(manager.Component(), manager.Attrib(), [](ComponentHandle h, BoxAttribBlock* r) {
-            return QVZ_GetBoxAttrib(h, r);
-        }));
+        EngineOrLocal(manager.Component(), manager.Attrib(),
+            [](ComponentHandle h, BoxAttribBlock* r) { return QVZ_GetBoxAttrib(h, r); }));
 }
 
 void SaveEllipseRecord(CEllipseManager& manager, ByteWriter& out)
@@ -145,9 +143,8 @@ void SaveEllipseRecord(CEllipseManager& manager, ByteWriter& out)
 void SavePictureRecord(CPictureManager& manager, ByteWriter& out)
 {
     WriteKindAndRecord(out, KIND_PICTURE,
-        EngineOrLocal(manager.Component(), manager.Attrib(), [](ComponentHandle h, PictureAttribBlock* r) {
-            return QVZ_GetPictureAttrib(h, r);
-        }));
+        EngineOrLocal(manager.Component(), manager.Attrib(),
+            [](ComponentHandle h, PictureAttribBlock* r) { return QVZ_GetPictureAttrib(h, r); }));
     PictureSourceBlock source = manager.Source();
     source.Data = 0;
     source.DatabaseSlot = 0;
@@ -162,15 +159,14 @@ void SavePictureRecord(CPictureManager& manager, ByteWriter& out)
 
 void SaveComponentRecord(CComponentManager& manager, ByteWriter& out)
 {
-    VisitManager(manager, ManagerVisitor{
-        [&](CTextManager& m) { SaveTextRecord(m, out); },
-        [&](CCodebarManager& m) { SaveCodebarRecord(m, out); },
-        [&](CLineManager& m) { SaveLineRecord(m, out); },
-        [&](CBoxManager& m) { SaveBoxRecord(m, out); },
-        [&](CEllipseManager& m) { SaveEllipseRecord(m, out); },
-        [&](CPictureManager& m) { SavePictureRecord(m, out); },
-        [](CComponentManager&) { }, // RFID components are not stored
-    });
+    VisitManager(manager,
+        ManagerVisitor {
+            [&](CTextManager& m) { SaveTextRecord(m, out); }, [&](CCodebarManager& m) { SaveCodebarRecord(m, out); },
+            [&](CLineManager& m) { SaveLineRecord(m, out); }, [&](CBoxManager& m) { SaveBoxRecord(m, out); },
+            [&](CEllipseManager& m) { SaveEllipseRecord(m, out); },
+            [&](CPictureManager& m) { SavePictureRecord(m, out); },
+            [](CComponentManager&) {}, // RFID components are not stored
+        });
 }
 
 bool LoadTextRecord(CTextManager& target, ByteReader& in)
@@ -207,9 +203,18 @@ bool LoadShapeRecord(Manager& target, ByteReader& in)
 
 } // namespace
 
-bool LoadLineRecord(CLineManager& target, ByteReader& in) { return LoadShapeRecord(target, in); }
-bool LoadBoxRecord(CBoxManager& target, ByteReader& in) { return LoadShapeRecord(target, in); }
-bool LoadEllipseRecord(CEllipseManager& target, ByteReader& in) { return LoadShapeRecord(target, in); }
+bool LoadLineRecord(CLineManager& target, ByteReader& in)
+{
+    return LoadShapeRecord(target, in);
+}
+bool LoadBoxRecord(CBoxManager& target, ByteReader& in)
+{
+    return LoadShapeRecord(target, in);
+}
+bool LoadEllipseRecord(CEllipseManager& target, ByteReader& in)
+{
+    return LoadShapeRecord(target, in);
+}
 
 bool LoadPictureRecord(CPictureManager& target, ByteReader& in, PictureBudget* budget)
 {
@@ -237,15 +242,16 @@ bool LoadPictureRecord(CPictureManager& target, ByteReader& in, PictureBudget* b
 
 bool LoadComponentRecord(CComponentManager& target, ByteReader& in, PictureBudget* budget)
 {
-    return VisitManager(target, ManagerVisitor{
-        [&](CTextManager& m) { return LoadTextRecord(m, in); },
-        [&](CCodebarManager& m) { return LoadCodebarRecord(m, in); },
-        [&](CLineManager& m) { return LoadLineRecord(m, in); },
-        [&](CBoxManager& m) { return LoadBoxRecord(m, in); },
-        [&](CEllipseManager& m) { return LoadEllipseRecord(m, in); },
-        [&](CPictureManager& m) { return LoadPictureRecord(m, in, budget); },
-        [](CComponentManager&) { return false; },
-    });
+    return VisitManager(target,
+        ManagerVisitor {
+            [&](CTextManager& m) { return LoadTextRecord(m, in); },
+            [&](CCodebarManager& m) { return LoadCodebarRecord(m, in); },
+            [&](CLineManager& m) { return LoadLineRecord(m, in); },
+            [&](CBoxManager& m) { return LoadBoxRecord(m, in); },
+            [&](CEllipseManager& m) { return LoadEllipseRecord(m, in); },
+            [&](CPictureManager& m) { return LoadPictureRecord(m, in, budget); },
+            [](CComponentManager&) { return false; },
+        });
 }
 
 void CTextManager::LoadFromFile(ByteReader& reader)

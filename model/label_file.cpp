@@ -80,8 +80,7 @@ QImage PagePicture(const CLabelModel& label, PageImageIndex index, std::int32_t 
 // A lace: the picture as wide as the lace, its height following the
 // picture's aspect, repeated from the top of the label down to the label's
 // height in whole millimetres, the last copy cut there.
-void DrawLace(QPainter& painter, const QImage& picture, float leftMm, float widthMm, float labelHeightMm,
-    int dotsPerMm)
+void DrawLace(QPainter& painter, const QImage& picture, float leftMm, float widthMm, float labelHeightMm, int dotsPerMm)
 {
     if (picture.isNull() || !(widthMm > 0) || !std::isfinite(leftMm) || !std::isfinite(labelHeightMm))
         return;
@@ -273,17 +272,10 @@ OpenedLabelFile ParseLabelFile(const QString& path, const LabelReadOptions& opti
 void ReportOpenedLabelFile(const QString& path, const OpenedLabelFile& opened)
 {
     switch (opened.status) {
-    case LabelFileStatus::NoExtension:
-        Prompts().ShowMessage(QString::fromUtf16(kUnknownFileMessage));
-        return;
-    case LabelFileStatus::Unreadable:
-        ReportUnreadableLabelFile(path);
-        return;
-    case LabelFileStatus::OtherFile:
-        Cfg_SetLastOpenFile(path);
-        return;
-    case LabelFileStatus::Read:
-        break;
+    case LabelFileStatus::NoExtension: Prompts().ShowMessage(QString::fromUtf16(kUnknownFileMessage)); return;
+    case LabelFileStatus::Unreadable: ReportUnreadableLabelFile(path); return;
+    case LabelFileStatus::OtherFile: Cfg_SetLastOpenFile(path); return;
+    case LabelFileStatus::Read: break;
     }
     Cfg_SetLastOpenFile(path);
     for (int i = 0; i < opened.missingDatabases; ++i)

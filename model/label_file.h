@@ -53,10 +53,10 @@ bool WriteBinaryContainer(const std::vector<CLabelModel*>& labels, const QString
 
 // How reading a label file by its path went.
 enum class LabelFileStatus {
-    Read,          // the file was read (see damaged)
-    NoExtension,   // the name has no extension: nothing read
-    OtherFile,     // an extension the reader does not read: nothing read
-    Unreadable,    // the file cannot be opened, or is too large
+    Read, // the file was read (see damaged)
+    NoExtension, // the name has no extension: nothing read
+    OtherFile, // an extension the reader does not read: nothing read
+    Unreadable, // the file cannot be opened, or is too large
 };
 
 // What reading a label file gave: the labels and what the user should hear
@@ -66,10 +66,10 @@ struct OpenedLabelFile {
     std::vector<std::unique_ptr<CLabelModel>> labels;
     LabelFileStatus status = LabelFileStatus::Read;
     bool printTemplate = false; // a ".PWB" file
-    bool damaged = false;       // the labels read before the damage are kept
-    int missingDatabases = 0;   // labels whose first database file does not exist
+    bool damaged = false; // the labels read before the damage are kept
+    int missingDatabases = 0; // labels whose first database file does not exist
     QStringList failedConnections; // connections that would not connect, label by label
-    bool picturesHidden = false;   // pictures too large to decode are shown as missing
+    bool picturesHidden = false; // pictures too large to decode are shown as missing
 };
 // The extension of a label file's name, upper-cased: the text after the last
 // "." of the file name; a null string when the name has none.

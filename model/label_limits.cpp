@@ -26,8 +26,8 @@ std::int64_t PictureDecodedBytes(std::span<const std::uint8_t> bytes)
 {
     if (bytes.empty())
         return -1;
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-        static_cast<qsizetype>(bytes.size()));
+    QByteArray data
+        = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
@@ -38,8 +38,8 @@ QImage DecodeBoundedPicture(std::span<const std::uint8_t> bytes)
 {
     if (bytes.empty())
         return {};
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-        static_cast<qsizetype>(bytes.size()));
+    QByteArray data
+        = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);

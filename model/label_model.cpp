@@ -278,10 +278,8 @@ CComponentManager* CLabelModel::AddComponentOfKind(ComponentKind kind)
     }
     case KIND_LINE: return AppendComponent(CreateLineComponent(0, 0, kReaderScale.x, kReaderScale.y, resolution));
     case KIND_BOX: return AppendComponent(CreateBoxComponent(0, 0, kReaderScale.x, kReaderScale.y, resolution));
-    case KIND_ELLIPSE:
-        return AppendComponent(CreateEllipseComponent(0, 0, kReaderScale.x, kReaderScale.y, resolution));
-    case KIND_PICTURE:
-        return AppendComponent(CreatePictureComponent(0, 0, kReaderScale.x, kReaderScale.y, resolution));
+    case KIND_ELLIPSE: return AppendComponent(CreateEllipseComponent(0, 0, kReaderScale.x, kReaderScale.y, resolution));
+    case KIND_PICTURE: return AppendComponent(CreatePictureComponent(0, 0, kReaderScale.x, kReaderScale.y, resolution));
     case KIND_RFID: return AppendComponent(CreateRfidComponent(0, 0, kReaderScale.x, kReaderScale.y, resolution));
     default: return nullptr;
     }

@@ -38,14 +38,14 @@ inline constexpr int kNewTextContentId = 40047;
 // What an operation on a label changed; a listener gets one notice per
 // operation (or per batch, see CLabelModel::ChangeBatch).
 enum LabelChange : unsigned {
-    LABEL_CHANGED_COMPONENTS = 1u << 0,     // components added, deleted, edited, linked or evaluated
+    LABEL_CHANGED_COMPONENTS = 1u << 0, // components added, deleted, edited, linked or evaluated
     LABEL_CHANGED_SELECTION = 1u << 1,
-    LABEL_CHANGED_PAGE = 1u << 2,           // the page record
+    LABEL_CHANGED_PAGE = 1u << 2, // the page record
     LABEL_CHANGED_PRINT_SETTINGS = 1u << 3,
-    LABEL_CHANGED_CONNECTIONS = 1u << 4,    // the connection list or a connection's record position
-    LABEL_CHANGED_PICTURES = 1u << 5,       // the page pictures
+    LABEL_CHANGED_CONNECTIONS = 1u << 4, // the connection list or a connection's record position
+    LABEL_CHANGED_PICTURES = 1u << 5, // the page pictures
     LABEL_CHANGED_MODIFIED = 1u << 6,
-    LABEL_CHANGED_UNDO_STATE = 1u << 7,     // what can be undone or redone
+    LABEL_CHANGED_UNDO_STATE = 1u << 7, // what can be undone or redone
 };
 
 // A component's number within its label: from 1, never given to another

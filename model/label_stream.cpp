@@ -43,10 +43,8 @@ bool IsComponentTag(std::uint32_t tag)
     case KIND_LINE:
     case KIND_BOX:
     case KIND_ELLIPSE:
-    case KIND_PICTURE:
-        return true;
-    default:
-        return false;
+    case KIND_PICTURE: return true;
+    default: return false;
     }
 }
 

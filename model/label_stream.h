@@ -74,11 +74,11 @@ struct LabelReadOptions {
 
 // How a read ended.
 struct LabelReadResult {
-    int result = 0;        // 1: another label follows (the reader is at its TAG_PAGE)
-    bool damaged = false;  // the file ended or broke inside a record
-    bool missingDatabase = false;  // the first connection's database file does not exist
+    int result = 0; // 1: another label follows (the reader is at its TAG_PAGE)
+    bool damaged = false; // the file ended or broke inside a record
+    bool missingDatabase = false; // the first connection's database file does not exist
     QStringList failedConnections; // names of the connections that would not connect
-    bool picturesHidden = false;   // pictures too large to decode were hidden
+    bool picturesHidden = false; // pictures too large to decode were hidden
 };
 
 // Reads one label from the current position into an empty label (a binary
@@ -89,8 +89,7 @@ LabelReadResult ReadLabelStream(CLabelModel& label, ByteReader& in, const LabelR
 
 // The sections, after their tags. Each returns false when the section broke.
 // printer: the values that take the place of the file's (none: the file's).
-bool ReadPageAttrib(
-    CLabelModel& label, ByteReader& in, const std::optional<PrinterDefaults>& printer = std::nullopt);
+bool ReadPageAttrib(CLabelModel& label, ByteReader& in, const std::optional<PrinterDefaults>& printer = std::nullopt);
 bool ReadPrintSettings(CLabelModel& label, ByteReader& in);
 // 0 for no records; 1 when the first record's database exists; -1 when its
 // database file does not exist. *broken is set when the section does not fit.

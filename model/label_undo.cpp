@@ -124,7 +124,8 @@ void CLabelUndo::Recreate(UndoRecord& record, ViewScale scale)
     // components it lay between.
     std::vector<std::size_t> order(record.live.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return record.place[a] < record.place[b]; });
+    std::stable_sort(
+        order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return record.place[a] < record.place[b]; });
     ComponentManagerList revived;
     for (std::size_t i : order) {
         if (!record.live[i] || !record.before[i] || m_label.FindComponent(record.live[i]))

@@ -30,10 +30,10 @@ namespace pellanor {
 
 enum UndoOp : int {
     UNDO_ATTRIBUTES = 0, // attributes changed: before (and after) snapshots
-    UNDO_ADDED = 1,      // components added
-    UNDO_DELETED = 2,    // components deleted
-    UNDO_RECREATED = 3,  // re-created by an undo or redo; handled like UNDO_ADDED
-    UNDO_REMOVED = 4,    // deleted by an undo or redo; handled like UNDO_DELETED
+    UNDO_ADDED = 1, // components added
+    UNDO_DELETED = 2, // components deleted
+    UNDO_RECREATED = 3, // re-created by an undo or redo; handled like UNDO_ADDED
+    UNDO_REMOVED = 4, // deleted by an undo or redo; handled like UNDO_DELETED
 };
 
 // The kind of a record of several components.

@@ -31,7 +31,7 @@ bool GetBoxLike(ComponentKind kind, ComponentHandle component, BoxAttribBlock* o
 {
     if (kind == KIND_BOX)
         return QVZ_GetBoxAttrib(component, out);
-    EllipseAttribBlock ellipse{};
+    EllipseAttribBlock ellipse {};
     if (!QVZ_GetEllipseAttrib(component, &ellipse))
         return false;
     std::memcpy(out, &ellipse, sizeof *out);
@@ -50,21 +50,18 @@ void SetBoxLike(ComponentKind kind, ComponentHandle component, const BoxAttribBl
 template <class Record>
 struct EngineRecord;
 
-#define PELLANOR_ENGINE_RECORD(Record, Name)                                                   \
-    template <>                                                                                \
-    struct EngineRecord<Record> {                                                              \
-        static ComponentHandle Add(ComponentKind)                                              \
-        {                                                                                      \
-            return QVZ_Add##Name(nullptr, 0.0f, 0.0f);                                         \
-        }                                                                                      \
-        static bool Get(ComponentKind, ComponentHandle component, Record* record)              \
-        {                                                                                      \
-            return QVZ_Get##Name##Attrib(component, record);                                   \
-        }                                                                                      \
-        static void Set(ComponentKind, ComponentHandle component, const Record& record)        \
-        {                                                                                      \
-            QVZ_Set##Name##Attrib(component, record);                                          \
-        }                                                                                      \
+#define PELLANOR_ENGINE_RECORD(Record, Name)                                                                           \
+    template <>                                                                                                        \
+    struct EngineRecord<Record> {                                                                                      \
+        static ComponentHandle Add(ComponentKind) { return QVZ_Add##Name(nullptr, 0.0f, 0.0f); }                       \
+        static bool Get(ComponentKind, ComponentHandle component, Record* record)                                      \
+        {                                                                                                              \
+            return QVZ_Get##Name##Attrib(component, record);                                                           \
+        }                                                                                                              \
+        static void Set(ComponentKind, ComponentHandle component, const Record& record)                                \
+        {                                                                                                              \
+            QVZ_Set##Name##Attrib(component, record);                                                                  \
+        }                                                                                                              \
     };
 PELLANOR_ENGINE_RECORD(TextAttribBlock, Text)
 PELLANOR_ENGINE_RECORD(CodebarAttribBlock, Codebar)
@@ -100,7 +97,7 @@ void CRecordManager<Base, Record>::PullRecord()
 {
     if (!this->m_component)
         return;
-    Record fromEngine{};
+    Record fromEngine {};
     if (!EngineRecord<Record>::Get(this->m_kind, this->m_component, &fromEngine))
         return;
     if (!m_attrib)
@@ -158,8 +155,7 @@ void CRecordManager<Base, Record>::CopyFrom(CRecordManager& source, SourcePull p
 }
 
 template <class Base, class Record>
-void CRecordManager<Base, Record>::CopyConstruct(const CRecordManager& source, LabelContext context,
-    SourcePull pull)
+void CRecordManager<Base, Record>::CopyConstruct(const CRecordManager& source, LabelContext context, SourcePull pull)
 {
     if (context == LabelContext::Label) {
         this->m_component = EngineRecord<Record>::Add(this->m_kind);
@@ -306,7 +302,8 @@ void CPictureManager::PushAttrib()
     if (!m_component)
         return;
     const bool handed = m_imageShown && !m_image.empty();
-    const PictureBuffer buffer{handed ? static_cast<std::int32_t>(m_image.size()) : 0, handed ? m_image.data() : nullptr};
+    const PictureBuffer buffer { handed ? static_cast<std::int32_t>(m_image.size()) : 0,
+        handed ? m_image.data() : nullptr };
     QVZ_SetPicture(m_component, &buffer);
     // The engine drops its decoded image when it is given bytes; without
     // decoding them again the picture would not be drawn.
@@ -384,8 +381,8 @@ int LoadImageFileAsPng(const QString& path, std::vector<std::uint8_t>* png)
     }
     if (bytes.isEmpty())
         return LOAD_IMAGE_EMPTY;
-    const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-        static_cast<std::size_t>(bytes.size()));
+    const std::span<const std::uint8_t> view(
+        reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
     if (PictureDecodedBytes(view) > kMaxPictureDecodedBytes)
         return LOAD_IMAGE_TOO_LARGE;
     const QImage image = DecodeBoundedPicture(view);

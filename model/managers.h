@@ -229,7 +229,7 @@ public:
 
 private:
     CommonHead* HeadOrNull() const override { return m_attrib ? &m_attrib->Common : nullptr; }
-    PictureSourceBlock m_source{};
+    PictureSourceBlock m_source {};
     std::vector<std::uint8_t> m_image;
     bool m_imageShown = true;
     std::unique_ptr<DatabaseStruct> m_database;
@@ -275,11 +275,11 @@ ManagerVisitor(Lambdas...) -> ManagerVisitor<Lambdas...>;
 // Results of LoadImageFileAsPng.
 enum LoadImageResult : int {
     LOAD_IMAGE_OK = 0,
-    LOAD_IMAGE_CANNOT_OPEN = 1,  // missing or not readable
+    LOAD_IMAGE_CANNOT_OPEN = 1, // missing or not readable
     LOAD_IMAGE_EMPTY = 2,
-    LOAD_IMAGE_READ_ERROR = 3,   // could not be read whole
+    LOAD_IMAGE_READ_ERROR = 3, // could not be read whole
     LOAD_IMAGE_NOT_AN_IMAGE = 4, // the bytes do not decode
-    LOAD_IMAGE_TOO_LARGE = 5,    // more pixels than a picture may have
+    LOAD_IMAGE_TOO_LARGE = 5, // more pixels than a picture may have
 };
 // Reads an image file of any format QImage knows and replaces *png with the
 // image encoded as PNG. On any failure *png is left unchanged.

@@ -11,11 +11,17 @@ constexpr uint8_t kFrameStart = '{';
 constexpr uint8_t kHeaderEnd = '|';
 constexpr size_t kBinaryHeader = 4;
 
-bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
+bool IsDigit(uint8_t byte)
+{
+    return byte >= '0' && byte <= '9';
+}
 
 // A printer echoes command codes (all below 0x1000) or sends status codes;
 // anything else in a binary header is noise that happened to hold a '|'.
-bool IsPrinterCode(uint16_t code) { return code < 0x1000 || code >= CB_TRANSFER_RESULT; }
+bool IsPrinterCode(uint16_t code)
+{
+    return code < 0x1000 || code >= CB_TRANSFER_RESULT;
+}
 
 } // namespace
 
@@ -58,7 +64,7 @@ FrameAssembler::Parse FrameAssembler::TryParse(AnswerFrame& frame, size_t& frame
     frame.code = code;
     frame.headerLength = headerLength;
     frame.payload.assign(m_buffer.begin() + static_cast<std::ptrdiff_t>(payloadStart),
-                         m_buffer.begin() + static_cast<std::ptrdiff_t>(payloadStart + payloadLength));
+        m_buffer.begin() + static_cast<std::ptrdiff_t>(payloadStart + payloadLength));
     frameSize = payloadStart + payloadLength;
     frame.bytes.assign(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(frameSize));
     return Parse::Frame;
@@ -89,8 +95,8 @@ void FrameAssembler::Feed(const uint8_t* data, size_t size, std::vector<AnswerFr
             } else {
                 consumed = 1; // not a frame after all: resynchronise after this '{'
             }
-            auto next = std::find(m_buffer.begin() + static_cast<std::ptrdiff_t>(consumed), m_buffer.end(),
-                                  kFrameStart);
+            auto next
+                = std::find(m_buffer.begin() + static_cast<std::ptrdiff_t>(consumed), m_buffer.end(), kFrameStart);
             m_buffer.erase(m_buffer.begin(), next);
             if (m_buffer.empty())
                 break;

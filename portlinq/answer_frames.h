@@ -26,8 +26,8 @@ namespace portlinq {
 struct AnswerFrame {
     uint16_t code = 0;
     std::vector<uint8_t> payload;
-    size_t headerLength = 0;          // bytes between '{' and '|'
-    std::vector<uint8_t> bytes;       // the whole frame as received
+    size_t headerLength = 0; // bytes between '{' and '|'
+    std::vector<uint8_t> bytes; // the whole frame as received
 };
 
 class FrameAssembler {

@@ -15,13 +15,13 @@ struct MemoryLink {
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::vector<uint8_t>> pieces[2];
-    size_t frontOffset[2] = {0, 0};
+    size_t frontOffset[2] = { 0, 0 };
     bool closed = false;
 };
 
 class MemoryEnd final : public ByteChannel {
 public:
-    MemoryEnd(std::shared_ptr<MemoryLink> link, int side) : m_link(std::move(link)), m_side(side) {}
+    MemoryEnd(std::shared_ptr<MemoryLink> link, int side) : m_link(std::move(link)), m_side(side) { }
     ~MemoryEnd() override { Close(); }
 
     bool Write(const uint8_t* data, size_t size) override
@@ -41,7 +41,7 @@ public:
         auto& queue = m_link->pieces[m_side];
         m_link->changed.wait_for(lock, timeout, [&] { return !queue.empty() || m_link->closed; });
         if (queue.empty())
-            return {m_link->closed ? ReadResult::Closed : ReadResult::TimedOut, 0};
+            return { m_link->closed ? ReadResult::Closed : ReadResult::TimedOut, 0 };
         std::vector<uint8_t>& front = queue.front();
         size_t& offset = m_link->frontOffset[m_side];
         const size_t count = std::min(capacity, front.size() - offset);
@@ -51,7 +51,7 @@ public:
             queue.pop_front();
             offset = 0;
         }
-        return {ReadResult::Data, count};
+        return { ReadResult::Data, count };
     }
 
     void Close() override
@@ -71,7 +71,7 @@ private:
 std::pair<std::unique_ptr<ByteChannel>, std::unique_ptr<ByteChannel>> MakeMemoryChannelPair()
 {
     auto link = std::make_shared<MemoryLink>();
-    return {std::make_unique<MemoryEnd>(link, 0), std::make_unique<MemoryEnd>(link, 1)};
+    return { std::make_unique<MemoryEnd>(link, 0), std::make_unique<MemoryEnd>(link, 1) };
 }
 
 } // namespace portlinq

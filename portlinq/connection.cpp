@@ -38,9 +38,9 @@ std::unique_ptr<CommandJob> MakeJob(intptr_t tag, int code, int answerMode, int 
 
 } // namespace
 
-Communication_Interface::Communication_Interface(ConnectionHandle handle, ConnectionCallback callback,
-                                                 intptr_t user, const Clock& clock)
-    : m_handle(handle), m_receiver{callback, user}, m_clock(clock)
+Communication_Interface::Communication_Interface(
+    ConnectionHandle handle, ConnectionCallback callback, intptr_t user, const Clock& clock)
+    : m_handle(handle), m_receiver { callback, user }, m_clock(clock)
 {
 }
 
@@ -83,7 +83,7 @@ void Communication_Interface::Stop()
 void Communication_Interface::Join()
 {
     std::lock_guard threads(m_threadsMutex);
-    for (std::thread* thread : {&m_sender, &m_reader, &m_monitor}) {
+    for (std::thread* thread : { &m_sender, &m_reader, &m_monitor }) {
         if (thread->joinable() && thread->get_id() != std::this_thread::get_id())
             thread->join();
     }
@@ -95,16 +95,19 @@ Communication_Interface::Receiver Communication_Interface::CurrentReceiver() con
     return m_receiver;
 }
 
-intptr_t Communication_Interface::User() const { return CurrentReceiver().user; }
+intptr_t Communication_Interface::User() const
+{
+    return CurrentReceiver().user;
+}
 
 void Communication_Interface::SetReceiver(ConnectionCallback callback, intptr_t user)
 {
     std::lock_guard lock(m_receiverMutex);
-    m_receiver = {callback, user};
+    m_receiver = { callback, user };
 }
 
-void Communication_Interface::Report(intptr_t tagOrUser, uint32_t codeAndLength, int32_t timeOutMs,
-                                     const uint8_t* data) const
+void Communication_Interface::Report(
+    intptr_t tagOrUser, uint32_t codeAndLength, int32_t timeOutMs, const uint8_t* data) const
 {
     if (const ConnectionCallback callback = CurrentReceiver().callback)
         callback(m_handle, tagOrUser, codeAndLength, timeOutMs, data);
@@ -179,12 +182,12 @@ bool Communication_Interface::QueueDelete(intptr_t tag, const char* type, const 
 }
 
 // A download always waits for the printer, so every refused one is reported.
-bool Communication_Interface::QueueDownload(intptr_t tag, char* name, const void* data, int size, int chunkSize,
-                                            int fontFlag)
+bool Communication_Interface::QueueDownload(
+    intptr_t tag, char* name, const void* data, int size, int chunkSize, int fontFlag)
 {
     RewriteDownloadName(name);
-    const std::optional<std::string> header =
-        size < 0 || (size > 0 && !data) ? std::nullopt : BuildDownloadHeader(name, size, fontFlag);
+    const std::optional<std::string> header
+        = size < 0 || (size > 0 && !data) ? std::nullopt : BuildDownloadHeader(name, size, fontFlag);
     if (!header) {
         AppendRefused(tag, CMD_DOWNLOAD, 1, kDownloadTimeOutMs);
         return false;
@@ -231,8 +234,8 @@ bool Communication_Interface::WriteSlices(const uint8_t* data, size_t size)
 
 bool Communication_Interface::HasAnsweredJob() const
 {
-    return std::any_of(m_activeJobs.begin(), m_activeJobs.end(),
-                       [](const auto& job) { return job->state == JOB_ANSWERED; });
+    return std::any_of(
+        m_activeJobs.begin(), m_activeJobs.end(), [](const auto& job) { return job->state == JOB_ANSWERED; });
 }
 
 void Communication_Interface::SenderLoop()
@@ -391,7 +394,7 @@ void Communication_Interface::Dispatch(const AnswerFrame& frame)
         const Receiver receiver = CurrentReceiver(); // callback and user value of one opener
         if (receiver.callback)
             receiver.callback(m_handle, receiver.user,
-                              static_cast<uint32_t>(frame.code) << 16 | static_cast<uint32_t>(length), 0, copy.data());
+                static_cast<uint32_t>(frame.code) << 16 | static_cast<uint32_t>(length), 0, copy.data());
         return;
     }
 
@@ -404,15 +407,14 @@ void Communication_Interface::Dispatch(const AnswerFrame& frame)
         Report(CB_UNMATCHED_FRAME, static_cast<uint32_t>(CB_UNMATCHED_FRAME) << 16 | reported, 0, bytes.data());
         return;
     }
-    auto match = std::find_if(m_activeJobs.begin(), m_activeJobs.end(), [&](const auto& job) {
-        return job->state == JOB_SENT && job->code == static_cast<int32_t>(frame.code);
-    });
+    auto match = std::find_if(m_activeJobs.begin(), m_activeJobs.end(),
+        [&](const auto& job) { return job->state == JOB_SENT && job->code == static_cast<int32_t>(frame.code); });
     if (match == m_activeJobs.end())
         return; // an answer nobody waits for
     CommandJob& job = **match;
     const size_t room = kMaxAnswerBytes - job.answer.size();
     job.answer.insert(job.answer.end(), frame.payload.begin(),
-                      frame.payload.begin() + static_cast<std::ptrdiff_t>(std::min(room, length)));
+        frame.payload.begin() + static_cast<std::ptrdiff_t>(std::min(room, length)));
     if (job.listFlag && job.answer.size() < kMaxAnswerBytes)
         job.answer.push_back('%');
     if (job.answerMode != 1 && length != 0)
@@ -465,7 +467,7 @@ void Communication_Interface::OnLinkLost()
 {
     // Twelve bytes of report, zero-padded to the size of a status copy: a
     // receiver that reads it as a printer-state frame stays in bounds.
-    static const uint8_t lost[kStatusCopyBytes] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    static const uint8_t lost[kStatusCopyBytes] = { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF };
     Report(0, LINK_LOST_REPORT, 0, lost);
 }
 

@@ -47,18 +47,18 @@ struct CommandJob {
     std::vector<uint8_t> sendBuffer; // command text, download header or raw bytes
     const uint8_t* sendPtr = nullptr;
     size_t sendLength = 0;
-    std::vector<uint8_t> dataCopy;   // a download's data
+    std::vector<uint8_t> dataCopy; // a download's data
     size_t chunkSize = 0;
-    size_t offset = 0;               // bytes of dataCopy already handed to slices
+    size_t offset = 0; // bytes of dataCopy already handed to slices
     JobState state = JOB_NEW;
-    std::vector<uint8_t> answer;     // payloads gathered for the job
+    std::vector<uint8_t> answer; // payloads gathered for the job
     bool listFlag = false;
 };
 
 class Communication_Interface {
 public:
     Communication_Interface(ConnectionHandle handle, ConnectionCallback callback, intptr_t user,
-                            const Clock& clock = SteadyClock::Instance());
+        const Clock& clock = SteadyClock::Instance());
     virtual ~Communication_Interface();
 
     Communication_Interface(const Communication_Interface&) = delete;
@@ -135,7 +135,7 @@ private:
     const Clock& m_clock;
 
     std::unique_ptr<ByteChannel> m_channel; // set once by Start, under m_jobsMutex
-    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_running { false };
     bool m_stopped = false; // guarded by m_jobsMutex; a stopped connection never starts
     std::mutex m_threadsMutex; // Start against Join
     std::thread m_sender;
@@ -145,7 +145,7 @@ private:
     mutable std::mutex m_jobsMutex;
     std::condition_variable m_jobsChanged;
     std::list<std::unique_ptr<CommandJob>> m_pendingJobs; // queued, not yet taken by the sender
-    std::list<std::unique_ptr<CommandJob>> m_activeJobs;  // the sender's, in order
+    std::list<std::unique_ptr<CommandJob>> m_activeJobs; // the sender's, in order
     bool m_awaitingAnswer = false;
     // A lost link is reported first; then the sender ends the jobs left.
     enum class LinkLoss { None, Reporting, Reported, JobsEnded };

@@ -24,7 +24,10 @@ namespace {
 
 constexpr auto kConnectTimeOut = std::chrono::seconds(5);
 
-ConnectionRegistry& Registry() { return ConnectionRegistry::Instance(); }
+ConnectionRegistry& Registry()
+{
+    return ConnectionRegistry::Instance();
+}
 
 // The queueing pattern: -1 only when no connection at all is registered.
 template <typename Operation>
@@ -142,8 +145,8 @@ PORTLINQ_EXPORT ConnectionHandle QVZ_OpenNet(void* user, uint32_t ip, int port, 
         ReportFailure("警告", "网络连接失败");
         return -1;
     }
-    auto connection = std::make_shared<Interface_NetWork>(Registry().NextHandle(), callback,
-                                                          reinterpret_cast<intptr_t>(user), ip, port);
+    auto connection = std::make_shared<Interface_NetWork>(
+        Registry().NextHandle(), callback, reinterpret_cast<intptr_t>(user), ip, port);
     Registry().Add(connection); // then started, as serial lines are
     connection->Start(std::move(channel));
     return connection->Handle();
@@ -172,7 +175,7 @@ PORTLINQ_EXPORT ConnectionHandle QVZ_OpenCom(void*, int port, int baud, char16_t
         if (!opened.failedStep.empty()) {
             char text[512];
             std::snprintf(text, sizeof text, "WARNING:  %s Failed with the following error: \n%s\nPort: %d\n",
-                          opened.failedStep.c_str(), opened.failure.c_str(), port);
+                opened.failedStep.c_str(), opened.failure.c_str(), port);
             failure = text;
         }
         return std::make_shared<Interface_Com>(Registry().NextHandle(), callback, port, baud, parity);
@@ -204,9 +207,8 @@ PORTLINQ_EXPORT int QVZ_FindActiveSerialPort(int** ports)
 
 PORTLINQ_EXPORT int QVZ_SendCmd(ConnectionHandle handle, intptr_t tag, int code, const char* param, int answerMode)
 {
-    return ForEachWithHandle(handle, [&](Communication_Interface& connection) {
-        connection.QueueCommand(tag, code, param, answerMode);
-    });
+    return ForEachWithHandle(
+        handle, [&](Communication_Interface& connection) { connection.QueueCommand(tag, code, param, answerMode); });
 }
 
 PORTLINQ_EXPORT int QVZ_SendBuffer(ConnectionHandle handle, intptr_t, const void* data, int size)
@@ -214,17 +216,16 @@ PORTLINQ_EXPORT int QVZ_SendBuffer(ConnectionHandle handle, intptr_t, const void
     return ForEachWithHandle(handle, [&](Communication_Interface& connection) { connection.QueueRaw(data, size); });
 }
 
-PORTLINQ_EXPORT int QVZ_Delete(ConnectionHandle handle, intptr_t tag, const char* type, const char* name,
-                               int answerMode)
+PORTLINQ_EXPORT int QVZ_Delete(
+    ConnectionHandle handle, intptr_t tag, const char* type, const char* name, int answerMode)
 {
-    ForEachWithHandle(handle, [&](Communication_Interface& connection) {
-        connection.QueueDelete(tag, type, name, answerMode);
-    });
+    ForEachWithHandle(
+        handle, [&](Communication_Interface& connection) { connection.QueueDelete(tag, type, name, answerMode); });
     return 0;
 }
 
-PORTLINQ_EXPORT int QVZ_DownloadEx(ConnectionHandle handle, intptr_t tag, char* name, const void* data, int size,
-                                   int chunkSize, int fontFlag)
+PORTLINQ_EXPORT int QVZ_DownloadEx(
+    ConnectionHandle handle, intptr_t tag, char* name, const void* data, int size, int chunkSize, int fontFlag)
 {
     RewriteDownloadName(name);
     ForEachWithHandle(handle, [&](Communication_Interface& connection) {

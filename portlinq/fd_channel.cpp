@@ -22,7 +22,10 @@
 namespace portlinq {
 namespace {
 
-std::string SystemError(int error) { return std::strerror(error); }
+std::string SystemError(int error)
+{
+    return std::strerror(error);
+}
 
 // One descriptor, non-blocking, with a pipe that Close writes to so that a
 // read or write waiting in poll returns at once. The descriptor is closed
@@ -37,7 +40,7 @@ public:
     }
     ~FdChannel() override
     {
-        for (int fd : {m_fd, m_wake[0], m_wake[1]}) {
+        for (int fd : { m_fd, m_wake[0], m_wake[1] }) {
             if (fd >= 0)
                 ::close(fd);
         }
@@ -67,21 +70,18 @@ public:
     ReadResult Read(uint8_t* buffer, size_t capacity, std::chrono::milliseconds timeout) override
     {
         switch (Wait(POLLIN, static_cast<int>(timeout.count()))) {
-        case Ready::TimedOut:
-            return {ReadResult::TimedOut, 0};
-        case Ready::Ended:
-            return {ReadResult::Closed, 0};
-        case Ready::Yes:
-            break;
+        case Ready::TimedOut: return { ReadResult::TimedOut, 0 };
+        case Ready::Ended: return { ReadResult::Closed, 0 };
+        case Ready::Yes: break;
         }
         const ssize_t count = ::read(m_fd, buffer, capacity);
         if (count > 0)
-            return {ReadResult::Data, static_cast<size_t>(count)};
+            return { ReadResult::Data, static_cast<size_t>(count) };
         if (count == 0)
-            return {ReadResult::Closed, 0}; // readable yet empty: the peer closed or the line hung up
+            return { ReadResult::Closed, 0 }; // readable yet empty: the peer closed or the line hung up
         if (errno == EINTR || errno == EAGAIN)
-            return {ReadResult::TimedOut, 0};
-        return {ReadResult::Closed, 0}; // EIO: the other side of a terminal hung up
+            return { ReadResult::TimedOut, 0 };
+        return { ReadResult::Closed, 0 }; // EIO: the other side of a terminal hung up
     }
 
     void Close() override
@@ -100,7 +100,7 @@ private:
     enum class Ready { Yes, TimedOut, Ended };
     Ready Wait(short events, int timeoutMs)
     {
-        pollfd fds[2] = {{m_fd, events, 0}, {m_wake[0], POLLIN, 0}};
+        pollfd fds[2] = { { m_fd, events, 0 }, { m_wake[0], POLLIN, 0 } };
         for (;;) {
             if (m_closed)
                 return Ready::Ended;
@@ -113,14 +113,14 @@ private:
                 return Ready::TimedOut;
             if (fds[0].revents & (events | POLLHUP | POLLERR))
                 return Ready::Yes; // a hang-up shows in the read or write that follows
-            return Ready::Ended;   // POLLNVAL
+            return Ready::Ended; // POLLNVAL
         }
     }
 
     const int m_fd;
     bool m_isSocket = false;
-    int m_wake[2] = {-1, -1};
-    std::atomic<bool> m_closed{false};
+    int m_wake[2] = { -1, -1 };
+    std::atomic<bool> m_closed { false };
 };
 
 speed_t SpeedOf(int baud)
@@ -128,10 +128,10 @@ speed_t SpeedOf(int baud)
     static const struct {
         int baud;
         speed_t speed;
-    } speeds[] = {{50, B50},         {75, B75},         {110, B110},       {134, B134},       {150, B150},
-                  {200, B200},       {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
-                  {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
-                  {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600}};
+    } speeds[] = { { 50, B50 }, { 75, B75 }, { 110, B110 }, { 134, B134 }, { 150, B150 }, { 200, B200 }, { 300, B300 },
+        { 600, B600 }, { 1200, B1200 }, { 1800, B1800 }, { 2400, B2400 }, { 4800, B4800 }, { 9600, B9600 },
+        { 19200, B19200 }, { 38400, B38400 }, { 57600, B57600 }, { 115200, B115200 }, { 230400, B230400 },
+        { 460800, B460800 }, { 921600, B921600 } };
     for (const auto& entry : speeds) {
         if (entry.baud == baud)
             return entry.speed;
@@ -147,10 +147,14 @@ bool ApplyLineSettings(termios& settings, int baud, char16_t parity)
     settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
     settings.c_cflag |= CS8 | CLOCAL | CREAD;
     switch (parity) {
-    case u'E': case u'e': settings.c_cflag |= PARENB; break;
-    case u'O': case u'o': settings.c_cflag |= PARENB | PARODD; break;
-    case u'M': case u'm': settings.c_cflag |= PARENB | PARODD | CMSPAR; break;
-    case u'S': case u's': settings.c_cflag |= PARENB | CMSPAR; break;
+    case u'E':
+    case u'e': settings.c_cflag |= PARENB; break;
+    case u'O':
+    case u'o': settings.c_cflag |= PARENB | PARODD; break;
+    case u'M':
+    case u'm': settings.c_cflag |= PARENB | PARODD | CMSPAR; break;
+    case u'S':
+    case u's': settings.c_cflag |= PARENB | CMSPAR; break;
     default: break;
     }
     settings.c_cc[VMIN] = 0;
@@ -177,7 +181,7 @@ namespace {
 
 bool ConfigureLine(int fd, int baud, char16_t parity, std::string& failedStep, std::string& failure)
 {
-    termios settings{};
+    termios settings {};
     if (::tcgetattr(fd, &settings) != 0) {
         failedStep = "GetCommState()";
         failure = SystemError(errno);
@@ -189,7 +193,7 @@ bool ConfigureLine(int fd, int baud, char16_t parity, std::string& failedStep, s
         return false;
     }
     // tcsetattr succeeds when any of the settings took: read them back.
-    termios taken{};
+    termios taken {};
     if (::tcsetattr(fd, TCSANOW, &settings) != 0 || ::tcgetattr(fd, &taken) != 0) {
         failedStep = "SetCommState()";
         failure = SystemError(errno);
@@ -210,7 +214,7 @@ int ComNumberOf(std::string_view name)
     static const struct {
         std::string_view prefix;
         int first;
-    } families[] = {{"ttyUSB", 17}, {"ttyACM", 33}, {"ttyS", 1}};
+    } families[] = { { "ttyUSB", 17 }, { "ttyACM", 33 }, { "ttyS", 1 } };
     for (const auto& family : families) {
         if (name.substr(0, family.prefix.size()) != family.prefix)
             continue;
@@ -236,13 +240,13 @@ std::unique_ptr<ByteChannel> ConnectTcp(uint32_t ip, int port, std::chrono::mill
         error = SystemError(errno);
         return nullptr;
     }
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(ip);
     int result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     if (result != 0 && errno == EINPROGRESS) {
-        pollfd wait = {fd, POLLOUT, 0};
+        pollfd wait = { fd, POLLOUT, 0 };
         result = ::poll(&wait, 1, static_cast<int>(timeout.count()));
         int socketError = ETIMEDOUT;
         socklen_t length = sizeof socketError;

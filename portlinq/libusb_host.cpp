@@ -19,9 +19,8 @@ constexpr size_t kLargestTransfer = 64 * 1024;
 constexpr unsigned kControlTimeOutMs = 5000;
 constexpr int kMaxPortDepth = 7;
 // The printer class's GET_DEVICE_ID: class request, device to host, to the interface.
-constexpr uint8_t kGetDeviceIdRequestType = static_cast<uint8_t>(LIBUSB_REQUEST_TYPE_CLASS) |
-                                            static_cast<uint8_t>(LIBUSB_ENDPOINT_IN) |
-                                            static_cast<uint8_t>(LIBUSB_RECIPIENT_INTERFACE);
+constexpr uint8_t kGetDeviceIdRequestType = static_cast<uint8_t>(LIBUSB_REQUEST_TYPE_CLASS)
+    | static_cast<uint8_t>(LIBUSB_ENDPOINT_IN) | static_cast<uint8_t>(LIBUSB_RECIPIENT_INTERFACE);
 
 // The printer-class interface chosen on a device.
 struct PrinterInterface {
@@ -38,7 +37,7 @@ struct PrinterInterface {
 // bidirectional protocol (2) with its bulk IN over the unidirectional one.
 std::optional<PrinterInterface> FindPrinterInterface(libusb_device* device)
 {
-    libusb_device_descriptor descriptor{};
+    libusb_device_descriptor descriptor {};
     if (libusb_get_device_descriptor(device, &descriptor) != 0 || descriptor.idVendor == 0)
         return std::nullopt;
     std::optional<PrinterInterface> best;
@@ -50,8 +49,8 @@ std::optional<PrinterInterface> FindPrinterInterface(libusb_device* device)
             const libusb_interface& interface = config->interface[i];
             for (int a = 0; a < interface.num_altsetting; ++a) {
                 const libusb_interface_descriptor& alt = interface.altsetting[a];
-                if (alt.bInterfaceClass != LIBUSB_CLASS_PRINTER || alt.bInterfaceSubClass != 1 ||
-                    (alt.bInterfaceProtocol != 1 && alt.bInterfaceProtocol != 2))
+                if (alt.bInterfaceClass != LIBUSB_CLASS_PRINTER || alt.bInterfaceSubClass != 1
+                    || (alt.bInterfaceProtocol != 1 && alt.bInterfaceProtocol != 2))
                     continue;
                 PrinterInterface found;
                 found.configIndex = c;
@@ -80,7 +79,7 @@ std::optional<PrinterInterface> FindPrinterInterface(libusb_device* device)
 
 UsbPrinterPort PortOf(libusb_device* device)
 {
-    libusb_device_descriptor descriptor{};
+    libusb_device_descriptor descriptor {};
     libusb_get_device_descriptor(device, &descriptor);
     UsbPrinterPort port;
     port.vendorId = descriptor.idVendor;
@@ -113,9 +112,8 @@ public:
             if (m_closed)
                 return false;
             int done = 0;
-            const int result =
-                libusb_bulk_transfer(m_handle, m_interface.endpointOut, const_cast<uint8_t*>(data),
-                                     static_cast<int>(std::min(size, kLargestTransfer)), &done, kTransferSliceMs);
+            const int result = libusb_bulk_transfer(m_handle, m_interface.endpointOut, const_cast<uint8_t*>(data),
+                static_cast<int>(std::min(size, kLargestTransfer)), &done, kTransferSliceMs);
             data += done;
             size -= static_cast<size_t>(done);
             if (result != 0 && result != LIBUSB_ERROR_TIMEOUT && result != LIBUSB_ERROR_INTERRUPTED)
@@ -129,20 +127,20 @@ public:
         if (!m_interface.endpointIn) {
             std::unique_lock lock(m_mutex);
             m_closedChanged.wait_for(lock, timeout, [&] { return m_closed.load(); });
-            return {m_closed ? ReadResult::Closed : ReadResult::TimedOut, 0};
+            return { m_closed ? ReadResult::Closed : ReadResult::TimedOut, 0 };
         }
         if (m_closed)
-            return {ReadResult::Closed, 0};
+            return { ReadResult::Closed, 0 };
         int got = 0;
         const auto waitMs = static_cast<unsigned>(std::clamp<long long>(timeout.count(), 1, kTransferSliceMs));
-        const int result =
-            libusb_bulk_transfer(m_handle, m_interface.endpointIn, buffer, static_cast<int>(capacity), &got, waitMs);
+        const int result
+            = libusb_bulk_transfer(m_handle, m_interface.endpointIn, buffer, static_cast<int>(capacity), &got, waitMs);
         if (got > 0)
-            return {ReadResult::Data, static_cast<size_t>(got)};
-        if (result == 0 || result == LIBUSB_ERROR_TIMEOUT || result == LIBUSB_ERROR_INTERRUPTED ||
-            result == LIBUSB_ERROR_OVERFLOW)
-            return {m_closed ? ReadResult::Closed : ReadResult::TimedOut, 0};
-        return {ReadResult::Closed, 0};
+            return { ReadResult::Data, static_cast<size_t>(got) };
+        if (result == 0 || result == LIBUSB_ERROR_TIMEOUT || result == LIBUSB_ERROR_INTERRUPTED
+            || result == LIBUSB_ERROR_OVERFLOW)
+            return { m_closed ? ReadResult::Closed : ReadResult::TimedOut, 0 };
+        return { ReadResult::Closed, 0 };
     }
 
     void Close() override
@@ -155,7 +153,7 @@ public:
 private:
     libusb_device_handle* const m_handle;
     const PrinterInterface m_interface;
-    std::atomic<bool> m_closed{false};
+    std::atomic<bool> m_closed { false };
     std::mutex m_mutex;
     std::condition_variable m_closedChanged;
 };
@@ -182,10 +180,9 @@ public:
             libusb_set_auto_detach_kernel_driver(handle, 1);
             const bool claimed = libusb_claim_interface(handle, interface.number) == 0;
             uint8_t reply[1024];
-            const int got = libusb_control_transfer(
-                handle, kGetDeviceIdRequestType, 0,
-                interface.configIndex, static_cast<uint16_t>(interface.number << 8 | interface.altSetting), reply,
-                sizeof reply, kControlTimeOutMs);
+            const int got = libusb_control_transfer(handle, kGetDeviceIdRequestType, 0, interface.configIndex,
+                static_cast<uint16_t>(interface.number << 8 | interface.altSetting), reply, sizeof reply,
+                kControlTimeOutMs);
             if (got > 0)
                 id = DeviceIdFromReply(reply, static_cast<size_t>(got));
             if (claimed)
@@ -206,14 +203,14 @@ public:
             // The configuration is set only when it differs: setting it again
             // resets some printers, which then lose the next job.
             int current = 0;
-            if (libusb_get_configuration(handle, &current) != 0 ||
-                (current != interface.configValue && libusb_set_configuration(handle, interface.configValue) != 0) ||
-                libusb_claim_interface(handle, interface.number) != 0) {
+            if (libusb_get_configuration(handle, &current) != 0
+                || (current != interface.configValue && libusb_set_configuration(handle, interface.configValue) != 0)
+                || libusb_claim_interface(handle, interface.number) != 0) {
                 libusb_close(handle);
                 return;
             }
-            if (interface.altSetting != 0 &&
-                libusb_set_interface_alt_setting(handle, interface.number, interface.altSetting) != 0) {
+            if (interface.altSetting != 0
+                && libusb_set_interface_alt_setting(handle, interface.number, interface.altSetting) != 0) {
                 libusb_release_interface(handle, interface.number);
                 libusb_close(handle);
                 return;
@@ -275,6 +272,9 @@ private:
 
 } // namespace
 
-std::shared_ptr<UsbHost> MakeLibusbHost() { return std::make_shared<LibusbHost>(); }
+std::shared_ptr<UsbHost> MakeLibusbHost()
+{
+    return std::make_shared<LibusbHost>();
+}
 
 } // namespace portlinq

@@ -183,11 +183,11 @@ enum CommandCode : int32_t {
 // Values in the high 16 bits of a callback's third argument that are not
 // command codes.
 enum CallbackCode : uint32_t {
-    CB_DOWNLOAD_DONE = 0x0210,   // the printer accepted the end of a download
+    CB_DOWNLOAD_DONE = 0x0210, // the printer accepted the end of a download
     CB_UNMATCHED_FRAME = 0xEEEE, // a frame arrived while no job was active
     CB_TRANSFER_RESULT = 0xFFFD, // status: the printer's verdict on data sent ("OK")
-    CB_LABEL_PRINTED = 0xFFFE,   // status: one label printed
-    CB_PRINTER_STATE = 0xFFFF,   // status: first four payload bytes, big-endian state mask
+    CB_LABEL_PRINTED = 0xFFFE, // status: one label printed
+    CB_PRINTER_STATE = 0xFFFF, // status: first four payload bytes, big-endian state mask
 };
 
 // Third argument of the link-lost report: CB_PRINTER_STATE with length 12.
@@ -223,22 +223,22 @@ inline constexpr uint32_t LINK_LOST_REPORT = 0xFFFF000Cu;
 // printer had already ended with "OK" ends with download-done instead.)
 // Nothing else follows for that handle. A connection closed by the program
 // reports nothing of the kind.
-using ConnectionCallback = void (*)(ConnectionHandle handle, intptr_t tagOrUser, uint32_t codeAndLength,
-                                    int32_t timeOutMs, const uint8_t* data);
+using ConnectionCallback = void (*)(
+    ConnectionHandle handle, intptr_t tagOrUser, uint32_t codeAndLength, int32_t timeOutMs, const uint8_t* data);
 
 // One connected USB printer as discovery reports it: 1180 bytes, passed in
 // arrays record after record.
 struct UsbPrinterInfo {
-    int32_t reserved;        // always 0
-    int32_t dpi;             // printer resolution in dots per inch
-    int32_t printWidth;      // printable width in millimetres
-    int32_t modelValue;      // the model's value column
-    char16_t model[256];     // NUL-terminated
-    char16_t devicePath[256];// the key QVZ_OpenUsb takes
+    int32_t reserved; // always 0
+    int32_t dpi; // printer resolution in dots per inch
+    int32_t printWidth; // printable width in millimetres
+    int32_t modelValue; // the model's value column
+    char16_t model[256]; // NUL-terminated
+    char16_t devicePath[256]; // the key QVZ_OpenUsb takes
     char16_t pciRootPart[16];
     char16_t pciPart[16];
     char16_t usbRootPart[16];
-    char16_t usbPart[16];    // the only location piece filled
+    char16_t usbPart[16]; // the only location piece filled
     uint8_t padding[12];
 };
 static_assert(sizeof(UsbPrinterInfo) == 1180);
@@ -285,8 +285,8 @@ ConnectionHandle QVZ_OpenCom(void* user, int port, int baud, char16_t parity, Co
 int QVZ_SendCmd(ConnectionHandle handle, intptr_t tag, int code, const char* param, int answerMode);
 int QVZ_SendBuffer(ConnectionHandle handle, intptr_t ignored, const void* data, int size);
 int QVZ_Delete(ConnectionHandle handle, intptr_t tag, const char* type, const char* name, int answerMode);
-int QVZ_DownloadEx(ConnectionHandle handle, intptr_t tag, char* name, const void* data, int size, int chunkSize,
-                   int fontFlag);
+int QVZ_DownloadEx(
+    ConnectionHandle handle, intptr_t tag, char* name, const void* data, int size, int chunkSize, int fontFlag);
 int QVZ_Download(ConnectionHandle handle, intptr_t tag, char* name, const void* data, int size);
 int QVZ_CheckUsbLink(const char16_t* devicePath);
 int QVZ_FindActiveSerialPort(int** ports);

@@ -53,7 +53,7 @@ std::vector<std::shared_ptr<RegisteredConnection>> ConnectionRegistry::WithHandl
     std::lock_guard lock(m_mutex);
     std::vector<std::shared_ptr<RegisteredConnection>> found;
     std::copy_if(m_connections.begin(), m_connections.end(), std::back_inserter(found),
-                 [&](const auto& connection) { return connection->Handle() == handle; });
+        [&](const auto& connection) { return connection->Handle() == handle; });
     return found;
 }
 
@@ -105,7 +105,7 @@ namespace {
 // callers opening one port or printer get one connection; lookups stay free.
 template <typename Connection, typename Find>
 std::shared_ptr<Connection> FindOrOpen(ConnectionRegistry& registry, std::mutex& openingMutex, Find find,
-                                       const std::function<std::shared_ptr<Connection>()>& open)
+    const std::function<std::shared_ptr<Connection>()>& open)
 {
     std::lock_guard opening(openingMutex);
     if (auto existing = find())
@@ -121,14 +121,16 @@ std::shared_ptr<Interface_Com> ConnectionRegistry::FindOrOpenCom(
     int port, const std::function<std::shared_ptr<Interface_Com>()>& open)
 {
     static std::mutex openingMutex;
-    return FindOrOpen<Interface_Com>(*this, openingMutex, [&] { return FindCom(port); }, open);
+    return FindOrOpen<Interface_Com>(
+        *this, openingMutex, [&] { return FindCom(port); }, open);
 }
 
 std::shared_ptr<Interface_Usb> ConnectionRegistry::FindOrOpenUsb(
     std::u16string_view devicePath, const std::function<std::shared_ptr<Interface_Usb>()>& open)
 {
     static std::mutex openingMutex;
-    return FindOrOpen<Interface_Usb>(*this, openingMutex, [&] { return FindUsb(devicePath); }, open);
+    return FindOrOpen<Interface_Usb>(
+        *this, openingMutex, [&] { return FindUsb(devicePath); }, open);
 }
 
 void ConnectionRegistry::Close(const Communication_Interface* connection)
@@ -136,8 +138,8 @@ void ConnectionRegistry::Close(const Communication_Interface* connection)
     std::shared_ptr<RegisteredConnection> closing;
     {
         std::lock_guard lock(m_mutex);
-        auto it = std::find_if(m_connections.begin(), m_connections.end(),
-                               [&](const auto& entry) { return entry.get() == connection; });
+        auto it = std::find_if(
+            m_connections.begin(), m_connections.end(), [&](const auto& entry) { return entry.get() == connection; });
         if (it == m_connections.end())
             return; // closed already
         closing = std::move(*it);

@@ -54,7 +54,7 @@ private:
 class Interface_Usb final : public RegisteredConnection {
 public:
     Interface_Usb(ConnectionHandle handle, ConnectionCallback callback, intptr_t user, std::u16string devicePath,
-                  const UsbDiscovery& discovery)
+        const UsbDiscovery& discovery)
         : RegisteredConnection(handle, callback, user), m_devicePath(std::move(devicePath)), m_discovery(discovery)
     {
     }
@@ -112,11 +112,10 @@ public:
     // Opens a serial connection on the port unless one is registered there
     // (looked up and added under one guard, so two callers get one).
     // `open` makes the connection; it runs under the guard.
-    std::shared_ptr<Interface_Com> FindOrOpenCom(int port,
-                                                 const std::function<std::shared_ptr<Interface_Com>()>& open);
+    std::shared_ptr<Interface_Com> FindOrOpenCom(int port, const std::function<std::shared_ptr<Interface_Com>()>& open);
     // The same for a USB printer's device path.
-    std::shared_ptr<Interface_Usb> FindOrOpenUsb(std::u16string_view devicePath,
-                                                 const std::function<std::shared_ptr<Interface_Usb>()>& open);
+    std::shared_ptr<Interface_Usb> FindOrOpenUsb(
+        std::u16string_view devicePath, const std::function<std::shared_ptr<Interface_Usb>()>& open);
 
     // Stops the connection and removes it; its threads are joined and the
     // object freed on the registry's reaper thread. Safe from any thread,

@@ -9,7 +9,10 @@
 namespace portlinq {
 namespace {
 
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
+char16_t Upper(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+}
 
 // Copies text into a fixed field, cut to leave room for the NUL.
 template <size_t N>
@@ -19,14 +22,17 @@ void CopyText(char16_t (&field)[N], std::u16string_view text)
     std::copy_n(text.begin(), std::min(text.size(), N - 1), field);
 }
 
-std::u16string_view TextOf(const char16_t* field) { return std::u16string_view(field); }
+std::u16string_view TextOf(const char16_t* field)
+{
+    return std::u16string_view(field);
+}
 
 // A model name from a printer's device ID, kept clear of '^' and '_' (the
 // program joins model names into keys with them).
 std::u16string ModelFromDeviceId(const std::string& deviceId)
 {
     std::u16string model;
-    for (unsigned char c : DeviceIdField(deviceId, {"MDL", "MODEL"}))
+    for (unsigned char c : DeviceIdField(deviceId, { "MDL", "MODEL" }))
         model += c == '^' || c == '_' ? u'-' : static_cast<char16_t>(c);
     return model;
 }
@@ -55,8 +61,8 @@ void FillLocationPieces(UsbPrinterInfo& info, std::u16string_view location)
 
 } // namespace
 
-UsbDiscovery::UsbDiscovery(std::shared_ptr<UsbHost> host, std::span<const UsbModelRow> table,
-                           std::chrono::milliseconds period)
+UsbDiscovery::UsbDiscovery(
+    std::shared_ptr<UsbHost> host, std::span<const UsbModelRow> table, std::chrono::milliseconds period)
     : m_host(std::move(host)), m_table(table), m_period(period)
 {
 }
@@ -95,7 +101,7 @@ void UsbDiscovery::End()
 bool UsbDiscovery::IsListedLocked(std::u16string_view devicePath) const
 {
     return std::any_of(m_found.begin(), m_found.end(),
-                       [&](const UsbPrinterInfo& info) { return TextOf(info.devicePath) == devicePath; });
+        [&](const UsbPrinterInfo& info) { return TextOf(info.devicePath) == devicePath; });
 }
 
 bool UsbDiscovery::IsListed(std::u16string_view devicePath) const
@@ -123,7 +129,7 @@ int UsbDiscovery::ScanUsbPrinters()
         const UsbModelRow* row = MatchUsbModel(path, m_table);
         if (!row)
             continue; // not one of our printers
-        UsbPrinterInfo info{};
+        UsbPrinterInfo info {};
         info.dpi = DecimalValue(row->dpi);
         info.printWidth = DecimalValue(row->printWidth);
         info.modelValue = DecimalValue(row->modelValue);
@@ -149,9 +155,8 @@ int UsbDiscovery::ScanUsbPrinters()
         m_found.push_back(kept);
     }
     std::erase_if(m_found, [&](const UsbPrinterInfo& found) {
-        return std::none_of(scan.begin(), scan.end(), [&](const UsbPrinterInfo& info) {
-            return TextOf(info.devicePath) == TextOf(found.devicePath);
-        });
+        return std::none_of(scan.begin(), scan.end(),
+            [&](const UsbPrinterInfo& info) { return TextOf(info.devicePath) == TextOf(found.devicePath); });
     });
     return static_cast<int>(scan.size());
 }
@@ -203,7 +208,7 @@ void UsbDiscovery::Run()
 namespace {
 std::mutex g_processUsbMutex;
 std::shared_ptr<UsbHost> g_installedHost;
-std::atomic<UsbDiscovery*> g_processDiscovery{nullptr};
+std::atomic<UsbDiscovery*> g_processDiscovery { nullptr };
 } // namespace
 
 void InstallUsbHost(std::shared_ptr<UsbHost> host)
@@ -225,6 +230,9 @@ UsbDiscovery& ProcessUsbDiscovery()
     return *discovery;
 }
 
-UsbDiscovery* ExistingUsbDiscovery() { return g_processDiscovery.load(); }
+UsbDiscovery* ExistingUsbDiscovery()
+{
+    return g_processDiscovery.load();
+}
 
 } // namespace portlinq

@@ -23,7 +23,7 @@ namespace portlinq {
 class UsbDiscovery {
 public:
     explicit UsbDiscovery(std::shared_ptr<UsbHost> host, std::span<const UsbModelRow> table = UsbModelTable(),
-                          std::chrono::milliseconds period = std::chrono::milliseconds(100));
+        std::chrono::milliseconds period = std::chrono::milliseconds(100));
     // Ends the thread and waits for its end. The process's discovery is
     // never destroyed; tests make their own.
     ~UsbDiscovery();

@@ -6,7 +6,10 @@
 namespace portlinq {
 namespace {
 
-std::u16string Widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+std::u16string Widen(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
 
 // Reads a decimal number of at most `limit` at `pos`; advances `pos`.
 std::optional<unsigned> ReadDecimal(std::u16string_view text, size_t& pos, unsigned limit)
@@ -45,7 +48,7 @@ std::u16string DevicePathOf(const UsbPrinterPort& printer)
 {
     char text[64];
     std::snprintf(text, sizeof text, "USB#VID_%04X&PID_%04X#%u-", printer.vendorId, printer.productId,
-                  static_cast<unsigned>(printer.bus));
+        static_cast<unsigned>(printer.bus));
     std::string path = text;
     for (size_t i = 0; i < printer.ports.size(); ++i)
         path += (i ? "." : "") + std::to_string(printer.ports[i]);
@@ -56,8 +59,8 @@ std::optional<UsbPrinterPort> ParseDevicePath(std::u16string_view path)
 {
     constexpr std::u16string_view head = u"USB#VID_";
     constexpr size_t pidAt = 8 + 4; // "&PID_" follows the vendor id
-    if (path.size() < pidAt + 10 || path.substr(0, head.size()) != head || path.substr(pidAt, 5) != u"&PID_" ||
-        path[pidAt + 9] != u'#')
+    if (path.size() < pidAt + 10 || path.substr(0, head.size()) != head || path.substr(pidAt, 5) != u"&PID_"
+        || path[pidAt + 9] != u'#')
         return std::nullopt;
     UsbPrinterPort printer;
     const auto vendor = ReadHex4(path, head.size());

@@ -82,8 +82,8 @@ CDlgChildPageLayout::CDlgChildPageLayout(QWidget* parent) : CPropertyPage(parent
 
     QGroupBox* boxes[] = { cellsBox, cellsBox, marginBox, marginBox, marginBox, marginBox, m_cellGroup, m_cellGroup,
         m_gapGroup, m_gapGroup };
-    QGridLayout* grids[] = { cellsGrid, cellsGrid, marginGrid, marginGrid, marginGrid, marginGrid, cellGrid,
-        cellGrid, gapGrid, gapGrid };
+    QGridLayout* grids[] = { cellsGrid, cellsGrid, marginGrid, marginGrid, marginGrid, marginGrid, cellGrid, cellGrid,
+        gapGrid, gapGrid };
     int rowOf[4] = {};
     for (int i = 0; i < 10; ++i) {
         const LayoutField& spec = kFields[i];
@@ -93,8 +93,8 @@ CDlgChildPageLayout::CDlgChildPageLayout(QWidget* parent) : CPropertyPage(parent
         // The margins sit two by two.
         const int row = grid == 1 ? (i - 2) / 2 : rowOf[grid]++;
         const int col = grid == 1 ? ((i - 2) % 2) * 2 : 0;
-        m_fields[static_cast<std::size_t>(i)] = AddField(boxes[i], grids[i], row, col,
-            IdLabel(boxes[i], spec.captionId, spec.captionTextId), spec.id, unit, mode);
+        m_fields[static_cast<std::size_t>(i)] = AddField(
+            boxes[i], grids[i], row, col, IdLabel(boxes[i], spec.captionId, spec.captionTextId), spec.id, unit, mode);
     }
     m_sizeByHand = WithId(new QCheckBox(Lang_Text(10133), m_cellGroup), 1169);
     cellGrid->addWidget(m_sizeByHand, 2, 0, 1, 2);

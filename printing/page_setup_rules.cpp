@@ -30,14 +30,13 @@ void RecalculateLayout(PageAttribBlock& page, bool autoSize, bool autoGap, int c
         page.PageSizeHeight
             = (page.LabelSizeHeight - page.TopDis - page.BottomDis - (rows - 1) * page.RowsSpace) / rows;
     } else if (autoGap) {
-        page.ColsSpace = (page.LabelSizeWidth - page.LeftDis - page.RightDis - cols * page.PageSizeWidth)
-            / GapDivisor(page.Cols);
+        page.ColsSpace
+            = (page.LabelSizeWidth - page.LeftDis - page.RightDis - cols * page.PageSizeWidth) / GapDivisor(page.Cols);
         page.RowsSpace = (page.LabelSizeHeight - page.TopDis - page.BottomDis - rows * page.PageSizeHeight)
             / GapDivisor(page.Rows);
     } else {
         page.RightDis = page.LabelSizeWidth - page.LeftDis - cols * page.PageSizeWidth - (cols - 1) * page.ColsSpace;
-        page.BottomDis
-            = page.LabelSizeHeight - page.TopDis - rows * page.PageSizeHeight - (rows - 1) * page.RowsSpace;
+        page.BottomDis = page.LabelSizeHeight - page.TopDis - rows * page.PageSizeHeight - (rows - 1) * page.RowsSpace;
     }
 }
 

@@ -18,8 +18,8 @@ QLabel* IdLabel(QWidget* parent, int controlId, const QString& text)
     return WithId(new QLabel(text, parent), controlId);
 }
 
-CSpinEditEx* AddField(QWidget* parent, QGridLayout* grid, int row, int column, QLabel* caption, int fieldId,
-    int unitId, int inputMode)
+CSpinEditEx* AddField(
+    QWidget* parent, QGridLayout* grid, int row, int column, QLabel* caption, int fieldId, int unitId, int inputMode)
 {
     auto* field = new CSpinEditEx(parent, fieldId);
     field->setObjectName(QStringLiteral("idc_%1").arg(fieldId));

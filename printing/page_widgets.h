@@ -17,8 +17,8 @@ QLabel* IdLabel(QWidget* parent, int controlId, int textId);
 QLabel* IdLabel(QWidget* parent, int controlId, const QString& text);
 // A numeric field with unit text unitId (0: none) and input mode, and its
 // caption, placed in row of grid at column (caption) and column + 1 (field).
-CSpinEditEx* AddField(QWidget* parent, QGridLayout* grid, int row, int column, QLabel* caption, int fieldId,
-    int unitId, int inputMode);
+CSpinEditEx* AddField(
+    QWidget* parent, QGridLayout* grid, int row, int column, QLabel* caption, int fieldId, int unitId, int inputMode);
 // The text of a field's whole-number form as the arrows show it ("%d").
 QString WholeText(int value);
 

@@ -108,8 +108,7 @@ void CDlgChildPage::Init()
     m_presets->clear();
     m_presets->addItems(PaperPresets());
     m_presets->addItem(Lang_Text(30007));
-    const int preset
-        = PaperPresetIndex(static_cast<int>(page.LabelSizeWidth), static_cast<int>(page.LabelSizeHeight));
+    const int preset = PaperPresetIndex(static_cast<int>(page.LabelSizeWidth), static_cast<int>(page.LabelSizeHeight));
     m_presets->setCurrentIndex(preset >= 0 ? preset : m_presets->count() - 1);
     m_width->EnableInput(preset < 0);
     m_height->EnableInput(preset < 0);

@@ -60,8 +60,8 @@ int FieldIndex(int id)
 
 const QString& PictureFilter()
 {
-    static const QString filter = QStringLiteral(
-        "图片文件(*.bmp;*.png;*.jpg;*.tif) (*.png *.bmp *.jpg *.tif);;All Files (*.*) (*)");
+    static const QString filter
+        = QStringLiteral("图片文件(*.bmp;*.png;*.jpg;*.tif) (*.png *.bmp *.jpg *.tif);;All Files (*.*) (*)");
     return filter;
 }
 } // namespace
@@ -108,8 +108,7 @@ CDlgChildPagePattern::CDlgChildPagePattern(QWidget* parent) : CPropertyPage(pare
         const QString caption = borderTexts[b] ? Lang_Text(borderTexts[b]) : QString::fromUtf8(borderCaptions[b]);
         m_haveBorder[static_cast<std::size_t>(b)] = WithId(new QCheckBox(caption, borderBox), kBorderIds[b]);
         const QString choose = b < 2 ? Lang_Text(40196) : QStringLiteral("选择");
-        m_chooseBorder[static_cast<std::size_t>(b)]
-            = WithId(new QPushButton(choose, borderBox), kBorderButtonIds[b]);
+        m_chooseBorder[static_cast<std::size_t>(b)] = WithId(new QPushButton(choose, borderBox), kBorderButtonIds[b]);
         borderGrid->addWidget(m_haveBorder[static_cast<std::size_t>(b)], b, 0);
         borderGrid->addWidget(m_chooseBorder[static_cast<std::size_t>(b)], b, 5);
     }
@@ -204,8 +203,8 @@ void CDlgChildPagePattern::OnHaveBorder(int border, bool ticked)
 {
     if (!m_page)
         return;
-    std::int32_t* have[4] = { &m_page->HaveLeftLace, &m_page->HaveRightLace, &m_page->HaveTopLace,
-        &m_page->HaveBottomLace };
+    std::int32_t* have[4]
+        = { &m_page->HaveLeftLace, &m_page->HaveRightLace, &m_page->HaveTopLace, &m_page->HaveBottomLace };
     *have[border] = ticked ? 1 : 0;
     m_chooseBorder[static_cast<std::size_t>(border)]->setEnabled(ticked);
     m_fields[static_cast<std::size_t>(4 + border)]->EnableInput(ticked);

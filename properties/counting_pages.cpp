@@ -123,8 +123,7 @@ CDlgChildSerialObject::CDlgChildSerialObject(QWidget* parent) : CDataSourceKindP
         if (SerialStruct* serial = Sub_<SerialStruct>(); serial && !m_loading && index >= 0)
             serial->IncreaseDir = index == 0 ? 1 : 0;
     });
-    connect(m_step, &QLineEdit::textChanged, this,
-        [this] { OnIntegerEdited(m_step, &SerialStruct::IncreaseStep); });
+    connect(m_step, &QLineEdit::textChanged, this, [this] { OnIntegerEdited(m_step, &SerialStruct::IncreaseStep); });
     connect(m_frequency, &QLineEdit::textChanged, this,
         [this] { OnIntegerEdited(m_frequency, &SerialStruct::ChangeFreq); });
     connect(m_threshold, &QLineEdit::textChanged, this, [this](const QString& text) {

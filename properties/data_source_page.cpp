@@ -103,8 +103,8 @@ CDlgChildDataSource::CDlgChildDataSource(QWidget* parent) : CPropertyPage(parent
     m_objectPage = new CDlgChildObject(m_pages);
     m_aiPage = new CDlgChildAiCode(m_pages);
     m_emptyPage = new CDlgEmpty(m_pages);
-    for (QWidget* page : std::initializer_list<QWidget*> { m_emptyPage, m_databasePage, m_keyboardPage,
-             m_screenPage, m_serialPage, m_datePage, m_timePage, m_objectPage, m_aiPage })
+    for (QWidget* page : std::initializer_list<QWidget*> { m_emptyPage, m_databasePage, m_keyboardPage, m_screenPage,
+             m_serialPage, m_datePage, m_timePage, m_objectPage, m_aiPage })
         m_pages->addWidget(page);
     m_pages->setCurrentWidget(m_emptyPage);
     m_databasePage->SetConnections(&m_connections);
@@ -211,7 +211,8 @@ void CDlgChildDataSource::OnKindChosen(int comboIndex)
         source->ChangeKind(kind);
         SetNewSourceDefaults(*source);
         if (kind == DSKIND_SCREEN)
-            WriteWideField(source->Record().ObjContent, std::size(source->Record().ObjContent), std::u16string_view(kNewFixedText));
+            WriteWideField(source->Record().ObjContent, std::size(source->Record().ObjContent),
+                std::u16string_view(kNewFixedText));
         FillList(m_row);
         return;
     }
@@ -322,8 +323,8 @@ void AttachMorePanel(CPropertyHost& host, CDlgChildDataSource& page, CDlgChildMo
 {
     if (host.SidePanel() != &panel)
         host.SetSidePanel(&panel);
-    QObject::connect(&page, &CDlgChildDataSource::morePanelRequested, &host,
-        [&host, &panel](bool open, DataSource* source) {
+    QObject::connect(
+        &page, &CDlgChildDataSource::morePanelRequested, &host, [&host, &panel](bool open, DataSource* source) {
             host.ShowMorePanel(open);
             panel.SetRecord(source ? &source->Record() : nullptr);
         });

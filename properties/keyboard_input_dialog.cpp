@@ -123,7 +123,8 @@ public:
         // wrote before the caller reads it.
         auto answer = std::make_shared<std::promise<int>>();
         std::future<int> result = answer->get_future();
-        QMetaObject::invokeMethod(app, [answer, &question] { answer->set_value(question()); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [answer, &question] { answer->set_value(question()); }, Qt::QueuedConnection);
         return result.get();
     }
 };

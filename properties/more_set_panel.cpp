@@ -124,8 +124,7 @@ CDlgChildDSTrim::CDlgChildDSTrim(QWidget* parent) : CDlgChildDSPage(parent)
     const Spec specs[] = {
         { 1022, 32012, 1100, 32016, 1030, &DataSourceRecord::CutLeftChar, &DataSourceRecord::CutLeftCharCount },
         { 1023, 32013, 1099, 32017, 1025, &DataSourceRecord::CutRightChar, &DataSourceRecord::CutRightCharCount },
-        { 1026, 32014, 1101, 32018, 1027, &DataSourceRecord::ReserveLeftChar,
-            &DataSourceRecord::ReserveLeftCharCount },
+        { 1026, 32014, 1101, 32018, 1027, &DataSourceRecord::ReserveLeftChar, &DataSourceRecord::ReserveLeftCharCount },
         { 1028, 32015, 1102, 32019, 1029, &DataSourceRecord::ReserveRightChar,
             &DataSourceRecord::ReserveRightCharCount },
     };

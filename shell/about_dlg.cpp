@@ -40,8 +40,7 @@ QString CAboutDlg::VersionText()
     return QStringLiteral("VER:") + QStringLiteral(PELLANOR_BUILD_STAMP);
 }
 
-CAboutDlg::CAboutDlg(QWidget* parent)
-    : QDialog(parent)
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(Lang_Text(45020));
     setMinimumWidth(400);

@@ -6,9 +6,7 @@
 
 namespace pellanor {
 
-CChildFrame::CChildFrame(CWorkAreaBase* workArea, QWidget* parent)
-    : QMdiSubWindow(parent)
-    , m_workArea(workArea)
+CChildFrame::CChildFrame(CWorkAreaBase* workArea, QWidget* parent) : QMdiSubWindow(parent), m_workArea(workArea)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     if (workArea)

@@ -81,7 +81,8 @@ struct Prompt {
 
 // Status text, then after "\n" the tool tip.
 constexpr std::array kPrompts {
-    Prompt { 100, "OLE 初始化失败。请确保 OLE 库是正确的版本。", "OLE initialize fail。Insure your OLE Library is right" },
+    Prompt {
+        100, "OLE 初始化失败。请确保 OLE 库是正确的版本。", "OLE initialize fail。Insure your OLE Library is right" },
     Prompt { 101, "对象", "Object" },
     Prompt { 102, "查看", "View" },
     Prompt { 103, "颜色", "Color" },
@@ -172,7 +173,8 @@ std::span<const CommandInfo> Commands()
 
 const CommandInfo* FindCommand(int id)
 {
-    const auto found = std::find_if(kCommands.begin(), kCommands.end(), [id](const CommandInfo& c) { return c.id == id; });
+    const auto found
+        = std::find_if(kCommands.begin(), kCommands.end(), [id](const CommandInfo& c) { return c.id == id; });
     return found == kCommands.end() ? nullptr : &*found;
 }
 

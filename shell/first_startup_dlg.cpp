@@ -26,11 +26,7 @@ struct Choice {
 } // namespace
 
 CDlgFirstStartup::CDlgFirstStartup(QWidget* parent)
-    : QDialog(parent)
-    , m_open(this)
-    , m_newLabel(this)
-    , m_newTemplate(this)
-    , m_quit(this)
+    : QDialog(parent), m_open(this), m_newLabel(this), m_newTemplate(this), m_quit(this)
 {
     setWindowTitle(QStringLiteral("欢迎使用Pellanor"));
     setObjectName(QStringLiteral("dlg_486"));
@@ -46,8 +42,7 @@ CDlgFirstStartup::CDlgFirstStartup(QWidget* parent)
         control->setGeometry(choice.place);
         control->SetBitmaps(50, 50, choice.bitmapId, choice.bitmapId, choice.bitmapId);
         control->SetLayout(1);
-        control->Attach(choice.id, this, Lang_Text(choice.textId),
-            [this](QWidget*, int id) { OnChoice(id); });
+        control->Attach(choice.id, this, Lang_Text(choice.textId), [this](QWidget*, int id) { OnChoice(id); });
     }
     // Set up like the others, but never shown.
     m_newTemplate.hide();
@@ -56,10 +51,22 @@ CDlgFirstStartup::CDlgFirstStartup(QWidget* parent)
 void CDlgFirstStartup::OnChoice(int id)
 {
     switch (id) {
-    case 1249: m_choice = 1; done(Accepted); break;
-    case 1250: m_choice = 2; done(Accepted); break;
-    case 1252: m_choice = 3; done(Accepted); break;
-    case 1257: m_choice = 0; done(Rejected); break;
+    case 1249:
+        m_choice = 1;
+        done(Accepted);
+        break;
+    case 1250:
+        m_choice = 2;
+        done(Accepted);
+        break;
+    case 1252:
+        m_choice = 3;
+        done(Accepted);
+        break;
+    case 1257:
+        m_choice = 0;
+        done(Rejected);
+        break;
     default: break;
     }
 }

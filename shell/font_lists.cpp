@@ -33,9 +33,8 @@ QStringList SortedFontFamilies(const QStringList& families)
         names.append(WithoutFoundry(family));
     // Descending by UTF-16 code unit: CJK names first, then lower case, then
     // upper case.
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseSensitive) > 0;
-    });
+    std::sort(names.begin(), names.end(),
+        [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive) > 0; });
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }

@@ -12,8 +12,7 @@
 
 namespace pellanor {
 
-CCtlIconLabel::CCtlIconLabel(QWidget* parent)
-    : QWidget(parent)
+CCtlIconLabel::CCtlIconLabel(QWidget* parent) : QWidget(parent)
 {
     m_font = QFont(QStringLiteral("Arial"));
     m_font.setPixelSize(20);

@@ -19,9 +19,8 @@ int main(int argc, char** argv)
     pellanor::SetUiPrompts(&prompts);
     {
         pellanor::CSkelvaneApp app;
-        app.DialogHooks().pageSetup = [](pellanor::PageAttribBlock& page) {
-            return pellanor::RunPageSetup(nullptr, page);
-        };
+        app.DialogHooks().pageSetup
+            = [](pellanor::PageAttribBlock& page) { return pellanor::RunPageSetup(nullptr, page); };
         app.DialogHooks().openLabel = [](QString& path, int& fromTemplateLibrary) {
             return ChooseLabelFile(nullptr, path, fromTemplateLibrary);
         };

@@ -53,11 +53,11 @@ struct ToolBarLayout {
 
 // Button order of the five toolbars.
 const ToolBarLayout kMainBar { "toolbar_main", "layout", "layout",
-    { cmd::NewLabel, cmd::Open, cmd::Save, 0, cmd::PageSetup, cmd::DatabaseSettings, cmd::Print, 0, cmd::Cut,
-        cmd::Copy, cmd::Paste, 0, cmd::Undo, cmd::Redo, 0, cmd::AboutButton, cmd::HomePage } };
+    { cmd::NewLabel, cmd::Open, cmd::Save, 0, cmd::PageSetup, cmd::DatabaseSettings, cmd::Print, 0, cmd::Cut, cmd::Copy,
+        cmd::Paste, 0, cmd::Undo, cmd::Redo, 0, cmd::AboutButton, cmd::HomePage } };
 const ToolBarLayout kObjectBar { "toolbar_object", "object", "Object",
-    { cmd::SelectTool, cmd::BarcodeTool, cmd::TextTool, cmd::LineTool, cmd::BoxTool, cmd::EllipseTool,
-        cmd::PictureTool, 0, cmd::RfidTool } };
+    { cmd::SelectTool, cmd::BarcodeTool, cmd::TextTool, cmd::LineTool, cmd::BoxTool, cmd::EllipseTool, cmd::PictureTool,
+        0, cmd::RfidTool } };
 const ToolBarLayout kViewBar { "toolbar_view", "view", "view",
     { cmd::ZoomIn, cmd::ZoomOut, cmd::FitWindow, cmd::RotateLeft90, cmd::RotateLeft180, cmd::RotateLeft1,
         cmd::RotateRight1 } };
@@ -112,9 +112,7 @@ bool IsLabelFilePath(const QString& path)
         || extension.compare(QLatin1String("pvx"), Qt::CaseInsensitive) == 0;
 }
 
-CMainFrame::CMainFrame(CSkelvaneApp& app, const QString& languageName)
-    : m_app(app)
-    , m_strLanguage(languageName)
+CMainFrame::CMainFrame(CSkelvaneApp& app, const QString& languageName) : m_app(app), m_strLanguage(languageName)
 {
     setWindowTitle(QStringLiteral("Pellanor"));
     setAcceptDrops(true);
@@ -237,12 +235,8 @@ void CMainFrame::LoadLanguageMenu(const QString& name)
             open.push_back(menu);
             break;
         }
-        case MenuRow::PopupEnd:
-            open.pop_back();
-            break;
-        case MenuRow::Separator:
-            open.back()->addSeparator();
-            break;
+        case MenuRow::PopupEnd: open.pop_back(); break;
+        case MenuRow::Separator: open.back()->addSeparator(); break;
         case MenuRow::Item: {
             QAction* action = m_actions.value(entry.id);
             action->setText(text);
@@ -252,7 +246,8 @@ void CMainFrame::LoadLanguageMenu(const QString& name)
         }
     }
     for (size_t i = 0; i < m_toolBars.size(); ++i)
-        m_toolBars[i]->setWindowTitle(QString::fromUtf8(chinese ? kToolBars[i]->chineseTitle : kToolBars[i]->englishTitle));
+        m_toolBars[i]->setWindowTitle(
+            QString::fromUtf8(chinese ? kToolBars[i]->chineseTitle : kToolBars[i]->englishTitle));
     ApplyPrompts();
 }
 

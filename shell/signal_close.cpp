@@ -42,7 +42,7 @@ void CloseOnTerminationSignals(QWidget* mainWindow)
         if (window)
             window->close();
     });
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -50,9 +50,7 @@ void CloseOnTerminationSignals(QWidget* mainWindow)
         ::sigaction(signal, &action, nullptr);
 }
 #else
-void CloseOnTerminationSignals(QWidget*)
-{
-}
+void CloseOnTerminationSignals(QWidget*) { }
 #endif
 
 } // namespace pellanor

@@ -57,8 +57,8 @@ int GetOsVersionCode(int platformId, int major, int minor)
     struct Later {
         int major, minor, code;
     };
-    for (const Later& row : { Later { 6, 0, 10 }, Later { 6, 1, 11 }, Later { 6, 2, 13 }, Later { 6, 3, 14 },
-             Later { 10, 0, 15 } }) {
+    for (const Later& row :
+        { Later { 6, 0, 10 }, Later { 6, 1, 11 }, Later { 6, 2, 13 }, Later { 6, 3, 14 }, Later { 10, 0, 15 } }) {
         if (major == row.major && minor == row.minor)
             code = row.code;
     }
@@ -77,9 +77,8 @@ CSkelvaneApp::StartResult CSkelvaneApp::InitInstance(const QStringList& argument
         return StartResult::Failed;
 
     // The store reports a failed write once per session.
-    Cfg_SetWriteFailureReport([](const QString& path, const QString& reason) {
-        Prompts().ShowMessage(Lang_Text(92200).arg(path, reason));
-    });
+    Cfg_SetWriteFailureReport(
+        [](const QString& path, const QString& reason) { Prompts().ShowMessage(Lang_Text(92200).arg(path, reason)); });
     Cfg_Open(QStringLiteral("Qvz"), Cfg_DefaultFilePath());
     m_configOpen = true;
 

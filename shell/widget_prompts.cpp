@@ -30,8 +30,8 @@ bool WidgetPrompts::AskYesNo(const QString& text, const QString& caption)
 
 UiPrompts::Answer WidgetPrompts::AskYesNoCancel(const QString& text, const QString& caption)
 {
-    switch (QMessageBox::question(DialogParent(), caption, text,
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+    switch (QMessageBox::question(
+        DialogParent(), caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     default: return Answer::Cancel;

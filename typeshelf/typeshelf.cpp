@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kFaceNameLength = 32;
 char16_t g_FaceName[kFaceNameLength] = {};
-const char16_t kNoFaceName[1] = {u'\0'};
+const char16_t kNoFaceName[1] = { u'\0' };
 
 // Font files are carried as Qt resources named by their numeric id; an id
 // whose file we may not ship is simply absent.
@@ -27,7 +27,7 @@ QString FontResourcePath(int id)
 // once; later calls of its export reuse that registration.
 bool RegisterFontOnce(int id)
 {
-    static QHash<int, int> registered;  // resource id -> Qt's font id
+    static QHash<int, int> registered; // resource id -> Qt's font id
     if (registered.contains(id))
         return true;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -54,19 +54,48 @@ const char16_t* RegisterFontResource(int id, const char16_t* faceName)
     return g_FaceName;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
-const char16_t* Font_GetCityWolfFont() { return RegisterFontResource(105, u"Wolf in the City"); }
-const char16_t* Font_GetUpRightFont() { return RegisterFontResource(106, u"Typo Upright BT"); }
-const char16_t* Font_GetXperiaFont() { return RegisterFontResource(107, u"Xperia"); }
-const char16_t* Font_GetCornDemoFont() { return RegisterFontResource(110, u""); }
-const char16_t* Font_GetVinetaBtFont() { return RegisterFontResource(111, u"Vineta BT"); }
-const char16_t* Font_GetAspergltItalicFont() { return RegisterFontResource(112, u"Aspergit"); }
-const char16_t* Font_GetMichromaFont() { return RegisterFontResource(113, u"Michroma"); }
-const char16_t* Font_GetJingDianFanXingShuFont() { return RegisterFontResource(114, u"经典繁行书"); }
-const char16_t* Font_GetBoYangXingShuFont() { return RegisterFontResource(115, u"HAKUYOXingShu7000"); }
-const char16_t* Font_GetStagsans_LightFont() { return kNoFaceName; }
-
+const char16_t* Font_GetCityWolfFont()
+{
+    return RegisterFontResource(105, u"Wolf in the City");
+}
+const char16_t* Font_GetUpRightFont()
+{
+    return RegisterFontResource(106, u"Typo Upright BT");
+}
+const char16_t* Font_GetXperiaFont()
+{
+    return RegisterFontResource(107, u"Xperia");
+}
+const char16_t* Font_GetCornDemoFont()
+{
+    return RegisterFontResource(110, u"");
+}
+const char16_t* Font_GetVinetaBtFont()
+{
+    return RegisterFontResource(111, u"Vineta BT");
+}
+const char16_t* Font_GetAspergltItalicFont()
+{
+    return RegisterFontResource(112, u"Aspergit");
+}
+const char16_t* Font_GetMichromaFont()
+{
+    return RegisterFontResource(113, u"Michroma");
+}
+const char16_t* Font_GetJingDianFanXingShuFont()
+{
+    return RegisterFontResource(114, u"经典繁行书");
+}
+const char16_t* Font_GetBoYangXingShuFont()
+{
+    return RegisterFontResource(115, u"HAKUYOXingShu7000");
+}
+const char16_t* Font_GetStagsans_LightFont()
+{
+    return kNoFaceName;
+}
 }

@@ -15,10 +15,7 @@ namespace pellanor {
 class ByteReader {
 public:
     explicit ByteReader(std::span<const std::uint8_t> data) : m_data(data) { }
-    ByteReader(const void* data, std::size_t size)
-        : m_data(static_cast<const std::uint8_t*>(data), data ? size : 0)
-    {
-    }
+    ByteReader(const void* data, std::size_t size) : m_data(static_cast<const std::uint8_t*>(data), data ? size : 0) { }
 
     std::size_t Size() const { return m_data.size(); }
     std::size_t Position() const { return m_position; }

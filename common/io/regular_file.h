@@ -10,10 +10,10 @@ namespace pellanor {
 
 enum class RegularFileRead {
     Ok,
-    Missing,       // no such file, or it cannot be opened
-    NotRegular,    // a folder, device, pipe or socket
-    TooLarge,      // larger than the caller allows
-    Incomplete,    // fewer bytes came than the file held
+    Missing, // no such file, or it cannot be opened
+    NotRegular, // a folder, device, pipe or socket
+    TooLarge, // larger than the caller allows
+    Incomplete, // fewer bytes came than the file held
 };
 
 // Reads the whole of a regular file of at most maxSize bytes into *bytes

@@ -379,8 +379,8 @@ static_assert(offsetof(RfidAttribBlock, ShowContent) == 1860);
 struct PictureSourceBlock {
     std::int32_t PictureFrom; // 0: the image bytes are embedded in the label file
     char16_t FileName[256];
-    std::int32_t Size;    // number of image bytes, 0 when none
-    std::uint32_t Data;   // slot of the image-bytes pointer
+    std::int32_t Size; // number of image bytes, 0 when none
+    std::uint32_t Data; // slot of the image-bytes pointer
     std::uint32_t DatabaseSlot; // slot of the database source pointer
 };
 static_assert(sizeof(PictureSourceBlock) == 528);
@@ -393,13 +393,20 @@ static_assert(offsetof(PictureSourceBlock, DatabaseSlot) == 524);
 // generically (engine, label stream).
 template <typename Record>
 inline constexpr ComponentKind kKindOfRecord = KIND_NONE;
-template <> inline constexpr ComponentKind kKindOfRecord<TextAttribBlock> = KIND_TEXT;
-template <> inline constexpr ComponentKind kKindOfRecord<CodebarAttribBlock> = KIND_CODEBAR;
-template <> inline constexpr ComponentKind kKindOfRecord<LineAttribBlock> = KIND_LINE;
-template <> inline constexpr ComponentKind kKindOfRecord<BoxAttribBlock> = KIND_BOX;
-template <> inline constexpr ComponentKind kKindOfRecord<EllipseAttribBlock> = KIND_ELLIPSE;
-template <> inline constexpr ComponentKind kKindOfRecord<PictureAttribBlock> = KIND_PICTURE;
-template <> inline constexpr ComponentKind kKindOfRecord<RfidAttribBlock> = KIND_RFID;
+template <>
+inline constexpr ComponentKind kKindOfRecord<TextAttribBlock> = KIND_TEXT;
+template <>
+inline constexpr ComponentKind kKindOfRecord<CodebarAttribBlock> = KIND_CODEBAR;
+template <>
+inline constexpr ComponentKind kKindOfRecord<LineAttribBlock> = KIND_LINE;
+template <>
+inline constexpr ComponentKind kKindOfRecord<BoxAttribBlock> = KIND_BOX;
+template <>
+inline constexpr ComponentKind kKindOfRecord<EllipseAttribBlock> = KIND_ELLIPSE;
+template <>
+inline constexpr ComponentKind kKindOfRecord<PictureAttribBlock> = KIND_PICTURE;
+template <>
+inline constexpr ComponentKind kKindOfRecord<RfidAttribBlock> = KIND_RFID;
 // The kind codes are the tags of the records in label files.
 static_assert(kKindOfRecord<TextAttribBlock> == 0x20002);
 static_assert(kKindOfRecord<CodebarAttribBlock> == 0x20003);

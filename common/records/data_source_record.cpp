@@ -55,8 +55,7 @@ DataSource::DataSource()
     std::memset(&m_record, 0, sizeof m_record);
 }
 
-DataSource::DataSource(int32_t kind)
-    : DataSource()
+DataSource::DataSource(int32_t kind) : DataSource()
 {
     ChangeKind(kind);
 }
@@ -113,7 +112,7 @@ DataSource::~DataSource() = default;
 void DataSource::AllocateSubRecord()
 {
     m_subSize = SubRecordSize(m_record.DsKind);
-    m_sub = m_subSize ? std::make_unique<std::byte[]>(m_subSize) : nullptr;  // value-initialised: zero bytes
+    m_sub = m_subSize ? std::make_unique<std::byte[]>(m_subSize) : nullptr; // value-initialised: zero bytes
 }
 
 void DataSource::ChangeKind(int32_t kind)

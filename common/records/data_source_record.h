@@ -17,16 +17,16 @@ namespace pellanor {
 
 // Values of DataSourceRecord::DsKind.
 enum DsKind : int32_t {
-    DSKIND_SCREEN = 7,     // fixed text typed in the design
-    DSKIND_DATABASE = 8,   // a field of the current database record
-    DSKIND_DATE = 9,       // the date, with a format and an offset
-    DSKIND_TIME = 10,      // the time, with a format and an offset
-    DSKIND_OBJECT = 11,    // the content of another component
-    DSKIND_KIND12 = 12,    // no page creates it; an all-zero sub-record
-    DSKIND_SERIAL = 13,    // a serial number
-    DSKIND_AICODE = 14,    // a GS1 application identifier
-    DSKIND_KEYBOARD = 15,  // a value typed in when printing
-    DSKIND_EXCEL = 16,     // a spreadsheet cell
+    DSKIND_SCREEN = 7, // fixed text typed in the design
+    DSKIND_DATABASE = 8, // a field of the current database record
+    DSKIND_DATE = 9, // the date, with a format and an offset
+    DSKIND_TIME = 10, // the time, with a format and an offset
+    DSKIND_OBJECT = 11, // the content of another component
+    DSKIND_KIND12 = 12, // no page creates it; an all-zero sub-record
+    DSKIND_SERIAL = 13, // a serial number
+    DSKIND_AICODE = 14, // a GS1 application identifier
+    DSKIND_KEYBOARD = 15, // a value typed in when printing
+    DSKIND_EXCEL = 16, // a spreadsheet cell
 };
 
 constexpr int32_t kFirstDsKind = DSKIND_SCREEN;
@@ -55,8 +55,8 @@ struct DataSourceRecord {
     int32_t MaxCapacityCtl;
     int32_t AlarmWhenMax;
     int32_t MaxCapacity;
-    int32_t ReserveModeWhenMax;  // 0 keeps the left part, 1 the right part
-    int32_t FillModeWhenMin;     // 0 fills on the left, 1 on the right
+    int32_t ReserveModeWhenMax; // 0 keeps the left part, 1 the right part
+    int32_t FillModeWhenMin; // 0 fills on the left, 1 on the right
     char16_t FillChar[16];
     char16_t Prefix[16];
     char16_t Suffix[16];
@@ -82,7 +82,7 @@ struct ScreenStruct {
 
 struct DatabaseStruct {
     static constexpr int32_t kKind = DSKIND_DATABASE;
-    uint32_t ConnectionHandle;  // run-time database connection; 0 in files
+    uint32_t ConnectionHandle; // run-time database connection; 0 in files
     char16_t DbAlias[128];
     int32_t DbType;
     char16_t Source[512];
@@ -108,7 +108,7 @@ struct DateStruct {
     char16_t DateType[64];
     int32_t EnShift;
     int32_t Shift;
-    int32_t ShiftUnit;  // 0 year, 1 month, 2 day
+    int32_t ShiftUnit; // 0 year, 1 month, 2 day
     uint8_t Reserved[1576];
 };
 
@@ -117,14 +117,14 @@ struct TimeStruct {
     char16_t TimeType[64];
     int32_t EnShift;
     int32_t Shift;
-    int32_t ShiftUnit;  // 0 hour, 1 minute, 2 second
+    int32_t ShiftUnit; // 0 hour, 1 minute, 2 second
     uint8_t Reserved[1576];
 };
 
 struct ObjectStruct {
     static constexpr int32_t kKind = DSKIND_OBJECT;
     char16_t ObjectName[128];
-    uint32_t ManagerLink;  // data-source manager handle of that component; 0 in files
+    uint32_t ManagerLink; // data-source manager handle of that component; 0 in files
     int32_t IncreaseDir;
     int32_t IncreaseStep;
     int32_t IsAutoReset;
@@ -144,7 +144,7 @@ struct SerialStruct {
     char16_t CurValue[128];
     char16_t ResetThStr[128];
     char16_t ResetValue[128];
-    int32_t IncreaseDir;  // 1 counts up, 0 counts down
+    int32_t IncreaseDir; // 1 counts up, 0 counts down
     int32_t IncreaseStep;
     int32_t AutoReset;
     int32_t ResetTh;
@@ -164,15 +164,15 @@ struct AiCodeStruct {
 
 struct KeyboardStruct {
     static constexpr int32_t kKind = DSKIND_KEYBOARD;
-    char16_t Content[1024];  // the sample, and at print time the typed value
+    char16_t Content[1024]; // the sample, and at print time the typed value
     char16_t Prompt[128];
 };
 
 struct ExcelStruct {
     static constexpr int32_t kKind = DSKIND_EXCEL;
     char16_t ExcelPath[128];
-    int32_t ExcelX;  // column, from 1
-    int32_t ExcelY;  // row, from 1
+    int32_t ExcelX; // column, from 1
+    int32_t ExcelY; // row, from 1
     char16_t ExcelContent[2704];
 };
 
@@ -282,7 +282,7 @@ private:
 
     DataSourceRecord m_record;
     std::unique_ptr<std::byte[]> m_sub;
-    std::size_t m_subSize = 0;  // bytes held by m_sub, whatever DsKind says now
+    std::size_t m_subSize = 0; // bytes held by m_sub, whatever DsKind says now
 };
 
 // A component's ordered list of data sources; the list owns its entries.

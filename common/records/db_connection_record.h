@@ -26,25 +26,25 @@ enum DbKind : std::int32_t {
 QString DbKindCaption(std::int32_t kind);
 
 struct DbConnectionRecord {
-    std::int32_t AdoHandle;      // run-time handle of the connection; stale in a file
-    std::int32_t DbType;         // DbKind
-    char16_t DbAlias[128];       // the name the user gave the connection
-    char16_t Source[512];        // file path, or the connection text of a server
+    std::int32_t AdoHandle; // run-time handle of the connection; stale in a file
+    std::int32_t DbType; // DbKind
+    char16_t DbAlias[128]; // the name the user gave the connection
+    char16_t Source[512]; // file path, or the connection text of a server
     char16_t DbName[128];
-    char16_t UsedTables[256];    // tables, each followed by ";"; text files: the delimiter
+    char16_t UsedTables[256]; // tables, each followed by ";"; text files: the delimiter
     char16_t Condition[256];
-    char16_t SqlString[512];     // the query the wizard built (never executed as stored)
-    char16_t DbField[128];       // the field that drives the cutter
-    std::int32_t Hdr;            // text files: 1 when the first line holds the field names
+    char16_t SqlString[512]; // the query the wizard built (never executed as stored)
+    char16_t DbField[128]; // the field that drives the cutter
+    std::int32_t Hdr; // text files: 1 when the first line holds the field names
     std::uint8_t Reserved1[1536];
-    std::int32_t CurRecord;      // current record, counted from 0
-    std::int32_t IncreaseDir;    // 1 forward, -1 backward
-    std::int32_t MaxLimit;       // record at which stepping resets
-    std::int32_t ResetVal;       // record after a reset
-    std::int32_t IncreaseStep;   // records per step
-    std::int32_t ChangeFreq;     // printed labels per step
-    std::int32_t ChangeCount;    // printed labels counted towards the next step
-    std::int32_t AutoReset;      // 1 resets at MaxLimit
+    std::int32_t CurRecord; // current record, counted from 0
+    std::int32_t IncreaseDir; // 1 forward, -1 backward
+    std::int32_t MaxLimit; // record at which stepping resets
+    std::int32_t ResetVal; // record after a reset
+    std::int32_t IncreaseStep; // records per step
+    std::int32_t ChangeFreq; // printed labels per step
+    std::int32_t ChangeCount; // printed labels counted towards the next step
+    std::int32_t AutoReset; // 1 resets at MaxLimit
     std::uint8_t Reserved2[44];
 };
 

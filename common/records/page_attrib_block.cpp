@@ -14,8 +14,7 @@ constexpr int kDefaultDpi = 203;
 float CellLength(float sheet, float leadingMargin, float trailingMargin, std::int32_t count, float space)
 {
     const std::int32_t cells = std::max<std::int32_t>(count, 1);
-    return (sheet - leadingMargin - trailingMargin - static_cast<float>(cells - 1) * space)
-        / static_cast<float>(cells);
+    return (sheet - leadingMargin - trailingMargin - static_cast<float>(cells - 1) * space) / static_cast<float>(cells);
 }
 
 } // namespace
@@ -23,8 +22,7 @@ float CellLength(float sheet, float leadingMargin, float trailingMargin, std::in
 void CalcPageSize(PageAttribBlock& page)
 {
     page.PageSizeWidth = CellLength(page.LabelSizeWidth, page.LeftDis, page.RightDis, page.Cols, page.ColsSpace);
-    page.PageSizeHeight
-        = CellLength(page.LabelSizeHeight, page.TopDis, page.BottomDis, page.Rows, page.RowsSpace);
+    page.PageSizeHeight = CellLength(page.LabelSizeHeight, page.TopDis, page.BottomDis, page.Rows, page.RowsSpace);
 }
 
 int PageDotsPerMm(const PageAttribBlock& page)

@@ -69,8 +69,8 @@ std::string_view UpToNul(std::string_view text)
 void AppendWide(std::u16string& text, const std::string& utf16le)
 {
     for (std::size_t i = 0; i + 1 < utf16le.size(); i += 2)
-        text += static_cast<char16_t>(static_cast<unsigned char>(utf16le[i])
-            | static_cast<unsigned char>(utf16le[i + 1]) << 8);
+        text += static_cast<char16_t>(
+            static_cast<unsigned char>(utf16le[i]) | static_cast<unsigned char>(utf16le[i + 1]) << 8);
 }
 
 } // namespace

@@ -62,7 +62,7 @@ int ParseInt(std::string_view text)
 {
     bool negative = false;
     bool overflow = false;
-    const std::uint64_t magnitude = LeadingMagnitude(text, std::uint64_t{INT_MAX} + 1, &negative, &overflow);
+    const std::uint64_t magnitude = LeadingMagnitude(text, std::uint64_t { INT_MAX } + 1, &negative, &overflow);
     if (negative)
         return magnitude > INT_MAX ? INT_MIN : -static_cast<int>(magnitude);
     return magnitude > INT_MAX ? INT_MAX : static_cast<int>(magnitude);

@@ -27,8 +27,14 @@ namespace pellanor {
 
 // The five page pictures in the order of the page record: background, left,
 // right, top and bottom lace. Each is a complete image file, or empty.
-enum PagePicture { PAGE_PICTURE_BACKGROUND, PAGE_PICTURE_LEFT, PAGE_PICTURE_RIGHT, PAGE_PICTURE_TOP,
-    PAGE_PICTURE_BOTTOM, PAGE_PICTURE_COUNT };
+enum PagePicture {
+    PAGE_PICTURE_BACKGROUND,
+    PAGE_PICTURE_LEFT,
+    PAGE_PICTURE_RIGHT,
+    PAGE_PICTURE_TOP,
+    PAGE_PICTURE_BOTTOM,
+    PAGE_PICTURE_COUNT
+};
 using PagePictures = std::array<std::vector<std::uint8_t>, PAGE_PICTURE_COUNT>;
 
 using XmlComponentRecord = std::variant<TextAttribBlock, CodebarAttribBlock, PictureAttribBlock, BoxAttribBlock,
@@ -36,10 +42,10 @@ using XmlComponentRecord = std::variant<TextAttribBlock, CodebarAttribBlock, Pic
 
 struct LabelXmlComponent {
     XmlComponentRecord record;
-    std::u16string content;      // text and barcode: written, never read back
-    DataSourceList sources;      // text and barcode
+    std::u16string content; // text and barcode: written, never read back
+    DataSourceList sources; // text and barcode
     PictureSourceBlock pictureSource {}; // picture; its Size follows image
-    std::vector<std::uint8_t> image;     // picture: the embedded image file
+    std::vector<std::uint8_t> image; // picture: the embedded image file
 
     ComponentKind Kind() const;
 };
@@ -100,8 +106,8 @@ XmlComponentRecord DefaultComponentRecord(ComponentKind kind);
 // The component, when its node holds a kind this form knows; fields that are
 // missing take the reader's defaults (numbers) or keep the new record's
 // values (texts).
-std::optional<LabelXmlComponent> ReadComponentXml(XmlDoc doc, int label, int component,
-                                                  const NewComponentRecord& newRecord = {});
+std::optional<LabelXmlComponent> ReadComponentXml(
+    XmlDoc doc, int label, int component, const NewComponentRecord& newRecord = {});
 
 // The whole label: page, print settings, then the components numbered from 1.
 void WriteLabelXml(XmlDoc doc, int label, const LabelXmlData& data);
@@ -110,7 +116,7 @@ void WriteLabelXml(XmlDoc doc, int label, const LabelXmlData& data);
 // sources past the bounds of a label are not read (data->cut). With overrides the
 // configuration's page values replace the file's.
 int ReadLabelXml(XmlDoc doc, int label, LabelXmlData* data, const PageConfigValues* overrides = nullptr,
-                 const NewComponentRecord& newRecord = {});
+    const NewComponentRecord& newRecord = {});
 
 // Kind attribute of a barcode: two-dimensional for PDF417, QR Code and Data
 // Matrix.

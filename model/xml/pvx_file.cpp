@@ -13,7 +13,7 @@ namespace pellanor {
 
 namespace {
 
-constexpr char kTrailerMagic[4] = {'A', 'B', 'C', 'D'};
+constexpr char kTrailerMagic[4] = { 'A', 'B', 'C', 'D' };
 
 bool MagicIs(const std::uint8_t (&bytes)[4], const char* magic)
 {
@@ -29,8 +29,8 @@ bool MagicIs(const std::uint8_t (&bytes)[4], const char* magic)
 
 } // namespace
 
-PvxWriteResult BuildPvxFile(std::span<const LabelXmlData> labels, std::span<const std::uint8_t> previewJpeg,
-                            std::vector<std::uint8_t>* file)
+PvxWriteResult BuildPvxFile(
+    std::span<const LabelXmlData> labels, std::span<const std::uint8_t> previewJpeg, std::vector<std::uint8_t>* file)
 {
     if (labels.empty())
         return PvxWriteResult::NoLabel;
@@ -48,7 +48,7 @@ PvxWriteResult BuildPvxFile(std::span<const LabelXmlData> labels, std::span<cons
 
     std::string text;
     {
-        const ScopedXmlDoc document {xml_create()};
+        const ScopedXmlDoc document { xml_create() };
         for (std::size_t i = 0; i < labels.size(); ++i)
             WriteLabelXml(document.doc, static_cast<int>(i + 1), labels[i]);
         if (!xml_print_string(document.doc, &text) || text.empty())
@@ -81,8 +81,8 @@ void WriteDbTrailer(ByteWriter& out, std::span<const DbConnectionRecord> connect
 bool ScanForDbTrailer(ByteReader& in)
 {
     // The last four bytes read, as one word: the oldest in the high byte.
-    constexpr std::uint32_t wanted = (std::uint32_t {'A'} << 24) | (std::uint32_t {'B'} << 16)
-        | (std::uint32_t {'C'} << 8) | std::uint32_t {'D'};
+    constexpr std::uint32_t wanted = (std::uint32_t { 'A' } << 24) | (std::uint32_t { 'B' } << 16)
+        | (std::uint32_t { 'C' } << 8) | std::uint32_t { 'D' };
     std::uint32_t last = 0;
     std::size_t seen = 0;
     std::uint8_t byte = 0;
@@ -136,7 +136,7 @@ XmlDoc LoadPvxDocument(ByteReader& in)
 std::vector<LabelXmlData> ReadPvxFile(std::span<const std::uint8_t> file, const PageConfigValues* overrides)
 {
     ByteReader in(file);
-    const ScopedXmlDoc document {LoadPvxDocument(in)};
+    const ScopedXmlDoc document { LoadPvxDocument(in) };
     if (!document.doc)
         return {};
     std::vector<LabelXmlData> labels;

@@ -26,8 +26,8 @@ enum class PvxWriteResult { Ok, NoLabel, Failed };
 // The whole file in memory: labels in pane order, previewJpeg the encoded
 // preview (may be empty). Fails with NoLabel for an empty list, and with
 // Failed when the document cannot be printed or compressed.
-PvxWriteResult BuildPvxFile(std::span<const LabelXmlData> labels, std::span<const std::uint8_t> previewJpeg,
-                            std::vector<std::uint8_t>* file);
+PvxWriteResult BuildPvxFile(
+    std::span<const LabelXmlData> labels, std::span<const std::uint8_t> previewJpeg, std::vector<std::uint8_t>* file);
 
 // The label's trailer: "ABCD", the count, each record with its run-time
 // handle written as 0.
@@ -60,8 +60,7 @@ XmlDoc LoadPvxDocument(ByteReader& in);
 // The labels of a file's bytes, in order, each with the connections of its
 // trailer. Empty when LoadPvxDocument fails or the document holds no label.
 // overrides: see ReadLabelXml.
-std::vector<LabelXmlData> ReadPvxFile(std::span<const std::uint8_t> file,
-                                      const PageConfigValues* overrides = nullptr);
+std::vector<LabelXmlData> ReadPvxFile(std::span<const std::uint8_t> file, const PageConfigValues* overrides = nullptr);
 
 // The preview as the open dialog shows it: the file must start with "pvx"
 // and hold "JPEG" (exact case) at 400; the JPEG bytes then follow at 408.

@@ -89,7 +89,7 @@ std::string Grouped(const std::string& content)
 void ExpandXmlPath(std::string& path, int a, int b, int c)
 {
     ReplaceFirst(path, '*', kRootText);
-    for (int number : {a, b, c})
+    for (int number : { a, b, c })
         ReplaceFirst(path, '?', std::to_string(number));
 }
 
@@ -198,7 +198,7 @@ void ReadXmlText(XmlCursor& cursor, std::int32_t id, char* out, std::size_t widt
     if (width == 0 || !ReadFirstGroup(cursor, id, &group))
         return;
     const std::string bytes = Base64Decode(group);
-    const std::size_t length = std::min({strnlen(bytes.c_str(), bytes.size()), width - 1});
+    const std::size_t length = std::min({ strnlen(bytes.c_str(), bytes.size()), width - 1 });
     std::memcpy(out, bytes.data(), length);
     std::memset(out + length, 0, width - length);
 }
@@ -260,7 +260,7 @@ XmlNodeKind ReadXmlNodeKind(XmlCursor& cursor)
     char tag[2048] = {};
     if (child == 0 || !xml_read_node_tag(cursor.doc, child, tag, sizeof tag))
         return XML_NODE_NONE;
-    for (const auto part : {XmlNodeTable, XmlExtraNodeTable})
+    for (const auto part : { XmlNodeTable, XmlExtraNodeTable })
         for (const XmlNodeEntry& entry : part)
             if (std::strcmp(entry.text, tag) == 0)
                 return entry.kind;

@@ -27,12 +27,12 @@ inline constexpr std::size_t kXmlPathCapacity = 2048;
 // The node a writer or reader works on. Fields are looked up below the
 // node's element, which is found (or, by a writer, made) once per selection.
 struct XmlCursor {
-    explicit XmlCursor(XmlDoc document) : doc(document) {}
+    explicit XmlCursor(XmlDoc document) : doc(document) { }
 
     XmlDoc doc;
-    std::string path;                   // the node's path from the root element
+    std::string path; // the node's path from the root element
     const XmlTagTable* table = nullptr; // the tag table chosen last; null before the first choice
-    XmlNode node = 0;                   // the node's element once found or made; 0 before
+    XmlNode node = 0; // the node's element once found or made; 0 before
 };
 
 // Replaces the first "*" of path by the root node text, then the first three

@@ -35,21 +35,22 @@ auto CopyOf(const From* record)
 std::optional<XmlComponentRecord> RecordOf(CComponentManager* m)
 {
     using Result = std::optional<XmlComponentRecord>;
-    return VisitManager(*m, ManagerVisitor{
-        [](CComponentManager&) -> Result { return std::nullopt; },
-        [](CRfidManager&) -> Result { return std::nullopt; },
-        [](CEllipseManager& ellipse) -> Result {
-            // The ellipse keeps its record in the box layout, which has its size.
-            if (auto* record = ellipse.Attrib())
-                return CopyOf<EllipseAttribBlock>(record);
-            return std::nullopt;
-        },
-        [](auto& typed) -> Result {
-            if (auto* record = typed.Attrib())
-                return CopyOf(record);
-            return std::nullopt;
-        },
-    });
+    return VisitManager(*m,
+        ManagerVisitor {
+            [](CComponentManager&) -> Result { return std::nullopt; },
+            [](CRfidManager&) -> Result { return std::nullopt; },
+            [](CEllipseManager& ellipse) -> Result {
+                // The ellipse keeps its record in the box layout, which has its size.
+                if (auto* record = ellipse.Attrib())
+                    return CopyOf<EllipseAttribBlock>(record);
+                return std::nullopt;
+            },
+            [](auto& typed) -> Result {
+                if (auto* record = typed.Attrib())
+                    return CopyOf(record);
+                return std::nullopt;
+            },
+        });
 }
 
 template <class Record, class Target>
@@ -63,12 +64,13 @@ void Store(const XmlComponentRecord& record, Target* target)
 // Puts a record read from the document into its manager.
 void GiveRecord(CComponentManager* m, const XmlComponentRecord& record)
 {
-    VisitManager(*m, ManagerVisitor{
-        [](CComponentManager&) { },
-        [](CRfidManager&) { },
-        [&](CEllipseManager& ellipse) { Store<EllipseAttribBlock>(record, ellipse.Attrib()); },
-        [&](auto& typed) { Store<std::remove_pointer_t<decltype(typed.Attrib())>>(record, typed.Attrib()); },
-    });
+    VisitManager(*m,
+        ManagerVisitor {
+            [](CComponentManager&) {},
+            [](CRfidManager&) {},
+            [&](CEllipseManager& ellipse) { Store<EllipseAttribBlock>(record, ellipse.Attrib()); },
+            [&](auto& typed) { Store<std::remove_pointer_t<decltype(typed.Attrib())>>(record, typed.Attrib()); },
+        });
 }
 
 void ShowMessage(const char16_t* text)
@@ -130,8 +132,8 @@ void WriteLabelXml(XmlDoc doc, int number, CLabelModel& label)
     label.RefreshContents();
 }
 
-int ReadLabelXml(
-    XmlDoc doc, int number, CLabelModel& label, ByteReader& file, const LabelReadOptions& options, LabelReadResult* report)
+int ReadLabelXml(XmlDoc doc, int number, CLabelModel& label, ByteReader& file, const LabelReadOptions& options,
+    LabelReadResult* report)
 {
     const CLabelModel::ChangeBatch batch(label);
     // Components are made in the label as the document names them, so each
@@ -221,7 +223,7 @@ OpenedLabelFile ReadXmlLabelFile(const std::vector<std::uint8_t>& bytes, const L
 {
     OpenedLabelFile opened;
     ByteReader in(bytes);
-    const ScopedXmlDoc document {LoadPvxDocument(in)};
+    const ScopedXmlDoc document { LoadPvxDocument(in) };
     if (!document.doc) {
         opened.damaged = true;
         return opened;

@@ -14,8 +14,8 @@
 namespace pellanor {
 
 struct XmlTagEntry {
-    std::int32_t id;  // unique across all tables
-    const char* tag;  // path below the current node, one or two steps
+    std::int32_t id; // unique across all tables
+    const char* tag; // path below the current node, one or two steps
 };
 
 // One table as SelectXmlNode chooses it: the established entries, then ours.

@@ -173,8 +173,8 @@ QString AssocraMimeType(const QString& extension, const QString& typeName)
 QString DesktopExecArgument(const QString& programPath)
 {
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-    const bool quote = std::any_of(programPath.begin(), programPath.end(),
-        [](QChar c) { return reserved.contains(c); });
+    const bool quote
+        = std::any_of(programPath.begin(), programPath.end(), [](QChar c) { return reserved.contains(c); });
     QString argument;
     for (const QChar c : programPath) {
         if (c == u'%')
@@ -227,8 +227,7 @@ int Reg_DDERegister(const QString& extension, const QString& programPath, const 
     const QString desktopPath = data + QStringLiteral("/applications/%1.desktop").arg(entryName);
     const QString name = QCoreApplication::applicationName().isEmpty() ? QFileInfo(programPath).completeBaseName()
                                                                        : QCoreApplication::applicationName();
-    const WriteResult entry
-        = WriteIfChanged(desktopPath, DesktopEntry(programPath, name, icon, extensions, typeName));
+    const WriteResult entry = WriteIfChanged(desktopPath, DesktopEntry(programPath, name, icon, extensions, typeName));
     failed |= entry == WriteResult::Failed;
 
     QStringList types;

@@ -29,9 +29,7 @@ constexpr std::array<FontRow, 9> kPrinterFonts { {
 
 } // namespace
 
-void BmpFont_Initialize()
-{
-}
+void BmpFont_Initialize() { }
 
 void BmpFont_GetSupportFontList(std::vector<BitmapFontInfo>& fonts)
 {

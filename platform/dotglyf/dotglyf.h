@@ -9,9 +9,9 @@
 namespace pellanor {
 
 struct BitmapFontInfo {
-    QString displayName;    // shown in the font-name box
+    QString displayName; // shown in the font-name box
     QString engineFontName; // the printer's own name of the font
-    int height = 0;         // in printer dots
+    int height = 0; // in printer dots
 };
 
 // Prepares the list; nothing to load for a table, kept for callers that

@@ -106,19 +106,61 @@ bool SetAttrib(ComponentHandle handle, const Record& record)
 
 } // namespace
 
-bool QVZ_GetTextAttrib(ComponentHandle h, TextAttribBlock* out) { return GetAttrib(h, out); }
-bool QVZ_GetCodebarAttrib(ComponentHandle h, CodebarAttribBlock* out) { return GetAttrib(h, out); }
-bool QVZ_GetLineAttrib(ComponentHandle h, LineAttribBlock* out) { return GetAttrib(h, out); }
-bool QVZ_GetBoxAttrib(ComponentHandle h, BoxAttribBlock* out) { return GetAttrib(h, out); }
-bool QVZ_GetEllipseAttrib(ComponentHandle h, EllipseAttribBlock* out) { return GetAttrib(h, out); }
-bool QVZ_GetPictureAttrib(ComponentHandle h, PictureAttribBlock* out) { return GetAttrib(h, out); }
-bool QVZ_GetRfidAttrib(ComponentHandle h, RfidAttribBlock* out) { return GetAttrib(h, out); }
-bool QVZ_SetTextAttrib(ComponentHandle h, const TextAttribBlock& r) { return SetAttrib(h, r); }
-bool QVZ_SetCodebarAttrib(ComponentHandle h, const CodebarAttribBlock& r) { return SetAttrib(h, r); }
-bool QVZ_SetLineAttrib(ComponentHandle h, const LineAttribBlock& r) { return SetAttrib(h, r); }
-bool QVZ_SetBoxAttrib(ComponentHandle h, const BoxAttribBlock& r) { return SetAttrib(h, r); }
-bool QVZ_SetEllipseAttrib(ComponentHandle h, const EllipseAttribBlock& r) { return SetAttrib(h, r); }
-bool QVZ_SetPictureAttrib(ComponentHandle h, const PictureAttribBlock& r) { return SetAttrib(h, r); }
-bool QVZ_SetRfidAttrib(ComponentHandle h, const RfidAttribBlock& r) { return SetAttrib(h, r); }
+bool QVZ_GetTextAttrib(ComponentHandle h, TextAttribBlock* out)
+{
+    return GetAttrib(h, out);
+}
+bool QVZ_GetCodebarAttrib(ComponentHandle h, CodebarAttribBlock* out)
+{
+    return GetAttrib(h, out);
+}
+bool QVZ_GetLineAttrib(ComponentHandle h, LineAttribBlock* out)
+{
+    return GetAttrib(h, out);
+}
+bool QVZ_GetBoxAttrib(ComponentHandle h, BoxAttribBlock* out)
+{
+    return GetAttrib(h, out);
+}
+bool QVZ_GetEllipseAttrib(ComponentHandle h, EllipseAttribBlock* out)
+{
+    return GetAttrib(h, out);
+}
+bool QVZ_GetPictureAttrib(ComponentHandle h, PictureAttribBlock* out)
+{
+    return GetAttrib(h, out);
+}
+bool QVZ_GetRfidAttrib(ComponentHandle h, RfidAttribBlock* out)
+{
+    return GetAttrib(h, out);
+}
+bool QVZ_SetTextAttrib(ComponentHandle h, const TextAttribBlock& r)
+{
+    return SetAttrib(h, r);
+}
+bool QVZ_SetCodebarAttrib(ComponentHandle h, const CodebarAttribBlock& r)
+{
+    return SetAttrib(h, r);
+}
+bool QVZ_SetLineAttrib(ComponentHandle h, const LineAttribBlock& r)
+{
+    return SetAttrib(h, r);
+}
+bool QVZ_SetBoxAttrib(ComponentHandle h, const BoxAttribBlock& r)
+{
+    return SetAttrib(h, r);
+}
+bool QVZ_SetEllipseAttrib(ComponentHandle h, const EllipseAttribBlock& r)
+{
+    return SetAttrib(h, r);
+}
+bool QVZ_SetPictureAttrib(ComponentHandle h, const PictureAttribBlock& r)
+{
+    return SetAttrib(h, r);
+}
+bool QVZ_SetRfidAttrib(ComponentHandle h, const RfidAttribBlock& r)
+{
+    return SetAttrib(h, r);
+}
 
 } // namespace pellanor::elemiq

@@ -65,8 +65,8 @@ char QrErrorLevel(int option1)
 // The content as the command carries it: quoted in a print job, the bare
 // template variable in a print template. INSTRUCT_OK with data filled, or
 // why there is no written form.
-PrintInstructResult CommandData(const Symbology& symbology, const EncodedSymbol& symbol,
-    PrintInstructMode mode, const QString& content, std::string& data)
+PrintInstructResult CommandData(const Symbology& symbology, const EncodedSymbol& symbol, PrintInstructMode mode,
+    const QString& content, std::string& data)
 {
     if (mode == PRINT_TEMPLATE) {
         if (!IsTemplateVariable(content))
@@ -100,8 +100,8 @@ struct SymbolDots {
 
 // Nothing when the symbol is off the label or out of all measure (the image
 // then clips it as the screen does).
-std::optional<SymbolDots> MeasureSymbol(const CodebarAttribBlock& record, const EncodedSymbol& symbol,
-    const CommandPlacement& placement, int rotation)
+std::optional<SymbolDots> MeasureSymbol(
+    const CodebarAttribBlock& record, const EncodedSymbol& symbol, const CommandPlacement& placement, int rotation)
 {
     const int dpm = placement.dotsPerMm;
     const double frameHeightDots = std::round(record.Common.Height * dpm);
@@ -111,8 +111,7 @@ std::optional<SymbolDots> MeasureSymbol(const CodebarAttribBlock& record, const 
     const auto [turnedX, turnedY]
         = TurnedOrigin(FrameInDots(placement, record.Common.Width, record.Common.Height), rotation);
     const BarcodeLayout& layout = dots.layout;
-    for (const double value :
-        { turnedX, turnedY, layout.symbol.width(), layout.symbol.height(), layout.module })
+    for (const double value : { turnedX, turnedY, layout.symbol.width(), layout.symbol.height(), layout.module })
         if (!PrinterNumber(value))
             return std::nullopt;
     dots.module = std::lround(layout.module);
@@ -129,9 +128,9 @@ PrintInstructResult LinearCommand(const CodebarAttribBlock& record, const Symbol
     if (!dots.layout.text.isEmpty() && record.Placement != 0)
         return INSTRUCT_NOT_SUPPORTED;
     const std::string type = IsEan8(symbology, symbol) ? std::string("EAN8") : symbology.printerType;
-    command = "BARCODE " + dots.at + "\"" + type + "\"," + Number(dots.height) + ","
-        + Number(ReadableCode(record)) + "," + Number(dots.rotation) + "," + Number(dots.module) + ","
-        + Number(dots.module * symbology.wideRatio) + "," + data + "\r\n";
+    command = "BARCODE " + dots.at + "\"" + type + "\"," + Number(dots.height) + "," + Number(ReadableCode(record))
+        + "," + Number(dots.rotation) + "," + Number(dots.module) + "," + Number(dots.module * symbology.wideRatio)
+        + "," + data + "\r\n";
     return INSTRUCT_OK;
 }
 
@@ -147,13 +146,13 @@ PrintInstructResult QrCommand(
 
 PrintInstructResult DataMatrixCommand(const SymbolDots& dots, const std::string& data, std::string& command)
 {
-    command = "DMATRIX " + dots.at + Number(dots.width) + "," + Number(dots.height) + ",x"
-        + Number(dots.module) + ",r" + Number(dots.rotation) + "," + data + "\r\n";
+    command = "DMATRIX " + dots.at + Number(dots.width) + "," + Number(dots.height) + ",x" + Number(dots.module) + ",r"
+        + Number(dots.rotation) + "," + data + "\r\n";
     return INSTRUCT_OK;
 }
 
-PrintInstructResult Pdf417Command(const CodebarAttribBlock& record, const EncodedSymbol& symbol,
-    const SymbolDots& dots, const std::string& data, std::string& command)
+PrintInstructResult Pdf417Command(const CodebarAttribBlock& record, const EncodedSymbol& symbol, const SymbolDots& dots,
+    const std::string& data, std::string& command)
 {
     if (dots.module < kMinPdf417ModuleDots || dots.module > kMaxPdf417ModuleDots)
         return INSTRUCT_NOT_SUPPORTED;
@@ -161,9 +160,8 @@ PrintInstructResult Pdf417Command(const CodebarAttribBlock& record, const Encode
     if (record.Zint.option_1 >= 1 && record.Zint.option_1 <= 8)
         options += "E" + Number(record.Zint.option_1) + ",";
     const long rowHeight = std::lround(dots.layout.rowUnit) * (symbol.rows() > 0 ? symbol.rowModules[0] : 3);
-    command = "PDF417 " + dots.at + Number(dots.width) + "," + Number(dots.height) + ","
-        + Number(dots.rotation) + "," + options + "W" + Number(dots.module) + ",H" + Number(rowHeight) + ","
-        + data + "\r\n";
+    command = "PDF417 " + dots.at + Number(dots.width) + "," + Number(dots.height) + "," + Number(dots.rotation) + ","
+        + options + "W" + Number(dots.module) + ",H" + Number(rowHeight) + "," + data + "\r\n";
     return INSTRUCT_OK;
 }
 
@@ -180,8 +178,7 @@ PrintInstructResult BarcodePrinterCommand(const CodebarAttribBlock& record, cons
     if (!turn)
         return INSTRUCT_NOT_SUPPORTED;
     std::string data;
-    if (const PrintInstructResult written = CommandData(symbology, symbol, mode, content, data);
-        written != INSTRUCT_OK)
+    if (const PrintInstructResult written = CommandData(symbology, symbol, mode, content, data); written != INSTRUCT_OK)
         return written;
     const std::optional<SymbolDots> dots = MeasureSymbol(record, symbol, placement, *turn);
     if (!dots)
@@ -194,20 +191,11 @@ PrintInstructResult BarcodePrinterCommand(const CodebarAttribBlock& record, cons
     std::string built;
     PrintInstructResult result = INSTRUCT_NOT_SUPPORTED;
     switch (symbology.printer) {
-    case PrinterSymbol::Barcode:
-        result = LinearCommand(record, symbology, symbol, *dots, data, built);
-        break;
-    case PrinterSymbol::QrCode:
-        result = QrCommand(record, *dots, data, built);
-        break;
-    case PrinterSymbol::DataMatrix:
-        result = DataMatrixCommand(*dots, data, built);
-        break;
-    case PrinterSymbol::Pdf417:
-        result = Pdf417Command(record, symbol, *dots, data, built);
-        break;
-    case PrinterSymbol::None:
-        break;
+    case PrinterSymbol::Barcode: result = LinearCommand(record, symbology, symbol, *dots, data, built); break;
+    case PrinterSymbol::QrCode: result = QrCommand(record, *dots, data, built); break;
+    case PrinterSymbol::DataMatrix: result = DataMatrixCommand(*dots, data, built); break;
+    case PrinterSymbol::Pdf417: result = Pdf417Command(record, symbol, *dots, data, built); break;
+    case PrinterSymbol::None: break;
     }
     if (result == INSTRUCT_OK)
         command = std::move(built);

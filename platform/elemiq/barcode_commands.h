@@ -12,8 +12,8 @@
 //     module 2..9, row height 4..99
 // (x, y) is the symbol's own top-left corner, which turns with it. In a
 // print job the content is quoted; a double quote inside it is written as
-// \["] (a content holding "\[" has no written form and goes into the image). In a print template the content is the template variable (V1,
-// V2:0_4, VD, VD+1/0/0, VT), written without quotes for the printer to fill.
+// \["] (a content holding "\[" has no written form and goes into the image). In a print template the content is the
+// template variable (V1, V2:0_4, VD, VD+1/0/0, VT), written without quotes for the printer to fill.
 #include "common/records/attrib_records.h"
 #include "platform/elemiq/barcode_encoder.h"
 #include "platform/elemiq/printer_commands.h"

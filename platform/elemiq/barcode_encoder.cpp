@@ -176,14 +176,14 @@ EncodeResult EncodeBarcode(const CodebarAttribBlock& record, const QString& cont
 
     const bool ean8WithCheckDigit = IsEan8WithCheckDigit(symbology->zintId, content);
     const QByteArray bytes = (ean8WithCheckDigit ? content.left(7) : content).toUtf8();
-    const int status = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()),
-        static_cast<int>(bytes.size()));
+    const int status = ZBarcode_Encode(
+        symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<int>(bytes.size()));
     if (status >= ZINT_ERROR)
         return { nullptr, QString::fromUtf8(symbol->errtxt) };
     if (symbol->rows < 1 || symbol->width < 1 || symbol->rows > 200 || symbol->width > 144 * 8)
         return { nullptr, QStringLiteral("No symbol") };
-    if (!EncodedRetailDigitsMatch(symbology->zintId, content,
-            QString::fromLatin1(reinterpret_cast<const char*>(symbol->text))))
+    if (!EncodedRetailDigitsMatch(
+            symbology->zintId, content, QString::fromLatin1(reinterpret_cast<const char*>(symbol->text))))
         return { nullptr, QStringLiteral("Invalid number system or check digit") };
 
     auto encoded = std::make_shared<EncodedSymbol>();

@@ -18,10 +18,10 @@ inline constexpr int kMaxBarcodeContentChars = 2048;
 
 struct EncodedSymbol {
     const Symbology* symbology = nullptr;
-    int columns = 0;              // modules across
-    std::vector<int> rowModules;  // height of each row in modules; a linear symbol's one row is 0 (fills)
+    int columns = 0; // modules across
+    std::vector<int> rowModules; // height of each row in modules; a linear symbol's one row is 0 (fills)
     std::vector<std::uint8_t> modules; // rows x columns, 1 = dark
-    QString readable;             // the human-readable line
+    QString readable; // the human-readable line
 
     int rows() const { return static_cast<int>(rowModules.size()); }
     bool dark(int row, int column) const { return modules[static_cast<std::size_t>(row) * columns + column] != 0; }
@@ -31,7 +31,7 @@ struct EncodedSymbol {
 
 struct EncodeResult {
     std::shared_ptr<const EncodedSymbol> symbol; // null when refused
-    QString error;                               // why it was refused
+    QString error; // why it was refused
 };
 
 // Encodes the content in the record's symbology with the options that

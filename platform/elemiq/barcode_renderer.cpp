@@ -62,7 +62,7 @@ bool ShowsLine(const CodebarAttribBlock& record, const EncodedSymbol& symbol)
 
 // The line's font with its metrics, built once for laying out and drawing.
 struct LineFontMetrics {
-    explicit LineFontMetrics(const CodebarAttribBlock& record) : font(LineFont(record)), metrics(font) {}
+    explicit LineFontMetrics(const CodebarAttribBlock& record) : font(LineFont(record)), metrics(font) { }
     QFont font;
     QFontMetricsF metrics;
 };
@@ -107,8 +107,8 @@ std::vector<QRect> ModuleRects(const EncodedSymbol& symbol, const BarcodeLayout&
                 here.push_back({ column, end, above[match].rect });
             } else {
                 here.push_back({ column, end, rects.size() });
-                rects.emplace_back(static_cast<int>(layout.symbol.left()) + column * module, y, (end - column) * module,
-                    height);
+                rects.emplace_back(
+                    static_cast<int>(layout.symbol.left()) + column * module, y, (end - column) * module, height);
             }
             column = end;
         }
@@ -281,16 +281,16 @@ void DrawModules(QPainter& painter, const EncodedSymbol& symbol, const BarcodeLa
             int end = column;
             while (end < symbol.columns && symbol.dark(row, end))
                 ++end;
-            painter.fillRect(QRectF(layout.symbol.left() + column * layout.module, y, (end - column) * layout.module, height),
-                ink);
+            painter.fillRect(
+                QRectF(layout.symbol.left() + column * layout.module, y, (end - column) * layout.module, height), ink);
             column = end;
         }
         y += height;
     }
 }
 
-void RenderBarcode(QPainter& painter, const CodebarAttribBlock& record, const EncodedSymbol* symbol,
-    QSizeF frameMm, double sx, double sy, bool printer)
+void RenderBarcode(QPainter& painter, const CodebarAttribBlock& record, const EncodedSymbol* symbol, QSizeF frameMm,
+    double sx, double sy, bool printer)
 {
     if (!symbol) {
         DrawCrossedFrame(painter, frameMm, printer);
@@ -302,8 +302,8 @@ void RenderBarcode(QPainter& painter, const CodebarAttribBlock& record, const En
     // leaves it on a half one, so that every module covers whole pixels.
     const QTransform world = painter.worldTransform();
     const QPointF corner = world.map(QPointF(0, 0));
-    painter.setWorldTransform(world
-        * QTransform::fromTranslate(std::round(corner.x()) - corner.x(), std::round(corner.y()) - corner.y()));
+    painter.setWorldTransform(
+        world * QTransform::fromTranslate(std::round(corner.x()) - corner.x(), std::round(corner.y()) - corner.y()));
     std::optional<LineFontMetrics> line;
     if (ShowsLine(record, *symbol))
         line.emplace(record);

@@ -20,11 +20,11 @@ double ModuleMillimetres(const CodebarAttribBlock& record);
 
 // Where things go, in pixels (or dots) from the frame's top-left corner.
 struct BarcodeLayout {
-    double module = 1;        // width of one module
-    double rowUnit = 1;       // height of one module row (2D symbols)
-    QRectF symbol;            // the bars or modules
-    QRectF text;              // the human-readable line, empty when not shown
-    double fontPixels = 0;    // em size of the line's font
+    double module = 1; // width of one module
+    double rowUnit = 1; // height of one module row (2D symbols)
+    QRectF symbol; // the bars or modules
+    QRectF text; // the human-readable line, empty when not shown
+    double fontPixels = 0; // em size of the line's font
 };
 
 // Lays the symbol out for a frame of frameHeight pixels at sx x sy pixels per
@@ -46,7 +46,7 @@ void DrawModules(QPainter& painter, const EncodedSymbol& symbol, const BarcodeLa
 // pixels per millimetre. Without a symbol (content refused or never encoded)
 // the frame is drawn crossed out, in red on the screen and in black on the
 // printer, so that a refused content never passes for a printed barcode.
-void RenderBarcode(QPainter& painter, const CodebarAttribBlock& record, const EncodedSymbol* symbol,
-    QSizeF frameMm, double sx, double sy, bool printer);
+void RenderBarcode(QPainter& painter, const CodebarAttribBlock& record, const EncodedSymbol* symbol, QSizeF frameMm,
+    double sx, double sy, bool printer);
 
 } // namespace pellanor::elemiq

@@ -44,8 +44,8 @@ std::span<const Symbology> OfferedSymbologies()
 
 const Symbology* FindSymbology(std::int32_t number)
 {
-    const auto it = std::find_if(kSymbologies.begin(), kSymbologies.end(),
-        [number](const Symbology& s) { return s.number == number; });
+    const auto it = std::find_if(
+        kSymbologies.begin(), kSymbologies.end(), [number](const Symbology& s) { return s.number == number; });
     return it == kSymbologies.end() ? nullptr : &*it;
 }
 

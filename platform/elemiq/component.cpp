@@ -19,8 +19,8 @@ Frame FrameOfRecord(const Component& component)
 {
     const CommonHead& head = HeadOf(component.record);
     if (const auto* line = std::get_if<LineAttribBlock>(&component.record)) {
-        return LineFrame(QPointF(head.Left, head.Top), QPointF(head.SecondX, head.SecondY), line->Thickness,
-            head.Angle);
+        return LineFrame(
+            QPointF(head.Left, head.Top), QPointF(head.SecondX, head.SecondY), line->Thickness, head.Angle);
     }
     Frame frame;
     frame.width = head.Width;
@@ -94,7 +94,8 @@ void CommitFrame(Component& component, const Frame& frame)
         head.SecondY = head.Top + head.Height;
         // Escapement in tenths of a degree, as the font of a Windows text.
         const double degrees = std::fmod(frame.angle * 180.0 / std::numbers::pi, 360.0);
-        text->LogFont.lfEscapement = static_cast<std::int32_t>(std::lround((degrees < 0 ? degrees + 360 : degrees) * 10)) % 3600;
+        text->LogFont.lfEscapement
+            = static_cast<std::int32_t>(std::lround((degrees < 0 ? degrees + 360 : degrees) * 10)) % 3600;
     }
 }
 

@@ -43,9 +43,9 @@ struct Component {
     QString content;
     bool hasContent = false;
 
-    Frame shown;            // frame as drawn and hit-tested
+    Frame shown; // frame as drawn and hit-tested
     double shownFontSize = 0; // a text's font size while a stretch is pending
-    bool pending = false;   // shown differs from the record until QVZ_MoveFinish
+    bool pending = false; // shown differs from the record until QVZ_MoveFinish
 
     float scaleX = 1.0f;
     float scaleY = 1.0f;

@@ -19,10 +19,13 @@ namespace {
 
 bool SameRecord(const AttribRecord& a, const AttribRecord& b)
 {
-    return a.index() == b.index() && std::visit([&b](const auto& record) {
-        using Record = std::decay_t<decltype(record)>;
-        return std::memcmp(&record, &std::get<Record>(b), sizeof(Record)) == 0;
-    }, a);
+    return a.index() == b.index()
+        && std::visit(
+            [&b](const auto& record) {
+                using Record = std::decay_t<decltype(record)>;
+                return std::memcmp(&record, &std::get<Record>(b), sizeof(Record)) == 0;
+            },
+            a);
 }
 
 // Laying out or encoding the content again would change nothing: neither
@@ -30,8 +33,7 @@ bool SameRecord(const AttribRecord& a, const AttribRecord& b)
 // showing a frame of its own.
 bool Settled(const Component& c)
 {
-    return c.settledRecord && !c.pending && c.content == c.settledContent
-        && SameRecord(c.record, *c.settledRecord);
+    return c.settledRecord && !c.pending && c.content == c.settledContent && SameRecord(c.record, *c.settledRecord);
 }
 
 void MarkSettled(Component& c)
@@ -143,8 +145,9 @@ void QVZ_Encode(ComponentHandle handle)
 
 std::optional<QString> QVZ_GetContent(ComponentHandle handle)
 {
-    return Query(handle, std::optional<QString>(),
-        [](const Component& c) { return c.hasContent ? std::optional<QString>(DetachedCopy(c.content)) : std::nullopt; });
+    return Query(handle, std::optional<QString>(), [](const Component& c) {
+        return c.hasContent ? std::optional<QString>(DetachedCopy(c.content)) : std::nullopt;
+    });
 }
 
 QString QVZ_GetEncodeError(ComponentHandle handle)
@@ -156,8 +159,8 @@ QString QVZ_GetEncodeError(ComponentHandle handle)
     });
 }
 
-int QVZ_GeneratePrintInstruct(ComponentHandle handle, std::string* command, int mode, const QString& content,
-    float x, float y, int rotationDegrees)
+int QVZ_GeneratePrintInstruct(ComponentHandle handle, std::string* command, int mode, const QString& content, float x,
+    float y, int rotationDegrees)
 {
     if (command)
         command->clear();

@@ -18,7 +18,8 @@ Engine& TheEngine()
 
 std::optional<Component> Snapshot(ComponentHandle handle)
 {
-    return Query(handle, std::optional<Component>(), [](const Component& c) { return std::optional<Component>(DrawingCopy(c)); });
+    return Query(handle, std::optional<Component>(),
+        [](const Component& c) { return std::optional<Component>(DrawingCopy(c)); });
 }
 
 namespace {

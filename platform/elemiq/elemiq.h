@@ -122,10 +122,10 @@ struct PictureBuffer {
     const unsigned char* Data;
 };
 
-inline constexpr int kHandleHalfSize = 4;         // pixels
+inline constexpr int kHandleHalfSize = 4; // pixels
 inline constexpr int kNoHandle = -1;
 inline constexpr int kRotationHandle = 2;
-inline constexpr int kTextReferencePixels = 256;  // em size of text layout
+inline constexpr int kTextReferencePixels = 256; // em size of text layout
 inline constexpr float kMinimumSizeMm = 0.5f;
 
 // Creation and release.
@@ -191,12 +191,12 @@ std::optional<QPointF> QVZ_GetHandlePosition(ComponentHandle handle, int handleN
 void QVZ_MoveTo(ComponentHandle handle, float x, float y);
 void QVZ_Moving(ComponentHandle handle, float dx, float dy);
 void QVZ_MoveFinish(ComponentHandle handle);
-void QVZ_Stretch(ComponentHandle handle, int handleNumber, float pressX, float pressY, float x, float y,
-    int keepProportions);
+void QVZ_Stretch(
+    ComponentHandle handle, int handleNumber, float pressX, float pressY, float x, float y, int keepProportions);
 void QVZ_SetNextPoint(ComponentHandle handle, float x, float y, int keepProportions);
 void QVZ_ShiftVert(ComponentHandle handle, float mm); // along x (left and right keys)
 void QVZ_ShiftHori(ComponentHandle handle, float mm); // along y (up and down keys)
-float QVZ_GetComponentAngle(ComponentHandle handle);  // degrees
+float QVZ_GetComponentAngle(ComponentHandle handle); // degrees
 void QVZ_SetComponentAngle(ComponentHandle handle, float radians);
 float QVZ_GetComponentLeft(ComponentHandle handle);
 float QVZ_GetComponentTop(ComponentHandle handle);
@@ -219,8 +219,8 @@ void QVZ_SetComponentVarOrder(ComponentHandle handle, int order);
 // Fonts of texts and of a barcode's human-readable line; other kinds ignore
 // them. GetLogFont answers a zeroed font for other kinds.
 LOGFONTW QVZ_GetLogFont(ComponentHandle handle);
-void QVZ_SetFontName(ComponentHandle handle, const QString& face, const QString& printerFontFile, int bitmapFont,
-    int heightDots);
+void QVZ_SetFontName(
+    ComponentHandle handle, const QString& face, const QString& printerFontFile, int bitmapFont, int heightDots);
 void QVZ_SetFontSize(ComponentHandle handle, int size);
 void QVZ_SetFontBold(ComponentHandle handle, int bold);
 void QVZ_SetFontItalic(ComponentHandle handle, int italic);
@@ -230,8 +230,8 @@ void QVZ_SetFontUnderLine(ComponentHandle handle, int underline);
 // job (content = what to print), 1 print template (content = the template
 // variable). The command text, of any length, goes to *command. Returns 0 on
 // success, 1 when the printer cannot draw it, 2 for a refused content.
-int QVZ_GeneratePrintInstruct(ComponentHandle handle, std::string* command, int mode, const QString& content,
-    float x, float y, int rotationDegrees);
+int QVZ_GeneratePrintInstruct(ComponentHandle handle, std::string* command, int mode, const QString& content, float x,
+    float y, int rotationDegrees);
 
 // Why a barcode has no symbol (refused content, unknown symbology, never
 // encoded); empty when it has one or is not a barcode.

@@ -50,8 +50,8 @@ LOGFONTW QVZ_GetLogFont(ComponentHandle handle)
     });
 }
 
-void QVZ_SetFontName(ComponentHandle handle, const QString& face, const QString& printerFontFile, int bitmapFont,
-    int heightDots)
+void QVZ_SetFontName(
+    ComponentHandle handle, const QString& face, const QString& printerFontFile, int bitmapFont, int heightDots)
 {
     Edit(handle, [&](Component& c) {
         if (auto* text = std::get_if<TextAttribBlock>(&c.record)) {

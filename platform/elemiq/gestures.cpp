@@ -24,8 +24,7 @@ QRectF BoundingBoxMm(const Component& c)
 
 // The frame of a line whose moving end follows the pointer; kept at 45-degree
 // steps when asked.
-Frame LineWithEnd(QPointF fixed, QPointF moving, bool fixedIsStart, double thickness, double fallbackAngle,
-    bool keep)
+Frame LineWithEnd(QPointF fixed, QPointF moving, bool fixedIsStart, double thickness, double fallbackAngle, bool keep)
 {
     if (keep && moving != fixed) {
         const double direction = SnappedAngle(DirectionOf(fixed, moving), 45);
@@ -112,8 +111,8 @@ int QVZ_PointInSelf(ComponentHandle handle, int x, int y)
         const QPointF local = f.toLocal(LabelPointMm(c, x, y) - QPointF(f.cx, f.cy));
         const double pixelMm = 1.0 / std::min(c.scaleX, c.scaleY);
         const double tolerance = kHitTolerancePixels * pixelMm;
-        const double halfHeight = c.kind == KIND_LINE ? std::max(f.height / 2, kLineHitPixels * pixelMm)
-                                                      : f.height / 2 + tolerance;
+        const double halfHeight
+            = c.kind == KIND_LINE ? std::max(f.height / 2, kLineHitPixels * pixelMm) : f.height / 2 + tolerance;
         return std::abs(local.x()) <= f.width / 2 + tolerance && std::abs(local.y()) <= halfHeight ? 1 : 0;
     });
 }
@@ -190,8 +189,8 @@ void QVZ_MoveTo(ComponentHandle handle, float x, float y)
     y = WithinReach(y);
     Edit(handle, [&](Component& c) {
         const Frame frame = FrameOfRecord(c);
-        const QPointF topLeft = c.kind == KIND_LINE ? LineStart(frame)
-                                                    : QPointF(frame.cx - frame.width / 2, frame.cy - frame.height / 2);
+        const QPointF topLeft
+            = c.kind == KIND_LINE ? LineStart(frame) : QPointF(frame.cx - frame.width / 2, frame.cy - frame.height / 2);
         CommitAndShow(c, frame.movedBy(x - topLeft.x(), y - topLeft.y()));
     });
 }
@@ -233,8 +232,8 @@ void QVZ_MoveFinish(ComponentHandle handle)
     });
 }
 
-void QVZ_Stretch(ComponentHandle handle, int handleNumber, float pressX, float pressY, float x, float y,
-    int keepProportions)
+void QVZ_Stretch(
+    ComponentHandle handle, int handleNumber, float pressX, float pressY, float x, float y, int keepProportions)
 {
     if (!Finite(pressX) || !Finite(pressY) || !Finite(x) || !Finite(y))
         return;
@@ -251,8 +250,8 @@ void QVZ_SetNextPoint(ComponentHandle handle, float x, float y, int keepProporti
     Edit(handle, [&](Component& c) {
         const Frame frame = FrameOfRecord(c);
         if (c.kind == KIND_LINE) {
-            CommitAndShow(c, LineWithEnd(LineStart(frame), QPointF(x, y), true, frame.height, frame.angle,
-                keepProportions != 0));
+            CommitAndShow(
+                c, LineWithEnd(LineStart(frame), QPointF(x, y), true, frame.height, frame.angle, keepProportions != 0));
             return;
         }
         if (c.kind != KIND_BOX && c.kind != KIND_ELLIPSE)
@@ -360,9 +359,21 @@ void SetFrameField(ComponentHandle handle, FrameField field, float mm)
 
 } // namespace
 
-void QVZ_SetLeft(ComponentHandle handle, float mm) { SetFrameField(handle, FrameField::Left, mm); }
-void QVZ_SetTop(ComponentHandle handle, float mm) { SetFrameField(handle, FrameField::Top, mm); }
-void QVZ_SetWidth(ComponentHandle handle, float mm) { SetFrameField(handle, FrameField::Width, mm); }
-void QVZ_SetHeight(ComponentHandle handle, float mm) { SetFrameField(handle, FrameField::Height, mm); }
+void QVZ_SetLeft(ComponentHandle handle, float mm)
+{
+    SetFrameField(handle, FrameField::Left, mm);
+}
+void QVZ_SetTop(ComponentHandle handle, float mm)
+{
+    SetFrameField(handle, FrameField::Top, mm);
+}
+void QVZ_SetWidth(ComponentHandle handle, float mm)
+{
+    SetFrameField(handle, FrameField::Width, mm);
+}
+void QVZ_SetHeight(ComponentHandle handle, float mm)
+{
+    SetFrameField(handle, FrameField::Height, mm);
+}
 
 } // namespace pellanor::elemiq

@@ -18,7 +18,7 @@ enum PrintInstructMode { PRINT_JOB = 0, PRINT_TEMPLATE = 1 };
 enum PrintInstructResult {
     INSTRUCT_OK = 0,
     INSTRUCT_NOT_SUPPORTED = 1, // the printer cannot draw it: put it into the label image
-    INSTRUCT_REFUSED = 2,       // the content is not valid for the component
+    INSTRUCT_REFUSED = 2, // the content is not valid for the component
 };
 
 struct CommandPlacement {

@@ -165,7 +165,8 @@ void RenderPicture(QPainter& painter, const Component& component, QSizeF size, T
         return;
     }
     const bool mirrored = record.HoriMirror || record.VertMirror;
-    const QImage flipped = mirrored ? component.image->mirrored(record.HoriMirror != 0, record.VertMirror != 0) : QImage();
+    const QImage flipped
+        = mirrored ? component.image->mirrored(record.HoriMirror != 0, record.VertMirror != 0) : QImage();
     const QImage& image = mirrored ? flipped : *component.image;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     if (!record.Repeat) {
@@ -292,8 +293,7 @@ void RenderSelection(QPainter& painter, const Component& component, double sx, d
             continue;
         const QPointF centre = toPixels(HandlePointMm(component, *side));
         const QPoint c(WholePixels(centre.x()), WholePixels(centre.y()));
-        const QRect square(c.x() - kHandleHalfSize, c.y() - kHandleHalfSize, 2 * kHandleHalfSize,
-            2 * kHandleHalfSize);
+        const QRect square(c.x() - kHandleHalfSize, c.y() - kHandleHalfSize, 2 * kHandleHalfSize, 2 * kHandleHalfSize);
         painter.setPen(QPen(handleColor, 0));
         if (number == kRotationHandle && component.kind != KIND_LINE) {
             painter.setBrush(QColor(0, 170, 0));

@@ -13,8 +13,8 @@ namespace pellanor::feedwel {
 
 namespace {
 
-constexpr int kMaxFillLength = 4095;  // the longest value a record keeps
-constexpr int kMaxCounterDigits = 18;  // what fits an int64 with room for a step
+constexpr int kMaxFillLength = 4095; // the longest value a record keeps
+constexpr int kMaxCounterDigits = 18; // what fits an int64 with room for a step
 
 QString TwoDigits(int value)
 {
@@ -32,7 +32,7 @@ std::size_t Count(int32_t n)
 }
 
 struct Counter {
-    qsizetype start = -1;  // index of the first digit, -1 without digits
+    qsizetype start = -1; // index of the first digit, -1 without digits
     qsizetype width = 0;
     int64_t value = 0;
 };
@@ -151,8 +151,7 @@ QDate ShiftedDate(const DateStruct& source, const QDate& today)
         return today;
     const int64_t shift = source.Shift;
     switch (source.ShiftUnit) {
-    case 0:
-        return YearInRange(today.year() + shift) ? today.addYears(static_cast<int>(shift)) : today;
+    case 0: return YearInRange(today.year() + shift) ? today.addYears(static_cast<int>(shift)) : today;
     case 1: {
         const int64_t months = int64_t(today.year()) * 12 + (today.month() - 1) + shift;
         return YearInRange(months / 12) ? today.addMonths(static_cast<int>(shift)) : today;
@@ -161,8 +160,7 @@ QDate ShiftedDate(const DateStruct& source, const QDate& today)
         const QDate moved = today.addDays(shift);
         return moved.isValid() && YearInRange(moved.year()) ? moved : today;
     }
-    default:
-        return today;
+    default: return today;
     }
 }
 
@@ -186,9 +184,8 @@ QString PostProcess(const DataSourceRecord& r, const QString& value)
 {
     // Nothing to reshape: prefix and suffix only. A value with surrogates
     // takes the long way, which also mends lone halves.
-    const bool reshapes = r.TrimLeftSpace || r.TrimRightSpace || r.CutLeftChar || r.CutRightChar
-        || r.ReserveLeftChar || r.ReserveRightChar || r.Lower || r.Upper || r.MaxCapacityCtl
-        || r.MinCapacityCtl;
+    const bool reshapes = r.TrimLeftSpace || r.TrimRightSpace || r.CutLeftChar || r.CutRightChar || r.ReserveLeftChar
+        || r.ReserveRightChar || r.Lower || r.Upper || r.MaxCapacityCtl || r.MinCapacityCtl;
     if (!reshapes && std::none_of(value.cbegin(), value.cend(), [](QChar c) { return c.isSurrogate(); }))
         return ReadWideField(r.Prefix) + value + ReadWideField(r.Suffix);
     std::u32string v = value.toStdU32String();

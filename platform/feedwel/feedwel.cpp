@@ -30,10 +30,7 @@ struct Registry {
         return it == managers.end() ? nullptr : &it->second;
     }
 
-    QDateTime Now() const
-    {
-        return clock ? clock() : QDateTime::currentDateTime();
-    }
+    QDateTime Now() const { return clock ? clock() : QDateTime::currentDateTime(); }
 };
 
 Registry& TheRegistry()
@@ -140,7 +137,7 @@ void DS_ReleaseDataSourceManager(uint32_t handle)
 
 int DS_SetDataSourceList(uint32_t handle, const DataSourceList& list)
 {
-    DataSourceList copies = list;  // copied outside the lock
+    DataSourceList copies = list; // copied outside the lock
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
     Manager* manager = registry.Find(handle);
@@ -276,13 +273,37 @@ void DS_GetTime(const char16_t* entry, char16_t* out)
         WriteWideField(out, kDateTimeTextCapacity, DS_GetTime(entry ? QString::fromUtf16(entry) : QString()));
 }
 
-int DS_GetScreenStructLen() { return sizeof(ScreenStruct); }
-int DS_GetDatabaseStructLen() { return sizeof(DatabaseStruct); }
-int DS_GetDateStructLen() { return sizeof(DateStruct); }
-int DS_GetTimeStructLen() { return sizeof(TimeStruct); }
-int DS_GetObjectStructLen() { return sizeof(ObjectStruct); }
-int DS_GetSerialStructLen() { return sizeof(SerialStruct); }
-int DS_GetAiCodeStructLen() { return sizeof(AiCodeStruct); }
-int DS_GetExcelStructLen() { return sizeof(ExcelStruct); }
+int DS_GetScreenStructLen()
+{
+    return sizeof(ScreenStruct);
+}
+int DS_GetDatabaseStructLen()
+{
+    return sizeof(DatabaseStruct);
+}
+int DS_GetDateStructLen()
+{
+    return sizeof(DateStruct);
+}
+int DS_GetTimeStructLen()
+{
+    return sizeof(TimeStruct);
+}
+int DS_GetObjectStructLen()
+{
+    return sizeof(ObjectStruct);
+}
+int DS_GetSerialStructLen()
+{
+    return sizeof(SerialStruct);
+}
+int DS_GetAiCodeStructLen()
+{
+    return sizeof(AiCodeStruct);
+}
+int DS_GetExcelStructLen()
+{
+    return sizeof(ExcelStruct);
+}
 
 } // namespace pellanor

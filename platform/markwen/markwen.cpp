@@ -163,8 +163,7 @@ pugi::xml_node FindChild(Document& document, pugi::xml_node parent, std::string_
         return ChildNamed(parent, name);
     // A numbered name: count the children on the way, up to the limit.
     int seen = 0;
-    for (pugi::xml_node child = parent.first_child(); child && seen <= kIndexedChildren;
-         child = child.next_sibling()) {
+    for (pugi::xml_node child = parent.first_child(); child && seen <= kIndexedChildren; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
         if (name == child.name())
@@ -286,7 +285,7 @@ void CopyCut(std::string_view text, char* out, std::size_t size)
 // Collects the printed document in a string, without a stream between.
 class StringWriter : public pugi::xml_writer {
 public:
-    explicit StringWriter(std::string* text) : text_(text) {}
+    explicit StringWriter(std::string* text) : text_(text) { }
     void write(const void* data, std::size_t size) override { text_->append(static_cast<const char*>(data), size); }
 
 private:
@@ -350,8 +349,7 @@ XmlDoc xml_load_buf(const char* bytes, std::size_t length)
     if (!bytes && length > 0)
         return 0;
     auto document = std::make_unique<Document>();
-    if (!document->xml.load_buffer(bytes ? bytes : "", length, kParseOptions)
-        || !HasOneRootElement(document->xml))
+    if (!document->xml.load_buffer(bytes ? bytes : "", length, kParseOptions) || !HasOneRootElement(document->xml))
         return 0;
     return Documents().Add(std::move(document));
 }
@@ -407,8 +405,7 @@ int xml_writeEx(XmlDoc doc, const char* path, const char* text)
     const std::string printed = DocumentText(*document);
     QString error;
     if (!pellanor::WriteFileAtomically(QString::fromStdString(document->filePath),
-                                       QByteArray(printed.data(), static_cast<qsizetype>(printed.size())),
-                                       &error)) {
+            QByteArray(printed.data(), static_cast<qsizetype>(printed.size())), &error)) {
         document->lastError = "could not write " + document->filePath + ": " + error.toStdString();
         return 0;
     }
@@ -521,7 +518,7 @@ NodeRef FindNodeRef(XmlDoc doc, XmlNode node)
     if (!document)
         return {};
     const pugi::xml_node element = NodeOf(*document, node);
-    return element ? NodeRef {document, element} : NodeRef {};
+    return element ? NodeRef { document, element } : NodeRef {};
 }
 
 } // namespace

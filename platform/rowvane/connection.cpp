@@ -78,7 +78,8 @@ std::vector<TableInfo> OdbcTables(QSqlDatabase& database)
     return tables;
 }
 
-std::unique_ptr<RecordSet> ReadOdbcRecords(const Definition& definition, const QString& password, std::size_t rowLimit, QString* error)
+std::unique_ptr<RecordSet> ReadOdbcRecords(
+    const Definition& definition, const QString& password, std::size_t rowLimit, QString* error)
 {
     ScopedDatabase database(QStringLiteral("QODBC"));
     if (!OpenOdbc(database, definition, password, error))
@@ -91,7 +92,8 @@ std::unique_ptr<RecordSet> ReadOdbcRecords(const Definition& definition, const Q
         if (quotes || IsPlainIdentifier(name))
             usable.append(name);
     if (usable.isEmpty()) {
-        *error = QStringLiteral("None of the connection's tables is in the database %1.").arg(MaskPasswords(definition.source));
+        *error = QStringLiteral("None of the connection's tables is in the database %1.")
+                     .arg(MaskPasswords(definition.source));
         return nullptr;
     }
     // Without identifier quotes only plain names were kept: they need none.
@@ -275,7 +277,8 @@ bool Connection::ListTablesLocked(const Definition& definition, QString* error)
     return true;
 }
 
-std::shared_ptr<const RecordSet> Connection::FileRecordsLocked(const Definition& definition, std::size_t rowLimit, QString* error)
+std::shared_ptr<const RecordSet> Connection::FileRecordsLocked(
+    const Definition& definition, std::size_t rowLimit, QString* error)
 {
     std::shared_ptr<PendingFileTables> pending;
     {

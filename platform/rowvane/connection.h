@@ -92,9 +92,10 @@ private:
     bool ReadRowsLocked(const Definition& definition, QString* error);
     // The file's records: another connection's reading of it when one is
     // shared, else what Connect read or a new reading.
-    std::shared_ptr<const RecordSet> FileRecordsLocked(const Definition& definition, std::size_t rowLimit, QString* error);
+    std::shared_ptr<const RecordSet> FileRecordsLocked(
+        const Definition& definition, std::size_t rowLimit, QString* error);
 
-    mutable std::mutex mutex_;  // the fields below, briefly
+    mutable std::mutex mutex_; // the fields below, briefly
     Definition definition_;
     QString password_;
     std::size_t rowLimit_ = kDefaultRowLimit;

@@ -62,12 +62,29 @@ void SkipBlanks(const QString& text, qsizetype& at)
 bool IsAllowedKey(const QString& key)
 {
     static const QStringList allowed = {
-        QStringLiteral("DSN"), QStringLiteral("DRIVER"), QStringLiteral("SERVER"), QStringLiteral("SERVERNAME"),
-        QStringLiteral("HOST"), QStringLiteral("ADDRESS"), QStringLiteral("PORT"), QStringLiteral("DATABASE"),
-        QStringLiteral("DB"), QStringLiteral("DBQ"), QStringLiteral("UID"), QStringLiteral("USER"),
-        QStringLiteral("USERNAME"), QStringLiteral("PWD"), QStringLiteral("PASSWORD"), QStringLiteral("SSLMODE"),
-        QStringLiteral("ENCRYPT"), QStringLiteral("TRUSTSERVERCERTIFICATE"), QStringLiteral("TDS_VERSION"),
-        QStringLiteral("CLIENTCHARSET"), QStringLiteral("CHARSET"), QStringLiteral("TIMEOUT"), QStringLiteral("READONLY"),
+        QStringLiteral("DSN"),
+        QStringLiteral("DRIVER"),
+        QStringLiteral("SERVER"),
+        QStringLiteral("SERVERNAME"),
+        QStringLiteral("HOST"),
+        QStringLiteral("ADDRESS"),
+        QStringLiteral("PORT"),
+        QStringLiteral("DATABASE"),
+        QStringLiteral("DB"),
+        QStringLiteral("DBQ"),
+        QStringLiteral("UID"),
+        QStringLiteral("USER"),
+        QStringLiteral("USERNAME"),
+        QStringLiteral("PWD"),
+        QStringLiteral("PASSWORD"),
+        QStringLiteral("SSLMODE"),
+        QStringLiteral("ENCRYPT"),
+        QStringLiteral("TRUSTSERVERCERTIFICATE"),
+        QStringLiteral("TDS_VERSION"),
+        QStringLiteral("CLIENTCHARSET"),
+        QStringLiteral("CHARSET"),
+        QStringLiteral("TIMEOUT"),
+        QStringLiteral("READONLY"),
         QStringLiteral("NOCREAT"),
     };
     return allowed.contains(key, Qt::CaseInsensitive);
@@ -114,7 +131,8 @@ void UseSqliteFileAddress(ConnectionEntries& entries)
     if (!sqlite)
         return;
     for (auto& [key, value] : entries)
-        if (IsKey(key, "DATABASE") && value != u":memory:" && !value.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
+        if (IsKey(key, "DATABASE") && value != u":memory:"
+            && !value.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
             value = SqliteFileAddress(value);
 }
 
@@ -132,7 +150,8 @@ std::optional<ConnectionEntries> FileOrNameEntries(std::int32_t kind, const QStr
                 { QStringLiteral("Database"), SqliteFileAddress(file.absoluteFilePath()) } };
         if (!CheckValue(QStringLiteral("DBQ"), source, error))
             return std::nullopt;
-        return ConnectionEntries { { QStringLiteral("DRIVER"), QStringLiteral("MDBTools") }, { QStringLiteral("DBQ"), source } };
+        return ConnectionEntries { { QStringLiteral("DRIVER"), QStringLiteral("MDBTools") },
+            { QStringLiteral("DBQ"), source } };
     }
     if (source.contains(u';') || source.contains(u'{') || source.contains(u'}')) {
         *error = QStringLiteral("\"%1\" is no data source name.").arg(source);
@@ -222,8 +241,8 @@ QString SqliteFileAddress(const QString& path)
         address += path.startsWith(u'/') ? QStringLiteral("//") : QStringLiteral("///");
     for (const char byte : path.toUtf8()) {
         const auto c = static_cast<unsigned char>(byte);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '_'
-            || c == '~' || c == ':')
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-'
+            || c == '_' || c == '~' || c == ':')
             address += QChar(c);
         else
             address += u'%' + QString::number(c, 16).rightJustified(2, u'0').toUpper();
@@ -234,7 +253,8 @@ QString SqliteFileAddress(const QString& path)
 std::optional<QString> QtOdbcDatabaseName(const QString& connectionText, QString* error)
 {
     if (connectionText.contains(QStringLiteral(".dsn"), Qt::CaseInsensitive)) {
-        *error = QStringLiteral("The connection text %1 cannot be used: it holds \".dsn\".").arg(MaskPasswords(connectionText));
+        *error = QStringLiteral("The connection text %1 cannot be used: it holds \".dsn\".")
+                     .arg(MaskPasswords(connectionText));
         return std::nullopt;
     }
     if (connectionText.contains(QStringLiteral("DRIVER="), Qt::CaseInsensitive)
@@ -242,7 +262,8 @@ std::optional<QString> QtOdbcDatabaseName(const QString& connectionText, QString
         return connectionText;
     if (connectionText.startsWith(QStringLiteral("DSN="), Qt::CaseInsensitive))
         return connectionText.mid(4); // Qt puts "DSN=" back
-    *error = QStringLiteral("The connection text %1 names neither a driver nor a data source.").arg(MaskPasswords(connectionText));
+    *error = QStringLiteral("The connection text %1 names neither a driver nor a data source.")
+                 .arg(MaskPasswords(connectionText));
     return std::nullopt;
 }
 
@@ -265,7 +286,8 @@ QString OdbcConnectionText(const Definition& definition, QString* error)
     }
     UseSqliteFileAddress(*entries);
     if (!HasKey(*entries, "DRIVER")) // a data source name leads, as Qt expects it
-        std::stable_partition(entries->begin(), entries->end(), [](const auto& entry) { return IsKey(entry.first, "DSN"); });
+        std::stable_partition(
+            entries->begin(), entries->end(), [](const auto& entry) { return IsKey(entry.first, "DSN"); });
     return JoinConnectionEntries(*entries);
 }
 

@@ -39,7 +39,8 @@ std::optional<QStringList> TableFieldNames(const SourceTable& table, bool hasHea
     return MakeFieldNames(hasHeader ? table.rows.RowTexts(0) : QStringList(), std::max(static_cast<int>(columns), 1));
 }
 
-bool LoadTable(QSqlDatabase& database, const SourceTable& table, bool firstRowNames, std::size_t rowLimit, QString* error)
+bool LoadTable(
+    QSqlDatabase& database, const SourceTable& table, bool firstRowNames, std::size_t rowLimit, QString* error)
 {
     const bool hasHeader = firstRowNames && table.rows.RowCount() > 0;
     if (!hasHeader && table.rows.RowCount() > rowLimit) {
@@ -84,7 +85,8 @@ bool IsFileKind(std::int32_t kind)
     return kind == pellanor::DbKindText || kind == pellanor::DbKindExcel;
 }
 
-std::optional<std::vector<SourceTable>> ReadFileTables(const Definition& definition, std::size_t rowLimit, QString* error)
+std::optional<std::vector<SourceTable>> ReadFileTables(
+    const Definition& definition, std::size_t rowLimit, QString* error)
 {
     const QFileInfo info(definition.source);
     if (definition.source.isEmpty() || !info.isFile()) {
@@ -105,7 +107,7 @@ std::optional<std::vector<SourceTable>> ReadFileTables(const Definition& definit
         const QByteArray magic = file.read(8);
         file.close();
         auto tables = magic.startsWith("\xD0\xCF\x11\xE0") ? ReadXlsWorkbook(definition.source, rowLimit + 1, error)
-                                                            : ReadXlsxWorkbook(definition.source, rowLimit + 1, error);
+                                                           : ReadXlsxWorkbook(definition.source, rowLimit + 1, error);
         tooMany();
         return tables;
     }
@@ -132,10 +134,12 @@ std::vector<TableInfo> TableInfos(const std::vector<SourceTable>& tables)
     return infos;
 }
 
-std::unique_ptr<RecordSet> ReadFileRecords(const Definition& definition, std::vector<SourceTable> tables, std::size_t rowLimit, QString* error)
+std::unique_ptr<RecordSet> ReadFileRecords(
+    const Definition& definition, std::vector<SourceTable> tables, std::size_t rowLimit, QString* error)
 {
     const bool textFile = definition.kind == pellanor::DbKindText;
-    const QStringList wanted = textFile && !tables.empty() ? QStringList { tables.front().name } : UsedTableNames(definition.usedTables);
+    const QStringList wanted
+        = textFile && !tables.empty() ? QStringList { tables.front().name } : UsedTableNames(definition.usedTables);
     const QStringList used = ExistingTables(wanted, tables);
     if (used.isEmpty()) {
         *error = QStringLiteral("None of the connection's tables is in %1.").arg(definition.source);
@@ -150,7 +154,8 @@ std::unique_ptr<RecordSet> ReadFileRecords(const Definition& definition, std::ve
     return nullptr; // not reached: the used table is one of them
 }
 
-std::unique_ptr<RecordSet> WholeTableRecords(SourceTable table, bool firstRowNames, std::size_t rowLimit, QString* error)
+std::unique_ptr<RecordSet> WholeTableRecords(
+    SourceTable table, bool firstRowNames, std::size_t rowLimit, QString* error)
 {
     const bool hasHeader = firstRowNames && table.rows.RowCount() > 0;
     if (table.rows.RowCount() - (hasHeader ? 1 : 0) > rowLimit) {
@@ -169,8 +174,8 @@ std::unique_ptr<RecordSet> WholeTableRecords(SourceTable table, bool firstRowNam
     return records;
 }
 
-std::unique_ptr<RecordSet> SqliteRecords(std::vector<SourceTable> tables, const QStringList& used, bool firstRowNames,
-                                         std::size_t rowLimit, QString* error)
+std::unique_ptr<RecordSet> SqliteRecords(
+    std::vector<SourceTable> tables, const QStringList& used, bool firstRowNames, std::size_t rowLimit, QString* error)
 {
     ScopedDatabase database(QStringLiteral("QSQLITE"));
     database->setDatabaseName(QStringLiteral(":memory:"));

@@ -20,18 +20,20 @@ bool IsFileKind(std::int32_t kind);
 // The tables a file holds: every sheet of a workbook, or the text file as one
 // table named after the file. One row more than rowLimit may be read: the
 // row of field names.
-std::optional<std::vector<SourceTable>> ReadFileTables(const Definition& definition, std::size_t rowLimit, QString* error);
+std::optional<std::vector<SourceTable>> ReadFileTables(
+    const Definition& definition, std::size_t rowLimit, QString* error);
 std::vector<TableInfo> TableInfos(const std::vector<SourceTable>& tables);
 
 // The records the stored query gives over the file's tables.
-std::unique_ptr<RecordSet> ReadFileRecords(const Definition& definition, std::vector<SourceTable> tables,
-                                           std::size_t rowLimit, QString* error);
+std::unique_ptr<RecordSet> ReadFileRecords(
+    const Definition& definition, std::vector<SourceTable> tables, std::size_t rowLimit, QString* error);
 
 // "SELECT *" over one table, without a database.
-std::unique_ptr<RecordSet> WholeTableRecords(SourceTable table, bool firstRowNames, std::size_t rowLimit, QString* error);
+std::unique_ptr<RecordSet> WholeTableRecords(
+    SourceTable table, bool firstRowNames, std::size_t rowLimit, QString* error);
 // "SELECT *" over the used tables (several join), run in an in-memory SQLite
 // database the tables are loaded into.
-std::unique_ptr<RecordSet> SqliteRecords(std::vector<SourceTable> tables, const QStringList& used, bool firstRowNames,
-                                         std::size_t rowLimit, QString* error);
+std::unique_ptr<RecordSet> SqliteRecords(
+    std::vector<SourceTable> tables, const QStringList& used, bool firstRowNames, std::size_t rowLimit, QString* error);
 
 } // namespace rowvane

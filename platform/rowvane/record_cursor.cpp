@@ -20,8 +20,9 @@ char16_t AsciiLower(char16_t c)
 
 bool SameIgnoringAsciiCase(std::u16string_view a, std::u16string_view b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return AsciiLower(x) == AsciiLower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+        return AsciiLower(x) == AsciiLower(y);
+    });
 }
 
 } // namespace
@@ -117,7 +118,8 @@ std::u16string RecordCursor::FieldValue(std::u16string_view field) const
     const auto& names = records_->fieldNames;
     auto found = std::find(names.begin(), names.end(), field);
     if (found == names.end())
-        found = std::find_if(names.begin(), names.end(), [&](const std::u16string& name) { return SameIgnoringAsciiCase(name, field); });
+        found = std::find_if(
+            names.begin(), names.end(), [&](const std::u16string& name) { return SameIgnoringAsciiCase(name, field); });
     if (found == names.end())
         return std::u16string(kNoValue);
     return std::u16string(records_->rows.Cell(*current_, static_cast<std::size_t>(found - names.begin())));

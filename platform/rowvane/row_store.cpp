@@ -88,7 +88,8 @@ void RowStore::Trim()
 
 std::size_t RowStore::Bytes() const
 {
-    return static_cast<std::size_t>(text_.capacity()) * sizeof(QChar) + (cellEnds_.capacity() + rowStarts_.capacity()) * sizeof(Offset);
+    return static_cast<std::size_t>(text_.capacity()) * sizeof(QChar)
+        + (cellEnds_.capacity() + rowStarts_.capacity()) * sizeof(Offset);
 }
 
 } // namespace rowvane

@@ -142,7 +142,7 @@ void Ado_GetFieldValue(int handle, const char16_t* field, char16_t* value, std::
     if (!value || capacity == 0)
         return;
     const auto connection = FindConnection(handle);
-    const std::u16string text = connection && field ? connection->FieldValue(std::u16string_view(field))
-                                                     : std::u16string(rowvane::kNoValue);
+    const std::u16string text
+        = connection && field ? connection->FieldValue(std::u16string_view(field)) : std::u16string(rowvane::kNoValue);
     pellanor::WriteWideField(value, capacity, text);
 }

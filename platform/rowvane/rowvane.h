@@ -26,7 +26,7 @@ static_assert(sizeof(AdoTableEntry) == 304);
 // One field of a connection's record set.
 struct AdoFieldEntry {
     char16_t FieldName[128];
-    std::int32_t Index;        // position in the record, from 0
+    std::int32_t Index; // position in the record, from 0
     std::uint8_t Reserved[148];
 };
 static_assert(sizeof(AdoFieldEntry) == 408);

@@ -51,8 +51,9 @@ std::shared_ptr<const RecordSet> CountRecords(std::unique_ptr<RecordSet> records
     std::size_t inUse = g_memoryInUse;
     do {
         if (bytes > g_memoryLimit || inUse > g_memoryLimit - bytes) {
-            *error = QStringLiteral("The records would pass the %1 MB that all connections together may hold in memory.")
-                         .arg(g_memoryLimit >> 20);
+            *error
+                = QStringLiteral("The records would pass the %1 MB that all connections together may hold in memory.")
+                      .arg(g_memoryLimit >> 20);
             return nullptr;
         }
     } while (!g_memoryInUse.compare_exchange_weak(inUse, inUse + bytes));
@@ -91,7 +92,8 @@ std::optional<SharedReading> FindSharedReading(const Definition& definition, std
     return std::nullopt;
 }
 
-void ShareReading(const Definition& definition, std::size_t rowLimit, const FileStamp& stamp, const SharedReading& reading)
+void ShareReading(
+    const Definition& definition, std::size_t rowLimit, const FileStamp& stamp, const SharedReading& reading)
 {
     std::lock_guard lock(g_sharedMutex);
     std::erase_if(g_shared, [&](const Entry& entry) {

@@ -41,6 +41,7 @@ struct SharedReading {
 // The reading of a connection described alike, as long as some connection
 // still holds its records and the file is unchanged.
 std::optional<SharedReading> FindSharedReading(const Definition& definition, std::size_t rowLimit);
-void ShareReading(const Definition& definition, std::size_t rowLimit, const FileStamp& stamp, const SharedReading& reading);
+void ShareReading(
+    const Definition& definition, std::size_t rowLimit, const FileStamp& stamp, const SharedReading& reading);
 
 } // namespace rowvane

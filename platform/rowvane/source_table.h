@@ -47,16 +47,16 @@ QString DecodeTextFile(const QByteArray& bytes);
 // separates by runs of spaces and tabs. Empty lines are skipped. Stops with
 // an error when more than maxRows rows, a row of more than kMaxFields fields
 // or more than maxCells cells are found.
-std::optional<RowStore> SplitDelimitedText(QString text, const QString& delimiter, std::size_t maxRows,
-                                           QString* error, std::size_t maxCells = kMaxTextCells);
+std::optional<RowStore> SplitDelimitedText(
+    QString text, const QString& delimiter, std::size_t maxRows, QString* error, std::size_t maxCells = kMaxTextCells);
 
 // Every worksheet of an .xlsx workbook, named "<sheet>$", dates as
 // "yyyy-MM-dd[ hh:mm:ss]", numbers in their shortest form.
-std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QString& path, std::size_t maxRows, QString* error,
-                                                         std::size_t maxCells = kMaxWorkbookCells);
+std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(
+    const QString& path, std::size_t maxRows, QString* error, std::size_t maxCells = kMaxWorkbookCells);
 // The same for an .xls (BIFF) workbook.
-std::optional<std::vector<SourceTable>> ReadXlsWorkbook(const QString& path, std::size_t maxRows, QString* error,
-                                                        std::size_t maxCells = kMaxWorkbookCells);
+std::optional<std::vector<SourceTable>> ReadXlsWorkbook(
+    const QString& path, std::size_t maxRows, QString* error, std::size_t maxCells = kMaxWorkbookCells);
 
 QString TooManyRowsMessage(std::size_t maxRows);
 QString TooManyFieldsMessage();

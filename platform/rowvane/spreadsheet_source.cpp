@@ -75,7 +75,8 @@ public:
         QByteArray data(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
         qsizetype got = 0;
         while (got < data.size()) {
-            const zip_int64_t n = zip_fread(file.get(), data.data() + got, static_cast<zip_uint64_t>(data.size() - got));
+            const zip_int64_t n
+                = zip_fread(file.get(), data.data() + got, static_cast<zip_uint64_t>(data.size() - got));
             if (n <= 0)
                 break;
             got += static_cast<qsizetype>(n);
@@ -158,7 +159,8 @@ std::vector<bool> DateStyles(const QByteArray& xmlText)
             continue;
         const auto attributes = xml.attributes();
         if (xml.name() == u"numFmt") {
-            customFormats.insert(attributes.value(QLatin1String("numFmtId")).toInt(), IsDateFormatCode(attributes.value(QLatin1String("formatCode")).toString()));
+            customFormats.insert(attributes.value(QLatin1String("numFmtId")).toInt(),
+                IsDateFormatCode(attributes.value(QLatin1String("formatCode")).toString()));
         } else if (xml.name() == u"cellXfs") {
             inCellXfs = true;
         } else if (inCellXfs && xml.name() == u"xf") {
@@ -225,11 +227,13 @@ QString CellText(QXmlStreamReader& xml, const QXmlStreamAttributes& attributes, 
     bool isNumber = false;
     const double number = raw.toDouble(&isNumber);
     const qsizetype style = attributes.value(QLatin1String("s")).toInt();
-    const bool isDate = style >= 0 && static_cast<std::size_t>(style) < context.dateStyles.size() && context.dateStyles[style];
+    const bool isDate
+        = style >= 0 && static_cast<std::size_t>(style) < context.dateStyles.size() && context.dateStyles[style];
     return !isNumber ? raw : isDate ? SerialDateText(number) : NumberText(number);
 }
 
-std::optional<std::vector<QStringList>> ReadWorksheet(const QByteArray& xmlText, const WorksheetContext& context, QString* error)
+std::optional<std::vector<QStringList>> ReadWorksheet(
+    const QByteArray& xmlText, const WorksheetContext& context, QString* error)
 {
     std::vector<QStringList> rows;
     QXmlStreamReader xml(xmlText);
@@ -278,14 +282,16 @@ std::optional<std::vector<QStringList>> ReadWorksheet(const QByteArray& xmlText,
         return std::nullopt;
     }
     // Rows that only carry formatting are no records.
-    while (!rows.empty() && std::all_of(rows.back().begin(), rows.back().end(), [](const QString& cell) { return cell.isEmpty(); }))
+    while (!rows.empty()
+        && std::all_of(rows.back().begin(), rows.back().end(), [](const QString& cell) { return cell.isEmpty(); }))
         rows.pop_back();
     return rows;
 }
 
 } // namespace
 
-std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QString& path, std::size_t maxRows, QString* error, std::size_t maxCells)
+std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(
+    const QString& path, std::size_t maxRows, QString* error, std::size_t maxCells)
 {
     ZipArchive archive(path);
     if (!archive.IsOpen()) {
@@ -299,14 +305,17 @@ std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QString& path, st
         *error = partError.isEmpty() ? QStringLiteral("The file %1 is not an Excel workbook.").arg(path) : partError;
         return std::nullopt;
     }
-    const QStringList sharedStrings = SharedStrings(archive.Read(QStringLiteral("xl/sharedStrings.xml"), &partError).value_or(QByteArray()));
-    const std::vector<bool> dateStyles = DateStyles(archive.Read(QStringLiteral("xl/styles.xml"), &partError).value_or(QByteArray()));
+    const QStringList sharedStrings
+        = SharedStrings(archive.Read(QStringLiteral("xl/sharedStrings.xml"), &partError).value_or(QByteArray()));
+    const std::vector<bool> dateStyles
+        = DateStyles(archive.Read(QStringLiteral("xl/styles.xml"), &partError).value_or(QByteArray()));
 
     QHash<QString, QString> targets;
     QXmlStreamReader relationsXml(*relations);
     while (!relationsXml.atEnd()) {
         if (relationsXml.readNext() == QXmlStreamReader::StartElement && relationsXml.name() == u"Relationship")
-            targets.insert(relationsXml.attributes().value(QLatin1String("Id")).toString(), relationsXml.attributes().value(QLatin1String("Target")).toString());
+            targets.insert(relationsXml.attributes().value(QLatin1String("Id")).toString(),
+                relationsXml.attributes().value(QLatin1String("Target")).toString());
     }
 
     std::vector<SourceTable> tables;
@@ -347,7 +356,8 @@ std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QString& path, st
     return tables;
 }
 
-std::optional<std::vector<SourceTable>> ReadXlsWorkbook(const QString& path, std::size_t maxRows, QString* error, std::size_t maxCells)
+std::optional<std::vector<SourceTable>> ReadXlsWorkbook(
+    const QString& path, std::size_t maxRows, QString* error, std::size_t maxCells)
 {
     const void* handle = nullptr;
     if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
@@ -365,7 +375,8 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(const QString& path, std
         const char* name = nullptr;
         unsigned int rowCount = 0;
         unsigned short columnCount = 0;
-        if (freexl_get_worksheet_name(handle, sheet, &name) != FREEXL_OK || freexl_select_active_worksheet(handle, sheet) != FREEXL_OK
+        if (freexl_get_worksheet_name(handle, sheet, &name) != FREEXL_OK
+            || freexl_select_active_worksheet(handle, sheet) != FREEXL_OK
             || freexl_worksheet_dimensions(handle, &rowCount, &columnCount) != FREEXL_OK)
             continue;
         if (rowCount > maxRows) {

@@ -21,8 +21,7 @@ QString ConnectionName()
 
 } // namespace
 
-ScopedDatabase::ScopedDatabase(const QString& driver)
-    : name_(ConnectionName())
+ScopedDatabase::ScopedDatabase(const QString& driver) : name_(ConnectionName())
 {
     database_ = QSqlDatabase::addDatabase(driver, name_);
 }
@@ -34,7 +33,8 @@ ScopedDatabase::~ScopedDatabase()
     QSqlDatabase::removeDatabase(name_);
 }
 
-std::unique_ptr<RecordSet> RunSelect(QSqlDatabase& database, const QString& select, std::size_t rowLimit, QString* error)
+std::unique_ptr<RecordSet> RunSelect(
+    QSqlDatabase& database, const QString& select, std::size_t rowLimit, QString* error)
 {
     QSqlQuery query(database);
     query.setForwardOnly(true);

@@ -30,7 +30,8 @@ private:
 
 // The field names and rows a query gives; nothing, with an error, when it
 // fails or gives more than rowLimit rows.
-std::unique_ptr<RecordSet> RunSelect(QSqlDatabase& database, const QString& select, std::size_t rowLimit, QString* error);
+std::unique_ptr<RecordSet> RunSelect(
+    QSqlDatabase& database, const QString& select, std::size_t rowLimit, QString* error);
 
 std::u16string ToU16(const QString& text);
 

@@ -82,12 +82,12 @@ namespace {
 class DelimitedSplitter {
 public:
     DelimitedSplitter(QString text, const QString& delimiter, std::size_t maxRows, std::size_t maxCells)
-        : text_(std::move(text))
-        , data_(text_.data())
-        , view_(data_, text_.size())
-        , quoting_(delimiter.contains(u'"'))
-        , maxRows_(maxRows)
-        , maxCells_(maxCells)
+        : text_(std::move(text)),
+          data_(text_.data()),
+          view_(data_, text_.size()),
+          quoting_(delimiter.contains(u'"')),
+          maxRows_(maxRows),
+          maxCells_(maxCells)
     {
         separator_ = delimiter;
         separator_.remove(u'"');
@@ -235,8 +235,8 @@ bool DelimitedSplitter::EndLine()
 
 } // namespace
 
-std::optional<RowStore> SplitDelimitedText(QString text, const QString& delimiter, std::size_t maxRows, QString* error,
-                                           std::size_t maxCells)
+std::optional<RowStore> SplitDelimitedText(
+    QString text, const QString& delimiter, std::size_t maxRows, QString* error, std::size_t maxCells)
 {
     return DelimitedSplitter(std::move(text), delimiter, maxRows, maxCells).Split(error);
 }

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 13;    // properties, dictionary size, unpacked size
-constexpr std::size_t kRawHeaderSize = 5;  // properties, dictionary size
+constexpr std::size_t kHeaderSize = 13; // properties, dictionary size, unpacked size
+constexpr std::size_t kRawHeaderSize = 5; // properties, dictionary size
 constexpr std::uint64_t kUnknownSize = UINT64_MAX;
 constexpr std::uint32_t kMinDictionary = 4096;
 constexpr std::uint32_t kMaxDictionary = 64u << 20; // the largest any preset uses
@@ -54,8 +54,8 @@ bool DecodeProperties(std::uint8_t properties, lzma_options_lzma* options)
 // Runs the coder until it ends, growing output as it goes but never beyond
 // maxOutput bytes; one byte more than maxOutput is asked for so that an
 // overlong stream is seen.
-lzma_ret RunCoder(lzma_stream* stream, std::vector<std::uint8_t>* output, std::size_t firstSize,
-                  std::size_t maxOutput, bool* tooLarge)
+lzma_ret RunCoder(lzma_stream* stream, std::vector<std::uint8_t>* output, std::size_t firstSize, std::size_t maxOutput,
+    bool* tooLarge)
 {
     const std::size_t ceiling = maxOutput == SIZE_MAX ? maxOutput : maxOutput + 1;
     output->resize(std::min(std::max<std::size_t>(firstSize, 64), ceiling));
@@ -81,10 +81,10 @@ lzma_ret RunCoder(lzma_stream* stream, std::vector<std::uint8_t>* output, std::s
     }
 }
 
-LzmaResult Decode(std::span<const std::uint8_t> source, const Header& header, std::size_t limit,
-                  std::vector<std::uint8_t>* output)
+LzmaResult Decode(
+    std::span<const std::uint8_t> source, const Header& header, std::size_t limit, std::vector<std::uint8_t>* output)
 {
-    lzma_options_lzma options{};
+    lzma_options_lzma options {};
     if (!DecodeProperties(header.properties, &options))
         return LZMA_RESULT_CORRUPT;
     const bool sizeKnown = header.unpackedSize != kUnknownSize;
@@ -100,7 +100,7 @@ LzmaResult Decode(std::span<const std::uint8_t> source, const Header& header, st
     options.ext_size_low = static_cast<std::uint32_t>(header.unpackedSize);
     options.ext_size_high = static_cast<std::uint32_t>(header.unpackedSize >> 32);
 
-    const lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    const lzma_filter filters[] = { { LZMA_FILTER_LZMA1EXT, &options }, { LZMA_VLI_UNKNOWN, nullptr } };
     lzma_stream stream = LZMA_STREAM_INIT;
     if (lzma_raw_decoder(&stream, filters) != LZMA_OK) {
         lzma_end(&stream);
@@ -109,22 +109,18 @@ LzmaResult Decode(std::span<const std::uint8_t> source, const Header& header, st
     stream.next_in = source.data() + header.streamOffset;
     stream.avail_in = source.size() - header.streamOffset;
     const std::size_t maxOutput = sizeKnown ? static_cast<std::size_t>(header.unpackedSize) : limit;
-    const std::size_t firstSize = std::min<std::size_t>(maxOutput, (std::size_t{64} << 10) + 4 * source.size());
+    const std::size_t firstSize = std::min<std::size_t>(maxOutput, (std::size_t { 64 } << 10) + 4 * source.size());
     bool tooLarge = false;
     const lzma_ret ret = RunCoder(&stream, output, firstSize, maxOutput, &tooLarge);
     lzma_end(&stream);
     if (tooLarge)
         return sizeKnown ? LZMA_RESULT_CORRUPT : LZMA_RESULT_TOO_LARGE;
     switch (ret) {
-    case LZMA_STREAM_END:
-        return LZMA_RESULT_OK;
-    case LZMA_BUF_ERROR:
-        return LZMA_RESULT_TRUNCATED;
+    case LZMA_STREAM_END: return LZMA_RESULT_OK;
+    case LZMA_BUF_ERROR: return LZMA_RESULT_TRUNCATED;
     case LZMA_MEM_ERROR:
-    case LZMA_MEMLIMIT_ERROR:
-        return LZMA_RESULT_FAILED;
-    default:
-        return LZMA_RESULT_CORRUPT;
+    case LZMA_MEMLIMIT_ERROR: return LZMA_RESULT_FAILED;
+    default: return LZMA_RESULT_CORRUPT;
     }
 }
 
@@ -135,15 +131,15 @@ LzmaResult LzmaCompress(std::span<const std::uint8_t> source, std::vector<std::u
     if (!output)
         return LZMA_RESULT_BAD_ARGUMENT;
     output->clear();
-    lzma_options_lzma options{};
+    lzma_options_lzma options {};
     if (lzma_lzma_preset(&options, kPreset))
         return LZMA_RESULT_FAILED;
     // A dictionary larger than the input buys nothing and costs the reader memory.
-    options.dict_size = static_cast<std::uint32_t>(
-        std::clamp<std::size_t>(source.size(), kMinDictionary, options.dict_size));
+    options.dict_size
+        = static_cast<std::uint32_t>(std::clamp<std::size_t>(source.size(), kMinDictionary, options.dict_size));
     options.ext_flags = 0; // the size is in the header; no end marker
 
-    const lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    const lzma_filter filters[] = { { LZMA_FILTER_LZMA1EXT, &options }, { LZMA_VLI_UNKNOWN, nullptr } };
     lzma_stream stream = LZMA_STREAM_INIT;
     if (lzma_raw_encoder(&stream, filters) != LZMA_OK) {
         lzma_end(&stream);
@@ -168,8 +164,8 @@ LzmaResult LzmaCompress(std::span<const std::uint8_t> source, std::vector<std::u
     return LZMA_RESULT_OK;
 }
 
-LzmaResult LzmaUncompress(std::span<const std::uint8_t> source, std::vector<std::uint8_t>* output,
-                          std::size_t unpackLimit)
+LzmaResult LzmaUncompress(
+    std::span<const std::uint8_t> source, std::vector<std::uint8_t>* output, std::size_t unpackLimit)
 {
     if (!output)
         return LZMA_RESULT_BAD_ARGUMENT;
@@ -211,7 +207,7 @@ int Lzma_Compress(unsigned char* dest, std::size_t* destLen, const unsigned char
     if (!destLen || (!src && srcLen > 0))
         return LZMA_RESULT_BAD_ARGUMENT;
     std::vector<std::uint8_t> packed;
-    const LzmaResult result = LzmaCompress({src, srcLen}, &packed);
+    const LzmaResult result = LzmaCompress({ src, srcLen }, &packed);
     if (result != LZMA_RESULT_OK)
         return result;
     if (!dest || packed.size() > *destLen) {
@@ -232,7 +228,7 @@ int Lzma_Uncompress(unsigned char** dest, std::size_t* destLen, const unsigned c
     if (!src)
         return LZMA_RESULT_BAD_ARGUMENT;
     std::vector<std::uint8_t> unpacked;
-    const LzmaResult result = LzmaUncompress({src, srcLen}, &unpacked);
+    const LzmaResult result = LzmaUncompress({ src, srcLen }, &unpacked);
     if (result != LZMA_RESULT_OK)
         return result;
     *dest = new unsigned char[unpacked.size()];

@@ -15,14 +15,14 @@ enum LzmaResult : int {
     LZMA_RESULT_OK = 0,
     LZMA_RESULT_BAD_ARGUMENT = 1,
     LZMA_RESULT_OUTPUT_TOO_SMALL = 2, // the destination cannot hold the result
-    LZMA_RESULT_CORRUPT = 3,          // not LZMA data, or damaged
-    LZMA_RESULT_TRUNCATED = 4,        // the data ends before the stream does
-    LZMA_RESULT_TOO_LARGE = 5,        // more unpacked bytes than the limit allows
-    LZMA_RESULT_FAILED = 6,           // the coder could not run (memory)
+    LZMA_RESULT_CORRUPT = 3, // not LZMA data, or damaged
+    LZMA_RESULT_TRUNCATED = 4, // the data ends before the stream does
+    LZMA_RESULT_TOO_LARGE = 5, // more unpacked bytes than the limit allows
+    LZMA_RESULT_FAILED = 6, // the coder could not run (memory)
 };
 
 // The most bytes Lzma_Uncompress hands out.
-inline constexpr std::size_t kLzmaDefaultUnpackLimit = std::size_t{256} << 20;
+inline constexpr std::size_t kLzmaDefaultUnpackLimit = std::size_t { 256 } << 20;
 
 // Compresses source into output (replacing its contents).
 LzmaResult LzmaCompress(std::span<const std::uint8_t> source, std::vector<std::uint8_t>* output);
@@ -32,7 +32,7 @@ LzmaResult LzmaCompress(std::span<const std::uint8_t> source, std::vector<std::u
 // more than unpackLimit bytes; memory grows with what actually unpacks, not
 // with what a header announces.
 LzmaResult LzmaUncompress(std::span<const std::uint8_t> source, std::vector<std::uint8_t>* output,
-                          std::size_t unpackLimit = kLzmaDefaultUnpackLimit);
+    std::size_t unpackLimit = kLzmaDefaultUnpackLimit);
 
 // The buffer form: *destLen holds the capacity of dest on entry and the
 // number of bytes written on return. When dest is too small nothing usable is

@@ -38,7 +38,7 @@ QHash<int, Texts> LoadTable()
         const int id = fields.value(0).toInt(&isNumber);
         if (!isNumber || fields.size() != 3)
             continue;
-        table.insert(id, {Unescape(fields[1]), Unescape(fields[2])});
+        table.insert(id, { Unescape(fields[1]), Unescape(fields[2]) });
     }
     return table;
 }

@@ -207,8 +207,8 @@ TemplateWriteResult GeneratePrintTemplate(CLabelModel& label, const QString& cho
     SaveSingleLabel(label, false, chosenPath, printTemplate);
     LabelModelPrintLabel printLabel(label);
     PageAttribBlock page = label.PageAttrib();
-    const TemplateWriteResult result = WritePrintTemplateFile(PrintTemplatePath(label.FilePath()), printLabel,
-        page, label.PrintSettings(), label.DotsPerMm(), page.CutterMode == 3 ? CutterFieldText(label) : QString());
+    const TemplateWriteResult result = WritePrintTemplateFile(PrintTemplatePath(label.FilePath()), printLabel, page,
+        label.PrintSettings(), label.DotsPerMm(), page.CutterMode == 3 ? CutterFieldText(label) : QString());
     label.SetPageAttrib(page); // with the orientation type the template was made for
     if (result == TemplateWriteResult::Failed)
         Prompts().ShowMessage(QString::fromUtf16(kTemplateWriteFailedMessage));

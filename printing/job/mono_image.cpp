@@ -153,8 +153,8 @@ __m128i WholeGreys(__m128i pixels, __m128i& multiple)
     return whole;
 }
 
-Q_ALWAYS_INLINE GroupKind ReadGroup(const LowerBinTable& lower, const QRgb* pixels, std::uint8_t* bins,
-    unsigned& blackLanes, GroupCounts& counts)
+Q_ALWAYS_INLINE GroupKind ReadGroup(
+    const LowerBinTable& lower, const QRgb* pixels, std::uint8_t* bins, unsigned& blackLanes, GroupCounts& counts)
 {
     const __m128i rgb = _mm_set1_epi32(static_cast<int>(kRgbBits));
     const __m128i zero = _mm_setzero_si128();
@@ -182,10 +182,8 @@ Q_ALWAYS_INLINE GroupKind ReadGroup(const LowerBinTable& lower, const QRgb* pixe
     const __m128i b0 = _mm_cmpeq_epi32(p0, zero), b1 = _mm_cmpeq_epi32(p1, zero);
     const __m128i b2 = _mm_cmpeq_epi32(p2, zero), b3 = _mm_cmpeq_epi32(p3, zero);
     // Lanes hold 0 or -1: subtracting counts them.
-    counts.whiteLanes = _mm_sub_epi32(counts.whiteLanes,
-        _mm_add_epi32(_mm_add_epi32(w0, w1), _mm_add_epi32(w2, w3)));
-    counts.blackLanes = _mm_sub_epi32(counts.blackLanes,
-        _mm_add_epi32(_mm_add_epi32(b0, b1), _mm_add_epi32(b2, b3)));
+    counts.whiteLanes = _mm_sub_epi32(counts.whiteLanes, _mm_add_epi32(_mm_add_epi32(w0, w1), _mm_add_epi32(w2, w3)));
+    counts.blackLanes = _mm_sub_epi32(counts.blackLanes, _mm_add_epi32(_mm_add_epi32(b0, b1), _mm_add_epi32(b2, b3)));
     blackLanes = LaneMask(b0, b1, b2, b3);
     const unsigned plainLanes
         = LaneMask(_mm_or_si128(w0, b0), _mm_or_si128(w1, b1), _mm_or_si128(w2, b2), _mm_or_si128(w3, b3));
@@ -197,8 +195,8 @@ Q_ALWAYS_INLINE GroupKind ReadGroup(const LowerBinTable& lower, const QRgb* pixe
     const __m128i g1 = WholeGreys(p1, m1);
     const __m128i g2 = WholeGreys(p2, m2);
     const __m128i g3 = WholeGreys(p3, m3);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(bins),
-        _mm_packus_epi16(_mm_packs_epi32(g0, g1), _mm_packs_epi32(g2, g3)));
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(bins), _mm_packus_epi16(_mm_packs_epi32(g0, g1), _mm_packs_epi32(g2, g3)));
     const unsigned multipleLanes = LaneMask(m0, m1, m2, m3);
     for (unsigned other = ~plainLanes & 0xFFFF; other != 0; other &= other - 1) {
         const int lane = std::countr_zero(other);
@@ -211,8 +209,8 @@ Q_ALWAYS_INLINE GroupKind ReadGroup(const LowerBinTable& lower, const QRgb* pixe
 
 #else
 
-Q_ALWAYS_INLINE GroupKind ReadGroup(const LowerBinTable& lower, const QRgb* pixels, std::uint8_t* bins,
-    unsigned& blackLanes, GroupCounts& counts)
+Q_ALWAYS_INLINE GroupKind ReadGroup(
+    const LowerBinTable& lower, const QRgb* pixels, std::uint8_t* bins, unsigned& blackLanes, GroupCounts& counts)
 {
     unsigned whiteLanes = 0;
     blackLanes = 0;
@@ -244,7 +242,8 @@ Q_ALWAYS_INLINE GroupKind ReadGroup(const LowerBinTable& lower, const QRgb* pixe
 // the line; a last short group is filled up with white, which is then taken
 // off the count.
 template <typename Group>
-Q_ALWAYS_INLINE void ReadLine(const LowerBinTable& lower, const QRgb* line, int width, GroupCounts& counts, Group&& group)
+Q_ALWAYS_INLINE void ReadLine(
+    const LowerBinTable& lower, const QRgb* line, int width, GroupCounts& counts, Group&& group)
 {
     std::uint8_t bins[16];
     unsigned blackLanes = 0;
@@ -291,22 +290,23 @@ void GreyBinsOfLine(const QRgb* pixels, int count, std::uint8_t* bins, GreyHisto
 namespace {
 
 // One line's groups into the dots (bin 0 set) or the pending greys.
-void ReadDotsLine(const LowerBinTable& lower, const QRgb* pixels, std::size_t lineStart, GreyDots& greys,
-    GroupCounts& counts)
+void ReadDotsLine(
+    const LowerBinTable& lower, const QRgb* pixels, std::size_t lineStart, GreyDots& greys, GroupCounts& counts)
 {
     std::uint8_t* line = greys.dots.data() + lineStart;
-    ReadLine(lower, pixels, greys.width, counts, [&](GroupKind kind, int x, const std::uint8_t* bins, unsigned blackLanes) {
-        if (kind == GroupKind::BlackAndWhite || kind == GroupKind::AllBlack) {
-            WriteSixteenDots(kind == GroupKind::AllBlack ? 0xFFFF : blackLanes, line + x / 8);
-        } else if (kind == GroupKind::Greys) {
-            PendingGreys& pending = greys.pending.emplace_back();
-            pending.byte = static_cast<std::uint32_t>(lineStart + static_cast<std::size_t>(x / 8));
-            std::memcpy(pending.bins.data(), bins, 16);
-            // The filling of a short group stays white.
-            for (int i = greys.width - x; i < 16; ++i)
-                pending.bins[static_cast<std::size_t>(i)] = 255;
-        }
-    });
+    ReadLine(
+        lower, pixels, greys.width, counts, [&](GroupKind kind, int x, const std::uint8_t* bins, unsigned blackLanes) {
+            if (kind == GroupKind::BlackAndWhite || kind == GroupKind::AllBlack) {
+                WriteSixteenDots(kind == GroupKind::AllBlack ? 0xFFFF : blackLanes, line + x / 8);
+            } else if (kind == GroupKind::Greys) {
+                PendingGreys& pending = greys.pending.emplace_back();
+                pending.byte = static_cast<std::uint32_t>(lineStart + static_cast<std::size_t>(x / 8));
+                std::memcpy(pending.bins.data(), bins, 16);
+                // The filling of a short group stays white.
+                for (int i = greys.width - x; i < 16; ++i)
+                    pending.bins[static_cast<std::size_t>(i)] = 255;
+            }
+        });
 }
 
 } // namespace
@@ -355,7 +355,8 @@ GreyDots ReadGreyDots(const QImage& image)
     greys.stride = static_cast<std::size_t>((greys.width + 7) / 8 + 1);
     greys.dots.resize(greys.stride * static_cast<std::size_t>(greys.height));
     // Room for the greys of a label with text, grown for more.
-    greys.pending.reserve(static_cast<std::size_t>(greys.height) * static_cast<std::size_t>((greys.width + 15) / 16) / 4);
+    greys.pending.reserve(
+        static_cast<std::size_t>(greys.height) * static_cast<std::size_t>((greys.width + 15) / 16) / 4);
     const LowerBinTable& lower = LowerBins();
     GroupCounts counts { greys.histogram };
     const std::size_t lineBytes = static_cast<std::size_t>(greys.width) * sizeof(QRgb);
@@ -463,7 +464,8 @@ void TurnHalf(const GreyDots& dots, std::uint8_t flip, MonoRows& rows)
 {
     for (int row = 0; row < rows.rowCount; ++row) {
         const std::uint8_t* line = LineOf(dots, dots.height - 1 - row);
-        std::uint8_t* out = rows.bytes.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(rows.bytesPerRow);
+        std::uint8_t* out
+            = rows.bytes.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(rows.bytesPerRow);
         int byte = 0;
         // Eight bytes at a time: the line's last 64 dots not yet sent, turned.
         for (; byte + 8 <= rows.bytesPerRow; byte += 8) {
@@ -493,8 +495,7 @@ void TurnQuarter(const GreyDots& dots, bool clockwise, std::uint8_t flip, MonoRo
     for (int column = 0; column < columnBytes; ++column) {
         const int columnDots = std::min(8, dots.width - 8 * column);
         const int firstX = 8 * column;
-        std::uint8_t* firstRow
-            = rows.bytes.data() + (clockwise ? firstX : dots.width - 1 - firstX) * bytesPerRow;
+        std::uint8_t* firstRow = rows.bytes.data() + (clockwise ? firstX : dots.width - 1 - firstX) * bytesPerRow;
         const std::uint8_t* firstLine = dots.dots.data() + (clockwise ? dots.height - 1 : 0) * stride + column;
         for (int byte = 0; byte < rows.bytesPerRow; ++byte) {
             const std::uint8_t* line = firstLine + 8 * byte * lineStep;
@@ -554,15 +555,9 @@ MonoRows PackDots(GreyDots& greys, int lastBlackGrey, OrientationType type, std:
     SettlePending(greys, static_cast<std::uint8_t>(std::clamp(lastBlackGrey, 0, 254)));
 
     switch (type) {
-    case ORIENT_QUARTER_CLOCKWISE:
-        TurnQuarter(greys, true, flip, rows);
-        break;
-    case ORIENT_QUARTER_ANTICLOCKWISE:
-        TurnQuarter(greys, false, flip, rows);
-        break;
-    case ORIENT_HALF_TURN:
-        TurnHalf(greys, flip, rows);
-        break;
+    case ORIENT_QUARTER_CLOCKWISE: TurnQuarter(greys, true, flip, rows); break;
+    case ORIENT_QUARTER_ANTICLOCKWISE: TurnQuarter(greys, false, flip, rows); break;
+    case ORIENT_HALF_TURN: TurnHalf(greys, flip, rows); break;
     case ORIENT_AS_DRAWN:
     default:
         for (int row = 0; row < rows.rowCount; ++row)

@@ -58,8 +58,9 @@ bool LoadPortlinq(const QString& folder, const std::function<void(const QString&
 QStringList MissingPortlinqEntryPoints(const PortlinqEntryPoints& entryPoints)
 {
     QStringList missing;
-#define PORTLINQ_CHECK(name) \
-    if (entryPoints.name == nullptr) missing << QStringLiteral(#name);
+#define PORTLINQ_CHECK(name)                                                                                           \
+    if (entryPoints.name == nullptr)                                                                                   \
+        missing << QStringLiteral(#name);
     PORTLINQ_ENTRY_POINTS(PORTLINQ_CHECK)
 #undef PORTLINQ_CHECK
     return missing;

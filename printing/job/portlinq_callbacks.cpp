@@ -7,7 +7,7 @@ namespace {
 // More printers than anyone plugs in; a bad count must not become a huge copy.
 constexpr int kMaxReportedPrinters = 128;
 
-}  // namespace
+} // namespace
 
 UsbDiscoveryLink::UsbDiscoveryLink(QObject* receiver, Handler handler, Delivery delivery)
     : receiver_(receiver), handler_(std::move(handler)), delivery_(delivery)
@@ -20,9 +20,8 @@ void UsbDiscoveryLink::deliver(UsbPrinterList printers) const
     if (closed_)
         return;
     if (delivery_ == Delivery::EachReport) {
-        PostToReceiver(receiver_, [handler = handler_, printers = std::move(printers)](QObject& receiver) {
-            handler(receiver, printers);
-        });
+        PostToReceiver(receiver_,
+            [handler = handler_, printers = std::move(printers)](QObject& receiver) { handler(receiver, printers); });
         return;
     }
     // A call already waiting takes the newest report when it comes up.
@@ -61,11 +60,10 @@ extern "C" void UsbListCallback(void* user, int* count, UsbPrinterInfo* devices)
     link->deliver(std::move(printers));
 }
 
-ConnectionReport ConnectionReport::copy(ConnectionHandle handle, intptr_t tagOrUser,
-                                        uint32_t codeAndLength, int32_t timeoutMs,
-                                        const uint8_t* data)
+ConnectionReport ConnectionReport::copy(
+    ConnectionHandle handle, intptr_t tagOrUser, uint32_t codeAndLength, int32_t timeoutMs, const uint8_t* data)
 {
-    ConnectionReport report{handle, tagOrUser, codeAndLength, timeoutMs, {}};
+    ConnectionReport report { handle, tagOrUser, codeAndLength, timeoutMs, {} };
     if (data != nullptr && report.code() != CB_UNMATCHED_FRAME)
         report.data = QByteArray(reinterpret_cast<const char*>(data), report.length());
     return report;

@@ -90,6 +90,6 @@ struct ConnectionReport {
     // Copies the callback's arguments. data holds the length's bytes, except
     // for a frame that found no job: its length counts past the frame, and its
     // bytes are not kept.
-    static ConnectionReport copy(ConnectionHandle handle, intptr_t tagOrUser,
-                                 uint32_t codeAndLength, int32_t timeoutMs, const uint8_t* data);
+    static ConnectionReport copy(
+        ConnectionHandle handle, intptr_t tagOrUser, uint32_t codeAndLength, int32_t timeoutMs, const uint8_t* data);
 };

@@ -28,8 +28,10 @@ PORTLINQ_DECLARE_POINTER_TYPE(QVZ_DownloadEx)
 #undef PORTLINQ_DECLARE_POINTER_TYPE
 
 // The sixteen exports the program binds, in binding order.
+// clang-format off
 #define PORTLINQ_ENTRY_POINTS(X)                                                         \
     X(QVZ_FindActiveSerialPort) X(QVZ_FindActiveUsb) X(QVZ_EndFindActiveUsb)             \
     X(QVZ_OpenUsb) X(QVZ_OpenUsbEx) X(QVZ_CloseUsb) X(QVZ_CloseDevice) X(QVZ_OpenNet)     \
     X(QVZ_CloseNet) X(QVZ_OpenCom) X(QVZ_SendCmd) X(QVZ_SendBuffer) X(QVZ_Delete)         \
     X(QVZ_CheckUsbLink) X(QVZ_Download) X(QVZ_DownloadEx)
+// clang-format on

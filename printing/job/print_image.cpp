@@ -49,8 +49,8 @@ void AppendText(QByteArray& out, const std::string& text)
 
 std::string ImageCommandText(const char* word, int a, int b, int c, int d, int e)
 {
-    return std::string(word) + ' ' + std::to_string(a) + ',' + std::to_string(b) + ',' + std::to_string(c)
-        + ',' + std::to_string(d) + ',' + std::to_string(e) + ',';
+    return std::string(word) + ' ' + std::to_string(a) + ',' + std::to_string(b) + ',' + std::to_string(c) + ','
+        + std::to_string(d) + ',' + std::to_string(e) + ',';
 }
 
 } // namespace
@@ -72,15 +72,11 @@ int OrientationAngle(OrientationType type)
 QPointF TurnPoint(OrientationType type, QPointF point, double widthMm, double heightMm)
 {
     switch (type) {
-    case ORIENT_QUARTER_CLOCKWISE:
-        return { heightMm - point.y(), point.x() };
-    case ORIENT_HALF_TURN:
-        return { widthMm - point.x(), heightMm - point.y() };
-    case ORIENT_QUARTER_ANTICLOCKWISE:
-        return { point.y(), widthMm - point.x() };
+    case ORIENT_QUARTER_CLOCKWISE: return { heightMm - point.y(), point.x() };
+    case ORIENT_HALF_TURN: return { widthMm - point.x(), heightMm - point.y() };
+    case ORIENT_QUARTER_ANTICLOCKWISE: return { point.y(), widthMm - point.x() };
     case ORIENT_AS_DRAWN:
-    default:
-        return point;
+    default: return point;
     }
 }
 
@@ -189,8 +185,8 @@ std::uint8_t* WriteRow(const std::uint8_t* current, const std::uint8_t* previous
         const int lastGroup = std::min(groups, 8 * block + 8);
         for (int group = 8 * block; group < lastGroup; ++group) {
             const int first = 8 * group;
-            const std::uint64_t change = GroupChange(
-                current + first, previous ? previous + first : nullptr, std::min(8, bytesPerRow - first));
+            const std::uint64_t change
+                = GroupChange(current + first, previous ? previous + first : nullptr, std::min(8, bytesPerRow - first));
             if (change == 0)
                 continue;
             if (!level2) {
@@ -228,13 +224,11 @@ std::vector<std::uint8_t> EncodeGraph(int bytesPerRow, int rowCount, const std::
 
 QByteArray EncodeImageCommand(const QImage& image, OrientationType type, const ImageCommandOptions& options)
 {
-    const bool fitsRowCoding
-        = (TurnsQuarter(type) ? image.height() : image.width()) / 8 <= kGraphMaxBytesPerRow;
+    const bool fitsRowCoding = (TurnsQuarter(type) ? image.height() : image.width()) / 8 <= kGraphMaxBytesPerRow;
     QByteArray piece;
     if (options.compressed && fitsRowCoding) {
         const MonoRows rows = ImageToMonoRows(image, type, false);
-        const std::vector<std::uint8_t> coded
-            = EncodeGraph(rows.bytesPerRow, rows.rowCount, rows.bytes.data());
+        const std::vector<std::uint8_t> coded = EncodeGraph(rows.bytesPerRow, rows.rowCount, rows.bytes.data());
         AppendText(piece,
             ImageCommandText(options.pageMode ? "GRAPHEX" : "GRAPH", 0, 0, rows.widthDots, rows.rowCount,
                 static_cast<int>(coded.size())));
@@ -244,8 +238,8 @@ QByteArray EncodeImageCommand(const QImage& image, OrientationType type, const I
         return piece;
     }
     const MonoRows rows = ImageToMonoRows(image, type, true);
-    AppendText(piece,
-        ImageCommandText(options.pageMode ? "BITMAPEX" : "BITMAP", 0, 0, rows.bytesPerRow, rows.rowCount, 0));
+    AppendText(
+        piece, ImageCommandText(options.pageMode ? "BITMAPEX" : "BITMAP", 0, 0, rows.bytesPerRow, rows.rowCount, 0));
     piece.append(reinterpret_cast<const char*>(rows.bytes.data()), static_cast<qsizetype>(rows.bytes.size()));
     piece.append("\r\n");
     return piece;

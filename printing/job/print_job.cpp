@@ -31,8 +31,8 @@ std::string Decimal(int value)
 std::string OneDecimal(float value)
 {
     char buffer[64];
-    const auto result = std::to_chars(
-        buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::fixed, 1);
+    const auto result
+        = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::fixed, 1);
     return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("0.0");
 }
 
@@ -41,28 +41,20 @@ std::string PaperLine(const PageAttribBlock& page)
     // Continuous paper announces no gap; an unknown paper type is sent as
     // continuous paper rather than as a line without a command word.
     switch (page.PageType) {
-    case 1:
-        return "GAP " + Decimal(page.GapSize) + " mm,0 mm";
-    case 2:
-        return "BLINE " + Decimal(page.GapSize) + " mm,0 mm";
-    default:
-        return "GAP 0 mm,0 mm";
+    case 1: return "GAP " + Decimal(page.GapSize) + " mm,0 mm";
+    case 2: return "BLINE " + Decimal(page.GapSize) + " mm,0 mm";
+    default: return "GAP 0 mm,0 mm";
     }
 }
 
 std::optional<std::string> CutterLine(const PageAttribBlock& page, const QString& cutterFieldText)
 {
     switch (page.CutterMode) {
-    case 0:
-        return "SET CUTTER OFF";
-    case 1:
-        return "SET CUTTER " + Decimal(page.CutterNum);
-    case 2:
-        return "SET CUTTER BATCH";
-    case 3:
-        return cutterFieldText == QLatin1String("0") ? "SET CUTTER OFF" : "SET CUTTER 1";
-    default:
-        return std::nullopt;
+    case 0: return "SET CUTTER OFF";
+    case 1: return "SET CUTTER " + Decimal(page.CutterNum);
+    case 2: return "SET CUTTER BATCH";
+    case 3: return cutterFieldText == QLatin1String("0") ? "SET CUTTER OFF" : "SET CUTTER 1";
+    default: return std::nullopt;
     }
 }
 
@@ -170,8 +162,8 @@ PrinterDrawnBarcodes MakePrinterDrawnBarcodes(PrintJobLabel& label, OrientationT
     return result;
 }
 
-std::optional<JobItems> BuildSingleCellJob(PrintJobLabel& label, const PrintSettingsBlock& settings,
-    PageAttribBlock& page, const LabelJobOptions& options)
+std::optional<JobItems> BuildSingleCellJob(
+    PrintJobLabel& label, const PrintSettingsBlock& settings, PageAttribBlock& page, const LabelJobOptions& options)
 {
     const bool pageMode = PageMode(settings);
     const CellSize size = PrintImageSize(page, options.dotsPerMm);
@@ -184,19 +176,17 @@ std::optional<JobItems> BuildSingleCellJob(PrintJobLabel& label, const PrintSett
         printerDrawn = MakePrinterDrawnBarcodes(label, PrintOrientationType(page),
             QSizeF(size.width / double(options.dotsPerMm), size.height / double(options.dotsPerMm)));
     }
-    const QImage image
-        = RenderCell(label, page, options.dotsPerMm, !pageMode, std::move(printerDrawn.withoutCommand));
+    const QImage image = RenderCell(label, page, options.dotsPerMm, !pageMode, std::move(printerDrawn.withoutCommand));
     if (image.isNull())
         return std::nullopt;
     JobItems items;
-    items.push_back(
-        { JobItem::Route::Piece, BuildJobHeader(page, options.dotsPerMm, options.cutterFieldText) });
+    items.push_back({ JobItem::Route::Piece, BuildJobHeader(page, options.dotsPerMm, options.cutterFieldText) });
     items.push_back({ JobItem::Route::Piece, EncodePrintImage(image, settings, page) });
     items.insert(items.end(), printerDrawn.commands.begin(), printerDrawn.commands.end());
     if (!options.toFile)
         AppendBarcodeContents(items, label);
-    items.push_back({ JobItem::Route::Piece,
-        pageMode ? FormatPrintCommand(1, 1) : FormatPrintCommand(Copies(settings), 1) });
+    items.push_back(
+        { JobItem::Route::Piece, pageMode ? FormatPrintCommand(1, 1) : FormatPrintCommand(Copies(settings), 1) });
     return items;
 }
 
@@ -236,8 +226,8 @@ std::optional<JobItems> BuildComposedSheetJob(PrintJobLabel& label, const PrintS
             JobItems recordContents;
             AppendBarcodeContents(recordContents, label);
             while (copy < copies) {
-                const int left = TruncToInt((page.PageSizeWidth + page.ColsSpace) * static_cast<float>(col)
-                    * static_cast<float>(dpm));
+                const int left = TruncToInt(
+                    (page.PageSizeWidth + page.ColsSpace) * static_cast<float>(col) * static_cast<float>(dpm));
                 const int bottomOffset = TruncToInt((page.PageSizeHeight + page.RowsSpace)
                     * static_cast<float>(rows - row - 1) * static_cast<float>(dpm));
                 painter.drawImage(QPoint(left, sheet.height() - bottomOffset - cell.height()), cell);
@@ -316,8 +306,8 @@ QByteArray BuildJobHeader(const PageAttribBlock& page, int dotsPerMm, const QStr
     AppendLine(header, "SIZE " + Decimal(width) + " mm," + Decimal(height) + " mm");
     AppendLine(header, PaperLine(page));
     AppendLine(header,
-        "REFERENCE " + Decimal(TruncToInt((page.ReferenceX + page.LeftDis) * static_cast<float>(dotsPerMm)))
-            + "," + Decimal(TruncToInt((page.ReferenceY + page.TopDis) * static_cast<float>(dotsPerMm))));
+        "REFERENCE " + Decimal(TruncToInt((page.ReferenceX + page.LeftDis) * static_cast<float>(dotsPerMm))) + ","
+            + Decimal(TruncToInt((page.ReferenceY + page.TopDis) * static_cast<float>(dotsPerMm))));
     AppendLine(header, "SPEED " + Decimal(page.Speed));
     AppendLine(header, "DENSITY " + Decimal(page.Density));
     for (const char* fixed :
@@ -345,8 +335,7 @@ QByteArray FormatPrintCommand(int copies, int sets)
 
 std::optional<QByteArray> BarcodeContentBytes(const QString& content)
 {
-    if (content.contains(QLatin1Char('\r')) || content.contains(QLatin1Char('\n'))
-        || content.contains(QChar(0)))
+    if (content.contains(QLatin1Char('\r')) || content.contains(QLatin1Char('\n')) || content.contains(QChar(0)))
         return std::nullopt;
     const NarrowText narrow = WideToCodePage(std::u16string_view(
         reinterpret_cast<const char16_t*>(content.utf16()), static_cast<std::size_t>(content.size())));
@@ -372,8 +361,8 @@ QImage RenderFixedImage(PrintJobLabel& label, const PageAttribBlock& page, int d
     return DrawLabel(label, size.width, size.height, request);
 }
 
-std::optional<JobItems> BuildLabelJob(PrintJobLabel& label, const PrintSettingsBlock& settings,
-    PageAttribBlock& page, const LabelJobOptions& options, int& sheetCursor, int cellsOnSheet)
+std::optional<JobItems> BuildLabelJob(PrintJobLabel& label, const PrintSettingsBlock& settings, PageAttribBlock& page,
+    const LabelJobOptions& options, int& sheetCursor, int cellsOnSheet)
 {
     if (options.dotsPerMm <= 0 || !label.PrintRefusal().isEmpty())
         return std::nullopt;

@@ -84,10 +84,10 @@ struct LabelJobOptions {
 // not usable (nothing is then built or advanced) or when the label refuses
 // its record (PrintRefusal). On a composed sheet a record refused after
 // others were placed ends the sheet early: the placed cells print and the
-// next call, starting at the refused record, comes back empty. In label mode a printer-drawn barcode the engine makes no
-// command for is drawn into the image.
-std::optional<JobItems> BuildLabelJob(PrintJobLabel& label, const PrintSettingsBlock& settings,
-    PageAttribBlock& page, const LabelJobOptions& options, int& sheetCursor, int cellsOnSheet);
+// next call, starting at the refused record, comes back empty. In label mode a printer-drawn barcode the engine makes
+// no command for is drawn into the image.
+std::optional<JobItems> BuildLabelJob(PrintJobLabel& label, const PrintSettingsBlock& settings, PageAttribBlock& page,
+    const LabelJobOptions& options, int& sheetCursor, int cellsOnSheet);
 
 // The cells to fill on composed sheet number sheetIndex (from 0) of a job of
 // totalLabels labels on sheets of cellsPerSheet cells, and the number of

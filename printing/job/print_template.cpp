@@ -16,8 +16,8 @@ namespace {
 
 QByteArray CodePageBytes(const QString& text)
 {
-    const std::string bytes = WideToAnsiDup(std::u16string_view(
-        reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
+    const std::string bytes = WideToAnsiDup(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
@@ -35,20 +35,15 @@ QString TemplateVariableText(const TemplateVariable& variable)
                 .arg(variable.dayShift);
         }
         return QStringLiteral("VD");
-    case 2:
-        return QStringLiteral("VT");
+    case 2: return QStringLiteral("VT");
     default:
         if (variable.isCutVar)
-            return QStringLiteral("V%1:%2_%3")
-                .arg(variable.order)
-                .arg(variable.startBit)
-                .arg(variable.length);
+            return QStringLiteral("V%1:%2_%3").arg(variable.order).arg(variable.startBit).arg(variable.length);
         return QStringLiteral("V%1").arg(variable.order);
     }
 }
 
-std::optional<std::vector<QByteArray>> BuildTemplateBody(
-    PrintJobLabel& label, PageAttribBlock& page, int dotsPerMm)
+std::optional<std::vector<QByteArray>> BuildTemplateBody(PrintJobLabel& label, PageAttribBlock& page, int dotsPerMm)
 {
     const std::int64_t width = static_cast<std::int64_t>(TruncToInt(page.PageSizeWidth)) * dotsPerMm;
     const std::int64_t height = static_cast<std::int64_t>(TruncToInt(page.PageSizeHeight)) * dotsPerMm;
@@ -81,9 +76,9 @@ std::optional<std::vector<QByteArray>> BuildTemplateBody(
 
     const QSizeF labelMm(fixedPart.width() / double(dotsPerMm), fixedPart.height() / double(dotsPerMm));
     for (const TemplateVariable& variable : label.TemplateVariables()) {
-        const PrinterPlacement at = PlaceForPrinter(type,
-            QRectF(variable.leftMm, variable.topMm, variable.widthMm, variable.heightMm), variable.angleRadians,
-            labelMm);
+        const PrinterPlacement at
+            = PlaceForPrinter(type, QRectF(variable.leftMm, variable.topMm, variable.widthMm, variable.heightMm),
+                variable.angleRadians, labelMm);
         if (variable.useUtf8)
             pieces.emplace_back("CODEPAGE UTF-8\r\n");
         std::optional<QByteArray> command = label.GeneratePrintInstruct(
@@ -94,8 +89,8 @@ std::optional<std::vector<QByteArray>> BuildTemplateBody(
     return pieces;
 }
 
-std::optional<QByteArray> BuildPrintTemplateFile(const QString& fileName, PrintJobLabel& label,
-    PageAttribBlock& page, const PrintSettingsBlock& settings, int dotsPerMm, const QString& cutterFieldText)
+std::optional<QByteArray> BuildPrintTemplateFile(const QString& fileName, PrintJobLabel& label, PageAttribBlock& page,
+    const PrintSettingsBlock& settings, int dotsPerMm, const QString& cutterFieldText)
 {
     // The name goes between the quotes of the DOWNLOAD line: a quote or a
     // control character in it would end the name or the line early and let

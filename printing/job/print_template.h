@@ -24,14 +24,12 @@ QString TemplateVariableText(const TemplateVariable& variable);
 // variable component an optional "CODEPAGE UTF-8" line and the engine's
 // command for it, placed and turned with the label. Stores the orientation
 // type into page.PrintDir. Empty when the page size is not usable.
-std::optional<std::vector<QByteArray>> BuildTemplateBody(
-    PrintJobLabel& label, PageAttribBlock& page, int dotsPerMm);
+std::optional<std::vector<QByteArray>> BuildTemplateBody(PrintJobLabel& label, PageAttribBlock& page, int dotsPerMm);
 
 // The whole template file: the DOWNLOAD line with the file's own name, the job
 // header, the body, "PRINT 1,<copies>" and "EOP", in the code page.
-std::optional<QByteArray> BuildPrintTemplateFile(const QString& fileName, PrintJobLabel& label,
-    PageAttribBlock& page, const PrintSettingsBlock& settings, int dotsPerMm,
-    const QString& cutterFieldText = {});
+std::optional<QByteArray> BuildPrintTemplateFile(const QString& fileName, PrintJobLabel& label, PageAttribBlock& page,
+    const PrintSettingsBlock& settings, int dotsPerMm, const QString& cutterFieldText = {});
 
 // The template path of a saved label: everything after the last "." of the
 // path replaced by "FRM" (a path without "." gets "FRM" appended).

@@ -10,7 +10,7 @@ namespace {
 bool SamePath(const UsbPrinterInfo& a, const UsbPrinterInfo& b)
 {
     // Both fields are read only up to their end, terminated or not.
-    constexpr size_t kLength = std::size(UsbPrinterInfo{}.devicePath);
+    constexpr size_t kLength = std::size(UsbPrinterInfo {}.devicePath);
     for (size_t i = 0; i < kLength; ++i) {
         if (a.devicePath[i] != b.devicePath[i])
             return false;
@@ -23,7 +23,7 @@ bool SamePath(const UsbPrinterInfo& a, const UsbPrinterInfo& b)
 // A fresh record holding only what the list keeps of a report.
 UsbPrinterInfo ListedCopy(const UsbPrinterInfo& reported)
 {
-    UsbPrinterInfo entry{};
+    UsbPrinterInfo entry {};
     std::memcpy(entry.devicePath, reported.devicePath, sizeof entry.devicePath);
     std::memcpy(entry.model, reported.model, sizeof entry.model);
     std::memcpy(entry.usbPart, reported.usbPart, sizeof entry.usbPart);
@@ -36,21 +36,21 @@ UsbPrinterInfo ListedCopy(const UsbPrinterInfo& reported)
     return entry;
 }
 
-}  // namespace
+} // namespace
 
-std::vector<UsbPrinterInfo> UpdatedUsbPrinters(const std::vector<UsbPrinterInfo>& listed,
-                                               std::span<const UsbPrinterInfo> reported)
+std::vector<UsbPrinterInfo> UpdatedUsbPrinters(
+    const std::vector<UsbPrinterInfo>& listed, std::span<const UsbPrinterInfo> reported)
 {
     std::vector<UsbPrinterInfo> updated;
     for (const UsbPrinterInfo& entry : listed) {
-        if (std::any_of(reported.begin(), reported.end(),
-                        [&](const UsbPrinterInfo& each) { return SamePath(each, entry); }))
+        if (std::any_of(
+                reported.begin(), reported.end(), [&](const UsbPrinterInfo& each) { return SamePath(each, entry); }))
             updated.push_back(entry);
     }
     for (const UsbPrinterInfo& each : reported) {
         const UsbPrinterInfo copy = ListedCopy(each);
-        if (std::none_of(updated.begin(), updated.end(),
-                         [&](const UsbPrinterInfo& entry) { return SamePath(entry, copy); }))
+        if (std::none_of(
+                updated.begin(), updated.end(), [&](const UsbPrinterInfo& entry) { return SamePath(entry, copy); }))
             updated.push_back(copy);
     }
     return updated;

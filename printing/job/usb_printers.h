@@ -14,8 +14,8 @@
 // holds are dropped, reported paths not listed yet are appended in report
 // order (a path twice in one report counts once). A listed printer keeps the
 // values of the report that added it. Paths compare exactly.
-std::vector<UsbPrinterInfo> UpdatedUsbPrinters(const std::vector<UsbPrinterInfo>& listed,
-                                               std::span<const UsbPrinterInfo> reported);
+std::vector<UsbPrinterInfo> UpdatedUsbPrinters(
+    const std::vector<UsbPrinterInfo>& listed, std::span<const UsbPrinterInfo> reported);
 
 class UsbPrinterArray {
 public:
@@ -30,7 +30,7 @@ public:
 
 private:
     std::vector<UsbPrinterInfo> m_entries;
-    std::atomic<int> m_size{0};
+    std::atomic<int> m_size { 0 };
 };
 
 // The program's list; empty until the first report.

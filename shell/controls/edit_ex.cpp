@@ -63,8 +63,7 @@ bool EditAcceptsCharacter(int mode, const QString& text, int selStart, int selEn
     }
 }
 
-CEditEx::CEditEx(QWidget* parent)
-    : QLineEdit(parent)
+CEditEx::CEditEx(QWidget* parent) : QLineEdit(parent)
 {
     setFrame(false);
 }

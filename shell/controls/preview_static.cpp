@@ -75,8 +75,10 @@ void AddCells(const pellanor::PageAttribBlock& page, PreviewGeometry& geometry)
         return;
     }
     // Only the cells that can reach the sheet: the loops end at its far edge.
-    const long long rows = std::min<long long>(page.Rows, static_cast<long long>((sheet.bottom() - originY) / pitchY) + 2);
-    const long long cols = std::min<long long>(page.Cols, static_cast<long long>((sheet.right() - originX) / pitchX) + 2);
+    const long long rows
+        = std::min<long long>(page.Rows, static_cast<long long>((sheet.bottom() - originY) / pitchY) + 2);
+    const long long cols
+        = std::min<long long>(page.Cols, static_cast<long long>((sheet.right() - originX) / pitchX) + 2);
     for (long long i = 0; i < rows; ++i) {
         for (long long j = 0; j < cols; ++j) {
             const QRect rect = cell(i, j);
@@ -110,8 +112,7 @@ PreviewGeometry computePreviewGeometry(const pellanor::PageAttribBlock& page, QS
     return geometry;
 }
 
-CPreviewStatic::CPreviewStatic(QWidget* parent)
-    : QWidget(parent)
+CPreviewStatic::CPreviewStatic(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

@@ -29,8 +29,7 @@ protected:
 
 } // namespace
 
-CListCtrlAlwaysShowSelect::CListCtrlAlwaysShowSelect(QWidget* parent)
-    : QTreeWidget(parent)
+CListCtrlAlwaysShowSelect::CListCtrlAlwaysShowSelect(QWidget* parent) : QTreeWidget(parent)
 {
     setItemDelegate(new SelectionColourDelegate(this));
     setRootIsDecorated(false);

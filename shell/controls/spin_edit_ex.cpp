@@ -78,13 +78,13 @@ QString FormatDecimals(float value, int decimals)
 } // namespace spin_text
 
 CSpinEditEx::CSpinEditEx(QWidget* parent, int controlId)
-    : QWidget(parent)
-    , m_controlId(controlId)
-    , m_edit(new CEditEx(this))
-    , m_unit(new CStaticEx(this))
-    , m_arrows(new QWidget(this))
-    , m_up(new QToolButton(m_arrows))
-    , m_down(new QToolButton(m_arrows))
+    : QWidget(parent),
+      m_controlId(controlId),
+      m_edit(new CEditEx(this)),
+      m_unit(new CStaticEx(this)),
+      m_arrows(new QWidget(this)),
+      m_up(new QToolButton(m_arrows)),
+      m_down(new QToolButton(m_arrows))
 {
     setObjectName(QStringLiteral("idc_%1").arg(controlId));
     m_edit->setObjectName(QStringLiteral("idc_1002"));

@@ -44,8 +44,7 @@ QFont MakeFont(const pellanor::LOGFONTW& description)
 
 } // namespace
 
-CStaticEx::CStaticEx(QWidget* parent)
-    : QWidget(parent)
+CStaticEx::CStaticEx(QWidget* parent) : QWidget(parent)
 {
     const QColor window = palette().color(QPalette::Base);
     for (int state = 0; state < 3; ++state) {

@@ -53,7 +53,8 @@ QString FromDisplay(const QString& display)
     qsizetype i = 0;
     while (i < display.size()) {
         const QChar character = display[i];
-        if (character == QLatin1Char('\n') || character == QChar::ParagraphSeparator || character == QChar::LineSeparator) {
+        if (character == QLatin1Char('\n') || character == QChar::ParagraphSeparator
+            || character == QChar::LineSeparator) {
             content += kCr;
             content += kLf;
             ++i;
@@ -131,8 +132,7 @@ int AdjustedCaret(const QString& text, int start)
 
 } // namespace symbol_text
 
-CSymbolEdit::CSymbolEdit(QWidget* parent)
-    : QPlainTextEdit(parent)
+CSymbolEdit::CSymbolEdit(QWidget* parent) : QPlainTextEdit(parent)
 {
     setTabChangesFocus(true);
 }

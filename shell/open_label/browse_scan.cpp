@@ -22,8 +22,7 @@ QFileInfoList ListEntries(const QString& folder, QDir::Filters kinds)
     if (folder.isEmpty())
         return {};
     QDir dir(folder);
-    return dir.entryInfoList(kinds | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                             QDir::Name | QDir::IgnoreCase);
+    return dir.entryInfoList(kinds | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
 }
 
 enum class Wanted { FilesOnly, FilesAndFolders };
@@ -58,9 +57,9 @@ void Scan(const QString& folder, BrowseEntryList& list, const QString& extension
 
 bool IsPseudoFileSystem(const QByteArray& type)
 {
-    static const QSet<QByteArray> pseudo = { "proc", "sysfs", "squashfs", "tmpfs", "devtmpfs", "devpts",
-        "cgroup", "cgroup2", "overlay", "securityfs", "debugfs", "tracefs", "configfs", "pstore", "bpf",
-        "mqueue", "hugetlbfs", "fusectl", "autofs", "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs", "ramfs" };
+    static const QSet<QByteArray> pseudo = { "proc", "sysfs", "squashfs", "tmpfs", "devtmpfs", "devpts", "cgroup",
+        "cgroup2", "overlay", "securityfs", "debugfs", "tracefs", "configfs", "pstore", "bpf", "mqueue", "hugetlbfs",
+        "fusectl", "autofs", "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs", "ramfs" };
     return pseudo.contains(type);
 }
 

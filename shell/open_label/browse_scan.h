@@ -10,11 +10,11 @@
 #include <vector>
 
 struct BrowseEntry {
-    int index = 0;        // running number of a drive entry from 1; 0 otherwise
-    int kind = 0;         // 1 folder, 0 file (drive, quick and ScanSubfolders entries: 0)
-    QIcon icon;           // the entry's icon (ScanFolder and ScanFiles entries)
-    QString displayName;  // what is shown
-    QString path;         // drive or quick folder: full path ending in '/'; found entry: bare name
+    int index = 0; // running number of a drive entry from 1; 0 otherwise
+    int kind = 0; // 1 folder, 0 file (drive, quick and ScanSubfolders entries: 0)
+    QIcon icon; // the entry's icon (ScanFolder and ScanFiles entries)
+    QString displayName; // what is shown
+    QString path; // drive or quick folder: full path ending in '/'; found entry: bare name
 };
 using BrowseEntryList = std::vector<BrowseEntry>;
 

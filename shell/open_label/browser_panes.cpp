@@ -45,8 +45,7 @@ QTreeWidgetItem* AddFolderItem(QTreeWidgetItem* parent, const QString& text, con
 } // namespace
 
 CChildFormPathList::CChildFormPathList(QWidget* parent, const QStringList& roots)
-    : QWidget(parent)
-    , m_tree(new QTreeWidget(this))
+    : QWidget(parent), m_tree(new QTreeWidget(this))
 {
     FillPane(this, m_tree, kTreeId);
     m_tree->setHeaderHidden(true);
@@ -120,9 +119,7 @@ void CChildFormPathList::FillTree(const QString& folder, const BrowseEntryList& 
             AddFolderItem(target, entry.displayName, folder + entry.path + u'/', entry.icon);
 }
 
-CChildFormFileList::CChildFormFileList(QWidget* parent)
-    : QWidget(parent)
-    , m_list(new QListWidget(this))
+CChildFormFileList::CChildFormFileList(QWidget* parent) : QWidget(parent), m_list(new QListWidget(this))
 {
     FillPane(this, m_list, kListId);
     m_list->setViewMode(QListView::IconMode);
@@ -165,8 +162,7 @@ void CChildFormFileList::OpenSelectedItem()
         emit fileOpenRequested();
 }
 
-CChildFormPreview::CChildFormPreview(QWidget* parent)
-    : QWidget(parent)
+CChildFormPreview::CChildFormPreview(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("idc_%1").arg(kPreviewId));
     setMinimumSize(40, 40);
@@ -189,8 +185,7 @@ void CChildFormPreview::ShowFile(const QString& path)
             file.close();
             m_picture = RenderFirstLabel(path);
             break;
-        case PreviewKind::Other:
-            break;
+        case PreviewKind::Other: break;
         }
     }
     update();

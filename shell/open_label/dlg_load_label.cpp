@@ -82,8 +82,7 @@ std::vector<QRect> ItemBarLayout(int count, QSize item, int barHeight, int capti
     return rects;
 }
 
-CCtlItemList::CCtlItemList(QWidget* parent)
-    : QWidget(parent)
+CCtlItemList::CCtlItemList(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("idc_1259"));
     setMouseTracking(true);
@@ -176,7 +175,7 @@ void CCtlItemList::paintEvent(QPaintEvent*)
         if (item.current && !item.current->isNull())
             painter.drawImage(icon, *item.current);
         const QRect caption(r.x() + (r.width() - item.captionSize.width()) / 2, icon.bottom() + 1,
-                            item.captionSize.width(), item.captionSize.height());
+            item.captionSize.width(), item.captionSize.height());
         painter.fillRect(caption, Qt::white);
         painter.setPen(item.colour);
         painter.drawText(caption, Qt::AlignLeft | Qt::AlignTop, item.caption);
@@ -191,13 +190,13 @@ void CCtlItemList::paintEvent(QPaintEvent*)
     }
 }
 
-CDlgLoadLabel::CDlgLoadLabel(QWidget* parent, const QString& dataFolder, const QString& templateRoot,
-                             const QStringList& roots)
-    : QDialog(parent)
-    , m_itemBar(new CCtlItemList(this))
-    , m_panes(new QStackedWidget(this))
-    , m_browser(new CDlgSelLabelFile(m_panes, dataFolder, roots))
-    , m_library(new CChildDlgLoadSysLabel(m_panes, templateRoot.isEmpty() ? DefaultTemplateRoot() : templateRoot))
+CDlgLoadLabel::CDlgLoadLabel(
+    QWidget* parent, const QString& dataFolder, const QString& templateRoot, const QStringList& roots)
+    : QDialog(parent),
+      m_itemBar(new CCtlItemList(this)),
+      m_panes(new QStackedWidget(this)),
+      m_browser(new CDlgSelLabelFile(m_panes, dataFolder, roots)),
+      m_library(new CChildDlgLoadSysLabel(m_panes, templateRoot.isEmpty() ? DefaultTemplateRoot() : templateRoot))
 {
     setObjectName(QStringLiteral("idd_488"));
     setWindowTitle(Lang_Text(33001));
@@ -219,8 +218,8 @@ CDlgLoadLabel::CDlgLoadLabel(QWidget* parent, const QString& dataFolder, const Q
     const QImage library = LibraryPicture();
     const QImage browser = BrowserPicture();
     m_itemBar->SetItems({ { kLibraryItem, library, library, library, Lang_Text(kLibraryCaption) },
-                          { kBrowserItem, browser, browser, browser, Lang_Text(kBrowserCaption) } },
-                        kIconSize, kIconSize, kCaptionFontHeight);
+                            { kBrowserItem, browser, browser, browser, Lang_Text(kBrowserCaption) } },
+        kIconSize, kIconSize, kCaptionFontHeight);
     connect(m_itemBar, &CCtlItemList::itemClicked, this, &CDlgLoadLabel::OnItemClicked);
 
     connect(m_browser, &CDlgSelLabelFile::openRequested, this, &CDlgLoadLabel::OnLoadLabelOpen);

@@ -77,7 +77,7 @@ public:
     // dataFolder and templateRoot: where "Path.ini" and the templates are
     // (the program's when empty); roots: the volumes the browser offers.
     explicit CDlgLoadLabel(QWidget* parent = nullptr, const QString& dataFolder = QString(),
-                           const QString& templateRoot = QString(), const QStringList& roots = QStringList());
+        const QString& templateRoot = QString(), const QStringList& roots = QStringList());
 
     QString ChosenPath() const { return m_chosenPath; }
     // 1 when the chosen path came from the template library, else 0.

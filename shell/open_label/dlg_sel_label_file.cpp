@@ -36,8 +36,7 @@ Control* Named(Control* control, int id)
 } // namespace
 
 CDlgSelLabelFile::CDlgSelLabelFile(QWidget* parent, const QString& dataFolder, const QStringList& roots)
-    : QWidget(parent)
-    , m_dataFolder(dataFolder)
+    : QWidget(parent), m_dataFolder(dataFolder)
 {
     setWindowTitle(Lang_Text(kCaption));
     m_splitter = Named(new QSplitter(Qt::Horizontal, this), 1235);
@@ -53,9 +52,9 @@ CDlgSelLabelFile::CDlgSelLabelFile(QWidget* parent, const QString& dataFolder, c
     BuildControls();
 
     connect(m_pathList, &CChildFormPathList::folderChosen, this,
-            [this](const QString& folder) { OnBrowseFolder(folder, QString()); });
+        [this](const QString& folder) { OnBrowseFolder(folder, QString()); });
     connect(m_fileList, &CChildFormFileList::folderOpened, this,
-            [this](const QString& name) { OnBrowseFolder(QString(), name); });
+        [this](const QString& name) { OnBrowseFolder(QString(), name); });
     connect(m_fileList, &CChildFormFileList::fileSelected, this, &CDlgSelLabelFile::OnBrowseFileSelected);
     connect(m_fileList, &CChildFormFileList::fileOpenRequested, this, &CDlgSelLabelFile::OnBrowseFileOpen);
 

@@ -20,8 +20,8 @@ class CDlgSelLabelFile : public QWidget {
 public:
     // dataFolder holds "Path.ini" and temp/ (the program's data folder when
     // empty); roots are the volumes the tree offers.
-    explicit CDlgSelLabelFile(QWidget* parent = nullptr, const QString& dataFolder = QString(),
-                              const QStringList& roots = QStringList());
+    explicit CDlgSelLabelFile(
+        QWidget* parent = nullptr, const QString& dataFolder = QString(), const QStringList& roots = QStringList());
 
     CChildFormPathList* PathList() const { return m_pathList; }
     CChildFormFileList* FileList() const { return m_fileList; }

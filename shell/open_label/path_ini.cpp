@@ -32,8 +32,8 @@ QString FolderFromPathIniBytes(const QByteArray& bytes)
     QString text;
     text.reserve(bytes.size() / 2);
     for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
-        text.append(QChar(static_cast<char16_t>(static_cast<unsigned char>(bytes[i])
-                                                | static_cast<unsigned char>(bytes[i + 1]) << 8)));
+        text.append(QChar(static_cast<char16_t>(
+            static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8)));
     return text.left(text.lastIndexOf(u'/') + 1);
 }
 

@@ -65,12 +65,12 @@ QString DefaultTemplateRoot()
 }
 
 CChildDlgLoadSysLabel::CChildDlgLoadSysLabel(QWidget* parent, const QString& root)
-    : QWidget(parent)
-    , m_root(WithFinalSlash(root))
-    , m_tree(Named(new QTreeWidget(this), 1254))
-    , m_thumbnails(Named(new CThumbnailStatic(this), 1255))
-    , m_open(Named(new QPushButton(Lang_Text(kOpenCaption), this), 1256))
-    , m_close(Named(new QPushButton(Lang_Text(kCloseCaption), this), 1158))
+    : QWidget(parent),
+      m_root(WithFinalSlash(root)),
+      m_tree(Named(new QTreeWidget(this), 1254)),
+      m_thumbnails(Named(new CThumbnailStatic(this), 1255)),
+      m_open(Named(new QPushButton(Lang_Text(kOpenCaption), this), 1256)),
+      m_close(Named(new QPushButton(Lang_Text(kCloseCaption), this), 1158))
 {
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(false);

@@ -13,11 +13,11 @@ class QPushButton;
 class QTreeWidget;
 
 struct TemplateEntry {
-    int id = 0;          // index among the folder's accepted files
-    QByteArray picture;  // the preview's JPEG bytes
-    QString path;        // full path
-    QString name;        // file name with extension
-    QString sizeText;    // "<width> * <height>" of the label in mm
+    int id = 0; // index among the folder's accepted files
+    QByteArray picture; // the preview's JPEG bytes
+    QString path; // full path
+    QString name; // file name with extension
+    QString sizeText; // "<width> * <height>" of the label in mm
 };
 
 // The ".pvb" files directly in folder (ending in '/') that carry a readable

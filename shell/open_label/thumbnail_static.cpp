@@ -46,8 +46,8 @@ QPoint ThumbnailPosition(int index, const ThumbnailGrid& grid, int offset)
 {
     const int column = index % kThumbnailColumns;
     const int row = index / kThumbnailColumns;
-    return QPoint(kThumbnailGap + column * (grid.itemWidth + kThumbnailGap),
-                  -offset + row * (grid.itemHeight + kThumbnailGap));
+    return QPoint(
+        kThumbnailGap + column * (grid.itemWidth + kThumbnailGap), -offset + row * (grid.itemHeight + kThumbnailGap));
 }
 
 int ThumbnailScrollMaximum(int count, const ThumbnailGrid& grid, int areaHeight)
@@ -56,21 +56,16 @@ int ThumbnailScrollMaximum(int count, const ThumbnailGrid& grid, int areaHeight)
     return int(std::clamp<qint64>(total - areaHeight, 0, INT_MAX));
 }
 
-int ThumbnailScrollTarget(QAbstractSlider::SliderAction action, int position, int requested, int maximum,
-                          int itemHeight)
+int ThumbnailScrollTarget(
+    QAbstractSlider::SliderAction action, int position, int requested, int maximum, int itemHeight)
 {
     const auto down = [maximum](int target) { return target >= maximum ? std::max(0, maximum - 1) : target; };
     switch (action) {
-    case QAbstractSlider::SliderSingleStepSub:
-        return std::max(0, position - itemHeight / 3);
-    case QAbstractSlider::SliderSingleStepAdd:
-        return down(position + itemHeight / 3);
-    case QAbstractSlider::SliderPageStepSub:
-        return std::max(0, position - itemHeight);
-    case QAbstractSlider::SliderPageStepAdd:
-        return down(position + itemHeight);
-    default:
-        return requested;
+    case QAbstractSlider::SliderSingleStepSub: return std::max(0, position - itemHeight / 3);
+    case QAbstractSlider::SliderSingleStepAdd: return down(position + itemHeight / 3);
+    case QAbstractSlider::SliderPageStepSub: return std::max(0, position - itemHeight);
+    case QAbstractSlider::SliderPageStepAdd: return down(position + itemHeight);
+    default: return requested;
     }
 }
 
@@ -94,9 +89,7 @@ QRect ThumbnailPictureRect(const QRect& item, QSize picture)
     return QRect(item.x() + (W - dw) / 2, item.y() + (H - kThumbnailCaptionHeight - dh) / 2, dw, dh);
 }
 
-CThumbnailStatic::CThumbnailStatic(QWidget* parent)
-    : QWidget(parent)
-    , m_scroll(new QScrollBar(Qt::Vertical, this))
+CThumbnailStatic::CThumbnailStatic(QWidget* parent) : QWidget(parent), m_scroll(new QScrollBar(Qt::Vertical, this))
 {
     m_scroll->setObjectName(QStringLiteral("idc_1000"));
     setMouseTracking(true);
@@ -187,7 +180,7 @@ void CThumbnailStatic::DrawItem(QPainter& painter, Item& item, QPoint at, const 
     const QRect nameLine(box.left(), box.bottom() + 1 - lineHeight, box.width(), lineHeight);
     painter.drawText(sizeLine, Qt::AlignHCenter | Qt::AlignTop, item.sizeText);
     painter.drawText(nameLine, Qt::AlignHCenter | Qt::AlignTop,
-                     painter.fontMetrics().elidedText(item.name, Qt::ElideMiddle, box.width()));
+        painter.fontMetrics().elidedText(item.name, Qt::ElideMiddle, box.width()));
 
     DrawEdge(painter, box, item.hovered);
     item.hit = box;

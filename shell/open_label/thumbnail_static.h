@@ -32,8 +32,8 @@ int ThumbnailScrollMaximum(int count, const ThumbnailGrid& grid, int areaHeight)
 // The position after a scroll bar action: lines of a third of a thumbnail,
 // pages of a whole one; downward steps that reach the maximum stop one short.
 // Other actions keep `requested`.
-int ThumbnailScrollTarget(QAbstractSlider::SliderAction action, int position, int requested, int maximum,
-                          int itemHeight);
+int ThumbnailScrollTarget(
+    QAbstractSlider::SliderAction action, int position, int requested, int maximum, int itemHeight);
 // Where a picture is drawn in a thumbnail: a landscape one fitted to the
 // width less 20, a portrait or square one to the height less 52.
 QRect ThumbnailPictureRect(const QRect& item, QSize picture);

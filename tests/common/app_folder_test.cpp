@@ -29,7 +29,7 @@ TEST(ProgramDataFolder, EnvironmentOverrideWinsAndIsCreated)
     EXPECT_EQ(pellanor::ProgramDataFolder(), dir.path() + QStringLiteral("/nested/home"));
     EXPECT_TRUE(QDir(home).exists());
     EXPECT_EQ(pellanor::ProgramDataFile(QStringLiteral("Pellanor.xml")),
-              dir.path() + QStringLiteral("/nested/home/Pellanor.xml"));
+        dir.path() + QStringLiteral("/nested/home/Pellanor.xml"));
     qunsetenv("PELLANOR_HOME");
 }
 
@@ -67,7 +67,8 @@ TEST(WriteFileAtomically, WriteCutShortKeepsOldFile)
         EXPECT_FALSE(pellanor::WriteFileAtomically(path, QByteArray(64, 'x')));
     }
     EXPECT_EQ(ReadAll(path), QByteArray("kept"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.bin")}) << "no temporary file left";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("a.bin") })
+        << "no temporary file left";
 }
 
 TEST(WriteFileAtomically, MissingFolderFails)
@@ -88,9 +89,15 @@ TEST(RemoveStaleWriteTemps, RemovesOnlyOldTemporariesOfThatFile)
         bool old;
         bool removed;
     } cases[] = {
-        {"a.xml.VFuJGZ", true, true},  {"a.xml.q1W2e3", true, true},   {"a.xml.VFuJGZ", false, false},
-        {"a.xml.VFuJG", true, false},  {"a.xml.VFuJGZZ", true, false}, {"a.xml.damaged", true, false},
-        {"a.xml.VF-JGZ", true, false}, {"b.xml.VFuJGZ", true, false},  {"a.xmlxVFuJGZ", true, false},
+        { "a.xml.VFuJGZ", true, true },
+        { "a.xml.q1W2e3", true, true },
+        { "a.xml.VFuJGZ", false, false },
+        { "a.xml.VFuJG", true, false },
+        { "a.xml.VFuJGZZ", true, false },
+        { "a.xml.damaged", true, false },
+        { "a.xml.VF-JGZ", true, false },
+        { "b.xml.VFuJGZ", true, false },
+        { "a.xmlxVFuJGZ", true, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,8 +107,8 @@ TEST(RemoveStaleWriteTemps, RemovesOnlyOldTemporariesOfThatFile)
         file.write("copy");
         file.flush(); // a later flush would set the time again
         if (c.old) {
-            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
-                                         QFileDevice::FileModificationTime));
+            ASSERT_TRUE(
+                file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
         }
         file.close();
         EXPECT_EQ(pellanor::RemoveStaleWriteTemps(target), c.removed ? 1 : 0);

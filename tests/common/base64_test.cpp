@@ -30,8 +30,13 @@ std::string Bytes(std::size_t count, unsigned seed)
 TEST(Base64, EncodesTheStandardVectors)
 {
     const std::pair<std::string, std::string> cases[] = {
-        { "", "" }, { "f", "Zg==" }, { "fo", "Zm8=" }, { "foo", "Zm9v" },
-        { "foob", "Zm9vYg==" }, { "fooba", "Zm9vYmE=" }, { "foobar", "Zm9vYmFy" },
+        { "", "" },
+        { "f", "Zg==" },
+        { "fo", "Zm8=" },
+        { "foo", "Zm9v" },
+        { "foob", "Zm9vYg==" },
+        { "fooba", "Zm9vYmE=" },
+        { "foobar", "Zm9vYmFy" },
         { std::string("\xff\xfe\x00", 3), "//4A" },
     };
     for (const auto& [input, text] : cases) {

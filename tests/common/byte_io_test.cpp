@@ -21,8 +21,8 @@ TEST(ByteIo, WriterAndReaderAgreeOnLittleEndianValues)
     writer.WriteF32(1.0f);
     writer.WriteBytes("xyz", 3);
     writer.WriteZeros(2);
-    const std::vector<std::uint8_t> expected = { 0x01, 0x02, 0x03, 0x04, 0xFE, 0xFF, 0xFF, 0xFF, 0xEF, 0xBE,
-        0x00, 0x00, 0x80, 0x3F, 'x', 'y', 'z', 0, 0 };
+    const std::vector<std::uint8_t> expected
+        = { 0x01, 0x02, 0x03, 0x04, 0xFE, 0xFF, 0xFF, 0xFF, 0xEF, 0xBE, 0x00, 0x00, 0x80, 0x3F, 'x', 'y', 'z', 0, 0 };
     ASSERT_EQ(writer.Bytes(), expected);
 
     ByteReader reader(writer.Bytes());

@@ -49,8 +49,12 @@ TEST(CodePage, RoundTripsWithTheCodePagesBytes)
 TEST(CodePage, UnpairedSurrogatesBecomeTheReplacementByte)
 {
     const std::pair<std::u16string, std::string> cases[] = {
-        { u"a\xD800" u"b", "a?b" },
-        { u"\xDC00" u"中", "?\xD6\xD0" },
+        { u"a\xD800"
+          u"b",
+            "a?b" },
+        { u"\xDC00"
+          u"中",
+            "?\xD6\xD0" },
         { u"ab\xD834", "ab?" },
         { u"\xDD1E\xD834", "??" },
     };
@@ -65,7 +69,9 @@ TEST(CodePage, InvalidAndTruncatedBytesBecomeTheReplacementCharacter)
 {
     const std::pair<std::string, std::u16string> cases[] = {
         { "\xFF", { kReplacement } },
-        { "a\xFF" "b", { u'a', kReplacement, u'b' } },
+        { "a\xFF"
+          "b",
+            { u'a', kReplacement, u'b' } },
         // A lead byte followed by a byte that cannot continue it: the lead
         // byte is replaced and decoding goes on with the next byte.
         { "\x81\x20x", { kReplacement, u' ', u'x' } },

@@ -18,9 +18,15 @@ struct KindCase {
 };
 
 const KindCase kKinds[] = {
-    { DSKIND_SCREEN, 5672, 8752 },   { DSKIND_DATABASE, 5460, 8736 }, { DSKIND_DATE, 1716, 8740 },
-    { DSKIND_TIME, 1716, 8744 },     { DSKIND_OBJECT, 1860, 8748 },   { DSKIND_KIND12, 1860, 8756 },
-    { DSKIND_SERIAL, 2372, 8732 },   { DSKIND_AICODE, 320, 8760 },    { DSKIND_KEYBOARD, 2304, 8764 },
+    { DSKIND_SCREEN, 5672, 8752 },
+    { DSKIND_DATABASE, 5460, 8736 },
+    { DSKIND_DATE, 1716, 8740 },
+    { DSKIND_TIME, 1716, 8744 },
+    { DSKIND_OBJECT, 1860, 8748 },
+    { DSKIND_KIND12, 1860, 8756 },
+    { DSKIND_SERIAL, 2372, 8732 },
+    { DSKIND_AICODE, 320, 8760 },
+    { DSKIND_KEYBOARD, 2304, 8764 },
     { DSKIND_EXCEL, 5672, 8768 },
 };
 
@@ -154,27 +160,27 @@ TEST(DataSourceRecord, ChangeKindReplacesTheSubRecordWithCreationValues)
 
     source.ChangeKind(DSKIND_AICODE);
     const auto bytes = source.SubRecordBytes();
-    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{ 0 }; }));
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte { 0 }; }));
 }
 
 TEST(DataSourceRecord, RecordReadFromBytesClearsSlotsAndBoundsTheSubRecord)
 {
     DataSourceRecord stored;
-    std::memset(&stored, 0xAB, sizeof stored);  // slots full of stale addresses
+    std::memset(&stored, 0xAB, sizeof stored); // slots full of stale addresses
     stored.DsKind = DSKIND_AICODE;
 
-    std::vector<std::byte> longer(1000, std::byte{ 0x11 });
+    std::vector<std::byte> longer(1000, std::byte { 0x11 });
     DataSource fromLonger(stored, longer);
     EXPECT_EQ(fromLonger.SubRecordBytes().size(), 320u);
-    EXPECT_EQ(fromLonger.SubRecordBytes()[319], std::byte{ 0x11 });
+    EXPECT_EQ(fromLonger.SubRecordBytes()[319], std::byte { 0x11 });
     for (const auto& c : kKinds)
         EXPECT_EQ(SlotAt(fromLonger.Record(), c.slot), 0u);
-    EXPECT_EQ(fromLonger.Record().Reserved2[0], 0xAB);  // reserved bytes are carried
+    EXPECT_EQ(fromLonger.Record().Reserved2[0], 0xAB); // reserved bytes are carried
 
-    std::vector<std::byte> shorter(10, std::byte{ 0x22 });
+    std::vector<std::byte> shorter(10, std::byte { 0x22 });
     DataSource fromShorter(stored, shorter);
-    EXPECT_EQ(fromShorter.SubRecordBytes()[9], std::byte{ 0x22 });
-    EXPECT_EQ(fromShorter.SubRecordBytes()[10], std::byte{ 0 });
+    EXPECT_EQ(fromShorter.SubRecordBytes()[9], std::byte { 0x22 });
+    EXPECT_EQ(fromShorter.SubRecordBytes()[10], std::byte { 0 });
 }
 
 } // namespace

@@ -37,12 +37,12 @@ TEST(DbConnectionRecord, NewRecordIsZeroWithTheCounterDefaults)
 {
     const DbConnectionRecord record = pellanor::NewDbConnectionRecord();
     EXPECT_TRUE(ZeroBytes(&record, 0, 5388));
-    EXPECT_EQ(Int32At(&record, 5388), 0);      // CurRecord
-    EXPECT_EQ(Int32At(&record, 5392), 1);      // IncreaseDir
+    EXPECT_EQ(Int32At(&record, 5388), 0); // CurRecord
+    EXPECT_EQ(Int32At(&record, 5392), 1); // IncreaseDir
     EXPECT_EQ(Int32At(&record, 5396), 100000); // MaxLimit
-    EXPECT_EQ(Int32At(&record, 5400), 0);      // ResetVal
-    EXPECT_EQ(Int32At(&record, 5404), 1);      // IncreaseStep
-    EXPECT_EQ(Int32At(&record, 5408), 1);      // ChangeFreq
+    EXPECT_EQ(Int32At(&record, 5400), 0); // ResetVal
+    EXPECT_EQ(Int32At(&record, 5404), 1); // IncreaseStep
+    EXPECT_EQ(Int32At(&record, 5408), 1); // ChangeFreq
     EXPECT_TRUE(ZeroBytes(&record, 5412, sizeof record));
 }
 

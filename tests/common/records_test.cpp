@@ -22,13 +22,19 @@ struct Word {
     std::uint32_t value;
 };
 
-std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
-std::uint32_t Bits(std::int32_t value) { return static_cast<std::uint32_t>(value); }
+std::uint32_t Bits(float value)
+{
+    return std::bit_cast<std::uint32_t>(value);
+}
+std::uint32_t Bits(std::int32_t value)
+{
+    return static_cast<std::uint32_t>(value);
+}
 
 std::uint32_t WordAt(const std::uint8_t* bytes, std::size_t offset)
 {
-    return std::uint32_t(bytes[offset]) | std::uint32_t(bytes[offset + 1]) << 8
-        | std::uint32_t(bytes[offset + 2]) << 16 | std::uint32_t(bytes[offset + 3]) << 24;
+    return std::uint32_t(bytes[offset]) | std::uint32_t(bytes[offset + 1]) << 8 | std::uint32_t(bytes[offset + 2]) << 16
+        | std::uint32_t(bytes[offset + 3]) << 24;
 }
 
 // Checks every listed word at its offset and that every other byte is 0.
@@ -112,7 +118,13 @@ TEST(PageRecord, CalcPageSizeForSheetLayouts)
 TEST(PageRecord, DotsPerMmRoundUpAndSurviveADamagedDpi)
 {
     const std::pair<std::int32_t, int> cases[] = {
-        { 203, 8 }, { 300, 12 }, { 600, 24 }, { 254, 10 }, { 96, 4 }, { 0, 8 }, { -300, 8 },
+        { 203, 8 },
+        { 300, 12 },
+        { 600, 24 },
+        { 254, 10 },
+        { 96, 4 },
+        { 0, 8 },
+        { -300, 8 },
     };
     for (const auto& [dpi, dotsPerMm] : cases) {
         PageAttribBlock page {};

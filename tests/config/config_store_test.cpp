@@ -30,32 +30,32 @@ struct IntAccessor {
 };
 
 const IntAccessor kIntAccessors[] = {
-    {"Speed", pellanor::Cfg_GetSpeed, pellanor::Cfg_SetSpeed, 2},
-    {"Density", pellanor::Cfg_GetDensity, pellanor::Cfg_SetDensity, 4},
-    {"Gap", pellanor::Cfg_GetGap, pellanor::Cfg_SetGap, 0},
-    {"DTNetIP1", pellanor::Cfg_GetDTNetIP1, pellanor::Cfg_SetDTNetIP1, 0},
-    {"DTNetIP2", pellanor::Cfg_GetDTNetIP2, pellanor::Cfg_SetDTNetIP2, 0},
-    {"DTNetIP3", pellanor::Cfg_GetDTNetIP3, pellanor::Cfg_SetDTNetIP3, 0},
-    {"DTNetIP4", pellanor::Cfg_GetDTNetIP4, pellanor::Cfg_SetDTNetIP4, 0},
-    {"DTNetPort", pellanor::Cfg_GetDTNetPort, pellanor::Cfg_SetDTNetPort, 0},
-    {"PageType", pellanor::Cfg_GetPageType, pellanor::Cfg_SetPageType, 1},
-    {"PrintMode1", pellanor::Cfg_GetPrintMode1, pellanor::Cfg_SetPrintMode1, 1},
-    {"PrintShiftX", pellanor::Cfg_GetPrintShiftX, pellanor::Cfg_SetPrintShiftX, 0},
-    {"PrintShiftY", pellanor::Cfg_GetPrintShiftY, pellanor::Cfg_SetPrintShiftY, 0},
-    {"PageWidth", pellanor::Cfg_GetPageWidth, pellanor::Cfg_SetPageWidth, 72},
-    {"PageHeight", pellanor::Cfg_GetPageHeight, pellanor::Cfg_SetPageHeight, 76},
-    {"PageWidthPI", pellanor::Cfg_GetPageWidthPI, pellanor::Cfg_SetPageWidthPI, 72},
-    {"PageHeightPI", pellanor::Cfg_GetPageHeightPI, pellanor::Cfg_SetPageHeightPI, 76},
-    {"DPI", pellanor::Cfg_GetDPI, pellanor::Cfg_SetDPI, 203},
-    {"Compress", pellanor::Cfg_GetCompress, pellanor::Cfg_SetCompress, 1},
-    {"PagePI", pellanor::Cfg_GetPagePI, pellanor::Cfg_SetPagePI, 1},
-    {"SerialNumber", pellanor::Cfg_GetSerialNumber, pellanor::Cfg_SetSerialNumber, 1},
-    {"SaveSerialNumber", pellanor::Cfg_GetSaveSerialNumber, pellanor::Cfg_SetSaveSerialNumber, 1},
-    {"SaveSameNumber", pellanor::Cfg_GetSaveSameNumber, pellanor::Cfg_SetSaveSameNumber, 1},
-    {"SameNumber", pellanor::Cfg_GetSameNumber, pellanor::Cfg_SetSameNumber, 1},
-    {"NetPort", pellanor::Cfg_GetNetPort, pellanor::Cfg_SetNetPort, 10001},
-    {"OutPaperSensor", pellanor::Cfg_GetOutPaperSensor, pellanor::Cfg_SetOutPaperSensor, 1},
-    {"RunMode", pellanor::Cfg_GetRunMode, pellanor::Cfg_SetRunMode, 0},
+    { "Speed", pellanor::Cfg_GetSpeed, pellanor::Cfg_SetSpeed, 2 },
+    { "Density", pellanor::Cfg_GetDensity, pellanor::Cfg_SetDensity, 4 },
+    { "Gap", pellanor::Cfg_GetGap, pellanor::Cfg_SetGap, 0 },
+    { "DTNetIP1", pellanor::Cfg_GetDTNetIP1, pellanor::Cfg_SetDTNetIP1, 0 },
+    { "DTNetIP2", pellanor::Cfg_GetDTNetIP2, pellanor::Cfg_SetDTNetIP2, 0 },
+    { "DTNetIP3", pellanor::Cfg_GetDTNetIP3, pellanor::Cfg_SetDTNetIP3, 0 },
+    { "DTNetIP4", pellanor::Cfg_GetDTNetIP4, pellanor::Cfg_SetDTNetIP4, 0 },
+    { "DTNetPort", pellanor::Cfg_GetDTNetPort, pellanor::Cfg_SetDTNetPort, 0 },
+    { "PageType", pellanor::Cfg_GetPageType, pellanor::Cfg_SetPageType, 1 },
+    { "PrintMode1", pellanor::Cfg_GetPrintMode1, pellanor::Cfg_SetPrintMode1, 1 },
+    { "PrintShiftX", pellanor::Cfg_GetPrintShiftX, pellanor::Cfg_SetPrintShiftX, 0 },
+    { "PrintShiftY", pellanor::Cfg_GetPrintShiftY, pellanor::Cfg_SetPrintShiftY, 0 },
+    { "PageWidth", pellanor::Cfg_GetPageWidth, pellanor::Cfg_SetPageWidth, 72 },
+    { "PageHeight", pellanor::Cfg_GetPageHeight, pellanor::Cfg_SetPageHeight, 76 },
+    { "PageWidthPI", pellanor::Cfg_GetPageWidthPI, pellanor::Cfg_SetPageWidthPI, 72 },
+    { "PageHeightPI", pellanor::Cfg_GetPageHeightPI, pellanor::Cfg_SetPageHeightPI, 76 },
+    { "DPI", pellanor::Cfg_GetDPI, pellanor::Cfg_SetDPI, 203 },
+    { "Compress", pellanor::Cfg_GetCompress, pellanor::Cfg_SetCompress, 1 },
+    { "PagePI", pellanor::Cfg_GetPagePI, pellanor::Cfg_SetPagePI, 1 },
+    { "SerialNumber", pellanor::Cfg_GetSerialNumber, pellanor::Cfg_SetSerialNumber, 1 },
+    { "SaveSerialNumber", pellanor::Cfg_GetSaveSerialNumber, pellanor::Cfg_SetSaveSerialNumber, 1 },
+    { "SaveSameNumber", pellanor::Cfg_GetSaveSameNumber, pellanor::Cfg_SetSaveSameNumber, 1 },
+    { "SameNumber", pellanor::Cfg_GetSameNumber, pellanor::Cfg_SetSameNumber, 1 },
+    { "NetPort", pellanor::Cfg_GetNetPort, pellanor::Cfg_SetNetPort, 10001 },
+    { "OutPaperSensor", pellanor::Cfg_GetOutPaperSensor, pellanor::Cfg_SetOutPaperSensor, 1 },
+    { "RunMode", pellanor::Cfg_GetRunMode, pellanor::Cfg_SetRunMode, 0 },
 };
 
 // The value text of an element of the file, read on its own.
@@ -111,10 +111,10 @@ void ExpectDefaults()
     QString way = QStringLiteral("unchanged");
     pellanor::Cfg_GetPrintWay(&way);
     EXPECT_EQ(way, QStringLiteral("unchanged"));
-    QStringList files{QStringLiteral("unchanged")};
+    QStringList files { QStringLiteral("unchanged") };
     EXPECT_EQ(pellanor::Cfg_GetLastOpenFile(&files), 0);
     EXPECT_EQ(pellanor::Cfg_GetPrinterKind(&files), 0);
-    EXPECT_EQ(files, QStringList{QStringLiteral("unchanged")});
+    EXPECT_EQ(files, QStringList { QStringLiteral("unchanged") });
 }
 
 TEST_F(Config, DefaultsOnAFreshFileAndAfterReopen)
@@ -170,7 +170,7 @@ TEST_F(Config, SettingsLieBelowPellanorUserAndTheUserTag)
     EXPECT_EQ(pellanor::Cfg_GetPageWidth(), 72);
     EXPECT_TRUE(FileBytes(path_).contains("<Speed>&lt;3&gt;</Speed>"));
     EXPECT_EQ(pellanor::GlobalConfigStore().MakePath("<Pellanor><User><?><Print><NetPort>"),
-              "<Pellanor><User><Qvz><Print><NetPort>");
+        "<Pellanor><User><Qvz><Print><NetPort>");
 }
 
 TEST_F(Config, ValueSyntaxOfHandEditedFiles)
@@ -179,11 +179,20 @@ TEST_F(Config, ValueSyntaxOfHandEditedFiles)
         const char* stored;
         int speed;
     } intCases[] = {
-        {"<5><6>", 5},       {"<>", 0},           {"", 2},
-        {"3", 2},            {"<3", 2},           {"<-7>", -7},
-        {"<+8>", 8},         {"< \t9x>", 9},      {"<x>", 0},
-        {"<3.500000>", 3},   {"a>b<4>", 4},       {"junk<12>junk", 12},
-        {"<2147483648>", INT_MAX}, {"<-99999999999>", INT_MIN},
+        { "<5><6>", 5 },
+        { "<>", 0 },
+        { "", 2 },
+        { "3", 2 },
+        { "<3", 2 },
+        { "<-7>", -7 },
+        { "<+8>", 8 },
+        { "< \t9x>", 9 },
+        { "<x>", 0 },
+        { "<3.500000>", 3 },
+        { "a>b<4>", 4 },
+        { "junk<12>junk", 12 },
+        { "<2147483648>", INT_MAX },
+        { "<-99999999999>", INT_MIN },
     };
     for (const auto& c : intCases) {
         SCOPED_TRACE(c.stored);
@@ -197,8 +206,12 @@ TEST_F(Config, ValueSyntaxOfHandEditedFiles)
         const char* stored;
         unsigned address;
     } addressCases[] = {
-        {"<-1>", 4294967295u}, {"<4294967296>", 4294967295u}, {"<2147483649>", 2147483649u},
-        {"<-2>", 4294967294u}, {"<>", 0u}, {"none", 0u},
+        { "<-1>", 4294967295u },
+        { "<4294967296>", 4294967295u },
+        { "<2147483649>", 2147483649u },
+        { "<-2>", 4294967294u },
+        { "<>", 0u },
+        { "none", 0u },
     };
     for (const auto& c : addressCases) {
         SCOPED_TRACE(c.stored);
@@ -214,10 +227,10 @@ TEST_F(Config, ValueSyntaxOfHandEditedFiles)
         QStringList files;
         int count;
     } textCases[] = {
-        {"<Net><Usb>", "Net", {"Net", "Usb"}, 2},
-        {"<>", "", {""}, 1},
-        {"no group", "before", {"before"}, 0},
-        {"<%3Cx%3e%25%41>", "<x>%%41", {"<x>%%41"}, 1},
+        { "<Net><Usb>", "Net", { "Net", "Usb" }, 2 },
+        { "<>", "", { "" }, 1 },
+        { "no group", "before", { "before" }, 0 },
+        { "<%3Cx%3e%25%41>", "<x>%%41", { "<x>%%41" }, 1 },
     };
     for (const auto& c : textCases) {
         SCOPED_TRACE(c.stored);
@@ -228,7 +241,7 @@ TEST_F(Config, ValueSyntaxOfHandEditedFiles)
         QString way = QStringLiteral("before");
         store.GetPrintWay(&way);
         EXPECT_EQ(way, QString::fromUtf8(c.way));
-        QStringList files{QStringLiteral("before")};
+        QStringList files { QStringLiteral("before") };
         EXPECT_EQ(store.GetLastOpenFile(&files), c.count);
         EXPECT_EQ(files, c.files);
     }
@@ -237,8 +250,12 @@ TEST_F(Config, ValueSyntaxOfHandEditedFiles)
 TEST_F(Config, PathsWithMarkupCharactersReadBackTheSame)
 {
     const QString paths[] = {
-        QStringLiteral("/home/a<b>/c.PVX"), QStringLiteral("/tmp/100%/x.pvx"), QStringLiteral("/tmp/%3C%3E.PVX"),
-        QStringLiteral("/a&b/\"q\" 'r'.pvb"), QStringLiteral("C:\\labels\\标签.PVX"), QStringLiteral(""),
+        QStringLiteral("/home/a<b>/c.PVX"),
+        QStringLiteral("/tmp/100%/x.pvx"),
+        QStringLiteral("/tmp/%3C%3E.PVX"),
+        QStringLiteral("/a&b/\"q\" 'r'.pvb"),
+        QStringLiteral("C:\\labels\\标签.PVX"),
+        QStringLiteral(""),
     };
     for (const QString& path : paths) {
         SCOPED_TRACE(path.toStdString());
@@ -308,9 +325,9 @@ TEST_F(Config, DamagedFileIsKeptAsideAndReportedNotOverwritten)
         QByteArray contents;
     };
     const Case cases[] = {
-        {"cut off", "<?xml version=\"1.0\"?>\n<Pellanor>\n\t<User>\n\t\t<Qvz>\n\t\t\t<Speed>&lt;3&gt;</Speed>"},
-        {"two root elements", "<Pellanor><User><Qvz><Speed>&lt;3&gt;</Speed></Qvz></User></Pellanor><Pellanor/>"},
-        {"not XML", QByteArray("\x00\x01garbage", 9)},
+        { "cut off", "<?xml version=\"1.0\"?>\n<Pellanor>\n\t<User>\n\t\t<Qvz>\n\t\t\t<Speed>&lt;3&gt;</Speed>" },
+        { "two root elements", "<Pellanor><User><Qvz><Speed>&lt;3&gt;</Speed></Qvz></User></Pellanor><Pellanor/>" },
+        { "not XML", QByteArray("\x00\x01garbage", 9) },
     };
     const QString keptPath = path_ + QStringLiteral(".damaged");
     for (const Case& c : cases) {
@@ -320,8 +337,9 @@ TEST_F(Config, DamagedFileIsKeptAsideAndReportedNotOverwritten)
 
         QStringList reports;
         ConfigStore store;
-        store.SetWriteFailureReport(
-            [&reports](const QString& path, const QString& reason) { reports << path + QStringLiteral(": ") + reason; });
+        store.SetWriteFailureReport([&reports](const QString& path, const QString& reason) {
+            reports << path + QStringLiteral(": ") + reason;
+        });
         store.Open(QStringLiteral("Qvz"), path_);
         ASSERT_EQ(reports.size(), 1) << "a damaged file is not passed over in silence";
         EXPECT_TRUE(reports.front().contains(keptPath)) << reports.front().toStdString();
@@ -346,30 +364,29 @@ TEST_F(Config, UnreadableFileIsKeptAsideNotStartedAfresh)
         bool needsNonRoot;
     };
     const Case cases[] = {
-        {"a folder",
-         [&] {
-             return QDir().mkpath(path_) && QFile(path_ + QStringLiteral("/inside")).open(QIODevice::WriteOnly);
-         },
-         [](const QString& kept) { return QFile::exists(kept + QStringLiteral("/inside")); }, false},
-        {"a link to itself", [&] { return symlink(encodedPath.constData(), encodedPath.constData()) == 0; },
-         [&](const QString& kept) { return QFileInfo(kept).symLinkTarget() == path_; }, false},
-        {"a link to nothing",
-         [&] { return QFile::link(dir_.filePath(QStringLiteral("gone.xml")), path_); },
-         [&](const QString& kept) { return QFileInfo(kept).symLinkTarget() == dir_.filePath(QStringLiteral("gone.xml")); },
-         false},
-        {"a pipe", [&] { return mkfifo(encodedPath.constData(), 0600) == 0; },
-         [](const QString& kept) {
-             struct stat info {};
-             return stat(QFile::encodeName(kept).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
-         },
-         false},
-        {"a file without read permission",
-         [&] {
-             QFile file(path_);
-             return file.open(QIODevice::WriteOnly) && file.write("<Pellanor/>") > 0
-                 && file.setPermissions(QFileDevice::WriteOwner);
-         },
-         [](const QString& kept) { return QFileInfo(kept).size() > 0; }, true},
+        { "a folder",
+            [&] { return QDir().mkpath(path_) && QFile(path_ + QStringLiteral("/inside")).open(QIODevice::WriteOnly); },
+            [](const QString& kept) { return QFile::exists(kept + QStringLiteral("/inside")); }, false },
+        { "a link to itself", [&] { return symlink(encodedPath.constData(), encodedPath.constData()) == 0; },
+            [&](const QString& kept) { return QFileInfo(kept).symLinkTarget() == path_; }, false },
+        { "a link to nothing", [&] { return QFile::link(dir_.filePath(QStringLiteral("gone.xml")), path_); },
+            [&](const QString& kept) {
+                return QFileInfo(kept).symLinkTarget() == dir_.filePath(QStringLiteral("gone.xml"));
+            },
+            false },
+        { "a pipe", [&] { return mkfifo(encodedPath.constData(), 0600) == 0; },
+            [](const QString& kept) {
+                struct stat info { };
+                return stat(QFile::encodeName(kept).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+            },
+            false },
+        { "a file without read permission",
+            [&] {
+                QFile file(path_);
+                return file.open(QIODevice::WriteOnly) && file.write("<Pellanor/>") > 0
+                    && file.setPermissions(QFileDevice::WriteOwner);
+            },
+            [](const QString& kept) { return QFileInfo(kept).size() > 0; }, true },
     };
     const QString keptPath = path_ + QStringLiteral(".damaged");
     for (const Case& c : cases) {
@@ -382,8 +399,9 @@ TEST_F(Config, UnreadableFileIsKeptAsideNotStartedAfresh)
 
         QStringList reports;
         ConfigStore store;
-        store.SetWriteFailureReport(
-            [&reports](const QString& path, const QString& reason) { reports << path + QStringLiteral(": ") + reason; });
+        store.SetWriteFailureReport([&reports](const QString& path, const QString& reason) {
+            reports << path + QStringLiteral(": ") + reason;
+        });
         store.Open(QStringLiteral("Qvz"), path_);
         ASSERT_EQ(reports.size(), 1) << "an unreadable file is not taken for a missing one";
         EXPECT_TRUE(reports.front().contains(keptPath)) << reports.front().toStdString();
@@ -445,7 +463,7 @@ TEST_F(Config, OpenRemovesStaleTemporaryCopiesOfAnInterruptedSave)
     QStringList left = QDir(dir_.path()).entryList(QDir::Files);
     left.sort();
     EXPECT_EQ(left.join(QLatin1Char(' ')).toStdString(),
-              "Other.xml.Ab3xYz Pellanor.xml Pellanor.xml.damaged Pellanor.xml.fresh1");
+        "Other.xml.Ab3xYz Pellanor.xml Pellanor.xml.damaged Pellanor.xml.fresh1");
 }
 
 TEST_F(Config, UnwritableFolderStillGivesDefaults)

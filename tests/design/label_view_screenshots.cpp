@@ -89,7 +89,8 @@ void BuildLabel(CLabelView& view, bool chinese)
     view.SetPageAttrib(page);
 
     const ViewScale scale = view.Scale();
-    SetText(label, label.AddText(14, 5, scale), chinese ? QStringLiteral("品名：红富士苹果") : QStringLiteral("Apples, Fuji"));
+    SetText(label, label.AddText(14, 5, scale),
+        chinese ? QStringLiteral("品名：红富士苹果") : QStringLiteral("Apples, Fuji"));
     SetText(label, label.AddText(14, 14, scale),
         chinese ? QStringLiteral("产地：山东烟台  规格：5 公斤") : QStringLiteral("Origin: Yantai  Net 5 kg"));
     label.AddBarcode(14, 26, scale);

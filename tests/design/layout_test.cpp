@@ -38,15 +38,12 @@ struct FitCase {
 TEST(LabelLayout, FitsTheLabelIntoTheArea)
 {
     const FitCase cases[] = {
-        { "height-bound", Sheet(72, 76, 72, 76, 1, 1, 0), { 800, 600 }, 1.0f, QRect(0, 0, 549, 580), 7.6316f,
-            7.6316f },
+        { "height-bound", Sheet(72, 76, 72, 76, 1, 1, 0), { 800, 600 }, 1.0f, QRect(0, 0, 549, 580), 7.6316f, 7.6316f },
         { "width-bound", Sheet(100, 20, 100, 20, 1, 1, 0), { 800, 600 }, 1.0f, QRect(0, 0, 790, 158), 7.9f, 7.9f },
         { "zoomed", Sheet(100, 20, 100, 20, 1, 1, 0), { 800, 600 }, 0.5f, QRect(0, 0, 395, 79), 3.95f, 3.95f },
         // One cell of a sheet laid out as a whole: the canvas shows the cell.
-        { "sheet, one cell", Sheet(100, 60, 30, 25, 2, 3, 0), { 800, 600 }, 1.0f, QRect(0, 0, 696, 580), 23.2f,
-            23.2f },
-        { "sheet, every cell", Sheet(100, 60, 30, 25, 2, 3, 1), { 800, 600 }, 1.0f, QRect(0, 0, 790, 474), 7.9f,
-            7.9f },
+        { "sheet, one cell", Sheet(100, 60, 30, 25, 2, 3, 0), { 800, 600 }, 1.0f, QRect(0, 0, 696, 580), 23.2f, 23.2f },
+        { "sheet, every cell", Sheet(100, 60, 30, 25, 2, 3, 1), { 800, 600 }, 1.0f, QRect(0, 0, 790, 474), 7.9f, 7.9f },
         { "label size 0", Sheet(0, 0, 0, 0, 1, 1, 0), { 800, 600 }, 1.0f, std::nullopt, 0, 0 },
         { "label width 0", Sheet(0, 50, 0, 50, 1, 1, 0), { 800, 600 }, 1.0f, std::nullopt, 0, 0 },
         { "client 0 x 0", Sheet(72, 76, 72, 76, 1, 1, 0), { 0, 0 }, 1.0f, std::nullopt, 0, 0 },

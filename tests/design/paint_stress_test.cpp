@@ -44,15 +44,9 @@ TEST(PaintStress, LastFrameShowsTheFinalLabel)
             elemiq::QVZ_MoveTo(m->Component(), float(random.bounded(60)), float(random.bounded(60)));
             label.ComponentEdited(m);
             break;
-        case 1:
-            label.DeleteManager(m);
-            break;
-        case 2:
-            label.AddBox(float(random.bounded(60)), float(random.bounded(60)));
-            break;
-        default:
-            view->SetScrollPosition(view->ScrollPosition() + QPoint(random.bounded(3) - 1, 0));
-            break;
+        case 1: label.DeleteManager(m); break;
+        case 2: label.AddBox(float(random.bounded(60)), float(random.bounded(60))); break;
+        default: view->SetScrollPosition(view->ScrollPosition() + QPoint(random.bounded(3) - 1, 0)); break;
         }
         if (step % 7 == 0)
             QCoreApplication::processEvents();

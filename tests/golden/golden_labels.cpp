@@ -156,8 +156,9 @@ std::unique_ptr<CLabelModel> DatesLabel()
     label->SetPrintSettings(settings);
 
     CComponentManager* when = Named(label->AddText(2, 2), "When");
-    SetSources(when, { DateSource(QStringLiteral("yyyy-MM-dd")), ScreenSource(QStringLiteral(" ")),
-                         TimeSource(QStringLiteral("HH:mm:ss")) });
+    SetSources(when,
+        { DateSource(QStringLiteral("yyyy-MM-dd")), ScreenSource(QStringLiteral(" ")),
+            TimeSource(QStringLiteral("HH:mm:ss")) });
     CCodebarManager* ean = Barcode(*label, 4, 20, BARCODE_EANX, true);
     SetSources(ean, { ScreenSource(QStringLiteral("590123412345")) });
     SetSources(Named(label->AddText(2, 40), "Chinese"), { ScreenSource(QStringLiteral("批次 7 号")) });

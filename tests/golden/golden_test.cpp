@@ -131,7 +131,8 @@ TEST_F(GoldenTest, WriteGoldenFiles)
         OpenedLabelFile opened = OpenWorkAreaFile(path);
         ASSERT_EQ(opened.labels.size(), labels.size());
         for (std::size_t i = 0; i < opened.labels.size(); ++i)
-            ASSERT_TRUE(WriteBytes(GoldenPath(JobName(golden.name, i)), PrintRecords(*opened.labels[i], kRecordsPrinted)));
+            ASSERT_TRUE(
+                WriteBytes(GoldenPath(JobName(golden.name, i)), PrintRecords(*opened.labels[i], kRecordsPrinted)));
     }
 }
 

@@ -81,7 +81,8 @@ protected:
         barcode->SetName("B");
         barcode->PushAttrib();
         DataSourceList barcodeSources = EveryKindOfSource();
-        WriteWideField(barcodeSources[DSKIND_OBJECT - kFirstDsKind].Get<ObjectStruct>()->ObjectName, QStringLiteral("T"));
+        WriteWideField(
+            barcodeSources[DSKIND_OBJECT - kFirstDsKind].Get<ObjectStruct>()->ObjectName, QStringLiteral("T"));
         SetSources(barcode, barcodeSources);
         label.AddLine(5, 6);
         label.AddBox(7, 8);
@@ -203,8 +204,8 @@ TEST_F(StreamTest, EveryKindAndEveryDataSourceKindRoundTrip)
             ASSERT_TRUE(walk.Skip(static_cast<std::size_t>(imageLength)));
         }
     }
-    EXPECT_EQ(kinds, (std::vector<std::uint32_t> { KIND_TEXT, KIND_CODEBAR, KIND_LINE, KIND_BOX, KIND_ELLIPSE,
-                         KIND_PICTURE }));
+    EXPECT_EQ(kinds,
+        (std::vector<std::uint32_t> { KIND_TEXT, KIND_CODEBAR, KIND_LINE, KIND_BOX, KIND_ELLIPSE, KIND_PICTURE }));
     std::int32_t count = 0;
     DbConnectionRecord stored {};
     ASSERT_TRUE(walk.ReadI32(count) && walk.ReadRecord(stored));
@@ -236,8 +237,6 @@ TEST_F(StreamTest, EveryKindAndEveryDataSourceKindRoundTrip)
     ASSERT_EQ(second.size(), first.size());
     const auto differs = std::mismatch(first.begin(), first.end(), second.begin());
     EXPECT_EQ(differs.first, first.end()) << "first difference at " << (differs.first - first.begin());
-
-
 }
 
 TEST_F(StreamTest, TwoLabelFileStopsAtTheSecondLabel)
@@ -467,13 +466,14 @@ TEST_F(StreamTest, WrongLengthsAndHugeCounts)
 {
     const Sample sample = MakeSample();
     const std::size_t sourceCount = sample.textRecord + 8 + sizeof(TextAttribBlock);
-    const std::size_t imageLength = sample.pictureRecord + 8 + sizeof(PictureAttribBlock) + 4 + sizeof(PictureSourceBlock);
+    const std::size_t imageLength
+        = sample.pictureRecord + 8 + sizeof(PictureAttribBlock) + 4 + sizeof(PictureSourceBlock);
     const std::size_t connectionCount = sample.bytes.size() - 4;
     struct Case {
         const char* what;
         std::size_t offset;
         std::uint32_t word;
-        int components;  // read before the damage stopped the file
+        int components; // read before the damage stopped the file
         bool damaged;
     };
     const Case cases[] = {
@@ -524,8 +524,8 @@ TEST_F(StreamTest, ComponentsPastTheLabelBoundEndTheReading)
         SCOPED_TRACE(lines);
         Bytes bytes(one.begin(), one.begin() + kSettingsSectionEnd);
         for (std::size_t i = 0; i < lines; ++i)
-            bytes.insert(bytes.end(), one.begin() + kSettingsSectionEnd,
-                one.begin() + kSettingsSectionEnd + lineRecord);
+            bytes.insert(
+                bytes.end(), one.begin() + kSettingsSectionEnd, one.begin() + kSettingsSectionEnd + lineRecord);
         bytes.insert(bytes.end(), one.begin() + kSettingsSectionEnd + lineRecord, one.end());
         const OpenedLabelFile opened = ReadBinaryLabelFile(bytes);
         ASSERT_EQ(opened.labels.size(), 1u);
@@ -678,7 +678,8 @@ TEST_F(StreamTest, SavingIsAtomicAndFailuresAreShown)
         EXPECT_EQ(SaveLabelFile(*label, path), -1);
     }
     EXPECT_EQ(FileBytes(path), QByteArray("old contents"));
-    EXPECT_EQ(prompts_.shown, (QStringList { QString::fromUtf16(kSaveFailedMessage), QString::fromUtf16(kSaveFailedMessage) }));
+    EXPECT_EQ(prompts_.shown,
+        (QStringList { QString::fromUtf16(kSaveFailedMessage), QString::fromUtf16(kSaveFailedMessage) }));
 
     prompts_.shown.clear();
     EXPECT_FALSE(WriteBinaryContainer({}, path));
@@ -704,8 +705,8 @@ TEST_F(StreamTest, OpeningByExtension)
     const QString damaged = dir_.filePath(QStringLiteral("damaged.PVB"));
     Bytes bytes = BuildLabelStream(*label);
     bytes.resize(bytes.size() - 3);
-    pellanor::testing::WriteFile(damaged,
-        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    pellanor::testing::WriteFile(
+        damaged, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
     EXPECT_EQ(OpenLabelFile(damaged).labels.size(), 1u);
     ASSERT_EQ(prompts_.shown.size(), 1);
     EXPECT_TRUE(prompts_.shown[0].contains(QStringLiteral("已损坏")));

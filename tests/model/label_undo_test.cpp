@@ -157,9 +157,9 @@ struct Desk {
 
 QString KindName(ComponentKind kind)
 {
-    static const std::map<int, QString> names = { { KIND_TEXT, "text" }, { KIND_CODEBAR, "barcode" },
-        { KIND_LINE, "line" }, { KIND_BOX, "box" }, { KIND_ELLIPSE, "ellipse" }, { KIND_PICTURE, "picture" },
-        { KIND_RFID, "rfid" } };
+    static const std::map<int, QString> names
+        = { { KIND_TEXT, "text" }, { KIND_CODEBAR, "barcode" }, { KIND_LINE, "line" }, { KIND_BOX, "box" },
+              { KIND_ELLIPSE, "ellipse" }, { KIND_PICTURE, "picture" }, { KIND_RFID, "rfid" } };
     const auto found = names.find(kind);
     return found == names.end() ? QStringLiteral("?") : found->second;
 }
@@ -193,9 +193,9 @@ const QString A = QStringLiteral("A"), B = QStringLiteral("B"), C = QStringLiter
 
 // One step of a scenario: what the user does, then what the label shows.
 struct Step {
-    const char* name;                   // the components shown afterwards are kept under it
+    const char* name; // the components shown afterwards are kept under it
     std::function<void(Desk&)> act;
-    const char* componentsAs;           // the components equal those kept under this name (null: not compared)
+    const char* componentsAs; // the components equal those kept under this name (null: not compared)
     QStringList selection;
     bool canUndo;
     bool canRedo;
@@ -208,8 +208,14 @@ struct Scenario {
     std::vector<Step> steps;
 };
 
-void Undo(Desk& d) { d.undo.Undo(); }
-void Redo(Desk& d) { d.undo.Redo(); }
+void Undo(Desk& d)
+{
+    d.undo.Undo();
+}
+void Redo(Desk& d)
+{
+    d.undo.Redo();
+}
 
 float LeftOf(Desk& d, const QString& name)
 {
@@ -236,7 +242,11 @@ const std::vector<Scenario>& Scenarios()
                         d.label.ClearSelection();
                     },
                     nullptr, {}, true, false, true },
-                { "moved", [](Desk& d) { d.Move({ d.Named(A), d.Named(B) }, 5, 7); }, nullptr, {}, true, false, true,
+                { "moved",
+                    [](Desk& d) {
+                        d.Move({ d.Named(A), d.Named(B) }, 5, 7);
+                    },
+                    nullptr, {}, true, false, true,
                     [](Desk& d) {
                         EXPECT_FLOAT_EQ(LeftOf(d, A), 15);
                         EXPECT_FLOAT_EQ(d.Named(B)->GetTop(), 27);
@@ -278,8 +288,7 @@ const std::vector<Scenario>& Scenarios()
                         d.undo.Undo();
                         d.Place(KIND_LINE, 4, 4, D);
                     },
-                    nullptr, { A, D }, true, false, true,
-                    [](Desk& d) { EXPECT_EQ(Describe(d.label).size(), 2); } },
+                    nullptr, { A, D }, true, false, true, [](Desk& d) { EXPECT_EQ(Describe(d.label).size(), 2); } },
                 { "redo", Redo, "AB", { A, D }, true, false, true },
                 { "undo", Undo, nullptr, { A }, true, true, true,
                     [](Desk& d) { EXPECT_EQ(Describe(d.label).size(), 1); } },
@@ -310,9 +319,12 @@ const std::vector<Scenario>& Scenarios()
                         d.label.UpdateContent(t);
                         d.label.ClearSelection();
                     },
+                    nullptr, {}, true, false, true, [](Desk& d) { EXPECT_EQ(Content(d.Named(T)), "12345678"); } },
+                { "deleted",
+                    [](Desk& d) {
+                        d.DeleteKey({ d.Named(A), d.Named(B) });
+                    },
                     nullptr, {}, true, false, true,
-                    [](Desk& d) { EXPECT_EQ(Content(d.Named(T)), "12345678"); } },
-                { "deleted", [](Desk& d) { d.DeleteKey({ d.Named(A), d.Named(B) }); }, nullptr, {}, true, false, true,
                     [](Desk& d) {
                         EXPECT_EQ(d.label.ComponentCount(), 1);
                         EXPECT_NE(Content(d.Named(T)), "12345678");
@@ -334,7 +346,9 @@ const std::vector<Scenario>& Scenarios()
                 { "A's placement undone", Undo, nullptr, {}, false, true, true,
                     [](Desk& d) { EXPECT_EQ(d.label.ComponentCount(), 0); } },
                 { "redo all", [](Desk& d) { d.undo.Redo(), d.undo.Redo(); }, nullptr, {}, true, false, true,
-                    [](Desk& d) { EXPECT_EQ(Describe(d.label).join(u'|'), QStringLiteral("box A (1.00,1.00) 0.0 ''")); } },
+                    [](Desk& d) {
+                        EXPECT_EQ(Describe(d.label).join(u'|'), QStringLiteral("box A (1.00,1.00) 0.0 ''"));
+                    } },
             } },
         { "undo with nothing to undo",
             {

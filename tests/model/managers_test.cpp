@@ -30,9 +30,7 @@ struct KindCase {
 
 std::vector<KindCase> EveryKind()
 {
-    auto f = [](auto create) {
-        return [create] { return create(5.0f, 6.0f, 4.0f, 4.0f, 8.0f, nullptr); };
-    };
+    auto f = [](auto create) { return [create] { return create(5.0f, 6.0f, 4.0f, 4.0f, 8.0f, nullptr); }; };
     return {
         { KIND_TEXT, f(CreateTextComponent) },
         { KIND_CODEBAR, f(CreateCodebarComponent) },

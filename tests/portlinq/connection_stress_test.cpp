@@ -29,12 +29,12 @@ TEST(ConnectionStress, ThreadsQueueWhileAnswersAndStatusArrive)
     CallbackRecorder recorder;
     auto [host, printerEnd] = MakeMemoryChannelPair();
     PrinterPeer peer(MakeChannelLink(std::move(printerEnd)));
-    peer.AnswerLine("DIAGNOSTIC REPORT 3 VERSION", {BinaryFrame(3, "V")});
-    peer.AnswerLine("DIAGNOSTIC REPORT 128", {BinaryFrame(128, "part"), BinaryFrame(128, "")});
+    peer.AnswerLine("DIAGNOSTIC REPORT 3 VERSION", { BinaryFrame(3, "V") });
+    peer.AnswerLine("DIAGNOSTIC REPORT 128", { BinaryFrame(128, "part"), BinaryFrame(128, "") });
     Communication_Interface connection(1, &CallbackRecorder::Callback, 77);
 
     // Every answer with an odd tag queues a raw line from inside the callback.
-    std::atomic<int> queuedFromCallbacks{0};
+    std::atomic<int> queuedFromCallbacks { 0 };
     recorder.SetReaction([&](const Report& report) {
         if (report.code() == 3 && report.tagOrUser % 2 == 1) {
             const std::string line = "CB " + std::to_string(report.tagOrUser) + "\r\n";
@@ -44,7 +44,7 @@ TEST(ConnectionStress, ThreadsQueueWhileAnswersAndStatusArrive)
     });
     connection.Start(std::move(host));
 
-    std::atomic<bool> statusDone{false};
+    std::atomic<bool> statusDone { false };
     std::thread status([&] {
         for (int i = 0; i < 200; ++i)
             peer.Send(BinaryFrame(CB_LABEL_PRINTED, ""));
@@ -109,10 +109,10 @@ TEST(ConnectionStress, StoppingUnderLoadEndsCleanly)
         CallbackRecorder recorder;
         auto [host, printerEnd] = MakeMemoryChannelPair();
         PrinterPeer peer(MakeChannelLink(std::move(printerEnd)));
-        peer.AnswerLine("DIAGNOSTIC", {BinaryFrame(3, "V")});
+        peer.AnswerLine("DIAGNOSTIC", { BinaryFrame(3, "V") });
         auto connection = std::make_unique<Communication_Interface>(2, &CallbackRecorder::Callback, 0);
         connection->Start(std::move(host));
-        std::atomic<bool> stop{false};
+        std::atomic<bool> stop { false };
         std::vector<std::thread> queuers;
         for (int t = 0; t < 3; ++t) {
             queuers.emplace_back([&] {

@@ -88,16 +88,22 @@ void AdvanceWhenWaiting(Printer& printer, ManualClock& clock, uint32_t ms)
     clock.Advance(ms);
 }
 
-std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string Text(const Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
 
-uint32_t CodeAndLength(uint32_t code, uint32_t length) { return code << 16 | length; }
+uint32_t CodeAndLength(uint32_t code, uint32_t length)
+{
+    return code << 16 | length;
+}
 
 } // namespace
 
 TEST(Connection, CommandGoesOutAndItsAnswerComesBackWithTheTag)
 {
     Printer printer;
-    printer.peer->AnswerLine("DIAGNOSTIC REPORT 3 VERSION", {BinaryFrame(3, "V1.0")});
+    printer.peer->AnswerLine("DIAGNOSTIC REPORT 3 VERSION", { BinaryFrame(3, "V1.0") });
     ASSERT_TRUE(printer.connection->QueueCommand(7, CMD_REPORT_VERSION, nullptr, 1));
     ASSERT_TRUE(printer.recorder.WaitForCount(1));
     EXPECT_EQ(Text(printer.peer->Received()), "DIAGNOSTIC REPORT 3 VERSION\r\n");
@@ -119,15 +125,17 @@ TEST(Connection, AnswerModes)
         uint32_t codeAndLength;
         std::string answer;
     } cases[] = {
-        {"mode 1 takes the first frame", 3, 1, {BinaryFrame(3, "abcd"), BinaryFrame(3, "late")}, CodeAndLength(3, 4), "abcd"},
-        {"mode 2 gathers until an empty frame", 3, 2, {BinaryFrame(3, "ab"), BinaryFrame(3, "cd"), BinaryFrame(3, "")},
-         CodeAndLength(3, 4), "abcd"},
-        {"firmware report is raised to gathering", 128, 1,
-         {BinaryFrame(128, std::string(100, 'F')), BinaryFrame(128, "")}, CodeAndLength(128, 100), std::string(100, 'F')},
-        {"file list puts '%' after every payload", 80, 1, {BinaryFrame(80, "a"), BinaryFrame(80, "b"), BinaryFrame(80, "")},
-         CodeAndLength(80, 5), "a%b%%"},
-        {"decimal header answers a download-coded job only", 3, 1, {DecimalFrame("xx"), BinaryFrame(3, "y")},
-         CodeAndLength(3, 1), "y"},
+        { "mode 1 takes the first frame", 3, 1, { BinaryFrame(3, "abcd"), BinaryFrame(3, "late") }, CodeAndLength(3, 4),
+            "abcd" },
+        { "mode 2 gathers until an empty frame", 3, 2,
+            { BinaryFrame(3, "ab"), BinaryFrame(3, "cd"), BinaryFrame(3, "") }, CodeAndLength(3, 4), "abcd" },
+        { "firmware report is raised to gathering", 128, 1,
+            { BinaryFrame(128, std::string(100, 'F')), BinaryFrame(128, "") }, CodeAndLength(128, 100),
+            std::string(100, 'F') },
+        { "file list puts '%' after every payload", 80, 1,
+            { BinaryFrame(80, "a"), BinaryFrame(80, "b"), BinaryFrame(80, "") }, CodeAndLength(80, 5), "a%b%%" },
+        { "decimal header answers a download-coded job only", 3, 1, { DecimalFrame("xx"), BinaryFrame(3, "y") },
+            CodeAndLength(3, 1), "y" },
     };
     for (const auto& c : cases) {
         Printer printer;
@@ -148,7 +156,7 @@ TEST(Connection, ModeZeroFreesTheJobSoItsAnswerIsUnmatched)
     // waits for nothing must not hold it back as if it were active.
     Printer printer(SteadyClock::Instance(), 50ms);
     const Bytes frame = BinaryFrame(3, "abc");
-    printer.peer->AnswerLine("DIAGNOSTIC REPORT 3", {frame});
+    printer.peer->AnswerLine("DIAGNOSTIC REPORT 3", { frame });
     printer.connection->QueueCommand(5, CMD_REPORT_VERSION, nullptr, 0);
     ASSERT_TRUE(printer.recorder.WaitForCount(1));
     const Report report = printer.recorder.Reports()[0];
@@ -162,8 +170,8 @@ TEST(Connection, NegativeModeGathersWithoutHoldingUpLaterJobs)
 {
     ManualClock clock;
     Printer printer(clock);
-    printer.peer->AnswerLine("DIAGNOSTIC REPORT 3", {BinaryFrame(3, "part")});
-    printer.peer->AnswerLine("DIAGNOSTIC REPORT 2", {BinaryFrame(2, "203")});
+    printer.peer->AnswerLine("DIAGNOSTIC REPORT 3", { BinaryFrame(3, "part") });
+    printer.peer->AnswerLine("DIAGNOSTIC REPORT 2", { BinaryFrame(2, "203") });
     printer.connection->QueueCommand(1, CMD_REPORT_VERSION, nullptr, -1);
     printer.connection->QueueCommand(2, CMD_REPORT_DPI, nullptr, 1);
     ASSERT_TRUE(printer.recorder.WaitForCount(1));
@@ -187,8 +195,8 @@ TEST(Connection, StatusFramesGoToTheUserValueAndLeaveJobsAlone)
     Printer printer;
     const std::string longPayload(30, 's');
     printer.peer->AnswerLine("DIAGNOSTIC REPORT 3",
-                             {BinaryFrame(CB_LABEL_PRINTED, ""), BinaryFrame(CB_PRINTER_STATE, "\0\0\0\x80"s),
-                              BinaryFrame(CB_TRANSFER_RESULT, longPayload), BinaryFrame(3, "v")});
+        { BinaryFrame(CB_LABEL_PRINTED, ""), BinaryFrame(CB_PRINTER_STATE, "\0\0\0\x80"s),
+            BinaryFrame(CB_TRANSFER_RESULT, longPayload), BinaryFrame(3, "v") });
     printer.connection->QueueCommand(8, CMD_REPORT_VERSION, nullptr, 1);
     ASSERT_TRUE(printer.recorder.WaitForCount(4));
     const std::vector<Report> reports = printer.recorder.Reports();
@@ -211,7 +219,7 @@ TEST(Connection, FrameWithoutActiveJobIsReportedAndWithUnrelatedJobsDropped)
     ASSERT_TRUE(printer.recorder.WaitForCount(1));
     EXPECT_EQ(printer.recorder.Reports()[0].codeAndLength, CodeAndLength(0xEEEE, 1 + 5 + 3));
 
-    printer.peer->AnswerLine("DIAGNOSTIC REPORT 3", {BinaryFrame(5, "other"), BinaryFrame(3, "mine")});
+    printer.peer->AnswerLine("DIAGNOSTIC REPORT 3", { BinaryFrame(5, "other"), BinaryFrame(3, "mine") });
     printer.connection->QueueCommand(9, CMD_REPORT_VERSION, nullptr, 1);
     ASSERT_TRUE(printer.recorder.WaitForCount(2));
     ASSERT_TRUE(printer.WaitUntilIdle());
@@ -223,9 +231,9 @@ TEST(Connection, FrameWithoutActiveJobIsReportedAndWithUnrelatedJobsDropped)
 
 TEST(Connection, SplitAndCoalescedAnswersAreAllDelivered)
 {
-    const Bytes report = Join({BinaryFrame(128, std::string(100, 'R')), BinaryFrame(128, "")});
+    const Bytes report = Join({ BinaryFrame(128, std::string(100, 'R')), BinaryFrame(128, "") });
     std::vector<std::vector<Bytes>> deliveries;
-    deliveries.push_back({report}); // report and terminator in one read
+    deliveries.push_back({ report }); // report and terminator in one read
     std::vector<Bytes> pieces;
     for (size_t at = 0; at < report.size(); at += 7)
         pieces.emplace_back(report.begin() + at, report.begin() + std::min(at + 7, report.size()));
@@ -248,9 +256,12 @@ TEST(Connection, TimeOutsPerKindOfJob)
         int code, mode;
         int32_t timeOutMs;
     } cases[] = {
-        {"report", CMD_REPORT_VERSION, 1, 1000}, {"firmware", CMD_REPORT_FIRMWARE, 1, 5000},
-        {"run state", CMD_REPORT_RUNSTATUS, 1, 3000}, {"restore", CMD_SET_RESTORE, 1, 10000},
-        {"file list", CMD_REPORT_DFILELIST, 1, 20000}, {"deletion", CMD_DELETE_FILE, 2, 5000},
+        { "report", CMD_REPORT_VERSION, 1, 1000 },
+        { "firmware", CMD_REPORT_FIRMWARE, 1, 5000 },
+        { "run state", CMD_REPORT_RUNSTATUS, 1, 3000 },
+        { "restore", CMD_SET_RESTORE, 1, 10000 },
+        { "file list", CMD_REPORT_DFILELIST, 1, 20000 },
+        { "deletion", CMD_DELETE_FILE, 2, 5000 },
     };
     for (const auto& c : cases) {
         ManualClock clock;
@@ -279,7 +290,7 @@ TEST(Connection, JobsThatCannotGoOutAreReportedAsTimedOutAtOnce)
     const std::string longValue(1100, 'x');
     const std::string longName(300, 'n');
     // A USBPARA record whose count is beyond any line.
-    const char usbPara[8] = {'\xF0', '\x03', 0, 0, 1, 2, 3, 4};
+    const char usbPara[8] = { '\xF0', '\x03', 0, 0, 1, 2, 3, 4 };
     const struct {
         const char* what;
         std::function<void(Communication_Interface&)> queue;
@@ -287,30 +298,32 @@ TEST(Connection, JobsThatCannotGoOutAreReportedAsTimedOutAtOnce)
         uint32_t code;
         int32_t timeOutMs;
     } cases[] = {
-        {"command line over 1023 bytes",
-         [&](auto& c) { c.QueueCommand(9, CMD_SET_CODECONTENT, longValue.c_str(), 1); }, true, CMD_SET_CODECONTENT, 1000},
-        {"quoted line with its own time-out",
-         [&](auto& c) { c.QueueCommand(9, CMD_BTCMD_BTATDATA, longValue.c_str(), 1); }, true, CMD_BTCMD_BTATDATA, 5000},
-        {"USBPARA record too long", [&](auto& c) { c.QueueCommand(9, CMD_SET_USBPARA, usbPara, 1); }, true,
-         CMD_SET_USBPARA, 1000},
-        {"deletion line over 255 bytes", [&](auto& c) { c.QueueDelete(9, "QVZ", longName.c_str(), 2); }, true,
-         CMD_DELETE_FILE, 5000},
-        {"download header over 100 bytes",
-         [&](auto& c) {
-             std::string name = longName.substr(0, 120) + ".bmp";
-             c.QueueDownload(9, name.data(), "x", 1, 0, 0);
-         },
-         true, CMD_DOWNLOAD, 200000},
-        {"download of a negative size",
-         [&](auto& c) {
-             char name[] = "a.qvz";
-             c.QueueDownload(9, name, "x", -1, 0, 0);
-         },
-         true, CMD_DOWNLOAD, 200000},
-        {"too long, but nobody waits", [&](auto& c) { c.QueueCommand(9, CMD_SET_CODECONTENT, longValue.c_str(), 0); },
-         false, 0, 0},
-        {"code without a line", [&](auto& c) { c.QueueCommand(9, 71, nullptr, 1); }, false, 0, 0},
-        {"deletion type without a line", [&](auto& c) { c.QueueDelete(9, "user", "a", 1); }, false, 0, 0},
+        { "command line over 1023 bytes",
+            [&](auto& c) { c.QueueCommand(9, CMD_SET_CODECONTENT, longValue.c_str(), 1); }, true, CMD_SET_CODECONTENT,
+            1000 },
+        { "quoted line with its own time-out",
+            [&](auto& c) { c.QueueCommand(9, CMD_BTCMD_BTATDATA, longValue.c_str(), 1); }, true, CMD_BTCMD_BTATDATA,
+            5000 },
+        { "USBPARA record too long", [&](auto& c) { c.QueueCommand(9, CMD_SET_USBPARA, usbPara, 1); }, true,
+            CMD_SET_USBPARA, 1000 },
+        { "deletion line over 255 bytes", [&](auto& c) { c.QueueDelete(9, "QVZ", longName.c_str(), 2); }, true,
+            CMD_DELETE_FILE, 5000 },
+        { "download header over 100 bytes",
+            [&](auto& c) {
+                std::string name = longName.substr(0, 120) + ".bmp";
+                c.QueueDownload(9, name.data(), "x", 1, 0, 0);
+            },
+            true, CMD_DOWNLOAD, 200000 },
+        { "download of a negative size",
+            [&](auto& c) {
+                char name[] = "a.qvz";
+                c.QueueDownload(9, name, "x", -1, 0, 0);
+            },
+            true, CMD_DOWNLOAD, 200000 },
+        { "too long, but nobody waits", [&](auto& c) { c.QueueCommand(9, CMD_SET_CODECONTENT, longValue.c_str(), 0); },
+            false, 0, 0 },
+        { "code without a line", [&](auto& c) { c.QueueCommand(9, 71, nullptr, 1); }, false, 0, 0 },
+        { "deletion type without a line", [&](auto& c) { c.QueueDelete(9, "user", "a", 1); }, false, 0, 0 },
     };
     for (const auto& c : cases) {
         ManualClock clock; // never moves: no report here is a real time-out
@@ -319,7 +332,7 @@ TEST(Connection, JobsThatCannotGoOutAreReportedAsTimedOutAtOnce)
         printer.connection->QueueCommand(0, CMD_SET_PRTSELF, nullptr, 0);
         ASSERT_TRUE(printer.peer->WaitForLines(1)) << c.what;
         ASSERT_TRUE(printer.WaitUntilIdle()) << c.what;
-        EXPECT_EQ(printer.peer->Lines(), std::vector<std::string>{"DIAGNOSTIC SET 294 PRTSELF"}) << c.what;
+        EXPECT_EQ(printer.peer->Lines(), std::vector<std::string> { "DIAGNOSTIC SET 294 PRTSELF" }) << c.what;
         const std::vector<Report> reports = printer.recorder.Reports();
         ASSERT_EQ(reports.size(), c.reported ? 1u : 0u) << c.what;
         if (!c.reported)
@@ -336,7 +349,7 @@ TEST(Connection, AfterATimeOutTheNextJobGoesOnAndALateAnswerCompletesNothing)
 {
     ManualClock clock;
     Printer printer(clock);
-    printer.peer->AnswerLine("DIAGNOSTIC REPORT 2", {BinaryFrame(2, "300")});
+    printer.peer->AnswerLine("DIAGNOSTIC REPORT 2", { BinaryFrame(2, "300") });
     printer.connection->QueueCommand(1, CMD_REPORT_VERSION, nullptr, 1);
     printer.connection->QueueCommand(2, CMD_REPORT_DPI, nullptr, 1);
     ASSERT_TRUE(printer.peer->WaitForLines(1));
@@ -385,9 +398,9 @@ std::vector<std::string> Answers(const CallbackRecorder& recorder, uint32_t code
 
 TEST(Connection, DownloadInSlicesEndsWithOk)
 {
-    for (bool binaryFrames : {false, true}) {
+    for (bool binaryFrames : { false, true }) {
         Printer printer;
-        printer.peer->SetDownloadScript({.chunkSize = 1000, .binaryFrames = binaryFrames});
+        printer.peer->SetDownloadScript({ .chunkSize = 1000, .binaryFrames = binaryFrames });
         const Bytes data = Pattern(2500);
         char name[] = "fw.v1.qvz";
         ASSERT_TRUE(printer.connection->QueueDownload(21, name, data.data(), static_cast<int>(data.size()), 1000, 0));
@@ -400,8 +413,9 @@ TEST(Connection, DownloadInSlicesEndsWithOk)
         EXPECT_EQ(downloads[0].name, "fw_v1.qvz");
         EXPECT_EQ(downloads[0].data, data);
         // Header packet with its NUL, then one write per slice.
-        EXPECT_EQ(printer.peer->ReadSizes(), (std::vector<size_t>{std::strlen("SYSTEM 000009C4 fw_v1.qvz") + 1, 1000, 1000, 500}));
-        EXPECT_EQ(Answers(printer.recorder, CMD_DOWNLOAD), (std::vector<std::string>{"NEXT", "NEXT", "NEXT", "OK"}));
+        EXPECT_EQ(printer.peer->ReadSizes(),
+            (std::vector<size_t> { std::strlen("SYSTEM 000009C4 fw_v1.qvz") + 1, 1000, 1000, 500 }));
+        EXPECT_EQ(Answers(printer.recorder, CMD_DOWNLOAD), (std::vector<std::string> { "NEXT", "NEXT", "NEXT", "OK" }));
         const std::vector<Report> done = printer.recorder.WithCode(CB_DOWNLOAD_DONE);
         ASSERT_EQ(done.size(), 1u);
         EXPECT_EQ(done[0].tagOrUser, 21);
@@ -413,7 +427,7 @@ TEST(Connection, DownloadInSlicesEndsWithOk)
 TEST(Connection, DownloadSlicesLargerThanOneWriteGoOutIn1024ByteWrites)
 {
     Printer printer;
-    printer.peer->SetDownloadScript({.chunkSize = 3000});
+    printer.peer->SetDownloadScript({ .chunkSize = 3000 });
     const Bytes data = Pattern(5000);
     char name[] = "big.bin";
     printer.connection->QueueDownload(1, name, data.data(), 5000, 3000, 0);
@@ -421,7 +435,7 @@ TEST(Connection, DownloadSlicesLargerThanOneWriteGoOutIn1024ByteWrites)
     ASSERT_TRUE(printer.WaitUntilIdle());
     std::vector<size_t> sizes = printer.peer->ReadSizes();
     sizes.erase(sizes.begin()); // the header
-    EXPECT_EQ(sizes, (std::vector<size_t>{1024, 1024, 952, 1024, 976}));
+    EXPECT_EQ(sizes, (std::vector<size_t> { 1024, 1024, 952, 1024, 976 }));
     EXPECT_EQ(printer.peer->Downloads().at(0).data, data);
 }
 
@@ -429,19 +443,20 @@ TEST(Connection, DownloadEndingWithErrorOrSilence)
 {
     {
         Printer printer;
-        printer.peer->SetDownloadScript({.chunkSize = 100, .ending = DownloadScript::Ending::Error});
+        printer.peer->SetDownloadScript({ .chunkSize = 100, .ending = DownloadScript::Ending::Error });
         const Bytes data = Pattern(250);
         char name[] = "logo.bmp";
         printer.connection->QueueDownload(2, name, data.data(), 250, 100, 0);
         ASSERT_TRUE(printer.recorder.WaitForCount(4));
         ASSERT_TRUE(printer.WaitUntilIdle());
-        EXPECT_EQ(Answers(printer.recorder, CMD_DOWNLOAD), (std::vector<std::string>{"NEXT", "NEXT", "NEXT", "error"}));
+        EXPECT_EQ(
+            Answers(printer.recorder, CMD_DOWNLOAD), (std::vector<std::string> { "NEXT", "NEXT", "NEXT", "error" }));
         EXPECT_TRUE(printer.recorder.WithCode(CB_DOWNLOAD_DONE).empty());
     }
     {
         ManualClock clock;
         Printer printer(clock);
-        printer.peer->SetDownloadScript({.chunkSize = 100, .silentAfterSlice = 2});
+        printer.peer->SetDownloadScript({ .chunkSize = 100, .silentAfterSlice = 2 });
         const Bytes data = Pattern(250);
         char name[] = "x.qvz";
         printer.connection->QueueDownload(3, name, data.data(), 250, 100, 0);
@@ -460,7 +475,7 @@ TEST(Connection, DownloadEndingWithErrorOrSilence)
 TEST(Connection, NextAfterTheLastByteSendsNothingAndWaits)
 {
     Printer printer;
-    printer.peer->SetDownloadScript({.chunkSize = 100, .ending = DownloadScript::Ending::NextAfterLast});
+    printer.peer->SetDownloadScript({ .chunkSize = 100, .ending = DownloadScript::Ending::NextAfterLast });
     const Bytes data = Pattern(200);
     char name[] = "t.dot";
     printer.connection->QueueDownload(4, name, data.data(), 200, 100, 1);
@@ -481,7 +496,7 @@ TEST(Connection, RawDataGoesOutIn1024ByteWrites)
     ASSERT_TRUE(printer.connection->QueueRaw(data.data(), 5000));
     ASSERT_TRUE(printer.peer->WaitForBytes(5000));
     EXPECT_EQ(printer.peer->Received(), data);
-    EXPECT_EQ(printer.peer->ReadSizes(), (std::vector<size_t>{1024, 1024, 1024, 1024, 904}));
+    EXPECT_EQ(printer.peer->ReadSizes(), (std::vector<size_t> { 1024, 1024, 1024, 1024, 904 }));
     EXPECT_FALSE(printer.connection->QueueRaw(data.data(), 0));
     EXPECT_FALSE(printer.connection->QueueRaw(nullptr, 10));
 }
@@ -497,16 +512,15 @@ TEST(Connection, JobsGoOutInTheOrderTheyWereQueued)
     printer.connection->QueueCommand(0, CMD_SET_PRTSELF, nullptr, 0);
     ASSERT_TRUE(printer.peer->WaitForLines(6));
     EXPECT_EQ(printer.peer->Lines(),
-              (std::vector<std::string>{"DIAGNOSTIC INTERFACE 265 USB", "SIZE 60 mm,40 mm", "PRINT 1,1",
-                                        "DIAGNOSTIC SET 404 CODECONTENT 4006381333931", "KILL F,\"a\"",
-                                        "DIAGNOSTIC SET 294 PRTSELF"}));
+        (std::vector<std::string> { "DIAGNOSTIC INTERFACE 265 USB", "SIZE 60 mm,40 mm", "PRINT 1,1",
+            "DIAGNOSTIC SET 404 CODECONTENT 4006381333931", "KILL F,\"a\"", "DIAGNOSTIC SET 294 PRTSELF" }));
 }
 
 TEST(Connection, CallbacksMayQueueAndStop)
 {
     ManualClock clock;
     Printer printer(clock);
-    printer.peer->AnswerLine("DIAGNOSTIC REPORT 3", {BinaryFrame(3, "v")});
+    printer.peer->AnswerLine("DIAGNOSTIC REPORT 3", { BinaryFrame(3, "v") });
     // From the reader's answer callback and from the sender's time-out
     // callback: queue more work on the same connection.
     printer.recorder.SetReaction([&](const Report& report) {
@@ -530,8 +544,9 @@ TEST(Connection, CallbacksMayQueueAndStop)
     while (printer.connection->IsRunning() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(1ms);
     EXPECT_FALSE(printer.connection->IsRunning());
-    EXPECT_EQ(printer.peer->Lines(), (std::vector<std::string>{"DIAGNOSTIC REPORT 3 VERSION", "FROM ANSWER",
-                                                               "DIAGNOSTIC REPORT 2 DPI", "DIAGNOSTIC REPORT 7 SPEED"}));
+    EXPECT_EQ(printer.peer->Lines(),
+        (std::vector<std::string> {
+            "DIAGNOSTIC REPORT 3 VERSION", "FROM ANSWER", "DIAGNOSTIC REPORT 2 DPI", "DIAGNOSTIC REPORT 7 SPEED" }));
     printer.connection->Join();
 }
 
@@ -584,8 +599,8 @@ public:
         Stop();
         Join();
     }
-    std::atomic<bool> linked{true};
-    std::atomic<int> checks{0};
+    std::atomic<bool> linked { true };
+    std::atomic<int> checks { 0 };
 
 protected:
     bool MonitorsLink() const override { return true; }
@@ -621,7 +636,7 @@ TEST(Connection, GatheredAnswerStopsAtItsLengthLimit)
     const std::string first(40000, 'a');
     const std::string second(40000, 'b');
     printer.peer->AnswerLine("DIAGNOSTIC REPORT 3",
-                             {BinaryFrame(3, first), BinaryFrame(3, second), BinaryFrame(3, "more"), BinaryFrame(3, "")});
+        { BinaryFrame(3, first), BinaryFrame(3, second), BinaryFrame(3, "more"), BinaryFrame(3, "") });
     printer.connection->QueueCommand(6, CMD_REPORT_VERSION, nullptr, 2);
     ASSERT_TRUE(printer.recorder.WaitForCount(1));
     const Report report = printer.recorder.Reports()[0];

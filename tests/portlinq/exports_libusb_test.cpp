@@ -10,9 +10,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::atomic<int> g_reports{0};
-std::atomic<int> g_reportsWithPrinters{0};
-std::atomic<int> g_reportsWithArray{0};
+std::atomic<int> g_reports { 0 };
+std::atomic<int> g_reportsWithPrinters { 0 };
+std::atomic<int> g_reportsWithArray { 0 };
 
 void CountReports(void*, int* count, UsbPrinterInfo* printers)
 {

@@ -19,7 +19,7 @@ namespace {
 struct SerialLine {
     SerialLine()
     {
-        static std::atomic<int> nextPort{200};
+        static std::atomic<int> nextPort { 200 };
         port = nextPort++;
         ::setenv(("PORTLINQ_COM" + std::to_string(port)).c_str(), pty.slavePath.c_str(), 1);
     }
@@ -41,7 +41,7 @@ struct SerialLine {
     }
     termios Settings() const
     {
-        termios settings{};
+        termios settings {};
         ::tcgetattr(pty.slave, &settings);
         return settings;
     }
@@ -64,7 +64,13 @@ TEST(PortlinqSerial, LineSettingsPerParityLetter)
         char16_t letter;
         tcflag_t parity;
     } cases[] = {
-        {u'N', 0}, {u'E', 0}, {u'o', PARODD}, {u'O', PARODD}, {u'M', PARODD | CMSPAR}, {u's', CMSPAR}, {u'X', 0},
+        { u'N', 0 },
+        { u'E', 0 },
+        { u'o', PARODD },
+        { u'O', PARODD },
+        { u'M', PARODD | CMSPAR },
+        { u's', CMSPAR },
+        { u'X', 0 },
     };
     for (const auto& c : cases) {
         SerialLine line;
@@ -87,7 +93,7 @@ TEST(PortlinqSerial, BinaryRoundTripAndAnswers)
     const ConnectionHandle handle = line.Open(u'N', 115200);
     ASSERT_GE(handle, 0);
     const std::string binary = "\x00\x11\x13\r\n\x7F\xFF\x03\x1A"s;
-    line.peer->AnswerLine("DIAGNOSTIC REPORT 3", {BinaryFrame(3, binary)});
+    line.peer->AnswerLine("DIAGNOSTIC REPORT 3", { BinaryFrame(3, binary) });
     EXPECT_EQ(Library().SendCmd(handle, 31, CMD_REPORT_VERSION, nullptr, 1), 0);
     EXPECT_EQ(Library().SendBuffer(handle, 0, binary.data(), static_cast<int>(binary.size())), 0);
     const std::string expected = "DIAGNOSTIC REPORT 3 VERSION\r\n" + binary;
@@ -133,8 +139,10 @@ TEST(PortlinqSerial, SettingThatFailsIsReportedAndThePortStaysOpen)
     const auto reports = failures.Taken();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].first, "Application Error");
-    EXPECT_EQ(reports[0].second, "WARNING:  SetCommState() Failed with the following error: \nunsupported baud rate "
-                                 "12345\nPort: " + std::to_string(line.port) + "\n");
+    EXPECT_EQ(reports[0].second,
+        "WARNING:  SetCommState() Failed with the following error: \nunsupported baud rate "
+        "12345\nPort: "
+            + std::to_string(line.port) + "\n");
     const char raw[] = "STILL OPEN\r\n";
     Library().SendBuffer(handle, 0, raw, sizeof raw - 1);
     EXPECT_TRUE(line.peer->WaitForLines(1));
@@ -147,7 +155,7 @@ TEST(PortlinqSerial, ParityTheLineDidNotTakeIsReportedAndThePortStaysOpen)
     const struct {
         char16_t letter;
         bool reported;
-    } cases[] = {{u'N', false}, {u'X', false}, {u'E', true}, {u'o', true}, {u'M', true}, {u'S', true}};
+    } cases[] = { { u'N', false }, { u'X', false }, { u'E', true }, { u'o', true }, { u'M', true }, { u'S', true } };
     for (const auto& c : cases) {
         FailureReports failures;
         SerialLine line;
@@ -157,8 +165,10 @@ TEST(PortlinqSerial, ParityTheLineDidNotTakeIsReportedAndThePortStaysOpen)
         ASSERT_EQ(reports.size(), c.reported ? 1u : 0u) << char(c.letter);
         if (c.reported) {
             EXPECT_EQ(reports[0].first, "Application Error");
-            EXPECT_EQ(reports[0].second, "WARNING:  SetCommState() Failed with the following error: \nthe line did "
-                                         "not take the parity\nPort: " + std::to_string(line.port) + "\n");
+            EXPECT_EQ(reports[0].second,
+                "WARNING:  SetCommState() Failed with the following error: \nthe line did "
+                "not take the parity\nPort: "
+                    + std::to_string(line.port) + "\n");
         }
         const char raw[] = "STILL OPEN\r\n";
         Library().SendBuffer(handle, 0, raw, sizeof raw - 1);
@@ -171,15 +181,15 @@ TEST(PortlinqSerial, PortsListedFromTheSystem)
     namespace fs = std::filesystem;
     const fs::path root = fs::path(::testing::TempDir()) / "sys-class-tty";
     fs::remove_all(root);
-    for (const char* name : {"ttyS0", "ttyS1", "ttyUSB3", "ttyACM0", "console", "tty1", "ttyS15", "ttyS16"})
+    for (const char* name : { "ttyS0", "ttyS1", "ttyUSB3", "ttyACM0", "console", "tty1", "ttyS15", "ttyS16" })
         fs::create_directories(root / name);
-    for (const char* name : {"ttyS0", "ttyUSB3", "ttyACM0", "console", "ttyS15", "ttyS16"})
+    for (const char* name : { "ttyS0", "ttyUSB3", "ttyACM0", "console", "ttyS15", "ttyS16" })
         fs::create_directories(root / name / "device");
     ::setenv("PORTLINQ_SYS_CLASS_TTY", root.c_str(), 1);
     int* ports = nullptr;
     const int count = Library().FindActiveSerialPort(&ports);
     ASSERT_EQ(count, 4);
-    EXPECT_EQ(std::vector<int>(ports, ports + count), (std::vector<int>{1, 16, 20, 33}));
+    EXPECT_EQ(std::vector<int>(ports, ports + count), (std::vector<int> { 1, 16, 20, 33 }));
     std::free(ports);
 
     fs::remove_all(root);

@@ -14,7 +14,7 @@ TEST(PortlinqExportsStress, OpenSendCloseAndPeerLossFromSeveralThreads)
     TcpListener listener;
     std::mutex peersMutex;
     std::vector<std::unique_ptr<PrinterPeer>> peers;
-    std::atomic<bool> done{false};
+    std::atomic<bool> done { false };
     // The printer side: answers every report, and hangs up every third link.
     std::thread acceptor([&] {
         int accepted = 0;
@@ -23,7 +23,7 @@ TEST(PortlinqExportsStress, OpenSendCloseAndPeerLossFromSeveralThreads)
             if (!link)
                 continue;
             auto peer = std::make_unique<PrinterPeer>(std::move(link));
-            peer->AnswerLine("DIAGNOSTIC REPORT", {BinaryFrame(2, "203")});
+            peer->AnswerLine("DIAGNOSTIC REPORT", { BinaryFrame(2, "203") });
             if (++accepted % 3 == 0)
                 peer->CloseLink();
             std::lock_guard lock(peersMutex);
@@ -36,8 +36,8 @@ TEST(PortlinqExportsStress, OpenSendCloseAndPeerLossFromSeveralThreads)
         workers.emplace_back([&, t] {
             std::mt19937 random(static_cast<unsigned>(t));
             for (int round = 0; round < 25; ++round) {
-                const ConnectionHandle handle =
-                    Library().OpenNet(nullptr, kLoopback, listener.Port(), &CallbackRecorder::Callback);
+                const ConnectionHandle handle
+                    = Library().OpenNet(nullptr, kLoopback, listener.Port(), &CallbackRecorder::Callback);
                 ASSERT_GE(handle, 0);
                 for (int i = 0; i < 5; ++i) {
                     Library().SendCmd(handle, round, CMD_REPORT_DPI, nullptr, static_cast<int>(random() % 2));
@@ -51,8 +51,7 @@ TEST(PortlinqExportsStress, OpenSendCloseAndPeerLossFromSeveralThreads)
     }
     for (std::thread& worker : workers)
         worker.join();
-    while (Library().CloseNet(kLoopback, listener.Port()) == 0) {
-    }
+    while (Library().CloseNet(kLoopback, listener.Port()) == 0) { }
     EXPECT_TRUE(Eventually([] { return RegistryEmpty(); }));
     done = true;
     acceptor.join();

@@ -31,7 +31,10 @@ struct NetPrinter {
     std::unique_ptr<PrinterPeer> peer;
 };
 
-std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string Text(const Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
 
 } // namespace
 
@@ -64,14 +67,15 @@ TEST(PortlinqExports, ExactBytesAnswersAndStatusOverTcp)
     int owner = 0;
     NetPrinter printer(&owner);
     ASSERT_GE(printer.handle, 0);
-    printer.peer->AnswerLine("DIAGNOSTIC REPORT 128", {BinaryFrame(128, std::string(100, 'F')), BinaryFrame(128, "")});
+    printer.peer->AnswerLine(
+        "DIAGNOSTIC REPORT 128", { BinaryFrame(128, std::string(100, 'F')), BinaryFrame(128, "") });
     const std::string job = "SIZE 60 mm,40 mm\r\nBITMAP 0,0,2,1,0,\x00\xFF\r\nPRINT 1,1\r\n"s;
     EXPECT_EQ(Library().SendCmd(printer.handle, 0, CMD_INTERFACE_NET, nullptr, 0), 0);
     EXPECT_EQ(Library().SendBuffer(printer.handle, 0, job.data(), static_cast<int>(job.size())), 0);
     EXPECT_EQ(Library().SendCmd(printer.handle, 0, CMD_SET_CODECONTENT, "12345", 0), 0);
     EXPECT_EQ(Library().SendCmd(printer.handle, 77, CMD_REPORT_FIRMWARE, nullptr, 1), 0);
-    const std::string expected = "DIAGNOSTIC INTERFACE 266 NET\r\n" + job +
-                                 "DIAGNOSTIC SET 404 CODECONTENT 12345\r\nDIAGNOSTIC REPORT 128 FIRMWARE\r\n";
+    const std::string expected = "DIAGNOSTIC INTERFACE 266 NET\r\n" + job
+        + "DIAGNOSTIC SET 404 CODECONTENT 12345\r\nDIAGNOSTIC REPORT 128 FIRMWARE\r\n";
     ASSERT_TRUE(printer.peer->WaitForBytes(expected.size()));
     EXPECT_EQ(Text(printer.peer->Received()), expected);
 
@@ -82,7 +86,7 @@ TEST(PortlinqExports, ExactBytesAnswersAndStatusOverTcp)
     EXPECT_EQ(answer.codeAndLength, 128u << 16 | 100);
     EXPECT_EQ(answer.data, std::string(100, 'F'));
 
-    printer.peer->Send(Join({BinaryFrame(CB_LABEL_PRINTED, ""), BinaryFrame(CB_PRINTER_STATE, "\0\0\0\x80"s)}));
+    printer.peer->Send(Join({ BinaryFrame(CB_LABEL_PRINTED, ""), BinaryFrame(CB_PRINTER_STATE, "\0\0\0\x80"s) }));
     ASSERT_TRUE(printer.recorder.WaitForCount(3));
     const std::vector<Report> reports = printer.recorder.Reports();
     EXPECT_EQ(reports[1].tagOrUser, reinterpret_cast<intptr_t>(&owner));
@@ -98,7 +102,7 @@ TEST(PortlinqExports, DownloadOfSeveralMebibytes)
 {
     NetPrinter printer;
     ASSERT_GE(printer.handle, 0);
-    printer.peer->SetDownloadScript({.chunkSize = 0x100000});
+    printer.peer->SetDownloadScript({ .chunkSize = 0x100000 });
     Bytes data(3 * 0x100000 + 12345);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<uint8_t>(i ^ (i >> 11));
@@ -124,7 +128,7 @@ TEST(PortlinqExports, RefusedConnectionIsReportedOnceAndLeavesNothing)
     }
     CallbackRecorder recorder;
     EXPECT_EQ(Library().OpenNet(nullptr, kLoopback, port, &CallbackRecorder::Callback), -1);
-    EXPECT_EQ(failures.Taken(), (std::vector<std::pair<std::string, std::string>>{{"警告", "网络连接失败"}}));
+    EXPECT_EQ(failures.Taken(), (std::vector<std::pair<std::string, std::string>> { { "警告", "网络连接失败" } }));
     EXPECT_TRUE(RegistryEmpty());
     EXPECT_TRUE(recorder.Reports().empty());
 }
@@ -169,8 +173,8 @@ TEST(PortlinqExports, JobsLeftOnALostLinkEndInTheirTimeOutFormAfterTheLoss)
         intptr_t tag;
         uint32_t code;
         int32_t timeOutMs;
-    } ended[] = {{1, CMD_REPORT_DPHYSPACE, 20000}, {3, CMD_DELETE_FILE, 5000}, {4, CMD_DOWNLOAD, 200000},
-                 {5, CMD_REPORT_FIRMWARE, 5000}};
+    } ended[] = { { 1, CMD_REPORT_DPHYSPACE, 20000 }, { 3, CMD_DELETE_FILE, 5000 }, { 4, CMD_DOWNLOAD, 200000 },
+        { 5, CMD_REPORT_FIRMWARE, 5000 } };
     for (size_t i = 0; i < std::size(ended); ++i) {
         const Report& report = reports[i + 1];
         EXPECT_EQ(report.handle, printer.handle) << i;
@@ -196,7 +200,7 @@ TEST(PortlinqExports, ClosingOneOfTwoConnectionsToOneAddress)
     EXPECT_NE(first, second);
 
     EXPECT_EQ(Library().CloseNet(kLoopback, listener.Port()), 0); // the first one
-    secondPeer.AnswerLine("DIAGNOSTIC REPORT 2", {BinaryFrame(2, "203")});
+    secondPeer.AnswerLine("DIAGNOSTIC REPORT 2", { BinaryFrame(2, "203") });
     EXPECT_EQ(Library().SendCmd(first, 1, CMD_REPORT_DPI, nullptr, 1), 0);
     EXPECT_EQ(Library().SendCmd(second, 2, CMD_REPORT_DPI, nullptr, 1), 0);
     ASSERT_TRUE(recorder.WaitForCount(1));
@@ -218,7 +222,7 @@ TEST(PortlinqExports, ClosingOneOfTwoConnectionsToOneAddress)
     EXPECT_EQ(Library().SendCmd(third, 0, CMD_SET_PRTSELF, nullptr, 0), 0);
     ASSERT_TRUE(thirdPeer.WaitForLines(1));
     std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(thirdPeer.Lines(), std::vector<std::string>{"DIAGNOSTIC SET 294 PRTSELF"});
+    EXPECT_EQ(thirdPeer.Lines(), std::vector<std::string> { "DIAGNOSTIC SET 294 PRTSELF" });
     EXPECT_EQ(Library().CloseNet(kLoopback, listener.Port()), 0);
 }
 
@@ -226,8 +230,8 @@ TEST(PortlinqExports, CallbacksMaySendAndClose)
 {
     NetPrinter printer;
     ASSERT_GE(printer.handle, 0);
-    printer.peer->AnswerLine("DIAGNOSTIC REPORT 3", {BinaryFrame(3, "v")});
-    printer.peer->AnswerLine("LAST", {BinaryFrame(CB_TRANSFER_RESULT, "OK")});
+    printer.peer->AnswerLine("DIAGNOSTIC REPORT 3", { BinaryFrame(3, "v") });
+    printer.peer->AnswerLine("LAST", { BinaryFrame(CB_TRANSFER_RESULT, "OK") });
 
     // The program's callbacks wait for its interface thread, which may be in
     // the middle of sending on the same connection.
@@ -261,7 +265,7 @@ TEST(PortlinqExports, CallbacksMaySendAndClose)
     };
     const ConnectionHandle handle = printer.handle;
     const uint16_t port = printer.listener.Port();
-    std::atomic<int> reactionsDone{0};
+    std::atomic<int> reactionsDone { 0 };
     printer.recorder.SetReaction([&](const Report& report) {
         if (report.tagOrUser == 1) {
             runOnUi([&] {
@@ -276,7 +280,7 @@ TEST(PortlinqExports, CallbacksMaySendAndClose)
     Library().SendCmd(handle, 1, CMD_REPORT_VERSION, nullptr, 1);
     ASSERT_TRUE(Eventually([&] { return reactionsDone == 2; }));
     EXPECT_TRUE(RegistryEmpty());
-    EXPECT_EQ(printer.peer->Lines(), (std::vector<std::string>{"DIAGNOSTIC REPORT 3 VERSION", "LAST"}));
+    EXPECT_EQ(printer.peer->Lines(), (std::vector<std::string> { "DIAGNOSTIC REPORT 3 VERSION", "LAST" }));
     {
         std::lock_guard lock(uiMutex);
         uiStop = true;
@@ -290,7 +294,7 @@ TEST(PortlinqExports, ClosingFromTheCallbackItselfIsSafeAndIdempotent)
     NetPrinter printer;
     ASSERT_GE(printer.handle, 0);
     const uint16_t port = printer.listener.Port();
-    std::atomic<int> results{0};
+    std::atomic<int> results { 0 };
     printer.recorder.SetReaction([&](const Report& report) {
         if (report.code() == CB_LABEL_PRINTED) {
             // On the connection's own reader thread.

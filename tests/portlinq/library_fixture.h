@@ -51,7 +51,10 @@ private:
 };
 
 // No connection at all is registered: the queueing exports then say -1.
-inline bool RegistryEmpty() { return Library().SendCmd(-1, 0, 0, nullptr, 0) == -1; }
+inline bool RegistryEmpty()
+{
+    return Library().SendCmd(-1, 0, 0, nullptr, 0) == -1;
+}
 
 } // namespace pellanor::testing
 

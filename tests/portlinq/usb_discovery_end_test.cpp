@@ -11,9 +11,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::atomic<int> g_reports{0};
+std::atomic<int> g_reports { 0 };
 
-void CountReports(void*, int*, UsbPrinterInfo*) { ++g_reports; }
+void CountReports(void*, int*, UsbPrinterInfo*)
+{
+    ++g_reports;
+}
 
 } // namespace
 

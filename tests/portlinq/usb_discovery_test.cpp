@@ -20,15 +20,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::u16string Text(const char16_t* field) { return field; }
+std::u16string Text(const char16_t* field)
+{
+    return field;
+}
 
 // Two rows of ids that the tests plug in, a row without a model name, and
 // one that matches any device of vendor 00AA.
 constexpr UsbModelRow kTestTable[] = {
-    {u"1A2B", u"0C3D", u"LP-200", u"Maker One", u"203", u"104", u"290"},
-    {u"1a2b", u"0c3e", u"LP-300", u"Maker One", u"300", u"105", u"290"},
-    {u"5E6F", u"0001", u"", u"Maker Two", u"600", u"110", u"290"},
-    {u"00AA", u"USB", u"Any", u"Maker Three", u"200", u"104", u"290"},
+    { u"1A2B", u"0C3D", u"LP-200", u"Maker One", u"203", u"104", u"290" },
+    { u"1a2b", u"0c3e", u"LP-300", u"Maker One", u"300", u"105", u"290" },
+    { u"5E6F", u"0001", u"", u"Maker Two", u"600", u"110", u"290" },
+    { u"00AA", u"USB", u"Any", u"Maker Three", u"200", u"104", u"290" },
 };
 
 // Records the reports of a discovery: the count and a copy of the records.
@@ -42,7 +45,7 @@ struct DiscoveryReports {
     static void Callback(void* user, int* count, UsbPrinterInfo* printers)
     {
         auto* self = static_cast<DiscoveryReports*>(user);
-        One one{*count, printers, {}};
+        One one { *count, printers, {} };
         if (*count > 0)
             one.records.assign(printers, printers + *count);
         std::lock_guard lock(self->mutex);
@@ -84,9 +87,9 @@ struct DiscoveryReports {
     std::vector<One> reports;
 };
 
-const UsbPrinterPort kFirst = PrinterAt(0x1A2B, 0x0C3D, 1, {4});
-const UsbPrinterPort kSecond = PrinterAt(0x1A2B, 0x0C3D, 1, {2, 3});
-const UsbPrinterPort kOther = PrinterAt(0x1A2B, 0x0C3E, 3, {1});
+const UsbPrinterPort kFirst = PrinterAt(0x1A2B, 0x0C3D, 1, { 4 });
+const UsbPrinterPort kSecond = PrinterAt(0x1A2B, 0x0C3D, 1, { 2, 3 });
+const UsbPrinterPort kOther = PrinterAt(0x1A2B, 0x0C3E, 3, { 1 });
 
 } // namespace
 
@@ -97,11 +100,12 @@ TEST(UsbDevicePaths, PathsAndLocations)
         std::u16string path;
         std::u16string location;
     } cases[] = {
-        {PrinterAt(0x1A2B, 0x0C3D, 1, {4}), u"USB#VID_1A2B&PID_0C3D#1-4", u"USBROOT(0)#USB(4)"},
-        {PrinterAt(0xFFFF, 0x0001, 12, {1, 2, 7}), u"USB#VID_FFFF&PID_0001#12-1.2.7", u"USBROOT(11)#USB(1)#USB(2)#USB(7)"},
-        {PrinterAt(0x0000, 0xabcd, 255, {255, 255, 255, 255, 255, 255, 255}),
-         u"USB#VID_0000&PID_ABCD#255-255.255.255.255.255.255.255",
-         u"USBROOT(254)#USB(255)#USB(255)#USB(255)#USB(255)#USB(255)#USB(255)#USB(255)"},
+        { PrinterAt(0x1A2B, 0x0C3D, 1, { 4 }), u"USB#VID_1A2B&PID_0C3D#1-4", u"USBROOT(0)#USB(4)" },
+        { PrinterAt(0xFFFF, 0x0001, 12, { 1, 2, 7 }), u"USB#VID_FFFF&PID_0001#12-1.2.7",
+            u"USBROOT(11)#USB(1)#USB(2)#USB(7)" },
+        { PrinterAt(0x0000, 0xabcd, 255, { 255, 255, 255, 255, 255, 255, 255 }),
+            u"USB#VID_0000&PID_ABCD#255-255.255.255.255.255.255.255",
+            u"USBROOT(254)#USB(255)#USB(255)#USB(255)#USB(255)#USB(255)#USB(255)#USB(255)" },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DevicePathOf(c.printer), c.path);
@@ -110,10 +114,10 @@ TEST(UsbDevicePaths, PathsAndLocations)
         ASSERT_TRUE(parsed.has_value());
         EXPECT_EQ(*parsed, c.printer);
     }
-    for (std::u16string_view bad :
-         {u"", u"USB#VID_1A2B&PID_0C3D#", u"USB#VID_1A2B&PID_0C3D#1", u"USB#VID_1A2B&PID_0C3D#1-", u"usb#vid_1a2b&pid_0c3d#1-4",
-          u"USB#VID_1A2B&PID_0C3D#1-4.", u"USB#VID_1A2B&PID_0C3D#256-4", u"USB#VID_1A2B&PID_0C3D#1-4#X",
-          u"USB#VID_1A2G&PID_0C3D#1-4", u"\\\\?\\USB#VID_1A2B&PID_0C3D#5&1A2B3C&0&4#{A5DCBF10}"})
+    for (std::u16string_view bad : { u"", u"USB#VID_1A2B&PID_0C3D#", u"USB#VID_1A2B&PID_0C3D#1",
+             u"USB#VID_1A2B&PID_0C3D#1-", u"usb#vid_1a2b&pid_0c3d#1-4", u"USB#VID_1A2B&PID_0C3D#1-4.",
+             u"USB#VID_1A2B&PID_0C3D#256-4", u"USB#VID_1A2B&PID_0C3D#1-4#X", u"USB#VID_1A2G&PID_0C3D#1-4",
+             u"\\\\?\\USB#VID_1A2B&PID_0C3D#5&1A2B3C&0&4#{A5DCBF10}" })
         EXPECT_FALSE(ParseDevicePath(bad).has_value()) << std::string(bad.begin(), bad.end());
 }
 
@@ -137,9 +141,9 @@ TEST(UsbDevicePaths, DeviceIdReplies)
     EXPECT_EQ(DeviceIdFromReply(overlong.data(), overlong.size()), "");
     EXPECT_EQ(DeviceIdFromReply(big.data(), 1), "");
 
-    EXPECT_EQ(DeviceIdField(id, {"MDL", "MODEL"}), "LP 200");
-    EXPECT_EQ(DeviceIdField("MANUFACTURER:M; MODEL:Long;", {"MDL", "MODEL"}), "Long");
-    EXPECT_EQ(DeviceIdField("MFG:M;", {"MDL", "MODEL"}), "");
+    EXPECT_EQ(DeviceIdField(id, { "MDL", "MODEL" }), "LP 200");
+    EXPECT_EQ(DeviceIdField("MANUFACTURER:M; MODEL:Long;", { "MDL", "MODEL" }), "Long");
+    EXPECT_EQ(DeviceIdField("MFG:M;", { "MDL", "MODEL" }), "");
 }
 
 TEST(UsbModels, MatchingByIdsInThePath)
@@ -163,7 +167,7 @@ TEST(UsbDiscoveryScan, FoundListFollowsTheBus)
 
     const std::u16string first = host->Plug(kFirst);
     const std::u16string second = host->Plug(kSecond);
-    host->Plug(PrinterAt(0x9999, 0x0C3D, 1, {5})); // no row: not one of ours
+    host->Plug(PrinterAt(0x9999, 0x0C3D, 1, { 5 })); // no row: not one of ours
     EXPECT_EQ(discovery.ScanUsbPrinters(), 2);
     std::vector<UsbPrinterInfo> found = discovery.FoundList();
     ASSERT_EQ(found.size(), 2u);
@@ -212,12 +216,12 @@ TEST(UsbDiscoveryScan, BuiltInModelsAreRecognisedAsThemselves)
     };
     uint8_t bus = 1;
     for (const UsbModelRow& row : table)
-        host->Plug(PrinterAt(hexOf(row.vendorId), hexOf(row.productId), bus++, {1}));
+        host->Plug(PrinterAt(hexOf(row.vendorId), hexOf(row.productId), bus++, { 1 }));
     // A known vendor's unknown product, and a known product id of another vendor.
     const uint16_t knownVendor = hexOf(table[0].vendorId);
     const uint16_t knownProduct = hexOf(table[0].productId);
-    host->Plug(PrinterAt(knownVendor, 0xFFFE, bus++, {1}));
-    host->Plug(PrinterAt(0x0001, knownProduct, bus++, {1}));
+    host->Plug(PrinterAt(knownVendor, 0xFFFE, bus++, { 1 }));
+    host->Plug(PrinterAt(0x0001, knownProduct, bus++, { 1 }));
 
     ASSERT_EQ(discovery.ScanUsbPrinters(), static_cast<int>(table.size()));
     const std::vector<UsbPrinterInfo> found = discovery.FoundList();
@@ -243,7 +247,7 @@ TEST(UsbDiscoveryScan, PrinterNamesItselfWhereTheTableHasNoName)
 {
     auto host = std::make_shared<FakeUsbHost>();
     UsbDiscovery discovery(host, kTestTable);
-    host->Plug(PrinterAt(0x5E6F, 0x0001, 2, {1}), "MFG:Maker Two;MDL:LX_9^B;CMD:X;");
+    host->Plug(PrinterAt(0x5E6F, 0x0001, 2, { 1 }), "MFG:Maker Two;MDL:LX_9^B;CMD:X;");
     host->Plug(kFirst, "MFG:Other;MDL:Not read;");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(discovery.ScanUsbPrinters(), 2);
@@ -259,7 +263,7 @@ TEST(UsbDiscoveryReports, RecordLayoutAtItsOffsets)
     auto host = std::make_shared<FakeUsbHost>();
     UsbDiscovery discovery(host, kTestTable);
     DiscoveryReports reports;
-    host->Plug(PrinterAt(0x1A2B, 0x0C3E, 7, {9, 11}));
+    host->Plug(PrinterAt(0x1A2B, 0x0C3E, 7, { 9, 11 }));
     discovery.Start(&reports, &DiscoveryReports::Callback);
     ASSERT_TRUE(reports.WaitFor([](const auto& r) { return r.count == 1; }));
     discovery.End();
@@ -268,8 +272,8 @@ TEST(UsbDiscoveryReports, RecordLayoutAtItsOffsets)
     uint8_t bytes[sizeof(UsbPrinterInfo)];
     std::memcpy(bytes, &record, sizeof bytes);
     auto int32At = [&](size_t offset) {
-        return static_cast<int32_t>(bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
-                                    static_cast<uint32_t>(bytes[offset + 3]) << 24);
+        return static_cast<int32_t>(bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16
+            | static_cast<uint32_t>(bytes[offset + 3]) << 24);
     };
     auto textAt = [&](size_t offset, size_t units) {
         std::u16string text;
@@ -320,9 +324,8 @@ TEST(UsbDiscoveryReports, PlugUnplugAndNone)
     ASSERT_NE(array, nullptr);
 
     host->Unplug(kFirst);
-    ASSERT_TRUE(reports.WaitFor([](const auto& r) {
-        return r.count == 1 && Text(r.records[0].devicePath) == u"USB#VID_1A2B&PID_0C3D#1-2.3";
-    }));
+    ASSERT_TRUE(reports.WaitFor(
+        [](const auto& r) { return r.count == 1 && Text(r.records[0].devicePath) == u"USB#VID_1A2B&PID_0C3D#1-2.3"; }));
     const UsbPrinterInfo* single = reports.Last().pointer;
 
     // All gone: count 0 with the array of the last cycle that had printers,
@@ -343,7 +346,7 @@ TEST(UsbDiscoveryReports, CadenceAndEnd)
     discovery.Start(&reports, &DiscoveryReports::Callback);
     std::this_thread::sleep_for(1s);
     const size_t inOneSecond = reports.Count();
-    EXPECT_GE(inOneSecond, 3u);  // loose: a loaded machine is slow
+    EXPECT_GE(inOneSecond, 3u); // loose: a loaded machine is slow
     EXPECT_LE(inOneSecond, 12u); // never faster than one per 100 ms
 
     // End: at most the cycle under way still reports, then none.

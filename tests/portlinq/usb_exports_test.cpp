@@ -40,8 +40,8 @@ FakeUsbHost& Bus()
 struct PluggedPrinter {
     PluggedPrinter()
     {
-        static std::atomic<int> nextBus{1};
-        port = PrinterAt(0xF0E1, 0x1002, static_cast<uint8_t>(nextBus++), {3});
+        static std::atomic<int> nextBus { 1 };
+        port = PrinterAt(0xF0E1, 0x1002, static_cast<uint8_t>(nextBus++), { 3 });
         path = Bus().Plug(port);
         listed = Eventually([&] { return ProcessUsbDiscovery().IsListed(path); });
     }
@@ -65,7 +65,10 @@ struct PluggedPrinter {
     std::unique_ptr<PrinterPeer> peer;
 };
 
-std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string Text(const Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
 
 size_t LinkLostCount(const CallbackRecorder& recorder)
 {
@@ -75,8 +78,11 @@ size_t LinkLostCount(const CallbackRecorder& recorder)
     return count;
 }
 
-std::atomic<int> g_firstOpenerReports{0};
-void FirstOpenerCallback(ConnectionHandle, intptr_t, uint32_t, int32_t, const uint8_t*) { ++g_firstOpenerReports; }
+std::atomic<int> g_firstOpenerReports { 0 };
+void FirstOpenerCallback(ConnectionHandle, intptr_t, uint32_t, int32_t, const uint8_t*)
+{
+    ++g_firstOpenerReports;
+}
 
 } // namespace
 
@@ -90,7 +96,7 @@ TEST(UsbExports, JobsAnswersAndDownloadsThroughThePrinterPeer)
     ASSERT_GE(handle, 0);
     PrinterPeer& peer = *printer.peer;
     // The firmware report is gathered up to an empty frame.
-    peer.AnswerLine("DIAGNOSTIC REPORT 128", {BinaryFrame(128, "V2.31"s), BinaryFrame(128, "")});
+    peer.AnswerLine("DIAGNOSTIC REPORT 128", { BinaryFrame(128, "V2.31"s), BinaryFrame(128, "") });
 
     const std::string job = "SIZE 60 mm,40 mm\r\n" + std::string(2500, '\x55') + "\r\nPRINT 1,1\r\n";
     EXPECT_EQ(QVZ_SendCmd(handle, 0, CMD_INTERFACE_USB, nullptr, 0), 0);
@@ -116,7 +122,7 @@ TEST(UsbExports, JobsAnswersAndDownloadsThroughThePrinterPeer)
     EXPECT_EQ(recorder.Reports()[1].tagOrUser, reinterpret_cast<intptr_t>(&owner));
     EXPECT_EQ(recorder.Reports()[1].code(), CB_LABEL_PRINTED);
 
-    peer.SetDownloadScript({.chunkSize = 4096});
+    peer.SetDownloadScript({ .chunkSize = 4096 });
     Bytes data(10000);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<uint8_t>(i * 7);
@@ -165,14 +171,14 @@ TEST(UsbExports, ReopeningHandsReportsToTheNewestOpener)
 // the download's time-out, and the connection is gone.
 TEST(UsbExports, UnplugMidJobGivesOneLinkLostReport)
 {
-    for (const bool transfersEnd : {true, false}) {
+    for (const bool transfersEnd : { true, false }) {
         SCOPED_TRACE(transfersEnd ? "transfers end" : "only discovery notices");
         CallbackRecorder recorder;
         PluggedPrinter printer;
         ASSERT_TRUE(printer.listed);
         const ConnectionHandle handle = printer.OpenWithPeer();
         ASSERT_GE(handle, 0);
-        printer.peer->SetDownloadScript({.chunkSize = 1000, .silentAfterSlice = 2});
+        printer.peer->SetDownloadScript({ .chunkSize = 1000, .silentAfterSlice = 2 });
         Bytes data(5000, 0x42);
         char name[] = "font.ttf";
         QVZ_DownloadEx(handle, 1, name, data.data(), static_cast<int>(data.size()), 1000, 0);
@@ -190,8 +196,8 @@ TEST(UsbExports, UnplugMidJobGivesOneLinkLostReport)
         EXPECT_EQ(LinkLostCount(recorder), 1u);
         // The waiting download ends with one time-out report, after the loss.
         const std::vector<Report> reports = recorder.Reports();
-        const auto lostAt = std::find_if(reports.begin(), reports.end(),
-                                         [](const Report& r) { return r.codeAndLength == LINK_LOST_REPORT; });
+        const auto lostAt = std::find_if(
+            reports.begin(), reports.end(), [](const Report& r) { return r.codeAndLength == LINK_LOST_REPORT; });
         ASSERT_NE(lostAt, reports.end());
         ASSERT_EQ(reports.end() - lostAt, 2);
         EXPECT_EQ(lostAt[1].tagOrUser, 1);
@@ -211,7 +217,7 @@ TEST(UsbExports, PrintersThatCannotBeOpened)
     EXPECT_EQ(QVZ_CheckUsbLink(printer.path.c_str()), 0);
     EXPECT_EQ(QVZ_CloseUsb(printer.path.c_str()), -1);
 
-    const std::u16string unplugged = DevicePathOf(PrinterAt(0xF0E1, 0x1002, 250, {1}));
+    const std::u16string unplugged = DevicePathOf(PrinterAt(0xF0E1, 0x1002, 250, { 1 }));
     EXPECT_EQ(QVZ_OpenUsb(unplugged.c_str(), &CallbackRecorder::Callback), -1);
     EXPECT_EQ(QVZ_OpenUsb(u"\\\\?\\usb#vid_f0e1&pid_1002#5&2c1a&0&3#{a5dcbf10}", &CallbackRecorder::Callback), -1);
     EXPECT_EQ(QVZ_OpenUsb(nullptr, &CallbackRecorder::Callback), -1);

@@ -32,8 +32,11 @@ void CountLinkLost(ConnectionHandle handle, intptr_t, uint32_t codeAndLength, in
     }
 }
 
-std::atomic<int> g_discoveryReports{0};
-void CountDiscovery(void*, int*, UsbPrinterInfo*) { ++g_discoveryReports; }
+std::atomic<int> g_discoveryReports { 0 };
+void CountDiscovery(void*, int*, UsbPrinterInfo*)
+{
+    ++g_discoveryReports;
+}
 
 } // namespace
 
@@ -45,14 +48,14 @@ TEST(UsbStress, PlugOpenQueueAndUnplugFromSeveralThreads)
 
     constexpr int kWorkers = 3;
     constexpr int kRounds = 12;
-    std::atomic<bool> done{false};
-    std::atomic<int> failures{0};
+    std::atomic<bool> done { false };
+    std::atomic<int> failures { 0 };
     std::vector<ConnectionHandle> opened[kWorkers];
 
     auto worker = [&](int index) {
         for (int round = 0; round < kRounds; ++round) {
-            const UsbPrinterPort port = PrinterAt(0xF0E1, 0x1003, static_cast<uint8_t>(10 + index),
-                                                  {static_cast<uint8_t>(round + 1)});
+            const UsbPrinterPort port
+                = PrinterAt(0xF0E1, 0x1003, static_cast<uint8_t>(10 + index), { static_cast<uint8_t>(round + 1) });
             const std::u16string path = bus->Plug(port);
             if (!Eventually([&] { return ProcessUsbDiscovery().IsListed(path); })) {
                 ++failures;
@@ -103,7 +106,7 @@ TEST(UsbStress, PlugOpenQueueAndUnplugFromSeveralThreads)
         }
     };
 
-    std::thread meddlers[] = {std::thread(meddler), std::thread(meddler)};
+    std::thread meddlers[] = { std::thread(meddler), std::thread(meddler) };
     std::vector<std::thread> workers;
     for (int i = 0; i < kWorkers; ++i)
         workers.emplace_back(worker, i);

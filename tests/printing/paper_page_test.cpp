@@ -45,8 +45,7 @@ const std::vector<PaperCase>& PaperCases()
     static const std::vector<PaperCase> cases = {
         { "a fraction is cut on opening", 72.6f, 76, 0, nullptr, "72", "76", true, 14, { 72, 72, 72, 76, 76 } },
         { "a preset opens chosen", 100, 50, 0, nullptr, "100", "50", false, 9, { 100, 100, 100, 50, 50 } },
-        { "another size opens as the user's", 101, 50, 0, nullptr, "101", "50", true, 14,
-            { 101, 101, 101, 50, 50 } },
+        { "another size opens as the user's", 101, 50, 0, nullptr, "101", "50", true, 14, { 101, 101, 101, 50, 50 } },
         { "landscape width held to the widest paper", 101, 50, 1,
             [](CDlgChildPage& page) { Type(page.WidthField(), QStringLiteral("120")); }, "115", "50", true, 14,
             { 115, 115, 115, 50, 50 } },
@@ -66,9 +65,8 @@ const std::vector<PaperCase>& PaperCases()
         { "a preset chosen fills and locks the fields, a tall one held", 101, 50, 0,
             [](CDlgChildPage& page) { Choose(page.findChild<QComboBox*>(QStringLiteral("idc_1030")), 13); }, "104",
             "115", false, 13, { 104, 104, 104, 115, 115 } },
-        { "landscape radio cuts the width", 120, 50, 0,
-            [](CDlgChildPage& page) { ClickBox(Radio(page, 3016)); }, "115", "50", true,
-            14, { 115, 115, 115, 50, 50 } },
+        { "landscape radio cuts the width", 120, 50, 0, [](CDlgChildPage& page) { ClickBox(Radio(page, 3016)); }, "115",
+            "50", true, 14, { 115, 115, 115, 50, 50 } },
     };
     return cases;
 }

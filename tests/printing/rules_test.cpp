@@ -30,8 +30,8 @@ void RulesTest::layoutFillsTheSheet_data()
     QTest::addColumn<QList<float>>("expected");
 
     PageAttribBlock twoAcross = Sheet(100, 60, 1, 2);
-    QTest::newRow("two columns fill the width") << twoAcross << true << true << int(LAYOUT_LOAD)
-                                               << QList<float> { 50, 60, 0, 0, 0, 0 };
+    QTest::newRow("two columns fill the width")
+        << twoAcross << true << true << int(LAYOUT_LOAD) << QList<float> { 50, 60, 0, 0, 0, 0 };
     PageAttribBlock withGap = twoAcross;
     withGap.LeftDis = withGap.RightDis = 2;
     withGap.ColsSpace = 4;
@@ -97,8 +97,8 @@ void RulesTest::presetsAndResolution()
     QVERIFY(SplitPaperPreset(QStringLiteral("104×150"), width, height));
     QCOMPARE(width + QLatin1Char('/') + height, QStringLiteral("104/150"));
     QVERIFY(!SplitPaperPreset(QStringLiteral("104x150"), width, height));
-    const QList<QPair<int, int>> dpis = { { 0, 0 }, { 203, 0 }, { 244, 0 }, { 245, 1 }, { 300, 1 }, { 344, 1 },
-        { 345, 2 }, { 600, 2 } };
+    const QList<QPair<int, int>> dpis
+        = { { 0, 0 }, { 203, 0 }, { 244, 0 }, { 245, 1 }, { 300, 1 }, { 344, 1 }, { 345, 2 }, { 600, 2 } };
     for (const auto& [dpi, index] : dpis)
         QCOMPARE(DpiIndex(dpi), index);
     QCOMPARE(DpiOfIndex(0), 200);

@@ -127,22 +127,42 @@ void DataSourcePageTest::scenario()
         bool deleteEnabled;
     };
     const Step steps[] = {
-        { "empty component", [] { }, Texts({}), 0, -1, -1, false },
+        { "empty component", [] {}, Texts({}), 0, -1, -1, false },
         { "serial on the new row", [&] { ChooseKind(page, DSKIND_SERIAL); }, Texts({ 13 }), 0, 6, 13, false },
         { "new row selected", [&] { ClickRow(page, 1); }, Texts({ 13 }), 1, -1, -1, false },
         { "date appended", [&] { ChooseKind(page, DSKIND_DATE); }, Texts({ 13, 9 }), 1, 2, 9, true },
-        { "up on the first", [&] { ClickRow(page, 0); QTest::mouseClick(page->UpButton(), Qt::LeftButton); },
+        { "up on the first",
+            [&] {
+                ClickRow(page, 0);
+                QTest::mouseClick(page->UpButton(), Qt::LeftButton);
+            },
             Texts({ 13, 9 }), 0, 6, 13, true },
-        { "down on the last", [&] { ClickRow(page, 1); QTest::mouseClick(page->DownButton(), Qt::LeftButton); },
+        { "down on the last",
+            [&] {
+                ClickRow(page, 1);
+                QTest::mouseClick(page->DownButton(), Qt::LeftButton);
+            },
             Texts({ 13, 9 }), 1, 2, 9, true },
-        { "down moves, the row stays", [&] { ClickRow(page, 0); QTest::mouseClick(page->DownButton(), Qt::LeftButton); },
+        { "down moves, the row stays",
+            [&] {
+                ClickRow(page, 0);
+                QTest::mouseClick(page->DownButton(), Qt::LeftButton);
+            },
             Texts({ 9, 13 }), 0, 2, 9, true },
         { "kind change", [&] { ChooseKind(page, DSKIND_SCREEN); }, Texts({ 7, 13 }), 0, 0, 7, true },
-        { "up moves", [&] { ClickRow(page, 1); QTest::mouseClick(page->UpButton(), Qt::LeftButton); },
+        { "up moves",
+            [&] {
+                ClickRow(page, 1);
+                QTest::mouseClick(page->UpButton(), Qt::LeftButton);
+            },
             Texts({ 13, 7 }), 1, 0, 7, true },
-        { "delete keeps the row", [&] { QTest::mouseClick(page->DeleteButton(), Qt::LeftButton); },
-            Texts({ 13 }), 1, -1, -1, false },
-        { "delete disabled with one", [&] { ClickRow(page, 0); QTest::mouseClick(page->DeleteButton(), Qt::LeftButton); },
+        { "delete keeps the row", [&] { QTest::mouseClick(page->DeleteButton(), Qt::LeftButton); }, Texts({ 13 }), 1,
+            -1, -1, false },
+        { "delete disabled with one",
+            [&] {
+                ClickRow(page, 0);
+                QTest::mouseClick(page->DeleteButton(), Qt::LeftButton);
+            },
             Texts({ 13 }), 0, 6, 13, false },
     };
     for (const Step& step : steps) {
@@ -226,7 +246,8 @@ void DataSourcePageTest::kindChangeGivesAFreshSubRecord()
     QCOMPARE(changed.Kind(), to);
     const DataSource fresh = Fresh(to);
     QVERIFY(changed.SubRecordBytes().size() == fresh.SubRecordBytes().size());
-    QVERIFY(std::memcmp(changed.SubRecordBytes().data(), fresh.SubRecordBytes().data(), fresh.SubRecordBytes().size()) == 0);
+    QVERIFY(std::memcmp(changed.SubRecordBytes().data(), fresh.SubRecordBytes().data(), fresh.SubRecordBytes().size())
+        == 0);
     QCOMPARE(ReadWideField(changed.Record().ObjContent),
         to == DSKIND_SCREEN ? QStringLiteral("样本文本 工") : QStringLiteral("before"));
     QCOMPARE(ReadWideField(changed.Record().Prefix), QStringLiteral("P"));
@@ -280,11 +301,20 @@ void DataSourcePageTest::panelFollowsTheSelectionAcrossChanges()
     int written = 0;
     // After each change of the list the panel edits the source now selected.
     const std::function<void()> changes[] = {
-        [&] { ClickRow(page, 2); ChooseKind(page, DSKIND_DATE); },     // appended: the list grew
-        [&] { ClickRow(page, 0); QTest::mouseClick(page->DownButton(), Qt::LeftButton); },
+        [&] {
+            ClickRow(page, 2);
+            ChooseKind(page, DSKIND_DATE);
+        }, // appended: the list grew
+        [&] {
+            ClickRow(page, 0);
+            QTest::mouseClick(page->DownButton(), Qt::LeftButton);
+        },
         [&] { ChooseKind(page, DSKIND_KEYBOARD); },
         [&] { QTest::mouseClick(page->DeleteButton(), Qt::LeftButton); },
-        [&] { ClickRow(page, 1); QTest::mouseClick(page->DeleteButton(), Qt::LeftButton); }, // the last source
+        [&] {
+            ClickRow(page, 1);
+            QTest::mouseClick(page->DeleteButton(), Qt::LeftButton);
+        }, // the last source
         [&] { ClickRow(page, 0); },
     };
     for (const auto& change : changes) {

@@ -42,8 +42,8 @@ QByteArray Bytes(const DataSource& source)
 // The data-source page over an empty text manager holding sources; the first
 // source is selected and its page shown.
 struct PageOn {
-    explicit PageOn(DataSourceList sources, std::vector<DbConnectionRecord> connections = {},
-        ComponentManagerList referable = {})
+    explicit PageOn(
+        DataSourceList sources, std::vector<DbConnectionRecord> connections = {}, ComponentManagerList referable = {})
     {
         manager.GetDataSourceList() = std::move(sources);
         page.SetAdoAccessorList(connections);
@@ -309,7 +309,8 @@ void KindPagesTest::offsets()
     QCOMPARE(edit->text(), QStringLiteral("0"));
     edit->selectAll();
     QTest::keyClicks(edit, typed);
-    const int32_t shift = kind == DSKIND_DATE ? on.source().Get<DateStruct>()->Shift : on.source().Get<TimeStruct>()->Shift;
+    const int32_t shift
+        = kind == DSKIND_DATE ? on.source().Get<DateStruct>()->Shift : on.source().Get<TimeStruct>()->Shift;
     QCOMPARE(shift, stored);
     QCOMPARE(edit->text(), shown);
     // The arrows change nothing.
@@ -329,7 +330,7 @@ void KindPagesTest::databaseField()
     struct Case {
         const char* alias;
         const char* field;
-        int connection;     // chosen in the combo
+        int connection; // chosen in the combo
         const char* stored; // DbField after showing
     };
     const Case cases[] = {

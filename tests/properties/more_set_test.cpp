@@ -74,8 +74,8 @@ void MoreSetTest::caseBoxesAreExclusive()
     DataSourceRecord upper = Zeroed();
     upper.Upper = 1;
     DataSourceRecord none = Zeroed();
-    for (auto [r, upperBox, lowerBox] : { std::tuple { &both, false, true }, std::tuple { &upper, true, false },
-             std::tuple { &none, false, false } }) {
+    for (auto [r, upperBox, lowerBox] :
+        { std::tuple { &both, false, true }, std::tuple { &upper, true, false }, std::tuple { &none, false, false } }) {
         p.panel.SetRecord(r);
         QCOMPARE(p.find<QCheckBox>(1032)->isChecked(), upperBox);
         QCOMPARE(p.find<QCheckBox>(1033)->isChecked(), lowerBox);
@@ -93,12 +93,24 @@ void MoreSetTest::fields_data()
     QTest::newRow("prefix cut to 15") << 0 << 1035 << longText << "Prefix" << longText.left(15);
     QTest::newRow("suffix cut to 15") << 0 << 1034 << longText << "Suffix" << longText.left(15);
     QTest::newRow("fill cut to 9") << 5 << 1039 << longText << "FillChar" << longText.left(9);
-    QTest::newRow("count with a letter") << 3 << 1030 << "5x" << "CutLeftCharCount" << "5";
-    QTest::newRow("empty count") << 3 << 1025 << "" << "CutRightCharCount" << "0";
-    QTest::newRow("negative count") << 3 << 1027 << "-3" << "ReserveLeftCharCount" << "-3";
-    QTest::newRow("count of 12 characters") << 3 << 1029 << "123456789012" << "ReserveRightCharCount" << "123456789";
-    QTest::newRow("maximum") << 4 << 1043 << "12" << "MaxCapacity" << "12";
-    QTest::newRow("minimum") << 5 << 1041 << "8" << "MinCapacity" << "8";
+    QTest::newRow("count with a letter") << 3 << 1030 << "5x"
+                                         << "CutLeftCharCount"
+                                         << "5";
+    QTest::newRow("empty count") << 3 << 1025 << ""
+                                 << "CutRightCharCount"
+                                 << "0";
+    QTest::newRow("negative count") << 3 << 1027 << "-3"
+                                    << "ReserveLeftCharCount"
+                                    << "-3";
+    QTest::newRow("count of 12 characters") << 3 << 1029 << "123456789012"
+                                            << "ReserveRightCharCount"
+                                            << "123456789";
+    QTest::newRow("maximum") << 4 << 1043 << "12"
+                             << "MaxCapacity"
+                             << "12";
+    QTest::newRow("minimum") << 5 << 1041 << "8"
+                             << "MinCapacity"
+                             << "8";
 }
 
 void MoreSetTest::fields()

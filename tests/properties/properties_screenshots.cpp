@@ -40,7 +40,9 @@ bool Shoot(const QString& language)
     sources.clear();
     for (int kind = DSKIND_SCREEN; kind <= DSKIND_KEYBOARD; ++kind)
         sources.emplace_back(kind);
-    WriteWideField(sources[0].Get<ScreenStruct>()->String, QStringLiteral("Lot 42\r\n\x1D" "A"));
+    WriteWideField(sources[0].Get<ScreenStruct>()->String,
+        QStringLiteral("Lot 42\r\n\x1D"
+                       "A"));
     WriteWideField(sources[2].Get<DateStruct>()->DateType, DateFormatEntries()[12]);
     WriteWideField(sources[3].Get<TimeStruct>()->TimeType, TimeFormatEntries()[3]);
     WriteWideField(sources[4].Get<ObjectStruct>()->ObjectName, QStringLiteral("Text1"));
@@ -54,8 +56,8 @@ bool Shoot(const QString& language)
     WriteWideField(sources[1].Record().Prefix, QStringLiteral("No."));
     host.resize(620, 560);
     host.show();
-    const char* names[] = { "screen", "database", "date", "time", "object", "kind12", "serial", "aicode",
-        "keyboard", "spreadsheet" };
+    const char* names[]
+        = { "screen", "database", "date", "time", "object", "kind12", "serial", "aicode", "keyboard", "spreadsheet" };
     for (int row = 0; row < 10; ++row) {
         host.page->List()->setCurrentItem(host.page->List()->topLevelItem(row));
         ok &= Save(host, QStringLiteral("datasource-%1").arg(QString::fromLatin1(names[row])), language);

@@ -148,7 +148,8 @@ void AboutTest::videoOpensOnlyWebAddresses()
 {
     QFETCH(QString, address);
     QFETCH(bool, opens);
-    QSettings(MainWindowSettingsOrganization(), QStringLiteral("Pellanor")).setValue(QStringLiteral("VideoAddress"), address);
+    QSettings(MainWindowSettingsOrganization(), QStringLiteral("Pellanor"))
+        .setValue(QStringLiteral("VideoAddress"), address);
     UrlCatcher catcher;
     ShellFixture shell;
     shell.app->RunCommand(cmd::Video);

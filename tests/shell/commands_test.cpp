@@ -105,17 +105,35 @@ void CommandsTest::commandsReachTheActiveWorkArea()
         int id;
         const char* call;
     } rows[] = {
-        { cmd::Save, "OnSave" }, { cmd::SaveAs, "OnSaveAs" }, { cmd::GenerateTemplate, "OnGeneratePrintTemplate" },
-        { cmd::DownloadTemplate, "OnDownloadTemplate" }, { cmd::PrinterUpgrade, "OnPrinterUpgrade" },
-        { cmd::ComponentOrder, "OnComponentOrder" }, { cmd::PrintVariableOrder, "OnPrintVariableOrder" },
-        { cmd::PageSetup, "OnPageSetup" }, { cmd::DatabaseSettings, "OnDatabaseSettings" }, { cmd::Print, "OnPrint" },
-        { cmd::Cut, "Cut" }, { cmd::Copy, "Copy" }, { cmd::Paste, "Paste" }, { cmd::SelectTool, "SetSelectTool" },
-        { cmd::BarcodeTool, "SetBarcodeTool" }, { cmd::TextTool, "SetTextTool" }, { cmd::LineTool, "SetLineTool" },
-        { cmd::BoxTool, "SetBoxTool" }, { cmd::EllipseTool, "SetEllipseTool" }, { cmd::PictureTool, "SetPictureTool" },
-        { cmd::AlignLeft, "AlignLeft" }, { cmd::AlignRight, "AlignRight" }, { cmd::AlignTop, "AlignTop" },
-        { cmd::AlignBottom, "AlignBottom" }, { cmd::CenterHorizontalPrompt, "CenterVertically" },
-        { cmd::CenterVerticalPrompt, "CenterHorizontally" }, { cmd::SpaceVertically, "SpaceVertically" },
-        { cmd::SpaceHorizontally, "SpaceHorizontally" }, { cmd::ZoomIn, "View(32782)" },
+        { cmd::Save, "OnSave" },
+        { cmd::SaveAs, "OnSaveAs" },
+        { cmd::GenerateTemplate, "OnGeneratePrintTemplate" },
+        { cmd::DownloadTemplate, "OnDownloadTemplate" },
+        { cmd::PrinterUpgrade, "OnPrinterUpgrade" },
+        { cmd::ComponentOrder, "OnComponentOrder" },
+        { cmd::PrintVariableOrder, "OnPrintVariableOrder" },
+        { cmd::PageSetup, "OnPageSetup" },
+        { cmd::DatabaseSettings, "OnDatabaseSettings" },
+        { cmd::Print, "OnPrint" },
+        { cmd::Cut, "Cut" },
+        { cmd::Copy, "Copy" },
+        { cmd::Paste, "Paste" },
+        { cmd::SelectTool, "SetSelectTool" },
+        { cmd::BarcodeTool, "SetBarcodeTool" },
+        { cmd::TextTool, "SetTextTool" },
+        { cmd::LineTool, "SetLineTool" },
+        { cmd::BoxTool, "SetBoxTool" },
+        { cmd::EllipseTool, "SetEllipseTool" },
+        { cmd::PictureTool, "SetPictureTool" },
+        { cmd::AlignLeft, "AlignLeft" },
+        { cmd::AlignRight, "AlignRight" },
+        { cmd::AlignTop, "AlignTop" },
+        { cmd::AlignBottom, "AlignBottom" },
+        { cmd::CenterHorizontalPrompt, "CenterVertically" },
+        { cmd::CenterVerticalPrompt, "CenterHorizontally" },
+        { cmd::SpaceVertically, "SpaceVertically" },
+        { cmd::SpaceHorizontally, "SpaceHorizontally" },
+        { cmd::ZoomIn, "View(32782)" },
         { cmd::RotateRight1, "View(32899)" },
     };
     // Without a work area nothing is called.
@@ -158,8 +176,9 @@ void CommandsTest::styleButtonsTurnOverOnEveryLabel()
     QVERIFY(!bold->isChecked());
     shell.frame->Action(cmd::Italic)->trigger();
     shell.frame->Action(cmd::Underline)->trigger();
-    QCOMPARE(CallLog(), (QStringList { QStringLiteral("a:SetBold(1)"), QStringLiteral("a:SetBold(0)"),
-                            QStringLiteral("a:SetItalic(1)"), QStringLiteral("a:SetUnderline(1)") }));
+    QCOMPARE(CallLog(),
+        (QStringList { QStringLiteral("a:SetBold(1)"), QStringLiteral("a:SetBold(0)"), QStringLiteral("a:SetItalic(1)"),
+            QStringLiteral("a:SetUnderline(1)") }));
     QVERIFY(shell.frame->Action(cmd::Italic)->isChecked());
 }
 
@@ -198,8 +217,8 @@ void CommandsTest::ctrlKeys()
         return false;
     };
     RecordingWorkArea* area = workArea ? shell.AddWorkArea(QStringLiteral("a")) : nullptr;
-    QWidget* target = fontBox || !area ? static_cast<QWidget*>(shell.frame->FontNameCombo()->lineEdit())
-                                       : area->labelView;
+    QWidget* target
+        = fontBox || !area ? static_cast<QWidget*>(shell.frame->FontNameCombo()->lineEdit()) : area->labelView;
     QDialog dialog(shell.frame);
     if (modal) {
         dialog.setWindowModality(Qt::ApplicationModal);
@@ -342,7 +361,8 @@ void CommandsTest::labelAndTemplateTitlesCountApart()
         for (int i = 0; i < shell.ChildCount(); ++i)
             titles << shell.Area(i)->title;
         const QString label = language == QLatin1String("Chinese") ? QStringLiteral("标签") : QStringLiteral("Label");
-        QCOMPARE(titles, (QStringList { label + u'1', QStringLiteral("打印模板1"), label + u'2', QStringLiteral("打印模板2") }));
+        QCOMPARE(titles,
+            (QStringList { label + u'1', QStringLiteral("打印模板1"), label + u'2', QStringLiteral("打印模板2") }));
         QVERIFY(CallLog().contains(QStringLiteral("打印模板1:SetPrintTemplate(1)")));
         QVERIFY(CallLog().contains(QStringLiteral("打印模板2:SetPrintTemplate(1)")));
     }
@@ -418,8 +438,9 @@ void CommandsTest::droppedLabelFilesOpenInDropOrder()
         if (call.contains(QLatin1String("OpenLabelFile(")))
             opened << call.section(QLatin1String("OpenLabelFile("), 1).chopped(3);
     }
-    QCOMPARE(opened, (QStringList { folder.filePath(QStringLiteral("a.pvb")), folder.filePath(QStringLiteral("b.tar.pvx")),
-                         folder.filePath(QStringLiteral("C.PvB")), longPath }));
+    QCOMPARE(opened,
+        (QStringList { folder.filePath(QStringLiteral("a.pvb")), folder.filePath(QStringLiteral("b.tar.pvx")),
+            folder.filePath(QStringLiteral("C.PvB")), longPath }));
     QVERIFY(CallLog().filter(QStringLiteral(",0)")).size() == 4);
     QCOMPARE(shell.ChildCount(), 1);
 }

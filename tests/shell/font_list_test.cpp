@@ -34,8 +34,8 @@ LOGFONTW Font(const QString& face, int height, int weight)
     return font;
 }
 
-const QStringList kStandard { "4", "5", "6", "7", "8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24",
-    "26", "28", "36", "48", "72" };
+const QStringList kStandard { "4", "5", "6", "7", "8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26",
+    "28", "36", "48", "72" };
 
 } // namespace
 
@@ -80,8 +80,8 @@ void FontListTest::sizesForFonts_data()
     QTest::addColumn<QStringList>("shown");
     QTest::newRow("24 dots at 203 dpi") << 1 << 24 << 203
                                         << QStringList { "8", "17", "25", "34", "42", "51", "59", "68", "76", "85" };
-    QTest::newRow("12 dots at 300 dpi")
-        << 1 << 12 << 300 << QStringList { "2", "5", "8", "11", "14", "17", "19", "22", "25", "28" };
+    QTest::newRow("12 dots at 300 dpi") << 1 << 12 << 300
+                                        << QStringList { "2", "5", "8", "11", "14", "17", "19", "22", "25", "28" };
     QTest::newRow("TrueType") << 0 << 24 << 203 << kStandard;
     QTest::newRow("dpi 0") << 1 << 24 << 0 << kStandard;
     QTest::newRow("dpi negative") << 1 << 24 << -203 << kStandard;

@@ -78,8 +78,8 @@ void MainFrameTest::menusCarryTheSameItemsInBothLanguages_data()
         { 57664, "关于(&H)/关于 Pellanor(&A)...", "About(&H)/About Pellanor(&A)...", false },
     };
     for (const auto& row : rows)
-        QTest::newRow(QByteArray::number(row.id)) << row.id << QString::fromUtf8(row.chinese)
-                                                  << QString::fromUtf8(row.english) << row.needsDocument;
+        QTest::newRow(QByteArray::number(row.id))
+            << row.id << QString::fromUtf8(row.chinese) << QString::fromUtf8(row.english) << row.needsDocument;
 }
 
 void MainFrameTest::menusCarryTheSameItemsInBothLanguages()
@@ -142,9 +142,9 @@ void MainFrameTest::promptsFollowTheLanguageName_data()
         { "English", 12345, "", "", "" },
     };
     for (const auto& row : rows)
-        QTest::addRow("%s-%d", row.language, row.id) << QString::fromUtf8(row.language) << row.id
-                                                     << QString::fromUtf8(row.prompt) << QString::fromUtf8(row.status)
-                                                     << QString::fromUtf8(row.tip);
+        QTest::addRow("%s-%d", row.language, row.id)
+            << QString::fromUtf8(row.language) << row.id << QString::fromUtf8(row.prompt)
+            << QString::fromUtf8(row.status) << QString::fromUtf8(row.tip);
 }
 
 void MainFrameTest::promptsFollowTheLanguageName()

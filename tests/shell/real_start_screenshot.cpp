@@ -61,6 +61,7 @@ int main(int argc, char** argv)
 {
     QGuiApplication application(argc, argv);
     QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-    const bool ok = Shoot(QStringLiteral("zh_CN.UTF-8"), QStringLiteral("zh")) && Shoot(QStringLiteral("en_US.UTF-8"), QStringLiteral("en"));
+    const bool ok = Shoot(QStringLiteral("zh_CN.UTF-8"), QStringLiteral("zh"))
+        && Shoot(QStringLiteral("en_US.UTF-8"), QStringLiteral("en"));
     return ok ? 0 : 1;
 }

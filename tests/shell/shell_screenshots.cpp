@@ -75,6 +75,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-    const bool ok = Render(QStringLiteral("Chinese"), QStringLiteral("zh")) && Render(QStringLiteral("English"), QStringLiteral("en"));
+    const bool ok = Render(QStringLiteral("Chinese"), QStringLiteral("zh"))
+        && Render(QStringLiteral("English"), QStringLiteral("en"));
     return ok ? 0 : 1;
 }

@@ -17,8 +17,7 @@ QStringList& CallLog()
     return log;
 }
 
-RecordingWorkArea::RecordingWorkArea(QWidget* parent)
-    : CWorkAreaBase(parent)
+RecordingWorkArea::RecordingWorkArea(QWidget* parent) : CWorkAreaBase(parent)
 {
     auto* layout = new QVBoxLayout(this);
     labelView = new QLineEdit(this);

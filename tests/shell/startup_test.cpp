@@ -69,12 +69,18 @@ void StartupTest::languageFollowsTheLocale_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("language");
-    QTest::newRow("China") << "zh_CN" << "Chinese";
-    QTest::newRow("Taiwan") << "zh_TW" << "English";
-    QTest::newRow("Hong Kong") << "zh_HK" << "English";
-    QTest::newRow("Singapore") << "zh_SG" << "English";
-    QTest::newRow("United States") << "en_US" << "English";
-    QTest::newRow("C") << "C" << "English";
+    QTest::newRow("China") << "zh_CN"
+                           << "Chinese";
+    QTest::newRow("Taiwan") << "zh_TW"
+                            << "English";
+    QTest::newRow("Hong Kong") << "zh_HK"
+                               << "English";
+    QTest::newRow("Singapore") << "zh_SG"
+                               << "English";
+    QTest::newRow("United States") << "en_US"
+                                   << "English";
+    QTest::newRow("C") << "C"
+                       << "English";
 }
 
 void StartupTest::languageFollowsTheLocale()
@@ -133,20 +139,27 @@ void StartupTest::firstDocument_data()
 
     const QString current = QDir::currentPath();
     QTest::newRow("argument beats the last file")
-        << QStringList { "/labels/a.pvb" } << "/labels/b.pvb" << -1 << true << 0 << "/labels/a.pvb" << "";
+        << QStringList { "/labels/a.pvb" } << "/labels/b.pvb" << -1 << true << 0 << "/labels/a.pvb"
+        << "";
     QTest::newRow("options are no file") << QStringList { "--verbose", "/labels/a.pvb" } << "" << -1 << true << 0
-                                         << "/labels/a.pvb" << "";
-    QTest::newRow("relative argument") << QStringList { "rel.pvx" } << "" << -1 << true << 0
-                                       << current + "/rel.pvx" << "";
-    QTest::newRow("last file") << QStringList {} << "/labels/b.pvb" << -1 << true << 0 << "/labels/b.pvb" << "";
+                                         << "/labels/a.pvb"
+                                         << "";
+    QTest::newRow("relative argument") << QStringList { "rel.pvx" } << "" << -1 << true << 0 << current + "/rel.pvx"
+                                       << "";
+    QTest::newRow("last file") << QStringList {} << "/labels/b.pvb" << -1 << true << 0 << "/labels/b.pvb"
+                               << "";
     // The work area opens it and reports what it cannot read; no welcome.
-    QTest::newRow("missing last file") << QStringList {} << "/no/such/c.pvb" << -1 << true << 0
-                                       << "/no/such/c.pvb" << "";
+    QTest::newRow("missing last file") << QStringList {} << "/no/such/c.pvb" << -1 << true << 0 << "/no/such/c.pvb"
+                                       << "";
     QTest::newRow("welcome: new label") << QStringList {} << "" << 1 << true << 1 << "" << Lang_Text(40203) + "1";
-    QTest::newRow("welcome: open") << QStringList {} << "" << 2 << true << 1 << "" << "";
-    QTest::newRow("welcome: template") << QStringList {} << "" << 3 << true << 1 << "" << "打印模板1";
-    QTest::newRow("welcome: quit") << QStringList {} << "" << 0 << false << 1 << "" << "";
-    QTest::newRow("welcome: Esc, Enter or close box") << QStringList {} << "" << -1 << false << 1 << "" << "";
+    QTest::newRow("welcome: open") << QStringList {} << "" << 2 << true << 1 << ""
+                                   << "";
+    QTest::newRow("welcome: template") << QStringList {} << "" << 3 << true << 1 << ""
+                                       << "打印模板1";
+    QTest::newRow("welcome: quit") << QStringList {} << "" << 0 << false << 1 << ""
+                                   << "";
+    QTest::newRow("welcome: Esc, Enter or close box") << QStringList {} << "" << -1 << false << 1 << ""
+                                                      << "";
 }
 
 void StartupTest::firstDocument()

@@ -54,16 +54,46 @@ void UsbListTest::printerSwitchesTheLanguage_data()
     QTest::addColumn<QString>("firstModel");
     QTest::addColumn<QString>("secondModel");
     QTest::addColumn<QString>("after");
-    QTest::newRow("RV6318 first, English") << true << "English" << "RV6318" << "" << "Chinese";
-    QTest::newRow("RV6319 first, English") << true << "English" << "RV6319" << "X1" << "Chinese";
-    QTest::newRow("RV6318 second") << true << "English" << "X1" << "RV6318" << "English";
-    QTest::newRow("RV6319 second") << true << "English" << "X1" << "RV6319" << "English";
-    QTest::newRow("other model") << true << "English" << "RV6320" << "" << "English";
-    QTest::newRow("model in lower case") << true << "English" << "rv6318" << "" << "English";
-    QTest::newRow("already Chinese") << true << "Chinese" << "RV6318" << "" << "Chinese";
-    QTest::newRow("no language chosen") << true << "" << "RV6318" << "" << "";
-    QTest::newRow("no document window") << false << "English" << "RV6318" << "" << "English";
-    QTest::newRow("no document, Chinese") << false << "Chinese" << "X1" << "" << "Chinese";
+    QTest::newRow("RV6318 first, English") << true << "English"
+                                           << "RV6318"
+                                           << ""
+                                           << "Chinese";
+    QTest::newRow("RV6319 first, English") << true << "English"
+                                           << "RV6319"
+                                           << "X1"
+                                           << "Chinese";
+    QTest::newRow("RV6318 second") << true << "English"
+                                   << "X1"
+                                   << "RV6318"
+                                   << "English";
+    QTest::newRow("RV6319 second") << true << "English"
+                                   << "X1"
+                                   << "RV6319"
+                                   << "English";
+    QTest::newRow("other model") << true << "English"
+                                 << "RV6320"
+                                 << ""
+                                 << "English";
+    QTest::newRow("model in lower case") << true << "English"
+                                         << "rv6318"
+                                         << ""
+                                         << "English";
+    QTest::newRow("already Chinese") << true << "Chinese"
+                                     << "RV6318"
+                                     << ""
+                                     << "Chinese";
+    QTest::newRow("no language chosen") << true << ""
+                                        << "RV6318"
+                                        << ""
+                                        << "";
+    QTest::newRow("no document window") << false << "English"
+                                        << "RV6318"
+                                        << ""
+                                        << "English";
+    QTest::newRow("no document, Chinese") << false << "Chinese"
+                                          << "X1"
+                                          << ""
+                                          << "Chinese";
 }
 
 void UsbListTest::printerSwitchesTheLanguage()

@@ -40,10 +40,10 @@ CallbackRecorder::~CallbackRecorder()
     m_state->reaction = nullptr;
 }
 
-void CallbackRecorder::Callback(ConnectionHandle handle, intptr_t tagOrUser, uint32_t codeAndLength,
-                                int32_t timeOutMs, const uint8_t* data)
+void CallbackRecorder::Callback(
+    ConnectionHandle handle, intptr_t tagOrUser, uint32_t codeAndLength, int32_t timeOutMs, const uint8_t* data)
 {
-    Report report{handle, tagOrUser, codeAndLength, timeOutMs, data != nullptr, {}};
+    Report report { handle, tagOrUser, codeAndLength, timeOutMs, data != nullptr, {} };
     if (data)
         report.data.assign(reinterpret_cast<const char*>(data), DataSize(codeAndLength, data));
     std::shared_ptr<State> state;
@@ -91,7 +91,7 @@ std::vector<Report> CallbackRecorder::WithCode(uint32_t code) const
     std::lock_guard lock(m_state->mutex);
     std::vector<Report> matching;
     std::copy_if(m_state->reports.begin(), m_state->reports.end(), std::back_inserter(matching),
-                 [&](const Report& report) { return report.code() == code; });
+        [&](const Report& report) { return report.code() == code; });
     return matching;
 }
 

@@ -36,8 +36,8 @@ public:
     ~CallbackRecorder();
 
     // The ConnectionCallback to hand to Portlinq.
-    static void Callback(ConnectionHandle handle, intptr_t tagOrUser, uint32_t codeAndLength, int32_t timeOutMs,
-                         const uint8_t* data);
+    static void Callback(
+        ConnectionHandle handle, intptr_t tagOrUser, uint32_t codeAndLength, int32_t timeOutMs, const uint8_t* data);
 
     // Runs inside the callback, after the report is recorded (to send from a
     // callback, block in it, ...).

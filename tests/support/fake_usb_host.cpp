@@ -9,7 +9,7 @@ namespace {
 // inner end, to end it when the printer is pulled out.
 class DeviceChannel final : public portlinq::ByteChannel {
 public:
-    explicit DeviceChannel(std::shared_ptr<portlinq::ByteChannel> inner) : m_inner(std::move(inner)) {}
+    explicit DeviceChannel(std::shared_ptr<portlinq::ByteChannel> inner) : m_inner(std::move(inner)) { }
     ~DeviceChannel() override { m_inner->Close(); }
     bool Write(const uint8_t* data, size_t size) override { return m_inner->Write(data, size); }
     ReadResult Read(uint8_t* buffer, size_t capacity, std::chrono::milliseconds timeout) override
@@ -26,7 +26,7 @@ private:
 
 portlinq::UsbPrinterPort PrinterAt(uint16_t vendorId, uint16_t productId, uint8_t bus, std::vector<uint8_t> ports)
 {
-    return {vendorId, productId, bus, std::move(ports)};
+    return { vendorId, productId, bus, std::move(ports) };
 }
 
 FakeUsbHost::Device* FakeUsbHost::Find(const portlinq::UsbPrinterPort& printer)
@@ -39,7 +39,7 @@ std::u16string FakeUsbHost::Plug(const portlinq::UsbPrinterPort& printer, std::s
 {
     std::lock_guard lock(m_mutex);
     if (!Find(printer))
-        m_devices.push_back({printer, std::move(deviceId), false, {}, {}});
+        m_devices.push_back({ printer, std::move(deviceId), false, {}, {} });
     return portlinq::DevicePathOf(printer);
 }
 
@@ -76,8 +76,8 @@ void FakeUsbHost::RefuseOpen(const portlinq::UsbPrinterPort& printer)
         device->refuseOpen = true;
 }
 
-std::unique_ptr<PeerLink> FakeUsbHost::TakePrinterLink(const portlinq::UsbPrinterPort& printer,
-                                                       std::chrono::milliseconds timeout)
+std::unique_ptr<PeerLink> FakeUsbHost::TakePrinterLink(
+    const portlinq::UsbPrinterPort& printer, std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(m_mutex);
     std::unique_ptr<portlinq::ByteChannel> end;

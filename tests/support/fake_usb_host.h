@@ -34,8 +34,8 @@ public:
 
     // The printer's end of the channel that the next (or last) open of the
     // printer made; null when none comes within `timeout`.
-    std::unique_ptr<PeerLink> TakePrinterLink(const portlinq::UsbPrinterPort& printer,
-                                              std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    std::unique_ptr<PeerLink> TakePrinterLink(
+        const portlinq::UsbPrinterPort& printer, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     int DeviceIdReads() const;
 
     bool ListPrinters(std::vector<portlinq::UsbPrinterPort>& printers) override;
@@ -60,8 +60,7 @@ private:
 };
 
 // Printers at made-up places: bus `bus`, ports `ports`.
-portlinq::UsbPrinterPort PrinterAt(uint16_t vendorId, uint16_t productId, uint8_t bus,
-                                   std::vector<uint8_t> ports);
+portlinq::UsbPrinterPort PrinterAt(uint16_t vendorId, uint16_t productId, uint8_t bus, std::vector<uint8_t> ports);
 
 } // namespace pellanor::testing
 

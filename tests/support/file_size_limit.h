@@ -24,6 +24,6 @@ public:
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
-    rlimit saved_{};
+    rlimit saved_ {};
     void (*previousHandler_)(int) = nullptr;
 };

@@ -11,7 +11,7 @@ namespace pellanor::testing {
 
 class ManualClock final : public portlinq::Clock {
 public:
-    explicit ManualClock(uint32_t startMs = 0xFFFFF000u) : m_now(startMs) {} // starts near a wrap-around
+    explicit ManualClock(uint32_t startMs = 0xFFFFF000u) : m_now(startMs) { } // starts near a wrap-around
     uint32_t NowMs() const override { return m_now.load(); }
     void Advance(uint32_t ms) { m_now += ms; }
 

@@ -27,7 +27,7 @@ public:
     }
     ~FdLink() override
     {
-        for (int fd : {m_fd, m_wake[0], m_wake[1]}) {
+        for (int fd : { m_fd, m_wake[0], m_wake[1] }) {
             if (fd >= 0)
                 ::close(fd);
         }
@@ -58,7 +58,7 @@ public:
         }
         if (fd < 0)
             return ReadStatus::Closed;
-        pollfd fds[2] = {{fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        pollfd fds[2] = { { fd, POLLIN, 0 }, { m_wake[0], POLLIN, 0 } };
         const int count = ::poll(fds, 2, static_cast<int>(timeout.count()));
         if (count == 0 || (count < 0 && errno == EINTR))
             return ReadStatus::TimedOut;
@@ -98,27 +98,33 @@ private:
     std::mutex m_mutex;
     int m_fd;
     bool m_closing = false;
-    int m_wake[2] = {-1, -1};
+    int m_wake[2] = { -1, -1 };
 };
 
 } // namespace
 
-std::unique_ptr<PeerLink> MakeFdLink(int fd) { return std::make_unique<FdLink>(fd); }
+std::unique_ptr<PeerLink> MakeFdLink(int fd)
+{
+    return std::make_unique<FdLink>(fd);
+}
 
 TcpListener::TcpListener()
 {
     m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(kLoopback);
     socklen_t length = sizeof address;
-    if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_fd, 64) != 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(m_fd, 64) != 0
+        || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error("cannot listen on the loopback address");
     m_port = ntohs(address.sin_port);
 }
 
-TcpListener::~TcpListener() { Close(); }
+TcpListener::~TcpListener()
+{
+    Close();
+}
 
 void TcpListener::Close()
 {
@@ -129,7 +135,7 @@ void TcpListener::Close()
 
 std::unique_ptr<PeerLink> TcpListener::Accept(std::chrono::milliseconds timeout)
 {
-    pollfd wait = {m_fd, POLLIN, 0};
+    pollfd wait = { m_fd, POLLIN, 0 };
     if (m_fd < 0 || ::poll(&wait, 1, static_cast<int>(timeout.count())) != 1)
         return nullptr;
     const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -149,7 +155,7 @@ PseudoTerminal::PseudoTerminal()
 
 PseudoTerminal::~PseudoTerminal()
 {
-    for (int fd : {master, slave}) {
+    for (int fd : { master, slave }) {
         if (fd >= 0)
             ::close(fd);
     }

@@ -58,9 +58,9 @@ PortlinqLibrary::~PortlinqLibrary() = default;
 
 bool PortlinqLibrary::AllBound() const
 {
-    return FindActiveUsb && EndFindActiveUsb && OpenUsb && OpenUsbEx && CloseUsb && CloseDevice && OpenNet &&
-           CloseNet && OpenCom && SendCmd && SendBuffer && Delete && DownloadEx && Download && CheckUsbLink &&
-           FindActiveSerialPort && GetManufacturer && SetReportCallback;
+    return FindActiveUsb && EndFindActiveUsb && OpenUsb && OpenUsbEx && CloseUsb && CloseDevice && OpenNet && CloseNet
+        && OpenCom && SendCmd && SendBuffer && Delete && DownloadEx && Download && CheckUsbLink && FindActiveSerialPort
+        && GetManufacturer && SetReportCallback;
 }
 
 } // namespace pellanor::testing

@@ -6,13 +6,16 @@
 
 namespace pellanor::testing {
 
-Bytes ToBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes ToBytes(std::string_view text)
+{
+    return Bytes(text.begin(), text.end());
+}
 
 Bytes BinaryFrame(uint16_t code, std::string_view payload)
 {
     const size_t length = payload.size();
-    Bytes frame = {'{', static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code & 0xFF),
-                   static_cast<uint8_t>(length >> 8 & 0xFF), static_cast<uint8_t>(length & 0xFF), '|'};
+    Bytes frame = { '{', static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code & 0xFF),
+        static_cast<uint8_t>(length >> 8 & 0xFF), static_cast<uint8_t>(length & 0xFF), '|' };
     frame.insert(frame.end(), payload.begin(), payload.end());
     return frame;
 }
@@ -36,7 +39,7 @@ namespace {
 
 class ChannelLink final : public PeerLink {
 public:
-    explicit ChannelLink(std::unique_ptr<portlinq::ByteChannel> channel) : m_channel(std::move(channel)) {}
+    explicit ChannelLink(std::unique_ptr<portlinq::ByteChannel> channel) : m_channel(std::move(channel)) { }
     bool Write(const uint8_t* data, size_t size) override { return m_channel->Write(data, size); }
     ReadStatus Read(Bytes& into, std::chrono::milliseconds timeout) override
     {
@@ -46,10 +49,8 @@ public:
         case portlinq::ByteChannel::ReadResult::Data:
             into.insert(into.end(), buffer, buffer + result.size);
             return ReadStatus::Data;
-        case portlinq::ByteChannel::ReadResult::TimedOut:
-            return ReadStatus::TimedOut;
-        default:
-            return ReadStatus::Closed;
+        case portlinq::ByteChannel::ReadResult::TimedOut: return ReadStatus::TimedOut;
+        default: return ReadStatus::Closed;
         }
     }
     void Close() override { m_channel->Close(); }
@@ -58,13 +59,16 @@ private:
     std::unique_ptr<portlinq::ByteChannel> m_channel;
 };
 
-bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+bool IsUpperHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
 
 // "[FONT 1 |FONT 2 |SYSTEM |IMAGE ]XXXXXXXX name": the header and the size.
 bool ParseDownloadHeader(std::string_view text, PeerDownload& download)
 {
     size_t start = 0;
-    for (std::string_view kind : {"FONT 1 ", "FONT 2 ", "SYSTEM ", "IMAGE "}) {
+    for (std::string_view kind : { "FONT 1 ", "FONT 2 ", "SYSTEM ", "IMAGE " }) {
         if (text.substr(0, kind.size()) == kind) {
             start = kind.size();
             break;
@@ -105,7 +109,7 @@ PrinterPeer::~PrinterPeer()
 void PrinterPeer::AnswerLine(std::string prefix, std::vector<Bytes> replies)
 {
     std::lock_guard lock(m_mutex);
-    m_rules.push_back({std::move(prefix), std::move(replies)});
+    m_rules.push_back({ std::move(prefix), std::move(replies) });
 }
 
 void PrinterPeer::SetDownloadScript(const DownloadScript& script)
@@ -114,9 +118,15 @@ void PrinterPeer::SetDownloadScript(const DownloadScript& script)
     m_downloadScript = script;
 }
 
-void PrinterPeer::Send(const Bytes& bytes) { m_link->Write(bytes.data(), bytes.size()); }
+void PrinterPeer::Send(const Bytes& bytes)
+{
+    m_link->Write(bytes.data(), bytes.size());
+}
 
-void PrinterPeer::CloseLink() { m_link->Close(); }
+void PrinterPeer::CloseLink()
+{
+    m_link->Close();
+}
 
 void PrinterPeer::Run()
 {
@@ -158,8 +168,8 @@ void PrinterPeer::ParseReceived(std::vector<Bytes>& replies)
     for (;;) {
         if (m_inDownload) {
             PeerDownload& download = m_downloads.back();
-            const size_t take = std::min({m_unparsed.size(), m_downloadScript.chunkSize - m_sliceFill,
-                                          download.size - download.data.size()});
+            const size_t take = std::min(
+                { m_unparsed.size(), m_downloadScript.chunkSize - m_sliceFill, download.size - download.data.size() });
             if (take == 0)
                 return;
             download.data.insert(download.data.end(), m_unparsed.begin(), m_unparsed.begin() + take);
@@ -179,17 +189,10 @@ void PrinterPeer::ParseReceived(std::vector<Bytes>& replies)
                 continue;
             }
             switch (m_downloadScript.ending) {
-            case DownloadScript::Ending::Ok:
-                AnswerDownload(replies, "OK");
-                break;
-            case DownloadScript::Ending::Error:
-                AnswerDownload(replies, "error");
-                break;
-            case DownloadScript::Ending::NextAfterLast:
-                AnswerDownload(replies, "NEXT");
-                break;
-            case DownloadScript::Ending::Silence:
-                break;
+            case DownloadScript::Ending::Ok: AnswerDownload(replies, "OK"); break;
+            case DownloadScript::Ending::Error: AnswerDownload(replies, "error"); break;
+            case DownloadScript::Ending::NextAfterLast: AnswerDownload(replies, "NEXT"); break;
+            case DownloadScript::Ending::Silence: break;
             }
             continue;
         }

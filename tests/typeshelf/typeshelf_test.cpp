@@ -14,7 +14,10 @@
 
 namespace {
 
-QString Text(const char16_t* s) { return QString::fromUtf16(s); }
+QString Text(const char16_t* s)
+{
+    return QString::fromUtf16(s);
+}
 
 QImage DrawText(const QString& family)
 {
@@ -65,10 +68,9 @@ TEST(Typeshelf, MichromaDrawsDifferentlyFromTheFallbackFont)
 
 TEST(Typeshelf, FontsNotCarriedGiveTheSharedEmptyName)
 {
-    const FontExport notCarried[] = {
-        Font_GetCityWolfFont, Font_GetUpRightFont, Font_GetXperiaFont, Font_GetCornDemoFont,
-        Font_GetVinetaBtFont, Font_GetAspergltItalicFont, Font_GetJingDianFanXingShuFont,
-        Font_GetBoYangXingShuFont, Font_GetStagsans_LightFont};
+    const FontExport notCarried[] = { Font_GetCityWolfFont, Font_GetUpRightFont, Font_GetXperiaFont,
+        Font_GetCornDemoFont, Font_GetVinetaBtFont, Font_GetAspergltItalicFont, Font_GetJingDianFanXingShuFont,
+        Font_GetBoYangXingShuFont, Font_GetStagsans_LightFont };
     const char16_t* shared = Font_GetStagsans_LightFont();
     for (FontExport fontExport : notCarried) {
         const char16_t* name = fontExport();
@@ -96,11 +98,9 @@ TEST(Typeshelf, ExportsAreFoundByTheirPlainNames)
 {
     void* self = dlopen("libtypeshelf.so", RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(self, nullptr) << dlerror();
-    const char* names[] = {
-        "Font_GetCityWolfFont", "Font_GetUpRightFont", "Font_GetXperiaFont",
-        "Font_GetCornDemoFont", "Font_GetVinetaBtFont", "Font_GetAspergltItalicFont",
-        "Font_GetMichromaFont", "Font_GetJingDianFanXingShuFont", "Font_GetBoYangXingShuFont",
-        "Font_GetStagsans_LightFont"};
+    const char* names[] = { "Font_GetCityWolfFont", "Font_GetUpRightFont", "Font_GetXperiaFont", "Font_GetCornDemoFont",
+        "Font_GetVinetaBtFont", "Font_GetAspergltItalicFont", "Font_GetMichromaFont", "Font_GetJingDianFanXingShuFont",
+        "Font_GetBoYangXingShuFont", "Font_GetStagsans_LightFont" };
     for (const char* name : names)
         EXPECT_NE(dlsym(self, name), nullptr) << name;
     EXPECT_EQ(dlsym(self, "_ZN12_GLOBAL__N_120RegisterFontResourceEiPKDs"), nullptr);
@@ -110,4 +110,4 @@ TEST(Typeshelf, ExportsAreFoundByTheirPlainNames)
     dlclose(self);
 }
 
-}  // namespace
+} // namespace

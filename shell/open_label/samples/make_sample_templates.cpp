@@ -14,7 +14,7 @@ namespace {
 struct Sample {
     const char* folder;
     const char* name;
-    int width;  // mm
+    int width; // mm
     int height; // mm
     bool barcode;
 };

@@ -34,11 +34,11 @@ std::vector<LabelXmlData> TwoLabels()
 {
     LabelXmlData first = labelxml_test::SampleLabel();
     first.printSettings.reset();
-    first.components = {labelxml_test::SampleCodebar(20), labelxml_test::SampleText()};
+    first.components = { labelxml_test::SampleCodebar(20), labelxml_test::SampleText() };
     LabelXmlData second;
     second.page = first.page;
     second.page.DPI = 203;
-    return {first, second};
+    return { first, second };
 }
 
 // More components than one digit numbers, every kind in turn, so that
@@ -50,13 +50,13 @@ std::vector<LabelXmlData> TwentyFiveComponents()
     label.components.clear();
     for (std::size_t i = 0; i < 25; ++i)
         label.components.push_back(sample.components[i % sample.components.size()]);
-    return {label};
+    return { label };
 }
 
 const GoldenCase kCases[] = {
-    {"every_kind.xml", [] { return std::vector<LabelXmlData> {labelxml_test::SampleLabel()}; }},
-    {"two_labels.xml", TwoLabels},
-    {"twenty_five_components.xml", TwentyFiveComponents},
+    { "every_kind.xml", [] { return std::vector<LabelXmlData> { labelxml_test::SampleLabel() }; } },
+    { "two_labels.xml", TwoLabels },
+    { "twenty_five_components.xml", TwentyFiveComponents },
 };
 
 std::string GoldenPath(const GoldenCase& c)
@@ -102,7 +102,7 @@ std::vector<LabelXmlData> WithContentsOf(std::vector<LabelXmlData> read, const s
     return read;
 }
 
-class GoldenDocument : public testing::TestWithParam<GoldenCase> {};
+class GoldenDocument : public testing::TestWithParam<GoldenCase> { };
 
 TEST_P(GoldenDocument, WritingGivesTheKeptText)
 {
@@ -132,7 +132,7 @@ TEST_P(GoldenDocument, ReadingAndWritingAgainGivesTheKeptText)
 TEST_P(GoldenDocument, ASavedFileOpensAndSavesToTheSameBytes)
 {
     const std::vector<LabelXmlData> labels = GetParam().labels();
-    const std::vector<std::uint8_t> preview {0xFF, 0xD8, 0xFF, 0xD9};
+    const std::vector<std::uint8_t> preview { 0xFF, 0xD8, 0xFF, 0xD9 };
     std::vector<std::uint8_t> saved;
     ASSERT_EQ(BuildPvxFile(labels, preview, &saved), PvxWriteResult::Ok);
     const std::vector<LabelXmlData> opened = ReadPvxFile(saved);
@@ -142,8 +142,8 @@ TEST_P(GoldenDocument, ASavedFileOpensAndSavesToTheSameBytes)
     EXPECT_TRUE(savedAgain == saved);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenDocument, testing::ValuesIn(kCases),
-    [](const testing::TestParamInfo<GoldenCase>& info) {
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, GoldenDocument, testing::ValuesIn(kCases), [](const testing::TestParamInfo<GoldenCase>& info) {
         std::string name = info.param.file;
         name.resize(name.find('.'));
         std::erase(name, '_');

@@ -189,7 +189,7 @@ LabelXmlComponent SampleText()
     record.AveCharWidth = 0.75f;
     record.FontHeight = 18;
     FillLogFont(record.LogFont);
-    record.Style = {7, 1, 0, 2, 1, 6, 48, 0.5f, 2.5f, 1, 2, 1, 1};
+    record.Style = { 7, 1, 0, 2, 1, 6, 48, 0.5f, 2.5f, 1, 2, 1, 1 };
     FillHead(record.Common, 0.0f);
     FillPrintVariable(record.PrintVariable);
     record.IsBitmapFont = 1;
@@ -366,7 +366,7 @@ LabelXmlData SampleLabel()
     page.NetPrintIp1 = 192;
     page.NetPrintIp4 = 77;
     page.NetPrintPort = 9100;
-    label.pagePictures[PAGE_PICTURE_BACKGROUND] = {1, 2, 3, 4, 5};
+    label.pagePictures[PAGE_PICTURE_BACKGROUND] = { 1, 2, 3, 4, 5 };
     label.pagePictures[PAGE_PICTURE_LEFT] = std::vector<std::uint8_t>(100, 0xAB);
     page.BackgroundImageSize = 5;
     page.LeftLaceSize = 100;
@@ -386,7 +386,7 @@ LabelXmlData SampleLabel()
     label.components.push_back(SampleBox());
     label.components.push_back(SampleEllipse());
     label.components.push_back(SampleLine());
-    label.connections = {SampleConnection(u"Stock"), SampleConnection(u"Prices")};
+    label.connections = { SampleConnection(u"Stock"), SampleConnection(u"Prices") };
     return label;
 }
 

@@ -126,8 +126,8 @@ TEST_F(LabelOpenTest, AConnectionThatFailsIsToldAndTheLabelOpens)
         const OpenedLabelFile opened = OpenWorkAreaFile(path);
         ASSERT_EQ(opened.labels.size(), 1u);
         EXPECT_EQ(opened.labels[0]->ComponentCount(), 1);
-        EXPECT_EQ(prompts_.shown,
-            QStringList { QString::fromUtf16(kConnectionsFailedMessage).arg(QStringLiteral("items")) });
+        EXPECT_EQ(
+            prompts_.shown, QStringList { QString::fromUtf16(kConnectionsFailedMessage).arg(QStringLiteral("items")) });
     }
 }
 

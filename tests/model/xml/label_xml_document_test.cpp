@@ -97,15 +97,15 @@ TEST(LabelXmlDocument, WritesTheEstablishedTree)
     EXPECT_EQ(ReadXmlNodeKind(cursor), XML_NODE_CODEBAR);
     ASSERT_TRUE(xml_read_attrib(doc, Path("<Component><Component2><Codebar>").c_str(), "Type", value, sizeof value));
     EXPECT_STREQ(value, "Two-Dimensional");
-    for (auto [number, shape] : {std::pair {4, "Rectangle"}, {5, "Ellipse"}, {6, "Line"}}) {
+    for (auto [number, shape] : { std::pair { 4, "Rectangle" }, { 5, "Ellipse" }, { 6, "Line" } }) {
         const std::string node = Path("<Component><Component" + std::to_string(number) + "><Shape>");
         ASSERT_TRUE(xml_read_attrib(doc, node.c_str(), "Shape", value, sizeof value));
         EXPECT_STREQ(value, shape);
     }
     // Sources beside the kind node, numbered from 1, one kind node each.
     const std::string sources = Path("<Component><Component1><DataSource>");
-    const char* kinds[] = {"<Screen>", "<Database>", "<Date>", "<Time>", "<Object>", "<Kind12>", "<Serial>",
-        "<Ai>", "<Keyboard>", "<Excel>"};
+    const char* kinds[] = { "<Screen>", "<Database>", "<Date>", "<Time>", "<Object>", "<Kind12>", "<Serial>", "<Ai>",
+        "<Keyboard>", "<Excel>" };
     for (int k = 0; k < 10; ++k) {
         SelectXmlNode(cursor, XML_NODE_DATASOURCE, 1, 1, k + 1);
         const XmlNode child = xml_firstchildnode(doc, cursor.path.c_str());
@@ -132,9 +132,8 @@ TEST(LabelXmlDocument, WritesTheEstablishedTree)
 
 TEST(LabelXmlDocument, BarcodeKindFollowsTheSymbology)
 {
-    const std::pair<int, const char*> cases[] = {
-        {20, "One-Dimensional"}, {55, "Two-Dimensional"}, {58, "Two-Dimensional"}, {71, "Two-Dimensional"},
-        {92, "One-Dimensional"}};
+    const std::pair<int, const char*> cases[] = { { 20, "One-Dimensional" }, { 55, "Two-Dimensional" },
+        { 58, "Two-Dimensional" }, { 71, "Two-Dimensional" }, { 92, "One-Dimensional" } };
     for (auto [symbology, kind] : cases) {
         Doc doc;
         LabelXmlData label;
@@ -186,7 +185,7 @@ TEST(LabelXmlDocument, ConfigurationValuesReplaceTheFilesPrinterSettings)
     label.page = CPage().Attrib();
     label.page.Speed = 6;
     label.page.ReferenceX = 3.0f;
-    const PageConfigValues config {4, 12, 1, 2, -1.0f, 5.0f};
+    const PageConfigValues config { 4, 12, 1, 2, -1.0f, 5.0f };
     const PageAttribBlock page = RoundTrip(label, &config).page;
     EXPECT_EQ(page.Speed, 4);
     EXPECT_EQ(page.Density, 12);
@@ -236,15 +235,16 @@ TEST(LabelXmlDocument, MissingFieldsTakeTheReadersDefaults)
 
 TEST(LabelXmlDocument, UnknownNodesAreSkippedAndTheNumbersAfterThemRead)
 {
-    Doc doc(Parsed("<Component>"
-                   "<Component1><Gadget><X>&lt;1&gt;</X></Gadget></Component1>"
-                   "<Component2><Shape Shape=\"ellipse\"><Common><Left>&lt;1&gt;</Left></Common></Shape></Component2>"
-                   "<Component3><Text><Common><Left>&lt;7&gt;</Left></Common></Text><DataSource>"
-                   "<Datasource1><Hologram><A>&lt;1&gt;</A></Hologram></Datasource1>"
-                   "<Datasource2><Date><DateType>&lt;eXl5eQ==&gt;</DateType><Extra>x</Extra></Date></Datasource2>"
-                   "</DataSource></Component3>"
-                   "<Component4><Shape Shape=\"Line\"><Standard><Right>&lt;9&gt;</Right></Standard></Shape></Component4>"
-                   "</Component><Future>ignored</Future>"));
+    Doc doc(
+        Parsed("<Component>"
+               "<Component1><Gadget><X>&lt;1&gt;</X></Gadget></Component1>"
+               "<Component2><Shape Shape=\"ellipse\"><Common><Left>&lt;1&gt;</Left></Common></Shape></Component2>"
+               "<Component3><Text><Common><Left>&lt;7&gt;</Left></Common></Text><DataSource>"
+               "<Datasource1><Hologram><A>&lt;1&gt;</A></Hologram></Datasource1>"
+               "<Datasource2><Date><DateType>&lt;eXl5eQ==&gt;</DateType><Extra>x</Extra></Date></Datasource2>"
+               "</DataSource></Component3>"
+               "<Component4><Shape Shape=\"Line\"><Standard><Right>&lt;9&gt;</Right></Standard></Shape></Component4>"
+               "</Component><Future>ignored</Future>"));
     LabelXmlData back;
     ASSERT_EQ(ReadLabelXml(doc, 1, &back), 0);
     ASSERT_EQ(back.components.size(), 2u);
@@ -274,9 +274,9 @@ TEST(LabelXmlDocument, Kind12SourceWithoutItsBytes)
         ASSERT_EQ(sources[i].Kind(), DSKIND_KIND12);
         const auto sub = sources[i].SubRecordBytes();
         ASSERT_GT(sub.size(), 3u);
-        std::vector<std::byte> expected(sub.size(), std::byte {0});
+        std::vector<std::byte> expected(sub.size(), std::byte { 0 });
         if (i == 1)
-            expected[0] = std::byte {1}, expected[1] = std::byte {2}, expected[2] = std::byte {3};
+            expected[0] = std::byte { 1 }, expected[1] = std::byte { 2 }, expected[2] = std::byte { 3 };
         EXPECT_TRUE(std::equal(sub.begin(), sub.end(), expected.begin())) << i;
     }
 }
@@ -290,11 +290,12 @@ TEST(LabelXmlDocument, ComponentsAndSourcesPastTheLabelBoundsAreNotRead)
     const auto componentsBefore = [&](std::size_t unknown) {
         std::string body = "<Component>";
         for (std::size_t i = 1; i <= unknown; ++i)
-            body += "<Component" + std::to_string(i) + "><Gadget><X>1</X></Gadget></Component" + std::to_string(i) + ">";
+            body
+                += "<Component" + std::to_string(i) + "><Gadget><X>1</X></Gadget></Component" + std::to_string(i) + ">";
         const std::string last = "Component" + std::to_string(unknown + 1);
         return body + "<" + last + ">" + line + "</" + last + "></Component>";
     };
-    for (const std::size_t unknown : {kMaxLabelComponents - 1, kMaxLabelComponents}) {
+    for (const std::size_t unknown : { kMaxLabelComponents - 1, kMaxLabelComponents }) {
         SCOPED_TRACE(unknown);
         Doc doc(Parsed(componentsBefore(unknown)));
         LabelXmlData back;
@@ -334,7 +335,7 @@ TEST(LabelXmlDocument, PagePicturesKeepTheirRealLength)
 {
     LabelXmlData label;
     label.page = CPage().Attrib();
-    label.pagePictures[PAGE_PICTURE_BACKGROUND] = {9, 8, 7, 6};
+    label.pagePictures[PAGE_PICTURE_BACKGROUND] = { 9, 8, 7, 6 };
     label.page.HaveBackgroundImage = 1;
     Doc doc;
     WriteLabelXml(doc, 1, label);
@@ -427,7 +428,7 @@ TEST(LabelXmlDocument, ComponentsStartFromTheRecordsTheCallerMakes)
     };
     LabelXmlData back;
     ASSERT_EQ(ReadLabelXml(doc, 1, &back, nullptr, newRecord), 0);
-    EXPECT_EQ(made, (std::vector<ComponentKind> {KIND_TEXT, KIND_ELLIPSE})) << "no component for an unknown shape";
+    EXPECT_EQ(made, (std::vector<ComponentKind> { KIND_TEXT, KIND_ELLIPSE })) << "no component for an unknown shape";
     ASSERT_EQ(back.components.size(), 2u);
     const auto& text = std::get<TextAttribBlock>(back.components[0].record);
     EXPECT_EQ(text.Common.Left, 4.0f);
@@ -454,7 +455,7 @@ TEST(LabelXmlDocument, AReaderIsNotDisturbedByAWriterInBetween)
     int written = 0;
     const NewComponentRecord newRecord = [&](ComponentKind kind) -> XmlComponentRecord {
         LabelXmlData decoy = labelxml_test::SampleLabel();
-        decoy.components = {labelxml_test::SampleLine()};
+        decoy.components = { labelxml_test::SampleLine() };
         WriteLabelXml(other, ++written, decoy);
         return DefaultComponentRecord(kind);
     };

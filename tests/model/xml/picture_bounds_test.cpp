@@ -48,13 +48,13 @@ constexpr bool kCapMemory = true;
 Bytes MonoPng(int width, int height)
 {
     QImage image(width, height, QImage::Format_Mono);
-    image.setColorTable({qRgb(0, 0, 0), qRgb(0, 0, 0)});
+    image.setColorTable({ qRgb(0, 0, 0), qRgb(0, 0, 0) });
     image.fill(0);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     EXPECT_TRUE(image.save(&buffer, "PNG"));
-    return {bytes.begin(), bytes.end()};
+    return { bytes.begin(), bytes.end() };
 }
 
 std::int64_t AddressSpaceInUse()
@@ -77,7 +77,7 @@ std::string InCappedChild(std::int64_t extraBytes, const std::function<std::stri
     if (child == 0) {
         close(fds[0]);
         if (kCapMemory) {
-            const rlimit cap {rlim_t(AddressSpaceInUse() + extraBytes), rlim_t(AddressSpaceInUse() + extraBytes)};
+            const rlimit cap { rlim_t(AddressSpaceInUse() + extraBytes), rlim_t(AddressSpaceInUse() + extraBytes) };
             setrlimit(RLIMIT_AS, &cap);
         }
         std::string result;
@@ -176,9 +176,8 @@ TEST_F(PictureBoundsTest, BinaryFile)
     const Bytes file = BuildLabelStream(*label);
     label.reset();
 
-    const std::string summary = InCappedChild(kChildRoom, [&] {
-        return Summary(ReadBinaryLabelFile(file), [](CLabelModel& read) { return BuildLabelStream(read); });
-    });
+    const std::string summary = InCappedChild(kChildRoom,
+        [&] { return Summary(ReadBinaryLabelFile(file), [](CLabelModel& read) { return BuildLabelStream(read); }); });
     EXPECT_EQ(summary, Expected());
 }
 
@@ -196,7 +195,7 @@ TEST_F(PictureBoundsTest, XmlFile)
 
     const std::string summary = InCappedChild(kChildRoom, [&] {
         return Summary(ReadXmlLabelFile(file), [](CLabelModel& read) {
-            std::vector<LabelXmlData> data {LabelXmlDataFromModel(read)};
+            std::vector<LabelXmlData> data { LabelXmlDataFromModel(read) };
             Bytes saved;
             (void)BuildPvxFile(data, {}, &saved);
             // The document is compressed: read it back to find the pictures.

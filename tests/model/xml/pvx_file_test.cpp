@@ -46,7 +46,7 @@ std::vector<LabelXmlData> TwoLabels()
     return labels;
 }
 
-const Bytes kJpeg = {0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3, 4, 5, 0xFF, 0xD9};
+const Bytes kJpeg = { 0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3, 4, 5, 0xFF, 0xD9 };
 
 Bytes Build(const std::vector<LabelXmlData>& labels, const Bytes& jpeg = kJpeg)
 {
@@ -160,10 +160,10 @@ TEST(PvxFile, DocumentsPackedByOtherLzmaWritersRead)
         std::uint32_t preset;
         bool raw;
     } writers[] = {
-        {"preset 6", 6, false},
-        {"preset 0", 0, false},
-        {"preset 6 extreme", 6 | LZMA_PRESET_EXTREME, false},
-        {"raw, preset 6", 6, true},
+        { "preset 6", 6, false },
+        { "preset 0", 0, false },
+        { "preset 6 extreme", 6 | LZMA_PRESET_EXTREME, false },
+        { "raw, preset 6", 6, true },
     };
     for (const auto& writer : writers) {
         SCOPED_TRACE(writer.name);
@@ -178,7 +178,7 @@ TEST(PvxFile, DocumentsPackedByOtherLzmaWritersRead)
 
 TEST(PvxFile, NothingToSave)
 {
-    Bytes file {1, 2};
+    Bytes file { 1, 2 };
     EXPECT_EQ(BuildPvxFile({}, kJpeg, &file), PvxWriteResult::NoLabel);
     EXPECT_EQ(file.size(), 2u);
 }
@@ -228,47 +228,47 @@ TEST(PvxFile, DamagedFilesYieldNoLabelAndNoCrash)
         Bytes file;
     };
     std::vector<Case> cases;
-    cases.push_back({"empty", {}});
-    cases.push_back({"short file", Bytes(good.begin(), good.begin() + 403)});
-    cases.push_back({"header only", Bytes(good.begin(), good.begin() + 400)});
+    cases.push_back({ "empty", {} });
+    cases.push_back({ "short file", Bytes(good.begin(), good.begin() + 403) });
+    cases.push_back({ "header only", Bytes(good.begin(), good.begin() + 400) });
     {
         Bytes file = good;
         const std::uint32_t n = static_cast<std::uint32_t>(file.size() - 408 + 1);
         std::memcpy(file.data() + 404, &n, 4);
-        cases.push_back({"preview length past the end by one", file});
+        cases.push_back({ "preview length past the end by one", file });
     }
     {
         Bytes file(good.begin(), good.begin() + chunkEnd);
         const std::uint32_t longer = m + 1;
         std::memcpy(file.data() + xdar + 4, &longer, 4);
-        cases.push_back({"document length past the end by one", file});
+        cases.push_back({ "document length past the end by one", file });
     }
     {
         Bytes file = good;
         std::memset(file.data() + xdar + 8 + 13, 0x55, m - 13);
-        cases.push_back({"bad LZMA", file});
+        cases.push_back({ "bad LZMA", file });
     }
-    cases.push_back({"cut LZMA", [&] {
+    cases.push_back({ "cut LZMA", [&] {
                          Bytes file(good.begin(), good.begin() + chunkEnd);
                          const std::uint32_t shorter = m / 2;
                          std::memcpy(file.data() + xdar + 4, &shorter, 4);
                          file.resize(xdar + 8 + shorter);
                          return file;
-                     }()});
-    cases.push_back({"unparsable XML", WithDocument("<Tovik><Pellanor><Label><Label1>")});
-    cases.push_back({"empty document text", WithDocument("")});
-    cases.push_back({"no label", WithDocument("<Tovik><Pellanor><Preview/></Pellanor></Tovik>")});
+                     }() });
+    cases.push_back({ "unparsable XML", WithDocument("<Tovik><Pellanor><Label><Label1>") });
+    cases.push_back({ "empty document text", WithDocument("") });
+    cases.push_back({ "no label", WithDocument("<Tovik><Pellanor><Preview/></Pellanor></Tovik>") });
     {
         Bytes file = good;
         std::memcpy(file.data() + xdar, "XDAX", 4);
-        cases.push_back({"no XDAR", file});
+        cases.push_back({ "no XDAR", file });
     }
-    cases.push_back({"huge preview length", [&] {
+    cases.push_back({ "huge preview length", [&] {
                          Bytes file = good;
                          const std::uint32_t huge = 0xFFFFFFF0u;
                          std::memcpy(file.data() + 404, &huge, 4);
                          return file;
-                     }()});
+                     }() });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(ReadPvxFile(c.file).empty());
@@ -326,7 +326,7 @@ TEST(PvxFile, ReadsAFileOfAnotherWriter)
     const LabelXmlData& label = labels[0];
     EXPECT_EQ(label.page.LabelSizeWidth, 72.0f);
     EXPECT_EQ(label.page.DPI, 203);
-    EXPECT_EQ(label.pagePictures[PAGE_PICTURE_BACKGROUND], (Bytes {1, 2, 3}));
+    EXPECT_EQ(label.pagePictures[PAGE_PICTURE_BACKGROUND], (Bytes { 1, 2, 3 }));
     EXPECT_EQ(label.page.BackgroundImageSize, 3);
     ASSERT_EQ(label.components.size(), 3u);
     const auto& text = label.components[0];
@@ -335,7 +335,7 @@ TEST(PvxFile, ReadsAFileOfAnotherWriter)
     EXPECT_EQ(ReadWideField(text.sources[0].Get<SerialStruct>()->CurValue), "0001");
     EXPECT_EQ(ReadWideField(text.sources[0].Record().Prefix), "N");
     EXPECT_EQ(std::get<LineAttribBlock>(label.components[1].record).Right, 9.0f);
-    EXPECT_EQ(label.components[2].image, (Bytes {0, 1, 2}));
+    EXPECT_EQ(label.components[2].image, (Bytes { 0, 1, 2 }));
     EXPECT_EQ(label.components[2].pictureSource.Size, 3);
     EXPECT_EQ(label.connections.size(), 1u);
 }
@@ -354,7 +354,7 @@ TEST(PvxFile, Kind12SourceWithoutBytesInAFile)
     ASSERT_EQ(sources.size(), 1u);
     ASSERT_EQ(sources[0].Kind(), DSKIND_KIND12);
     const auto sub = sources[0].SubRecordBytes();
-    EXPECT_TRUE(std::all_of(sub.begin(), sub.end(), [](std::byte b) { return b == std::byte {0}; }));
+    EXPECT_TRUE(std::all_of(sub.begin(), sub.end(), [](std::byte b) { return b == std::byte { 0 }; }));
 }
 
 TEST(PvxPreview, JpegOfAnImage)

@@ -45,17 +45,17 @@ TEST(XmlTagTables, HoldExactlyTheEstablishedIds)
     for (int id : Range(242, 286))
         barcode.insert(id);
     std::set<int> shape = Range(326, 336);
-    for (int id : {338, 339})
+    for (int id : { 338, 339 })
         shape.insert(id);
     for (int id : Range(343, 350))
         shape.insert(id);
     const Case cases[] = {
-        {&PageTagTable, 73, Range(1, 76, {60, 61, 64})},
-        {&DataSourceTagTable, 78, Range(77, 154)},
-        {&TextTagTable, 61, Range(155, 215)},
-        {&CodebarTagTable, 67, barcode},
-        {&PictureTagTable, 38, Range(287, 325, {298})},
-        {&ShapeTagTable, 21, shape},
+        { &PageTagTable, 73, Range(1, 76, { 60, 61, 64 }) },
+        { &DataSourceTagTable, 78, Range(77, 154) },
+        { &TextTagTable, 61, Range(155, 215) },
+        { &CodebarTagTable, 67, barcode },
+        { &PictureTagTable, 38, Range(287, 325, { 298 }) },
+        { &ShapeTagTable, 21, shape },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table->name);
@@ -68,7 +68,7 @@ TEST(XmlTagTables, IdsAreUniqueAcrossAllTablesAndTagsAreWellFormed)
 {
     std::set<int> seen;
     for (const XmlTagTable* table : AllXmlTagTables()) {
-        for (const auto part : {table->entries, table->extraEntries}) {
+        for (const auto part : { table->entries, table->extraEntries }) {
             for (const XmlTagEntry& entry : part) {
                 SCOPED_TRACE(std::string(table->name) + " " + std::to_string(entry.id));
                 EXPECT_TRUE(seen.insert(entry.id).second) << "id used twice";
@@ -99,49 +99,49 @@ TEST(XmlTagTables, KeepTheirEstablishedSpellings)
         const char* tag;
     };
     const Case cases[] = {
-        {&PageTagTable, 1, "<PageSizeWidth>"},
-        {&PageTagTable, 3, "<PageSizeWidthPI>"},
-        {&PageTagTable, 5, "<LabelSizeWidth>"},
-        {&PageTagTable, 7, "<DPI>"},
-        {&PageTagTable, 12, "<Offset>"},
-        {&PageTagTable, 62, "<PageDir>"},
-        {&PageTagTable, 63, "<Rotate180>"},
-        {&PageTagTable, 65, "<NotPrintBackgroundImage>"},
-        {&PageTagTable, 72, "<BackgroungImageDate>"},
-        {&PageTagTable, 76, "<BottomLaceImageDate>"},
-        {&DataSourceTagTable, 77, "<Ctl><TrimLeftSpace>"},
-        {&DataSourceTagTable, 99, "<Ctl><Suffix>"},
-        {&DataSourceTagTable, 100, "<DsKind>"},
-        {&DataSourceTagTable, 103, "<ObjContent>"},
-        {&DataSourceTagTable, 121, "<String>"},
-        {&DataSourceTagTable, 131, "<EnShift>"},
-        {&DataSourceTagTable, 142, "<ResetOrginVal>"},
-        {&DataSourceTagTable, 154, "<KeepLength>"},
-        {&TextTagTable, 164, "<Common><TextName>"},
-        {&TextTagTable, 173, "<Common><VariantIsOssication>"},
-        {&TextTagTable, 176, "<Common><Content>"},
-        {&TextTagTable, 190, "<LogFont><fUnderline>"},
-        {&TextTagTable, 206, "<Style><MaxSacle>"},
-        {&TextTagTable, 215, "<BitmapFontName>"},
-        {&CodebarTagTable, 225, "<Common><CodebarName>"},
-        {&CodebarTagTable, 234, "<Common><VariantIsAssociation>"},
-        {&CodebarTagTable, 237, "<Common><Content>"},
-        {&CodebarTagTable, 254, "<Standard><UintWidth>"},
-        {&CodebarTagTable, 261, "<Zint><fgcolour>"},
-        {&CodebarTagTable, 282, "<LogFont><FaceName>"},
-        {&CodebarTagTable, 286, "<Hor>"},
-        {&PictureTagTable, 295, "<Common><BackColor>"},
-        {&PictureTagTable, 296, "<Common><ObjName>"},
-        {&PictureTagTable, 297, "<Common><IsNonPrintElement>"},
-        {&PictureTagTable, 299, "<Common><IsPrintVariable>"},
-        {&PictureTagTable, 302, "<Standard><OrginalWidth>"},
-        {&PictureTagTable, 318, "<GrayThreshold>"},
-        {&PictureTagTable, 324, "<PictureBuffer><Size>"},
-        {&PictureTagTable, 325, "<PictureBuffer><Data>"},
-        {&ShapeTagTable, 335, "<Common><ShapeName>"},
-        {&ShapeTagTable, 344, "<Standard><Kind>"},
-        {&ShapeTagTable, 347, "<Standard><LineColor>"},
-        {&ShapeTagTable, 350, "<Standard><Bottom>"},
+        { &PageTagTable, 1, "<PageSizeWidth>" },
+        { &PageTagTable, 3, "<PageSizeWidthPI>" },
+        { &PageTagTable, 5, "<LabelSizeWidth>" },
+        { &PageTagTable, 7, "<DPI>" },
+        { &PageTagTable, 12, "<Offset>" },
+        { &PageTagTable, 62, "<PageDir>" },
+        { &PageTagTable, 63, "<Rotate180>" },
+        { &PageTagTable, 65, "<NotPrintBackgroundImage>" },
+        { &PageTagTable, 72, "<BackgroungImageDate>" },
+        { &PageTagTable, 76, "<BottomLaceImageDate>" },
+        { &DataSourceTagTable, 77, "<Ctl><TrimLeftSpace>" },
+        { &DataSourceTagTable, 99, "<Ctl><Suffix>" },
+        { &DataSourceTagTable, 100, "<DsKind>" },
+        { &DataSourceTagTable, 103, "<ObjContent>" },
+        { &DataSourceTagTable, 121, "<String>" },
+        { &DataSourceTagTable, 131, "<EnShift>" },
+        { &DataSourceTagTable, 142, "<ResetOrginVal>" },
+        { &DataSourceTagTable, 154, "<KeepLength>" },
+        { &TextTagTable, 164, "<Common><TextName>" },
+        { &TextTagTable, 173, "<Common><VariantIsOssication>" },
+        { &TextTagTable, 176, "<Common><Content>" },
+        { &TextTagTable, 190, "<LogFont><fUnderline>" },
+        { &TextTagTable, 206, "<Style><MaxSacle>" },
+        { &TextTagTable, 215, "<BitmapFontName>" },
+        { &CodebarTagTable, 225, "<Common><CodebarName>" },
+        { &CodebarTagTable, 234, "<Common><VariantIsAssociation>" },
+        { &CodebarTagTable, 237, "<Common><Content>" },
+        { &CodebarTagTable, 254, "<Standard><UintWidth>" },
+        { &CodebarTagTable, 261, "<Zint><fgcolour>" },
+        { &CodebarTagTable, 282, "<LogFont><FaceName>" },
+        { &CodebarTagTable, 286, "<Hor>" },
+        { &PictureTagTable, 295, "<Common><BackColor>" },
+        { &PictureTagTable, 296, "<Common><ObjName>" },
+        { &PictureTagTable, 297, "<Common><IsNonPrintElement>" },
+        { &PictureTagTable, 299, "<Common><IsPrintVariable>" },
+        { &PictureTagTable, 302, "<Standard><OrginalWidth>" },
+        { &PictureTagTable, 318, "<GrayThreshold>" },
+        { &PictureTagTable, 324, "<PictureBuffer><Size>" },
+        { &PictureTagTable, 325, "<PictureBuffer><Data>" },
+        { &ShapeTagTable, 335, "<Common><ShapeName>" },
+        { &ShapeTagTable, 344, "<Standard><Kind>" },
+        { &ShapeTagTable, 347, "<Standard><LineColor>" },
+        { &ShapeTagTable, 350, "<Standard><Bottom>" },
     };
     for (const Case& c : cases) {
         const XmlTagEntry* entry = FindXmlTagIn(*c.table, c.id);
@@ -161,9 +161,9 @@ TEST(XmlTagTables, KeepTheirEstablishedSpellings)
 // the golden documents.)
 TEST(XmlNodeTables, KindNodesAreReadBackAsTheirKinds)
 {
-    const XmlNodeKind componentKinds[] = {XML_NODE_TEXT, XML_NODE_CODEBAR, XML_NODE_PICTURE, XML_NODE_SHAPE};
-    const XmlNodeKind sourceKinds[] = {XML_NODE_SCREEN, XML_NODE_OBJECT, XML_NODE_DATE, XML_NODE_TIME,
-        XML_NODE_SERIAL, XML_NODE_DATABASE, XML_NODE_AICODE, XML_NODE_EXCEL, XML_NODE_KEYBOARD, XML_NODE_KIND12};
+    const XmlNodeKind componentKinds[] = { XML_NODE_TEXT, XML_NODE_CODEBAR, XML_NODE_PICTURE, XML_NODE_SHAPE };
+    const XmlNodeKind sourceKinds[] = { XML_NODE_SCREEN, XML_NODE_OBJECT, XML_NODE_DATE, XML_NODE_TIME, XML_NODE_SERIAL,
+        XML_NODE_DATABASE, XML_NODE_AICODE, XML_NODE_EXCEL, XML_NODE_KEYBOARD, XML_NODE_KIND12 };
     Doc doc;
     XmlCursor writer(doc);
     int component = 0;
@@ -198,8 +198,7 @@ TEST(SelectXmlNode, BuildsPathsAndChoosesTables)
     EXPECT_EQ(cursor.table, &TextTagTable);
 
     SelectXmlNode(cursor, XML_NODE_SERIAL, 1, 3, 2);
-    EXPECT_EQ(cursor.path,
-        "<Tovik><Pellanor><Label><Label1><Component><Component3><DataSource><Datasource2><Serial>");
+    EXPECT_EQ(cursor.path, "<Tovik><Pellanor><Label><Label1><Component><Component3><DataSource><Datasource2><Serial>");
     EXPECT_EQ(cursor.table, &DataSourceTagTable);
     SelectXmlNode(cursor, XML_NODE_DATASOURCE, 1, 3, 3);
     EXPECT_EQ(cursor.path, "<Tovik><Pellanor><Label><Label1><Component><Component3><DataSource><Datasource3>");
@@ -230,7 +229,7 @@ TEST(XmlValues, WriteInTheDocumentSyntax)
     WriteXmlInt(cursor, 7, -5);
     WriteXmlFloat(cursor, 5, 72.0f);
     WriteXmlText(cursor, 1, "abc", 8); // an id of another kind of value: the syntax is the caller's
-    WriteXmlInt(cursor, 64, 9);        // no tag: nothing written
+    WriteXmlInt(cursor, 64, 9); // no tag: nothing written
     WriteXmlInt(cursor, 9999, 9);
     EXPECT_EQ(ValueAt(doc, std::string(kPagePath) + "<DPI>"), "<-5>");
     EXPECT_EQ(ValueAt(doc, std::string(kPagePath) + "<LabelSizeWidth>"), "<72.000000>");
@@ -249,14 +248,14 @@ TEST(XmlValues, ReadTheFirstGroupOrTheDefault)
         float asFloat;
     };
     const Case cases[] = {
-        {"<3.500000>", 3, 3.5f},
-        {"<-5>", -5, -5.0f},
-        {"<>", 0, 0.0f},
-        {"<12><99>", 12, 12.0f},
-        {"no group", 77, 77.0f},
-        {nullptr, 77, 77.0f},
-        {"< 2.25abc>", 2, 2.25f},
-        {"<+4>", 4, 4.0f},
+        { "<3.500000>", 3, 3.5f },
+        { "<-5>", -5, -5.0f },
+        { "<>", 0, 0.0f },
+        { "<12><99>", 12, 12.0f },
+        { "no group", 77, 77.0f },
+        { nullptr, 77, 77.0f },
+        { "< 2.25abc>", 2, 2.25f },
+        { "<+4>", 4, 4.0f },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "(none)");
@@ -277,7 +276,7 @@ TEST(XmlValues, BlobsBreakTheirLinesAfter76Characters)
         std::size_t length;
         std::string expectedTail; // after the first 76 characters
     };
-    const Case cases[] = {{57, "\r\n"}, {58, "\r\nOQ=="}, {59, "\r\nOTk="}};
+    const Case cases[] = { { 57, "\r\n" }, { 58, "\r\nOQ==" }, { 59, "\r\nOTk=" } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         Doc doc;
@@ -304,10 +303,10 @@ TEST(XmlValues, EmptyGroupsAndMissingElements)
     XmlCursor cursor(doc);
     SelectXmlNode(cursor, XML_NODE_PAGE, 1, 0, 0);
     xml_write(doc, (std::string(kPagePath) + "<BackgroungImageDate>").c_str(), "<>");
-    std::vector<std::uint8_t> bytes {1, 2, 3};
+    std::vector<std::uint8_t> bytes { 1, 2, 3 };
     EXPECT_TRUE(ReadXmlBlob(cursor, 72, &bytes));
     EXPECT_TRUE(bytes.empty());
-    bytes = {1, 2, 3};
+    bytes = { 1, 2, 3 };
     EXPECT_FALSE(ReadXmlBlob(cursor, 73, &bytes));
     EXPECT_EQ(bytes.size(), 3u) << "a missing element leaves the output alone";
 
@@ -348,7 +347,7 @@ TEST(XmlValues, WideTextsTravelInTheCodePage)
     EXPECT_EQ(std::u16string(back), text);
 
     // An unpaired surrogate has no code-page form: it comes back replaced.
-    const char16_t broken[] = {u'a', 0xD800, u'b', 0};
+    const char16_t broken[] = { u'a', 0xD800, u'b', 0 };
     WriteXmlWideText(cursor, 164, broken);
     ReadXmlWideText(cursor, 164, back, 80);
     EXPECT_EQ(std::u16string(back), u"a?b");

@@ -8,8 +8,8 @@ namespace labelxml_test {
 
 class Doc {
 public:
-    Doc() : handle_(xml_create()) {}
-    explicit Doc(XmlDoc handle) : handle_(handle) {}
+    Doc() : handle_(xml_create()) { }
+    explicit Doc(XmlDoc handle) : handle_(handle) { }
     ~Doc()
     {
         if (handle_)

@@ -114,7 +114,7 @@ TEST_F(XmlLabelFileTest, BinaryToXmlToBinaryKeepsWhatTheXmlFormCarries)
     auto original = EveryKindLabel();
     // Read as the open steps read: configured printer values, databases connected.
     const LabelReadOptions options = ConfiguredReadOptions();
-    const OpenedLabelFile fromBinary = ReadBinaryLabelFile(BuildBinaryLabelFile({original.get()}), options);
+    const OpenedLabelFile fromBinary = ReadBinaryLabelFile(BuildBinaryLabelFile({ original.get() }), options);
     ASSERT_EQ(fromBinary.labels.size(), 1u);
     const Bytes pvx = BuildXmlLabelFile(Pointers(fromBinary.labels));
     ASSERT_FALSE(pvx.empty());
@@ -152,7 +152,7 @@ TEST_F(XmlLabelFileTest, TwoLabelsThroughAFileWithTheirTrailers)
     model_test::EditPage(*second, [](PageAttribBlock& page) { page.LabelSizeWidth = 50.9f; });
     second->AddBox(1, 1);
     const QString path = dir_.filePath(QStringLiteral("two.PVX"));
-    ASSERT_TRUE(WriteXmlContainer({first.get(), second.get()}, path));
+    ASSERT_TRUE(WriteXmlContainer({ first.get(), second.get() }, path));
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -180,7 +180,7 @@ TEST_F(XmlLabelFileTest, TwoLabelsThroughAFileWithTheirTrailers)
     EXPECT_TRUE(opened.labels[1]->Connections().empty());
     EXPECT_EQ(opened.labels[1]->PageAttrib().LabelSizeWidth, 50.9f);
     EXPECT_EQ(opened.labels[1]->ComponentCount(), 1);
-    EXPECT_EQ(last, QStringList {path});
+    EXPECT_EQ(last, QStringList { path });
 }
 
 TEST_F(XmlLabelFileTest, MessagesOfSavingAndOpening)
@@ -188,11 +188,12 @@ TEST_F(XmlLabelFileTest, MessagesOfSavingAndOpening)
     EXPECT_FALSE(WriteXmlContainer({}, dir_.filePath(QStringLiteral("none.pvx"))));
     auto label = std::make_unique<CLabelModel>();
     const QString blocked = dir_.filePath(QStringLiteral("no-such-folder/label.pvx"));
-    EXPECT_FALSE(WriteXmlContainer({label.get()}, blocked));
+    EXPECT_FALSE(WriteXmlContainer({ label.get() }, blocked));
     const QString missing = dir_.filePath(QStringLiteral("missing.pvx"));
     EXPECT_TRUE(OpenXmlLabelFile(missing).labels.empty());
-    EXPECT_EQ(prompts_.shown, (QStringList {QStringLiteral("还没有创建任何标签，不能保存!"), QStringLiteral("保存失败!"),
-                                  QStringLiteral("打开文件 %1 失败!").arg(missing)}));
+    EXPECT_EQ(prompts_.shown,
+        (QStringList { QStringLiteral("还没有创建任何标签，不能保存!"), QStringLiteral("保存失败!"),
+            QStringLiteral("打开文件 %1 失败!").arg(missing) }));
 }
 
 TEST_F(XmlLabelFileTest, AMissingDatabaseIsReportedAndNotReconnected)
@@ -204,7 +205,7 @@ TEST_F(XmlLabelFileTest, AMissingDatabaseIsReportedAndNotReconnected)
     WriteWideField(connection.Source, dir_.filePath(QStringLiteral("gone.csv")));
     label->AddConnection(connection);
     const QString path = dir_.filePath(QStringLiteral("gone.PVX"));
-    ASSERT_TRUE(WriteXmlContainer({label.get()}, path));
+    ASSERT_TRUE(WriteXmlContainer({ label.get() }, path));
     const OpenedLabelFile parsed = ParseXmlLabelFile(path, ConfiguredReadOptions());
     EXPECT_EQ(parsed.missingDatabases, 1);
     EXPECT_TRUE(prompts_.shown.isEmpty()) << "the reader shows nothing";
@@ -212,7 +213,7 @@ TEST_F(XmlLabelFileTest, AMissingDatabaseIsReportedAndNotReconnected)
     ASSERT_EQ(opened.labels.size(), 1u);
     ASSERT_EQ(opened.labels[0]->Connections().size(), 1u);
     EXPECT_EQ(opened.labels[0]->Connections()[0].AdoHandle, 0);
-    EXPECT_EQ(prompts_.shown, QStringList {QStringLiteral("连接数据库文件不存在，请核对！")});
+    EXPECT_EQ(prompts_.shown, QStringList { QStringLiteral("连接数据库文件不存在，请核对！") });
 }
 
 TEST_F(XmlLabelFileTest, ComponentsAreNumberedWithoutTheRfid)
@@ -223,9 +224,11 @@ TEST_F(XmlLabelFileTest, ComponentsAreNumberedWithoutTheRfid)
     label->AddBox(3, 3);
     labelxml_test::Doc doc;
     WriteLabelXml(doc, 1, *label);
-    EXPECT_NE(labelxml_test::ValueAt(doc, "<Tovik><Pellanor><Label><Label1><Component><Component2><Shape><Common><Left>"),
+    EXPECT_NE(
+        labelxml_test::ValueAt(doc, "<Tovik><Pellanor><Label><Label1><Component><Component2><Shape><Common><Left>"),
         "(missing)");
-    EXPECT_EQ(labelxml_test::ValueAt(doc, "<Tovik><Pellanor><Label><Label1><Component><Component3><Shape><Common><Left>"),
+    EXPECT_EQ(
+        labelxml_test::ValueAt(doc, "<Tovik><Pellanor><Label><Label1><Component><Component3><Shape><Common><Left>"),
         "(missing)");
     auto read = std::make_unique<CLabelModel>();
     ByteReader noTrailer(nullptr, 0);
@@ -247,7 +250,7 @@ TEST_F(XmlLabelFileTest, PictureReadBackIsDrawn)
     auto* picture = static_cast<CPictureManager*>(label->AddPicture(2, 2));
     picture->SetImage(model_test::PngBytes(8, 8, Qt::red));
     picture->PushAttrib();
-    const OpenedLabelFile opened = ReadXmlLabelFile(BuildXmlLabelFile({label.get()}));
+    const OpenedLabelFile opened = ReadXmlLabelFile(BuildXmlLabelFile({ label.get() }));
     ASSERT_EQ(opened.labels.size(), 1u);
     ASSERT_EQ(opened.labels[0]->ComponentCount(), 1);
     const QImage image = RenderFixedImage(*opened.labels[0], 4);
@@ -266,7 +269,7 @@ TEST_F(XmlLabelFileTest, WorkAreaFileChoosesTheFormByExtension)
 {
     auto label = std::make_unique<CLabelModel>();
     label->AddBox(5, 6);
-    const std::vector<CLabelModel*> labels {label.get()};
+    const std::vector<CLabelModel*> labels { label.get() };
 
     const QString xml = dir_.filePath(QStringLiteral("label.Pvx"));
     const QString binary = dir_.filePath(QStringLiteral("label.PVB"));
@@ -283,7 +286,7 @@ TEST_F(XmlLabelFileTest, WorkAreaFileChoosesTheFormByExtension)
     const QString asTemplate = dir_.filePath(QStringLiteral("label.pwx"));
     ASSERT_TRUE(QFile::copy(xml, asTemplate));
 
-    for (const QString& path : {xml, binary, asTemplate}) {
+    for (const QString& path : { xml, binary, asTemplate }) {
         const OpenedLabelFile opened = OpenWorkAreaFile(path);
         ASSERT_EQ(opened.labels.size(), 1u) << path.toStdString();
         EXPECT_EQ(opened.labels[0]->ComponentCount(), 1) << path.toStdString();
@@ -305,7 +308,7 @@ TEST_F(XmlLabelFileTest, WorkAreaFileChoosesTheFormByExtension)
 
     prompts_.shown.clear();
     EXPECT_TRUE(OpenWorkAreaFile(dir_.filePath(QStringLiteral("noextension"))).labels.empty());
-    EXPECT_EQ(prompts_.shown, QStringList {QStringLiteral("未知文件,打开失败")});
+    EXPECT_EQ(prompts_.shown, QStringList { QStringLiteral("未知文件,打开失败") });
 }
 
 // Names that lead to something other than a regular file are refused at
@@ -318,35 +321,35 @@ TEST_F(XmlLabelFileTest, OnlyRegularFilesAreRead)
         std::function<bool(const QString& path)> make;
     };
     const Target targets[] = {
-        {"link to /dev/zero", [](const QString& path) { return QFile::link(QStringLiteral("/dev/zero"), path); }},
-        {"named pipe", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
-        {"folder", [](const QString& path) { return QDir().mkdir(path); }},
+        { "link to /dev/zero", [](const QString& path) { return QFile::link(QStringLiteral("/dev/zero"), path); } },
+        { "named pipe", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; } },
+        { "folder", [](const QString& path) { return QDir().mkdir(path); } },
     };
     int made = 0;
     for (const Target& target : targets) {
-        for (const char* extension : {"pvb", "PVX", "png"}) {
+        for (const char* extension : { "pvb", "PVX", "png" }) {
             const QString path = dir_.filePath(QStringLiteral("%1.%2").arg(++made).arg(QLatin1String(extension)));
             SCOPED_TRACE(std::string(target.what) + " as ." + extension);
             ASSERT_TRUE(target.make(path));
             prompts_.shown.clear();
             if (QLatin1String(extension) == QLatin1String("png")) {
-                std::vector<std::uint8_t> png {1, 2, 3};
+                std::vector<std::uint8_t> png { 1, 2, 3 };
                 EXPECT_EQ(LoadImageFileAsPng(path, &png), LOAD_IMAGE_CANNOT_OPEN);
-                EXPECT_EQ(png, (std::vector<std::uint8_t> {1, 2, 3}));
+                EXPECT_EQ(png, (std::vector<std::uint8_t> { 1, 2, 3 }));
                 continue;
             }
             const OpenedLabelFile opened = OpenWorkAreaFile(path);
             EXPECT_TRUE(opened.labels.empty());
-            EXPECT_EQ(prompts_.shown, QStringList {QStringLiteral("打开文件 %1 失败!").arg(path)});
+            EXPECT_EQ(prompts_.shown, QStringList { QStringLiteral("打开文件 %1 失败!").arg(path) });
         }
     }
 
     auto label = std::make_unique<CLabelModel>();
     label->AddBox(5, 6);
-    for (const char* extension : {"pvb", "pvx"}) {
+    for (const char* extension : { "pvb", "pvx" }) {
         const QString real = dir_.filePath(QStringLiteral("real.%1").arg(QLatin1String(extension)));
         const QString link = dir_.filePath(QStringLiteral("link.%1").arg(QLatin1String(extension)));
-        ASSERT_TRUE(SaveWorkAreaFile({label.get()}, real));
+        ASSERT_TRUE(SaveWorkAreaFile({ label.get() }, real));
         ASSERT_TRUE(QFile::link(real, link));
         const OpenedLabelFile opened = OpenWorkAreaFile(link);
         ASSERT_EQ(opened.labels.size(), 1u) << extension;

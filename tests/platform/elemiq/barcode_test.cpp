@@ -25,7 +25,7 @@ struct Sample {
     int symbology;
     const char* content;
     const char* zxingFormat; // null: zxing-cpp 1.4 cannot read this symbology
-    const char* decoded;     // what a scanner reads
+    const char* decoded; // what a scanner reads
     float moduleMm;
 };
 
@@ -76,7 +76,8 @@ protected:
     static QImage PrintedLabel(ComponentHandle handle, int dotsPerMm)
     {
         const QRectF frame = QVZ_GetCrisisRectMm(handle);
-        QImage image = WhiteImage(qCeil((frame.right() + kLeftMm) * dotsPerMm), qCeil((frame.bottom() + kTopMm) * dotsPerMm));
+        QImage image
+            = WhiteImage(qCeil((frame.right() + kLeftMm) * dotsPerMm), qCeil((frame.bottom() + kTopMm) * dotsPerMm));
         QPainter painter(&image);
         QVZ_Print(handle, &painter, static_cast<float>(dotsPerMm), static_cast<float>(dotsPerMm));
         return image;
@@ -146,7 +147,8 @@ TEST_F(BarcodeTest, SamplesPrintWithWholeDotModulesAndReadBack)
 {
     for (const Sample& sample : kSamples) {
         SCOPED_TRACE(sample.content);
-        const ComponentHandle handle = MakeBarcode(sample.symbology, QString::fromUtf8(sample.content), sample.moduleMm);
+        const ComponentHandle handle
+            = MakeBarcode(sample.symbology, QString::fromUtf8(sample.content), sample.moduleMm);
         ASSERT_TRUE(QVZ_GetEncodeError(handle).isEmpty()) << QVZ_GetEncodeError(handle).toStdString();
         const Symbology* symbology = FindSymbology(sample.symbology);
         ASSERT_NE(symbology, nullptr);
@@ -319,23 +321,23 @@ TEST_F(BarcodeTest, RefusedContentsLeaveAVisibleErrorState)
         QString content;
     };
     const Case cases[] = {
-        { 13, QStringLiteral("12345") },             // wrong length
-        { 13, QStringLiteral("5901234123458") },     // bad check digit
-        { 13, QStringLiteral("59012341234A") },      // not a digit
-        { 13, QStringLiteral("96385075") },          // bad EAN-8 check digit
-        { 34, QStringLiteral("0123456789012") },     // wrong length
-        { 34, QStringLiteral("012345678906") },      // bad check digit
-        { 37, QStringLiteral("12345678") },          // bad check digit
-        { 37, QStringLiteral("12345") },             // wrong length
-        { 37, QStringLiteral("2123456") },           // number system other than 0 or 1
+        { 13, QStringLiteral("12345") }, // wrong length
+        { 13, QStringLiteral("5901234123458") }, // bad check digit
+        { 13, QStringLiteral("59012341234A") }, // not a digit
+        { 13, QStringLiteral("96385075") }, // bad EAN-8 check digit
+        { 34, QStringLiteral("0123456789012") }, // wrong length
+        { 34, QStringLiteral("012345678906") }, // bad check digit
+        { 37, QStringLiteral("12345678") }, // bad check digit
+        { 37, QStringLiteral("12345") }, // wrong length
+        { 37, QStringLiteral("2123456") }, // number system other than 0 or 1
         { 37, QStringLiteral("91234565") },
-        { 8, QStringLiteral("A_B") },                // outside Code 39's set
-        { 20, QStringLiteral("\u4E2D\u6587") },      // outside Latin-1
+        { 8, QStringLiteral("A_B") }, // outside Code 39's set
+        { 20, QStringLiteral("\u4E2D\u6587") }, // outside Latin-1
         { 25, QStringLiteral("\u4E2D") },
-        { 16, QStringLiteral("0109501101530003") },  // GS1 data without AIs
+        { 16, QStringLiteral("0109501101530003") }, // GS1 data without AIs
         { 16, QStringLiteral("[01]09501101530004") }, // bad GTIN check digit
         { 16, QStringLiteral("(00)123456789012345676") }, // bad SSCC check digit
-        { 16, QStringLiteral("[01]0950110153000") },  // GTIN too short
+        { 16, QStringLiteral("[01]0950110153000") }, // GTIN too short
         { 98, QStringLiteral("a\u4E2D") },
         { 97, QStringLiteral("THIS CONTENT IS FAR TOO LONG FOR A MICRO QR SYMBOL 1234567890") },
         { 84, QString(400, QLatin1Char('x')) },
@@ -347,7 +349,7 @@ TEST_F(BarcodeTest, RefusedContentsLeaveAVisibleErrorState)
         { 58, tooLong },
         { 71, tooLong },
         { 55, tooLong },
-        { 92, QStringLiteral("AZTEC") },             // a symbology the dialog does not offer
+        { 92, QStringLiteral("AZTEC") }, // a symbology the dialog does not offer
         { -1, QStringLiteral("1") },
     };
     for (const Case& c : cases) {
@@ -473,8 +475,7 @@ const CommandCase kCommands[] = {
     // Module sizes outside what the printer draws (QR cells of 1 to 10 dots,
     // PDF417 modules of 2 to 9 dots) go into the image.
     { "qr cells too big", 58, "BIG", 0, 1.0f, 0, 0, 0, 0, 10, 5, 0, 12, 1, nullptr },
-    { "qr largest cells", 58, "BIG", 0, 1.25f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
-        "QRCODE 80,40,L,10,A,0,\"BIG\"\r\n" },
+    { "qr largest cells", 58, "BIG", 0, 1.25f, 0, 0, 0, 0, 10, 5, 0, 8, 0, "QRCODE 80,40,L,10,A,0,\"BIG\"\r\n" },
     { "pdf417 one-dot module", 55, "THIN", 0, 0.125f, 0, 0, 0, 0, 10, 5, 0, 8, 1, nullptr },
     { "pdf417 module too wide", 55, "WIDE", 0, 1.0f, 0, 0, 0, 0, 10, 5, 0, 12, 1, nullptr },
     // The printer's readable line: 1 left, 2 centred, 3 right.
@@ -482,10 +483,8 @@ const CommandCase kCommands[] = {
     { "line left", 20, "PELLANOR-42", 0, 0.25f, 1, 1, 0, 0, 10, 5, 0, 8, 0, nullptr },
     { "line right", 20, "PELLANOR-42", 0, 0.25f, 1, 2, 0, 0, 10, 5, 0, 8, 0, nullptr },
     // Print templates: the variable goes unquoted for the printer to fill.
-    { "template code 128", 20, "V1", 1, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
-        "BARCODE 80,40,\"128\",80,0,0,2,2,V1\r\n" },
-    { "template qr date", 58, "VD+1/0/0", 1, 0.5f, 0, 0, 0, 0, 10, 5, 0, 8, 0,
-        "QRCODE 80,40,L,4,A,0,VD+1/0/0\r\n" },
+    { "template code 128", 20, "V1", 1, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 0, "BARCODE 80,40,\"128\",80,0,0,2,2,V1\r\n" },
+    { "template qr date", 58, "VD+1/0/0", 1, 0.5f, 0, 0, 0, 0, 10, 5, 0, 8, 0, "QRCODE 80,40,L,4,A,0,VD+1/0/0\r\n" },
     { "template cut variable", 71, "V2:0_4", 1, 0.5f, 0, 0, 0, 0, 10, 5, 0, 8, 0, nullptr },
     { "template not a variable", 20, "V1\" CLS", 1, 0.25f, 0, 0, 0, 0, 10, 5, 0, 8, 2, nullptr },
     // What the printer cannot draw goes into the label image.
@@ -588,8 +587,8 @@ TEST_F(BarcodeTest, PrinterDrawnSymbolsLandWhereTheImageHasThem)
     };
     for (const Case& c : cases) {
         for (const int degrees : { 0, 90, 180, 270 }) {
-            SCOPED_TRACE(std::string(c.content) + " dpm " + std::to_string(c.dotsPerMm) + " turned "
-                + std::to_string(degrees));
+            SCOPED_TRACE(
+                std::string(c.content) + " dpm " + std::to_string(c.dotsPerMm) + " turned " + std::to_string(degrees));
             const ComponentHandle handle = MakeBarcode(c.symbology, QString::fromUtf8(c.content), c.moduleMm);
             QVZ_MoveTo(handle, 30, 30);
             QVZ_SetComponentAngle(handle, static_cast<float>(qDegreesToRadians(double(degrees))));

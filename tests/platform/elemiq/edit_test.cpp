@@ -93,7 +93,7 @@ TEST_F(EngineTest, MoveToShiftsAndNudgesCommitAtOnce)
     EXPECT_NEAR(QVZ_GetCrisisRectMm(box).left(), 2.5, 1e-4);
 
     QVZ_ShiftVert(box, -0.2f); // left key: along x
-    QVZ_ShiftHori(box, 0.2f);  // down key: along y
+    QVZ_ShiftHori(box, 0.2f); // down key: along y
     EXPECT_FLOAT_EQ(QVZ_GetComponentLeft(box), -0.2f);
     EXPECT_FLOAT_EQ(QVZ_GetComponentTop(box), 0.2f);
 
@@ -116,16 +116,12 @@ TEST_F(EngineTest, StretchMovesTheHandlesSideAndKeepsTheOpposite)
 {
     // The 10 x 5 box at (10, 10).
     const StretchCase cases[] = {
-        { 1, { 2, 1 }, false, { 10, 11, 10, 4 } },
-        { 3, { 2, 1 }, false, { 10, 10, 12, 5 } },
-        { 4, { 2, 1 }, false, { 10, 10, 12, 6 } },
-        { 5, { 2, 1 }, false, { 10, 10, 10, 6 } },
-        { 6, { 2, 1 }, false, { 12, 10, 8, 6 } },
-        { 7, { 2, 1 }, false, { 12, 10, 8, 5 } },
-        { 4, { 2, 0 }, true, { 10, 10, 12, 6 } },      // proportions kept
-        { 3, { -15, 0 }, false, { 10, 10, 0.5, 5 } },  // stops at the minimum, never mirrors
-        { 6, { 20, -20 }, false, { 19.5, 10, 0.5, 0.5 } },
-        { 0, { 2, 1 }, false, { 10, 10, 10, 5 } },     // no handle 0
+        { 1, { 2, 1 }, false, { 10, 11, 10, 4 } }, { 3, { 2, 1 }, false, { 10, 10, 12, 5 } },
+        { 4, { 2, 1 }, false, { 10, 10, 12, 6 } }, { 5, { 2, 1 }, false, { 10, 10, 10, 6 } },
+        { 6, { 2, 1 }, false, { 12, 10, 8, 6 } }, { 7, { 2, 1 }, false, { 12, 10, 8, 5 } },
+        { 4, { 2, 0 }, true, { 10, 10, 12, 6 } }, // proportions kept
+        { 3, { -15, 0 }, false, { 10, 10, 0.5, 5 } }, // stops at the minimum, never mirrors
+        { 6, { 20, -20 }, false, { 19.5, 10, 0.5, 0.5 } }, { 0, { 2, 1 }, false, { 10, 10, 10, 5 } }, // no handle 0
     };
     for (const StretchCase& c : cases) {
         const ComponentHandle box = MakeBox();
@@ -378,9 +374,13 @@ TEST_F(EngineTest, KindsContentsAndSelection)
         ComponentKind kind;
         bool hasContent;
     } kinds[] = {
-        { QVZ_AddText, KIND_TEXT, true }, { QVZ_AddCodebar, KIND_CODEBAR, true }, { QVZ_AddLine, KIND_LINE, false },
-        { QVZ_AddBox, KIND_BOX, false }, { QVZ_AddEllipse, KIND_ELLIPSE, false },
-        { QVZ_AddPicture, KIND_PICTURE, false }, { QVZ_AddRfid, KIND_RFID, true },
+        { QVZ_AddText, KIND_TEXT, true },
+        { QVZ_AddCodebar, KIND_CODEBAR, true },
+        { QVZ_AddLine, KIND_LINE, false },
+        { QVZ_AddBox, KIND_BOX, false },
+        { QVZ_AddEllipse, KIND_ELLIPSE, false },
+        { QVZ_AddPicture, KIND_PICTURE, false },
+        { QVZ_AddRfid, KIND_RFID, true },
     };
     for (const auto& k : kinds) {
         const ComponentHandle handle = Keep(k.add(nullptr, 3, 4));

@@ -146,9 +146,9 @@ TEST_F(EngineTest, HandlesSitOnTheRotatedFrameAndAnswerTheirNumber)
 int TableCursor(bool line, int handle, int degrees)
 {
     const int band = (degrees < 30 || degrees > 330 || (degrees >= 150 && degrees <= 209)) ? 0
-        : ((degrees >= 30 && degrees <= 59) || (degrees >= 210 && degrees <= 239))        ? 1
-        : ((degrees >= 60 && degrees <= 119) || (degrees >= 240 && degrees <= 299))       ? 2
-                                                                                          : 3;
+        : ((degrees >= 30 && degrees <= 59) || (degrees >= 210 && degrees <= 239))         ? 1
+        : ((degrees >= 60 && degrees <= 119) || (degrees >= 240 && degrees <= 299))        ? 2
+                                                                                           : 3;
     static const int boxSides15[] = { 463, 459, 461, 460 };
     static const int boxSides37[] = { 461, 460, 463, 459 };
     static const int box6[] = { 460, 463, 459, 461 };
@@ -219,7 +219,7 @@ TEST_F(EngineTest, BandSelectsOnlyComponentsFullyInside)
     const BandCase cases[] = {
         { QRect(QPoint(79, 79), QPoint(161, 121)), 1, 0 },
         { QRect(QPoint(161, 121), QPoint(79, 79)), 1, 0 }, // corners reversed
-        { QRect(QPoint(90, 79), QPoint(161, 121)), 0, 0 },  // cuts the box
+        { QRect(QPoint(90, 79), QPoint(161, 121)), 0, 0 }, // cuts the box
         { QRect(QPoint(70, 50), QPoint(170, 150)), 1, 1 },
         { QRect(QPoint(99, 59), QPoint(141, 141)), 0, 1 },
     };

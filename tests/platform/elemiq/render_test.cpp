@@ -159,7 +159,8 @@ TEST_F(EngineTest, ScreenDrawingDiffersFromPrintOnlyByTheSelection)
                     ++differing;
                     bool onHandle = false;
                     for (const QPointF& h : handles)
-                        onHandle |= std::abs(x - h.x()) <= kHandleHalfSize + 1 && std::abs(y - h.y()) <= kHandleHalfSize + 1;
+                        onHandle
+                            |= std::abs(x - h.x()) <= kHandleHalfSize + 1 && std::abs(y - h.y()) <= kHandleHalfSize + 1;
                     // Distance from the frame's outline, in the frame.
                     const QPointF v = QPointF(x + 0.5, y + 0.5) - centre;
                     const double lx = v.x() * std::cos(a) - v.y() * std::sin(a);

@@ -13,19 +13,38 @@ using namespace pellanor;
 
 // The format entries exactly as the date and time pages store them.
 const char16_t* const kDateEntries[] = {
-    u"(month/day/year)|mm/dd/yyyy", u"(month/day/year)|mm/dd/yy", u"(month/day/year)|m/d/yy",
-    u"(month/day/year)|m/d/yyyy",   u"(month-day-year)|mm-dd-yyyy", u"(month-day-year)|mm-dd-yy",
-    u"(month-day-year)|m-d-yy",     u"(month-day-year)|m-d-yyyy",   u"(year/month/day)|yyyy/mm/dd",
-    u"(year/month/day)|yyyy/m/d",   u"(year/month/day)|yy/mm/dd",   u"(year/month/day)|yy/m/d",
-    u"(year-month-day)|yyyy-mm-dd", u"(year-month-day)|yyyy-m-d",   u"(year-month-day)|yy-mm-dd",
-    u"(year-month-day)|yy-m-d",     u"(year年month月day日|yyyy年mm月dd日", u"(year年month月day日|yy年mm月dd日",
-    u"(year年month月day日|yyyy年m月d日", u"(year年month月day日|yy年m月d日",
+    u"(month/day/year)|mm/dd/yyyy",
+    u"(month/day/year)|mm/dd/yy",
+    u"(month/day/year)|m/d/yy",
+    u"(month/day/year)|m/d/yyyy",
+    u"(month-day-year)|mm-dd-yyyy",
+    u"(month-day-year)|mm-dd-yy",
+    u"(month-day-year)|m-d-yy",
+    u"(month-day-year)|m-d-yyyy",
+    u"(year/month/day)|yyyy/mm/dd",
+    u"(year/month/day)|yyyy/m/d",
+    u"(year/month/day)|yy/mm/dd",
+    u"(year/month/day)|yy/m/d",
+    u"(year-month-day)|yyyy-mm-dd",
+    u"(year-month-day)|yyyy-m-d",
+    u"(year-month-day)|yy-mm-dd",
+    u"(year-month-day)|yy-m-d",
+    u"(year年month月day日|yyyy年mm月dd日",
+    u"(year年month月day日|yy年mm月dd日",
+    u"(year年month月day日|yyyy年m月d日",
+    u"(year年month月day日|yy年m月d日",
 };
 
 const char16_t* const kTimeEntries[] = {
-    u"(12 hour format)|h:m 12 PM",  u"(12 hour format)|h:m 12",           u"(12 hour format)|h:m:s 12",
-    u"(12 hour format)|hh:mm:ss 12", u"(12 hour format)|hh:mm:ss 12 PM",   u"(24 hour format)|h:m 24 PM",
-    u"(24 hour format)|h:m:s 24 PM", u"(24 hour format)|hh:mm:ss 24 PM",   u"(24 hour format)|h:m 24",
+    u"(12 hour format)|h:m 12 PM",
+    u"(12 hour format)|h:m 12",
+    u"(12 hour format)|h:m:s 12",
+    u"(12 hour format)|hh:mm:ss 12",
+    u"(12 hour format)|hh:mm:ss 12 PM",
+    u"(24 hour format)|h:m 24 PM",
+    u"(24 hour format)|h:m:s 24 PM",
+    u"(24 hour format)|hh:mm:ss 24 PM",
+    u"(24 hour format)|h:m 24",
 };
 
 QString Q(const char16_t* text)
@@ -39,13 +58,26 @@ TEST(FeedwelDate, EveryFormatEntryRenders)
     const QDate march5(2024, 3, 5);
     const QDate nov23(2009, 11, 23);
     const char16_t* const expected[][2] = {
-        { u"03/05/2024", u"11/23/2009" }, { u"03/05/24", u"11/23/09" }, { u"3/5/24", u"11/23/09" },
-        { u"3/5/2024", u"11/23/2009" },   { u"03-05-2024", u"11-23-2009" }, { u"03-05-24", u"11-23-09" },
-        { u"3-5-24", u"11-23-09" },       { u"3-5-2024", u"11-23-2009" },   { u"2024/03/05", u"2009/11/23" },
-        { u"2024/3/5", u"2009/11/23" },   { u"24/03/05", u"09/11/23" },     { u"24/3/5", u"09/11/23" },
-        { u"2024-03-05", u"2009-11-23" }, { u"2024-3-5", u"2009-11-23" },   { u"24-03-05", u"09-11-23" },
-        { u"24-3-5", u"09-11-23" },       { u"2024年03月05日", u"2009年11月23日" }, { u"24年03月05日", u"09年11月23日" },
-        { u"2024年3月5日", u"2009年11月23日" }, { u"24年3月5日", u"09年11月23日" },
+        { u"03/05/2024", u"11/23/2009" },
+        { u"03/05/24", u"11/23/09" },
+        { u"3/5/24", u"11/23/09" },
+        { u"3/5/2024", u"11/23/2009" },
+        { u"03-05-2024", u"11-23-2009" },
+        { u"03-05-24", u"11-23-09" },
+        { u"3-5-24", u"11-23-09" },
+        { u"3-5-2024", u"11-23-2009" },
+        { u"2024/03/05", u"2009/11/23" },
+        { u"2024/3/5", u"2009/11/23" },
+        { u"24/03/05", u"09/11/23" },
+        { u"24/3/5", u"09/11/23" },
+        { u"2024-03-05", u"2009-11-23" },
+        { u"2024-3-5", u"2009-11-23" },
+        { u"24-03-05", u"09-11-23" },
+        { u"24-3-5", u"09-11-23" },
+        { u"2024年03月05日", u"2009年11月23日" },
+        { u"24年03月05日", u"09年11月23日" },
+        { u"2024年3月5日", u"2009年11月23日" },
+        { u"24年3月5日", u"09年11月23日" },
     };
     static_assert(std::size(expected) == std::size(kDateEntries));
     for (std::size_t i = 0; i < std::size(kDateEntries); ++i) {
@@ -89,23 +121,18 @@ TEST(FeedwelDate, OffsetsStopAtMonthEndsAndGoBackwards)
         QDate expected;
     };
     const Case cases[] = {
-        { { 2024, 1, 31 }, 1, 1, { 2024, 2, 29 } },     // leap February
-        { { 2023, 1, 31 }, 1, 1, { 2023, 2, 28 } },
-        { { 2024, 3, 31 }, 1, -1, { 2024, 2, 29 } },
-        { { 2024, 5, 31 }, 1, -3, { 2024, 2, 29 } },
-        { { 2024, 1, 15 }, 1, -13, { 2022, 12, 15 } },
-        { { 2024, 2, 29 }, 0, 1, { 2025, 2, 28 } },
-        { { 2024, 2, 29 }, 0, -1, { 2023, 2, 28 } },
-        { { 2024, 3, 1 }, 2, -1, { 2024, 2, 29 } },
-        { { 2024, 12, 31 }, 2, 1, { 2025, 1, 1 } },
+        { { 2024, 1, 31 }, 1, 1, { 2024, 2, 29 } }, // leap February
+        { { 2023, 1, 31 }, 1, 1, { 2023, 2, 28 } }, { { 2024, 3, 31 }, 1, -1, { 2024, 2, 29 } },
+        { { 2024, 5, 31 }, 1, -3, { 2024, 2, 29 } }, { { 2024, 1, 15 }, 1, -13, { 2022, 12, 15 } },
+        { { 2024, 2, 29 }, 0, 1, { 2025, 2, 28 } }, { { 2024, 2, 29 }, 0, -1, { 2023, 2, 28 } },
+        { { 2024, 3, 1 }, 2, -1, { 2024, 2, 29 } }, { { 2024, 12, 31 }, 2, 1, { 2025, 1, 1 } },
         { { 2024, 3, 5 }, 2, -65535, { 1844, 9, 30 } },
-        { { 2024, 3, 5 }, 0, 20000, { 2024, 3, 5 } },  // beyond year 9999: no offset
-        { { 2024, 3, 5 }, 1, 2147483647, { 2024, 3, 5 } },
-        { { 2024, 3, 5 }, 3, 5, { 2024, 3, 5 } },      // unknown unit
+        { { 2024, 3, 5 }, 0, 20000, { 2024, 3, 5 } }, // beyond year 9999: no offset
+        { { 2024, 3, 5 }, 1, 2147483647, { 2024, 3, 5 } }, { { 2024, 3, 5 }, 3, 5, { 2024, 3, 5 } }, // unknown unit
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.today.toString(Qt::ISODate).toStdString() + " unit " + std::to_string(c.unit) + " shift " +
-                     std::to_string(c.shift));
+        SCOPED_TRACE(c.today.toString(Qt::ISODate).toStdString() + " unit " + std::to_string(c.unit) + " shift "
+            + std::to_string(c.shift));
         DateStruct date {};
         date.EnShift = 1;
         date.ShiftUnit = c.unit;
@@ -129,7 +156,7 @@ TEST(FeedwelTime, OffsetsWrapOverMidnight)
         { { 0, 10, 0 }, 1, -15, { 23, 55, 0 } },
         { { 12, 0, 5 }, 2, -10, { 11, 59, 55 } },
         { { 8, 0, 0 }, 0, -32, { 0, 0, 0 } },
-        { { 8, 0, 0 }, 0, 2147483647, { 15, 0, 0 } },  // 2^31-1 hours = 89478485 days + 7 hours
+        { { 8, 0, 0 }, 0, 2147483647, { 15, 0, 0 } }, // 2^31-1 hours = 89478485 days + 7 hours
         { { 8, 0, 0 }, 7, 3, { 8, 0, 0 } },
     };
     for (const auto& c : cases) {

@@ -27,8 +27,8 @@ public:
     std::optional<QString> FieldValue(uint32_t connection, const QString& field) override
     {
         const auto table = tables.find(connection);
-        if (table == tables.end() || table->second.current < 0 ||
-            table->second.current >= static_cast<int>(table->second.rows.size()))
+        if (table == tables.end() || table->second.current < 0
+            || table->second.current >= static_cast<int>(table->second.rows.size()))
             return std::nullopt;
         const auto& row = table->second.rows[static_cast<std::size_t>(table->second.current)];
         const auto value = row.find(field);
@@ -277,7 +277,7 @@ TEST_F(FeedwelManager, CyclicLinksDoNotRecurse)
     const uint32_t a = Manager({ Screen("a") });
     const uint32_t b = Manager({ Object(a), Screen("b") });
     DS_SetDataSourceList(a, { Object(b), Screen("a") });
-    EXPECT_EQ(Evaluate(b), QStringLiteral("b"));   // a's content is still its creation text ""
+    EXPECT_EQ(Evaluate(b), QStringLiteral("b")); // a's content is still its creation text ""
     EXPECT_EQ(Evaluate(a), QStringLiteral("ba"));
     EXPECT_EQ(Evaluate(b), QStringLiteral("bab"));
     const uint32_t self = Manager({ Screen("s") });
@@ -344,7 +344,7 @@ TEST_F(FeedwelManager, ContentIntoABufferIsCutAndTerminated)
     const QString longText(3000, u'x');
     const uint32_t handle = Manager({ Screen(longText) });
     Evaluate(handle);
-    EXPECT_EQ(DS_GetObjectContent(handle).size(), 2835);  // the fixed text's own field
+    EXPECT_EQ(DS_GetObjectContent(handle).size(), 2835); // the fixed text's own field
 
     std::vector<char16_t> buffer(kObjectContentCapacity, u'#');
     EXPECT_EQ(DS_GetObjectContent(handle, buffer.data()), 2047);
@@ -377,9 +377,20 @@ TEST(FeedwelAiCodes, ListIsOrderedStartsWithBatchAtEntryThreeAndSamplesAreValid)
     // Codes whose sample is (or starts with) a number with a check digit,
     // and that number's length.
     const std::map<QString, int> checked = {
-        { "00", 18 }, { "01", 14 }, { "02", 14 }, { "253", 13 }, { "402", 17 }, { "410", 13 },
-        { "411", 13 }, { "412", 13 }, { "413", 13 }, { "414", 13 }, { "415", 13 }, { "416", 13 },
-        { "8017", 18 }, { "8018", 18 },
+        { "00", 18 },
+        { "01", 14 },
+        { "02", 14 },
+        { "253", 13 },
+        { "402", 17 },
+        { "410", 13 },
+        { "411", 13 },
+        { "412", 13 },
+        { "413", 13 },
+        { "414", 13 },
+        { "415", 13 },
+        { "416", 13 },
+        { "8017", 18 },
+        { "8018", 18 },
     };
     int checkedSeen = 0;
     for (int i = 0; i < count; ++i) {

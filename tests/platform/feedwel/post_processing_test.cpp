@@ -32,90 +32,157 @@ TEST(FeedwelPostProcessing, EachOptionAloneAndCombined)
     const Case cases[] = {
         { "nothing set", "  ab  ", [](auto&) {}, "  ab  " },
         { "nothing set keeps pairs", QStringLiteral("a") + clef, [](auto&) {}, QStringLiteral("a") + clef },
-        { "nothing set mends a lone half", QStringLiteral("a") + QChar(0xD834) + QStringLiteral("b"),
-          [](auto&) {}, QStringLiteral("a") + QChar(QChar::ReplacementCharacter) + QStringLiteral("b") },
+        { "nothing set mends a lone half", QStringLiteral("a") + QChar(0xD834) + QStringLiteral("b"), [](auto&) {},
+            QStringLiteral("a") + QChar(QChar::ReplacementCharacter) + QStringLiteral("b") },
         { "lone half with a prefix", QString(QChar(0xDD1E)),
-          [](auto& r) { WriteWideField(r.Prefix, QStringLiteral("[")); },
-          QStringLiteral("[") + QChar(QChar::ReplacementCharacter) },
+            [](auto& r) { WriteWideField(r.Prefix, QStringLiteral("[")); },
+            QStringLiteral("[") + QChar(QChar::ReplacementCharacter) },
         { "trim left", "  ab  ", [](auto& r) { r.TrimLeftSpace = 1; }, "ab  " },
         { "trim right", "  ab  ", [](auto& r) { r.TrimRightSpace = 1; }, "  ab" },
         { "trim both", "  ab  ", [](auto& r) { r.TrimLeftSpace = r.TrimRightSpace = 1; }, "ab" },
         { "trim ideographic space", QString::fromUtf16(u"\u3000ab\u3000"),
-          [](auto& r) { r.TrimLeftSpace = r.TrimRightSpace = 1; }, "ab" },
+            [](auto& r) { r.TrimLeftSpace = r.TrimRightSpace = 1; }, "ab" },
         { "trim keeps tabs", "\tab", [](auto& r) { r.TrimLeftSpace = 1; }, "\tab" },
-        { "cut left", "abcdef", [](auto& r) { r.CutLeftChar = 1; r.CutLeftCharCount = 2; }, "cdef" },
-        { "cut right", "abcdef", [](auto& r) { r.CutRightChar = 1; r.CutRightCharCount = 2; }, "abcd" },
-        { "cut more than all", "abc", [](auto& r) { r.CutLeftChar = 1; r.CutLeftCharCount = 10; }, "" },
-        { "cut negative count", "abc", [](auto& r) { r.CutRightChar = 1; r.CutRightCharCount = -4; }, "abc" },
+        { "cut left", "abcdef",
+            [](auto& r) {
+                r.CutLeftChar = 1;
+                r.CutLeftCharCount = 2;
+            },
+            "cdef" },
+        { "cut right", "abcdef",
+            [](auto& r) {
+                r.CutRightChar = 1;
+                r.CutRightCharCount = 2;
+            },
+            "abcd" },
+        { "cut more than all", "abc",
+            [](auto& r) {
+                r.CutLeftChar = 1;
+                r.CutLeftCharCount = 10;
+            },
+            "" },
+        { "cut negative count", "abc",
+            [](auto& r) {
+                r.CutRightChar = 1;
+                r.CutRightCharCount = -4;
+            },
+            "abc" },
         { "count without its flag", "abc", [](auto& r) { r.CutLeftCharCount = 2; }, "abc" },
-        { "keep left", "abcdef", [](auto& r) { r.ReserveLeftChar = 1; r.ReserveLeftCharCount = 3; }, "abc" },
-        { "keep right", "abcdef", [](auto& r) { r.ReserveRightChar = 1; r.ReserveRightCharCount = 3; }, "def" },
+        { "keep left", "abcdef",
+            [](auto& r) {
+                r.ReserveLeftChar = 1;
+                r.ReserveLeftCharCount = 3;
+            },
+            "abc" },
+        { "keep right", "abcdef",
+            [](auto& r) {
+                r.ReserveRightChar = 1;
+                r.ReserveRightCharCount = 3;
+            },
+            "def" },
         { "keep left then right", "abcdef",
-          [](auto& r) {
-              r.ReserveLeftChar = r.ReserveRightChar = 1;
-              r.ReserveLeftCharCount = 4;
-              r.ReserveRightCharCount = 2;
-          },
-          "cd" },
+            [](auto& r) {
+                r.ReserveLeftChar = r.ReserveRightChar = 1;
+                r.ReserveLeftCharCount = 4;
+                r.ReserveRightCharCount = 2;
+            },
+            "cd" },
         { "keep zero", "abc", [](auto& r) { r.ReserveLeftChar = 1; }, "" },
         { "upper", "aBc", [](auto& r) { r.Upper = 1; }, "ABC" },
         { "lower", "aBc", [](auto& r) { r.Lower = 1; }, "abc" },
         { "lower wins over upper", "aBc", [](auto& r) { r.Upper = r.Lower = 1; }, "abc" },
-        { "max keeps left", "abcdef", [](auto& r) { r.MaxCapacityCtl = 1; r.MaxCapacity = 3; }, "abc" },
+        { "max keeps left", "abcdef",
+            [](auto& r) {
+                r.MaxCapacityCtl = 1;
+                r.MaxCapacity = 3;
+            },
+            "abc" },
         { "max keeps right", "abcdef",
-          [](auto& r) { r.MaxCapacityCtl = 1; r.MaxCapacity = 3; r.ReserveModeWhenMax = 1; }, "def" },
-        { "max not reached", "ab", [](auto& r) { r.MaxCapacityCtl = 1; r.MaxCapacity = 3; }, "ab" },
+            [](auto& r) {
+                r.MaxCapacityCtl = 1;
+                r.MaxCapacity = 3;
+                r.ReserveModeWhenMax = 1;
+            },
+            "def" },
+        { "max not reached", "ab",
+            [](auto& r) {
+                r.MaxCapacityCtl = 1;
+                r.MaxCapacity = 3;
+            },
+            "ab" },
         { "max without its flag", "abcdef", [](auto& r) { r.MaxCapacity = 3; }, "abcdef" },
         { "min fills left", "42",
-          [](auto& r) { r.MinCapacityCtl = 1; r.MinCapacity = 6; WriteWideField(r.FillChar, QStringLiteral("0")); },
-          "000042" },
+            [](auto& r) {
+                r.MinCapacityCtl = 1;
+                r.MinCapacity = 6;
+                WriteWideField(r.FillChar, QStringLiteral("0"));
+            },
+            "000042" },
         { "min fills right", "42",
-          [](auto& r) {
-              r.MinCapacityCtl = 1;
-              r.MinCapacity = 6;
-              r.FillModeWhenMin = 1;
-              WriteWideField(r.FillChar, QStringLiteral("0"));
-          },
-          "420000" },
+            [](auto& r) {
+                r.MinCapacityCtl = 1;
+                r.MinCapacity = 6;
+                r.FillModeWhenMin = 1;
+                WriteWideField(r.FillChar, QStringLiteral("0"));
+            },
+            "420000" },
         { "fill text repeats and is cut", "xyz",
-          [](auto& r) { r.MinCapacityCtl = 1; r.MinCapacity = 8; WriteWideField(r.FillChar, QStringLiteral("ab")); },
-          "ababaxyz" },
-        { "empty fill fills nothing", "xyz", [](auto& r) { r.MinCapacityCtl = 1; r.MinCapacity = 8; }, "xyz" },
+            [](auto& r) {
+                r.MinCapacityCtl = 1;
+                r.MinCapacity = 8;
+                WriteWideField(r.FillChar, QStringLiteral("ab"));
+            },
+            "ababaxyz" },
+        { "empty fill fills nothing", "xyz",
+            [](auto& r) {
+                r.MinCapacityCtl = 1;
+                r.MinCapacity = 8;
+            },
+            "xyz" },
         { "min already reached", "abcdef",
-          [](auto& r) { r.MinCapacityCtl = 1; r.MinCapacity = 3; WriteWideField(r.FillChar, QStringLiteral("0")); },
-          "abcdef" },
+            [](auto& r) {
+                r.MinCapacityCtl = 1;
+                r.MinCapacity = 3;
+                WriteWideField(r.FillChar, QStringLiteral("0"));
+            },
+            "abcdef" },
         { "prefix and suffix", "abc",
-          [](auto& r) {
-              WriteWideField(r.Prefix, QStringLiteral("["));
-              WriteWideField(r.Suffix, QStringLiteral("]"));
-          },
-          "[abc]" },
+            [](auto& r) {
+                WriteWideField(r.Prefix, QStringLiteral("["));
+                WriteWideField(r.Suffix, QStringLiteral("]"));
+            },
+            "[abc]" },
         { "prefix outside the maximum", "abcdef",
-          [](auto& r) {
-              r.MaxCapacityCtl = 1;
-              r.MaxCapacity = 2;
-              WriteWideField(r.Prefix, QStringLiteral("P"));
-          },
-          "Pab" },
+            [](auto& r) {
+                r.MaxCapacityCtl = 1;
+                r.MaxCapacity = 2;
+                WriteWideField(r.Prefix, QStringLiteral("P"));
+            },
+            "Pab" },
         { "characters are code points", QStringLiteral("a") + clef + QStringLiteral("b"),
-          [](auto& r) { r.CutLeftChar = 1; r.CutLeftCharCount = 1; r.ReserveLeftChar = 1; r.ReserveLeftCharCount = 1; },
-          clef },
+            [](auto& r) {
+                r.CutLeftChar = 1;
+                r.CutLeftCharCount = 1;
+                r.ReserveLeftChar = 1;
+                r.ReserveLeftCharCount = 1;
+            },
+            clef },
         { "all combined", "  hello world  ",
-          [](auto& r) {
-              r.TrimLeftSpace = r.TrimRightSpace = 1;
-              r.CutLeftChar = 1;
-              r.CutLeftCharCount = 1;
-              r.Upper = 1;
-              r.MaxCapacityCtl = 1;
-              r.MaxCapacity = 5;
-              r.ReserveModeWhenMax = 1;
-              r.MinCapacityCtl = 1;
-              r.MinCapacity = 8;
-              WriteWideField(r.FillChar, QStringLiteral("*"));
-              WriteWideField(r.Prefix, QStringLiteral("<"));
-              WriteWideField(r.Suffix, QStringLiteral(">"));
-          },
-          "<***WORLD>" },
+            [](auto& r) {
+                r.TrimLeftSpace = r.TrimRightSpace = 1;
+                r.CutLeftChar = 1;
+                r.CutLeftCharCount = 1;
+                r.Upper = 1;
+                r.MaxCapacityCtl = 1;
+                r.MaxCapacity = 5;
+                r.ReserveModeWhenMax = 1;
+                r.MinCapacityCtl = 1;
+                r.MinCapacity = 8;
+                WriteWideField(r.FillChar, QStringLiteral("*"));
+                WriteWideField(r.Prefix, QStringLiteral("<"));
+                WriteWideField(r.Suffix, QStringLiteral(">"));
+            },
+            "<***WORLD>" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

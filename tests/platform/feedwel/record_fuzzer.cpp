@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     DataSourceRecord record;
     std::memset(&record, 0, sizeof record);
-    record.DsKind = DSKIND_SCREEN + data[0] % 11;  // 7 to 16 and one outside
+    record.DsKind = DSKIND_SCREEN + data[0] % 11; // 7 to 16 and one outside
     ++data, --size;
     constexpr std::size_t kBlockStart = offsetof(DataSourceRecord, TrimLeftSpace);
     constexpr std::size_t kBlockSize = offsetof(DataSourceRecord, Reserved1) - kBlockStart;

@@ -46,7 +46,7 @@ TEST(FeedwelThreads, UserInterfaceAndPrintThreadEvaluateAtOnce)
 
     DS_UpdateContent(printed);
     const QString content = DS_GetObjectContent(printed);
-    EXPECT_TRUE(content.startsWith(QStringLiteral("2001"))) << content.toStdString();  // 1 + 2000 steps
+    EXPECT_TRUE(content.startsWith(QStringLiteral("2001"))) << content.toStdString(); // 1 + 2000 steps
     DS_ReleaseDataSourceManager(follower);
     DS_ReleaseDataSourceManager(printed);
 }

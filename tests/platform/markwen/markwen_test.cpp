@@ -14,7 +14,7 @@ namespace {
 // Owns one document for a test.
 class Doc {
 public:
-    explicit Doc(XmlDoc handle) : handle_(handle) {}
+    explicit Doc(XmlDoc handle) : handle_(handle) { }
     ~Doc() { xml_free(handle_); }
     Doc(const Doc&) = delete;
     Doc& operator=(const Doc&) = delete;
@@ -76,8 +76,16 @@ TEST(Markwen, RejectsPathsThatAreNotElementNames)
     Doc doc(xml_create());
     ASSERT_EQ(xml_write(doc, "<Pellanor><User>", "kept"), 1);
     const char* badPaths[] = {
-        "", "<>", "<Pellanor", "Pellanor", "<Pellanor><User><?><Speed>", "<Pellanor>junk<User>",
-        "<Pellanor><1st>", "<Pellanor><a b>", "<Other><User>", nullptr,
+        "",
+        "<>",
+        "<Pellanor",
+        "Pellanor",
+        "<Pellanor><User><?><Speed>",
+        "<Pellanor>junk<User>",
+        "<Pellanor><1st>",
+        "<Pellanor><a b>",
+        "<Other><User>",
+        nullptr,
     };
     for (const char* path : badPaths) {
         SCOPED_TRACE(path ? path : "(null)");
@@ -111,13 +119,15 @@ TEST(Markwen, EscapesMarkupCharactersInValuesAndAttributes)
 TEST(Markwen, PrintThenLoadGivesTheSameDocument)
 {
     Doc doc(xml_create());
-    const std::string base64WithBreaks =
-        "<QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0\r\nNTY3ODk=>";
+    const std::string base64WithBreaks
+        = "<QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0\r\nNTY3ODk=>";
     ASSERT_EQ(xml_write(doc, "<Tovik><Pellanor><Label><Label1><PageAttribute><DPI>", "<203>"), 1);
-    ASSERT_EQ(xml_write_attrib(doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><Codebar>", "Type",
-                               "Two-Dimensional"), 1);
+    ASSERT_EQ(xml_write_attrib(
+                  doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><Codebar>", "Type", "Two-Dimensional"),
+        1);
     ASSERT_EQ(xml_write(doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><Codebar><Name>",
-                        base64WithBreaks.c_str()), 1);
+                  base64WithBreaks.c_str()),
+        1);
     ASSERT_EQ(xml_write(doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><Codebar><Empty>", ""), 1);
     ASSERT_EQ(xml_write(doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><Codebar><Blank>", "  "), 1);
     ASSERT_EQ(xml_write(doc, "<Tovik><Pellanor><Preview><Title>", "<标签 ü>"), 1);
@@ -131,15 +141,15 @@ TEST(Markwen, PrintThenLoadGivesTheSameDocument)
     ASSERT_NE(loaded.handle(), 0u);
     EXPECT_EQ(Printed(loaded), std::string(text));
     delete[] text;
-    EXPECT_EQ(ReadText(loaded, "<Tovik><Pellanor><Label><Label1><Component><Component1><Codebar><Name>"),
-              base64WithBreaks);
+    EXPECT_EQ(
+        ReadText(loaded, "<Tovik><Pellanor><Label><Label1><Component><Component1><Codebar><Name>"), base64WithBreaks);
     EXPECT_EQ(ReadText(loaded, "<Tovik><Pellanor><Label><Label1><Component><Component1><Codebar><Blank>"), "  ");
     EXPECT_EQ(ReadText(loaded, "<Tovik><Pellanor><Preview><Title>"), "<标签 ü>");
 }
 
 TEST(Markwen, LoadRejectsMalformedText)
 {
-    const char* inputs[] = {"", "<a>", "<a></b>", "not xml", "<a><b></a>", "<a/><b/>"};
+    const char* inputs[] = { "", "<a>", "<a></b>", "not xml", "<a><b></a>", "<a/><b/>" };
     for (const char* input : inputs) {
         SCOPED_TRACE(input);
         EXPECT_EQ(xml_load_buf(input, std::strlen(input)), 0u);
@@ -151,8 +161,8 @@ TEST(Markwen, FirstChildNodeGivesTagAndValue)
 {
     Doc doc(xml_create());
     const char* component = "<Tovik><Pellanor><Label><Label1><Component><Component1>";
-    ASSERT_EQ(xml_write_attrib(doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><Shape>", "Shape",
-                               "Ellipse"), 1);
+    ASSERT_EQ(
+        xml_write_attrib(doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><Shape>", "Shape", "Ellipse"), 1);
     ASSERT_EQ(xml_write(doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><Shape><Left>", "<1>"), 1);
     ASSERT_EQ(xml_write(doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><DataSource>", "v"), 1);
 
@@ -163,12 +173,14 @@ TEST(Markwen, FirstChildNodeGivesTagAndValue)
     ASSERT_EQ(xml_read_node_tag(doc, first, tag, sizeof tag), 1);
     EXPECT_STREQ(tag, "<Shape>");
     char shape[2048] = {};
-    ASSERT_EQ(xml_read_attrib(doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><Shape>", "Shape",
-                              shape, sizeof shape), 1);
+    ASSERT_EQ(xml_read_attrib(
+                  doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><Shape>", "Shape", shape, sizeof shape),
+        1);
     EXPECT_STREQ(shape, "Ellipse");
     std::strcpy(shape, "untouched");
-    EXPECT_EQ(xml_read_attrib(doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><Shape>", "Type",
-                              shape, sizeof shape), 0);
+    EXPECT_EQ(xml_read_attrib(
+                  doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><Shape>", "Type", shape, sizeof shape),
+        0);
     EXPECT_STREQ(shape, "untouched");
 
     const XmlNode leaf = xml_firstchildnode(doc, "<Tovik><Pellanor><Label><Label1><Component><Component1><Shape>");
@@ -226,8 +238,8 @@ TEST(Markwen, NodeCallsRefuseBadNodesAndPathsAndMakeNothing)
     ASSERT_NE(node, 0u);
     const std::string before = Printed(doc);
     std::string value;
-    for (const char* path : {static_cast<const char*>(nullptr), "", "Left", "<Common>x<Left>", "<Common><1Left>",
-             "<Common><Left"}) {
+    for (const char* path :
+        { static_cast<const char*>(nullptr), "", "Left", "<Common>x<Left>", "<Common><1Left>", "<Common><Left" }) {
         SCOPED_TRACE(path ? path : "(null)");
         EXPECT_EQ(xml_write_at(doc, node, path, "v"), 0);
         EXPECT_EQ(xml_make_child(doc, node, path), 0u);
@@ -236,7 +248,7 @@ TEST(Markwen, NodeCallsRefuseBadNodesAndPathsAndMakeNothing)
     }
     EXPECT_EQ(Printed(doc), before) << "a refused path made no element along it";
 
-    for (const XmlNode unknown : {XmlNode {0}, XmlNode {9999}}) {
+    for (const XmlNode unknown : { XmlNode { 0 }, XmlNode { 9999 } }) {
         EXPECT_EQ(xml_write_at(doc, unknown, "<A>", "v"), 0);
         EXPECT_EQ(xml_make_child(doc, unknown, "<A>"), 0u);
         EXPECT_EQ(xml_write_node_attrib(doc, unknown, "A", "v"), 0);
@@ -262,7 +274,7 @@ TEST(Markwen, ManySiblingsAreFoundAsTheFirstOfTheirName)
     const XmlNode list = xml_find_node(doc, "<Root><List>");
     ASSERT_NE(list, 0u);
     std::string value;
-    for (const int i : {3000, 1, 2999, 1500, 7, 30, 300}) {
+    for (const int i : { 3000, 1, 2999, 1500, 7, 30, 300 }) {
         const std::string step = "<Item" + std::to_string(i) + ">";
         ASSERT_EQ(xml_read_at(doc, list, step.c_str(), &value), 1) << step;
         EXPECT_EQ(value, std::to_string(i)) << step;

@@ -33,7 +33,8 @@ TEST(FileRecords, DirectReadingGivesWhatSqliteGives)
         int hdr;
     };
     const Case cases[] = {
-        { "quoted separators, quotes and line breaks", "Name,Note\r\n\"a,b\",\"say \"\"hi\"\"\"\r\n\"two\nlines\",x\r\n", ",\"", 1 },
+        { "quoted separators, quotes and line breaks",
+            "Name,Note\r\n\"a,b\",\"say \"\"hi\"\"\"\r\n\"two\nlines\",x\r\n", ",\"", 1 },
         { "empty fields and ragged rows", "A,B,C\n,,\n1\n1,2,3,4\n\n,x", ",", 1 },
         { "no title row", "1,2\n3\n", ",", 0 },
         { "title row only", "Name,Qty\r\n", ",\"", 1 },
@@ -84,15 +85,15 @@ TEST(FileRecords, BothWaysRefuseTheSameTables)
         QString message;
     };
     const Case cases[] = {
-        { wide, true, rowvane::TooManyFieldsMessage() },
-        { tall, false, rowvane::TooManyRowsMessage(3) },
+        { wide, true, rowvane::TooManyFieldsMessage() }, { tall, false, rowvane::TooManyRowsMessage(3) },
         { tall, true, {} }, // the title row is no record
     };
     for (const Case& c : cases) {
         QString direct;
         QString throughSqlite;
         const bool directRead = rowvane::WholeTableRecords(c.table, c.firstRowNames, 3, &direct) != nullptr;
-        const bool sqliteRead = rowvane::SqliteRecords({ c.table }, { c.table.name }, c.firstRowNames, 3, &throughSqlite) != nullptr;
+        const bool sqliteRead
+            = rowvane::SqliteRecords({ c.table }, { c.table.name }, c.firstRowNames, 3, &throughSqlite) != nullptr;
         EXPECT_EQ(directRead, c.message.isEmpty()) << c.table.name.toStdString();
         EXPECT_EQ(sqliteRead, c.message.isEmpty()) << c.table.name.toStdString();
         EXPECT_EQ(direct.toStdString(), c.message.toStdString());

@@ -64,7 +64,8 @@ int ReadsFirstValue(int handle, const std::u16string& field, const std::u16strin
     Ado_UpdateRecord(handle);
     if (Value(handle, field) == value)
         return 0;
-    std::fprintf(stderr, "connection %d: %s\n", handle, rowvane::FindConnection(handle)->LastError().toLocal8Bit().constData());
+    std::fprintf(
+        stderr, "connection %d: %s\n", handle, rowvane::FindConnection(handle)->LastError().toLocal8Bit().constData());
     return 1;
 }
 
@@ -81,8 +82,10 @@ TEST(MemoryBounds, AFileOfMillionsOfFieldsOnOneLineIsRefusedBeforeTheyAreBuilt)
     WriteFile(path, line + "\n");
 
     QString error;
-    EXPECT_TRUE(rowvane::SplitDelimitedText(QString(rowvane::kMaxFields - 1, u',') + u'\n', QStringLiteral(","), 10, &error));
-    EXPECT_FALSE(rowvane::SplitDelimitedText(QString(rowvane::kMaxFields, u',') + u'\n', QStringLiteral(","), 10, &error));
+    EXPECT_TRUE(
+        rowvane::SplitDelimitedText(QString(rowvane::kMaxFields - 1, u',') + u'\n', QStringLiteral(","), 10, &error));
+    EXPECT_FALSE(
+        rowvane::SplitDelimitedText(QString(rowvane::kMaxFields, u',') + u'\n', QStringLiteral(","), 10, &error));
     EXPECT_EQ(error, rowvane::TooManyFieldsMessage());
 
 #ifdef ROWVANE_ADDRESS_SANITIZER
@@ -107,7 +110,8 @@ TEST(MemoryBounds, ConnectionsToOneLargeFileShareOneReading)
     const QString path = dir.filePath(QStringLiteral("large.csv"));
     QByteArray text = "Code,Name,Qty\n";
     for (int i = 0; text.size() < (23 << 20); ++i)
-        text += "C" + QByteArray::number(i) + ",\"Item " + QByteArray::number(i) + ", boxed\"," + QByteArray::number(i % 97) + "\n";
+        text += "C" + QByteArray::number(i) + ",\"Item " + QByteArray::number(i) + ", boxed\","
+            + QByteArray::number(i % 97) + "\n";
     WriteFile(path, text);
     text.clear();
 
@@ -154,8 +158,9 @@ TEST(MemoryBounds, AllConnectionsTogetherHoldNoMoreThanTheLimit)
         if (Ado_Open(others.back(), 0) != 0)
             refusal = rowvane::FindConnection(others.back())->LastError();
     }
-    EXPECT_EQ(refusal, QStringLiteral("The records would pass the %1 MB that all connections together may hold in memory.")
-                           .arg((before + (1 << 20)) >> 20));
+    EXPECT_EQ(refusal,
+        QStringLiteral("The records would pass the %1 MB that all connections together may hold in memory.")
+            .arg((before + (1 << 20)) >> 20));
     EXPECT_LE(rowvane::RecordMemoryInUse(), before + (1 << 20));
     Ado_UpdateRecord(others.back());
     EXPECT_EQ(Value(others.back(), u"F1"), u"<空>");

@@ -124,9 +124,12 @@ TEST(OdbcSqlite, UnreachableSourcesSayWhyWithoutTheirPassword)
         QString expected; // the start of the message
     };
     const Case cases[] = {
-        { pellanor::DbKindOdbc, QStringLiteral("NoSuchDsn"), QStringLiteral("The database NoSuchDsn cannot be reached: ") },
-        { pellanor::DbKindOdbc, QStringLiteral("DSN=NoSuch;UID=me;PWD=s3cret"), QStringLiteral("The database DSN=NoSuch;UID=me;PWD=*** cannot be reached: ") },
-        { pellanor::DbKindAccess, dir.filePath(QStringLiteral("none.mdb")), QStringLiteral("The database file %1 does not exist.").arg(dir.filePath(QStringLiteral("none.mdb"))) },
+        { pellanor::DbKindOdbc, QStringLiteral("NoSuchDsn"),
+            QStringLiteral("The database NoSuchDsn cannot be reached: ") },
+        { pellanor::DbKindOdbc, QStringLiteral("DSN=NoSuch;UID=me;PWD=s3cret"),
+            QStringLiteral("The database DSN=NoSuch;UID=me;PWD=*** cannot be reached: ") },
+        { pellanor::DbKindAccess, dir.filePath(QStringLiteral("none.mdb")),
+            QStringLiteral("The database file %1 does not exist.").arg(dir.filePath(QStringLiteral("none.mdb"))) },
         { pellanor::DbKindAccess, junk, QStringLiteral("The database %1 cannot be reached: ").arg(junk) },
     };
     for (const Case& c : cases) {
@@ -136,7 +139,8 @@ TEST(OdbcSqlite, UnreachableSourcesSayWhyWithoutTheirPassword)
         EXPECT_NE(Ado_Connect(handle), 0) << c.source.toStdString();
         const QString error = connection->LastError();
         EXPECT_TRUE(error.startsWith(c.expected)) << error.toStdString();
-        EXPECT_FALSE(error.contains(QStringLiteral("s3cret")) || error.contains(QStringLiteral("hunter2"))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("s3cret")) || error.contains(QStringLiteral("hunter2")))
+            << error.toStdString();
         EXPECT_EQ(Value(handle, u"name"), u"<空>");
         Ado_Release(handle);
     }
@@ -147,7 +151,8 @@ TEST(OdbcSqlite, UnreachableSourcesSayWhyWithoutTheirPassword)
 
 QString PostgresBin()
 {
-    for (const char* folder : { "/usr/lib/postgresql/15/bin", "/usr/lib/postgresql/16/bin", "/usr/lib/postgresql/14/bin" })
+    for (const char* folder :
+        { "/usr/lib/postgresql/15/bin", "/usr/lib/postgresql/16/bin", "/usr/lib/postgresql/14/bin" })
         if (QFileInfo::exists(QStringLiteral("%1/pg_ctl").arg(QString::fromLatin1(folder))))
             return QString::fromLatin1(folder);
     return {};
@@ -187,20 +192,24 @@ public:
                 *why = QStringLiteral("no postgres user to run the server as");
                 return false;
             }
-            runAs_ = { QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--") };
+            runAs_
+                = { QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--") };
             for (const QString& path : { folder_.path(), password, folder_.filePath(QStringLiteral("run")) })
                 if (chown(path.toLocal8Bit().constData(), user->pw_uid, user->pw_gid) != 0)
                     return false;
         }
         const QString data = folder_.filePath(QStringLiteral("data"));
-        if (!Run(QStringLiteral("initdb"), { "-D", data, "-U", "tester", "--auth=scram-sha-256", "--pwfile=" + password,
-                "-E", "UTF8", "--locale=C", "--no-sync" }, why))
+        if (!Run(QStringLiteral("initdb"),
+                { "-D", data, "-U", "tester", "--auth=scram-sha-256", "--pwfile=" + password, "-E", "UTF8",
+                    "--locale=C", "--no-sync" },
+                why))
             return false;
         const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
                                     .arg(port_)
                                     .arg(folder_.filePath(QStringLiteral("run")));
-        started_ = Run(QStringLiteral("pg_ctl"), { "-D", data, "-o", options, "-l", folder_.filePath(QStringLiteral("run/log")),
-                           "-w", "-t", "30", "start" }, why);
+        started_ = Run(QStringLiteral("pg_ctl"),
+            { "-D", data, "-o", options, "-l", folder_.filePath(QStringLiteral("run/log")), "-w", "-t", "30", "start" },
+            why);
         return started_;
     }
 
@@ -208,12 +217,14 @@ public:
     {
         QString ignored;
         if (started_)
-            Run(QStringLiteral("pg_ctl"), { "-D", folder_.filePath(QStringLiteral("data")), "-m", "immediate", "stop" }, &ignored);
+            Run(QStringLiteral("pg_ctl"), { "-D", folder_.filePath(QStringLiteral("data")), "-m", "immediate", "stop" },
+                &ignored);
     }
 
     QString Source() const
     {
-        return QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=%1;DATABASE=postgres;UID=tester").arg(port_);
+        return QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=%1;DATABASE=postgres;UID=tester")
+            .arg(port_);
     }
     QString SourceWithPassword() const { return Source() + QStringLiteral(";PWD=") + kPassword; }
 
@@ -227,7 +238,8 @@ private:
         QStringList command = runAs_;
         command << bin_ + u'/' + tool << arguments;
         process.start(command.takeFirst(), command);
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+            || process.exitCode() != 0) {
             *why = tool + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAll());
             return false;
         }
@@ -249,7 +261,8 @@ TEST(OdbcPostgres, ServerOnLoopbackThroughItsDriver)
     QString why;
     ASSERT_TRUE(server.Start(&why)) << why.toStdString();
     Execute(QStringLiteral("QODBC"), server.SourceWithPassword(), kTables);
-    auto victimRows = [&] { return CountRows(QStringLiteral("QODBC"), server.SourceWithPassword(), QStringLiteral("victim")); };
+    auto victimRows
+        = [&] { return CountRows(QStringLiteral("QODBC"), server.SourceWithPassword(), QStringLiteral("victim")); };
 
     // The password is given at run time, never in the stored source.
     CheckSource(pellanor::DbKindOdbc, server.Source(), PostgresServer::kPassword, victimRows);

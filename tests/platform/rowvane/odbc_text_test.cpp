@@ -48,7 +48,7 @@ TEST(OdbcText, StoredConnectionTextsOnlySayWhereTheDataIs)
     const QString braces = QStringLiteral("The connection text may not hold \";\", \"{\" or \"}\" in the value of %1.");
     const Case cases[] = {
         { "DRIVER={PostgreSQL Unicode};SERVER=h;PORT=5432;DATABASE=d;UID=u", {},
-          "DRIVER={PostgreSQL Unicode};SERVER=h;PORT=5432;DATABASE=d;UID=u" },
+            "DRIVER={PostgreSQL Unicode};SERVER=h;PORT=5432;DATABASE=d;UID=u" },
         // Braces that hide nothing are dropped; a data source name leads.
         { "UID = {me} ; DSN=stock", {}, "DSN=stock;UID=me" },
         // The SQLite driver's database becomes a file address.
@@ -60,8 +60,10 @@ TEST(OdbcText, StoredConnectionTextsOnlySayWhereTheDataIs)
         { "DRIVER={SQLite3};Database=:memory:;UID={a;LoadExt=/x.so;}", braces.arg("UID") },
         { "DRIVER={SQLite3;LoadExt=/x.so}", braces.arg("DRIVER") },
         { "DSN={x;SAVEFILE=/tmp/f}", braces.arg("DSN") },
-        { "DRIVER=/tmp/evil.so;Database=x", "The connection text names a driver by its path; only installed drivers can be used." },
-        { "DRIVER={..\\evil.dll}", "The connection text names a driver by its path; only installed drivers can be used." },
+        { "DRIVER=/tmp/evil.so;Database=x",
+            "The connection text names a driver by its path; only installed drivers can be used." },
+        { "DRIVER={..\\evil.dll}",
+            "The connection text names a driver by its path; only installed drivers can be used." },
         { "DSN=a;SAVEFILE=/tmp/x", "The connection text may not set SAVEFILE." },
         { "DRIVER={SQLite3};Database=x;LoadExt=/tmp/evil.so", "The connection text may not set LoadExt." },
         { "DSN=x;ConnSettings=DELETE FROM t", "The connection text may not set ConnSettings." },
@@ -100,7 +102,6 @@ TEST(OdbcText, QtIsGivenTheFormItTurnsBackIntoTheText)
         EXPECT_EQ(error.isEmpty(), c.given.has_value()) << c.text.toStdString();
     }
 }
-
 
 // Sets ROWVANE_LOAD_MARKER for as long as it lives.
 class LoadMarker {
@@ -154,9 +155,12 @@ TEST(OdbcTextThroughTheSqliteDriver, ValuesThatTheDriverWouldSplitAreRefusedBefo
         QString message;
     };
     const Case cases[] = {
-        { pellanor::DbKindOdbc, "DRIVER={SQLite3};Database=:memory:;UID={a;LoadExt=" + library + ";}", {}, braces.arg("UID") },
-        { pellanor::DbKindOdbc, "DRIVER={SQLite3};Database=:memory:;PWD={x;LoadExt=" + library + ";}", {}, braces.arg("PWD") },
-        { pellanor::DbKindOdbc, "DRIVER={SQLite3};Database={:memory:;LoadExt=" + library + "}", {}, braces.arg("Database") },
+        { pellanor::DbKindOdbc, "DRIVER={SQLite3};Database=:memory:;UID={a;LoadExt=" + library + ";}", {},
+            braces.arg("UID") },
+        { pellanor::DbKindOdbc, "DRIVER={SQLite3};Database=:memory:;PWD={x;LoadExt=" + library + ";}", {},
+            braces.arg("PWD") },
+        { pellanor::DbKindOdbc, "DRIVER={SQLite3};Database={:memory:;LoadExt=" + library + "}", {},
+            braces.arg("Database") },
         { pellanor::DbKindOdbc, "DSN={rowvane-stock;SAVEFILE=" + savedFile + "}", {}, braces.arg("DSN") },
         { pellanor::DbKindOdbc, "SERVER={h;Driver=" + library + "}", {}, braces.arg("SERVER") },
         { pellanor::DbKindOdbc, "DRIVER={SQLite3;LoadExt=" + library + "}", {}, braces.arg("DRIVER") },
@@ -200,8 +204,10 @@ TEST(OdbcTextThroughTheSqliteDriver, PathsAndNamesReachTheirDatabase)
     };
     for (const QString& source : sources) {
         const int handle = Describe({ pellanor::DbKindOdbc, source, QStringLiteral("items;"), 0, {} });
-        EXPECT_EQ(Ado_Connect(handle), 0) << source.toStdString() << ": " << rowvane::FindConnection(handle)->LastError().toStdString();
-        EXPECT_EQ(Walk(handle, u"name", 3), (std::vector<std::u16string> { u"bolt", u"nut", u"<空>" })) << source.toStdString();
+        EXPECT_EQ(Ado_Connect(handle), 0)
+            << source.toStdString() << ": " << rowvane::FindConnection(handle)->LastError().toStdString();
+        EXPECT_EQ(Walk(handle, u"name", 3), (std::vector<std::u16string> { u"bolt", u"nut", u"<空>" }))
+            << source.toStdString();
         Ado_Release(handle);
     }
 }

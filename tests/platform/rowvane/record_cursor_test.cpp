@@ -39,8 +39,9 @@ TEST(RecordCounter, CountsPrintedLabelsIntoRecordNumbers)
         { "backward reset below the first record", Counter(1, -1, 1, 1, 100000, 2, 1), { 1, 0, 2, 1, 0, 2 } },
         { "frequency and reset together", Counter(0, 1, 1, 2, 2, 0, 1), { 0, 0, 1, 1, 0, 0 } },
         { "a zero frequency counts as one", Counter(0, 1, 1, 0, 100000, 0, 0), { 0, 1, 2 } },
-        { "no overflow at the top", Counter(std::numeric_limits<int>::max() - 1, 1, 5, 1, std::numeric_limits<int>::max(), 0, 0),
-          { std::numeric_limits<int>::max() - 1, std::numeric_limits<int>::max(), std::numeric_limits<int>::max() } },
+        { "no overflow at the top",
+            Counter(std::numeric_limits<int>::max() - 1, 1, 5, 1, std::numeric_limits<int>::max(), 0, 0),
+            { std::numeric_limits<int>::max() - 1, std::numeric_limits<int>::max(), std::numeric_limits<int>::max() } },
     };
     for (const Case& c : cases) {
         RecordCounter counter = c.start;

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (data[0] % 3) {
     case 0: {
         const QString delimiters[] = { QStringLiteral(",\""), QStringLiteral(","), QString(), QStringLiteral("||") };
-        const auto rows = rowvane::SplitDelimitedText(rowvane::DecodeTextFile(bytes), delimiters[(data[0] / 3) % 4], 1000, &error);
+        const auto rows
+            = rowvane::SplitDelimitedText(rowvane::DecodeTextFile(bytes), delimiters[(data[0] / 3) % 4], 1000, &error);
         // Every cell lies within the text the rows keep.
         std::size_t characters = 0;
         for (std::size_t row = 0; rows && row < rows->RowCount(); ++row)

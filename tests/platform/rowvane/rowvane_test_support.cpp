@@ -93,7 +93,8 @@ std::vector<QStringList> Rows(const rowvane::RowStore& store)
 
 QString OdbcDriverFolder()
 {
-    for (const char* folder : { "/usr/lib/x86_64-linux-gnu/odbc", "/usr/lib/aarch64-linux-gnu/odbc", "/usr/lib/odbc", "/usr/lib64" })
+    for (const char* folder :
+        { "/usr/lib/x86_64-linux-gnu/odbc", "/usr/lib/aarch64-linux-gnu/odbc", "/usr/lib/odbc", "/usr/lib64" })
         if (QFileInfo::exists(QStringLiteral("%1/libsqlite3odbc.so").arg(QString::fromLatin1(folder))))
             return QString::fromLatin1(folder);
     return {};
@@ -146,7 +147,8 @@ void Execute(const QString& driver, const QString& databaseName, const QStringLi
         ASSERT_TRUE(database.open()) << database.lastError().text().toStdString();
         for (const QString& statement : statements) {
             QSqlQuery query(database);
-            ASSERT_TRUE(query.exec(statement)) << statement.toStdString() << ": " << query.lastError().text().toStdString();
+            ASSERT_TRUE(query.exec(statement))
+                << statement.toStdString() << ": " << query.lastError().text().toStdString();
         }
     }
     QSqlDatabase::removeDatabase(name);

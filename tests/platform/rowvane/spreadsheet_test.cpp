@@ -35,35 +35,58 @@ void WriteXlsx(const QString& path)
 {
     const std::string sheetsNs = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
     const std::string relNs = R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
-    WriteZip(path, {
-        { "[Content_Types].xml", R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)" },
-        { "xl/workbook.xml", "<?xml version=\"1.0\"?><workbook" + sheetsNs + relNs + "><sheets>"
-              "<sheet name=\"货品\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"B\" sheetId=\"2\" r:id=\"rId2\"/>"
-              "<sheet name=\"a]b&quot;c'd\" sheetId=\"3\" r:id=\"rId3\"/></sheets></workbook>" },
-        { "xl/_rels/workbook.xml.rels", R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-              R"(<Relationship Id="rId1" Type="worksheet" Target="worksheets/sheet1.xml"/>)"
-              R"(<Relationship Id="rId2" Type="worksheet" Target="/xl/worksheets/sheet2.xml"/>)"
-              R"(<Relationship Id="rId3" Type="worksheet" Target="worksheets/sheet3.xml"/>)"
-              R"(<Relationship Id="rId9" Type="styles" Target="styles.xml"/></Relationships>)" },
-        { "xl/sharedStrings.xml", "<?xml version=\"1.0\"?><sst" + sheetsNs + " count=\"7\" uniqueCount=\"7\">"
-              "<si><t>Name</t></si><si><t>Qty</t></si><si><t>Made</t></si><si><t>Price</t></si>"
-              "<si><r><t>bo</t></r><r><rPr/><t>lt</t></r><rPh><t>x</t></rPh></si><si><t>Colour</t></si><si><t>red</t></si></sst>" },
-        { "xl/styles.xml", "<?xml version=\"1.0\"?><styleSheet" + sheetsNs + ">"
-              "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd hh:mm\"/></numFmts>"
-              "<cellXfs count=\"4\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/><xf numFmtId=\"2\"/></cellXfs></styleSheet>" },
-        { "xl/worksheets/sheet1.xml", "<?xml version=\"1.0\"?><worksheet" + sheetsNs + "><sheetData>"
-              "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>3</v></c></row>"
-              "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>4</v></c><c r=\"B2\"><v>3</v></c><c r=\"C2\" s=\"1\"><v>45292</v></c><c r=\"D2\" s=\"3\"><v>1.25</v></c></row>"
-              "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>nut</t></is></c><c r=\"B4\"><v>12</v></c><c r=\"C4\" s=\"2\"><v>45292.5</v></c><c r=\"D4\"><v>0.1</v></c></row>"
-              "<row r=\"5\"><c r=\"A5\" s=\"1\"/></row>"
-              "</sheetData></worksheet>" },
-        { "xl/worksheets/sheet2.xml", "<?xml version=\"1.0\"?><worksheet" + sheetsNs + "><sheetData>"
-              "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row><row r=\"2\"><c r=\"A2\" t=\"s\"><v>6</v></c></row>"
-              "<row r=\"3\"><c r=\"A3\" t=\"str\"><f>X</f><v>blue</v></c></row></sheetData></worksheet>" },
-        { "xl/worksheets/sheet3.xml", "<?xml version=\"1.0\"?><worksheet" + sheetsNs + "><sheetData>"
-              "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>W</t></is></c></row><row r=\"2\"><c r=\"A2\" t=\"b\"><v>1</v></c></row>"
-              "</sheetData></worksheet>" },
-    });
+    WriteZip(path,
+        {
+            { "[Content_Types].xml",
+                R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)" },
+            { "xl/workbook.xml",
+                "<?xml version=\"1.0\"?><workbook" + sheetsNs + relNs
+                    + "><sheets>"
+                      "<sheet name=\"货品\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"B\" sheetId=\"2\" "
+                      "r:id=\"rId2\"/>"
+                      "<sheet name=\"a]b&quot;c'd\" sheetId=\"3\" r:id=\"rId3\"/></sheets></workbook>" },
+            { "xl/_rels/workbook.xml.rels",
+                R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                R"(<Relationship Id="rId1" Type="worksheet" Target="worksheets/sheet1.xml"/>)"
+                R"(<Relationship Id="rId2" Type="worksheet" Target="/xl/worksheets/sheet2.xml"/>)"
+                R"(<Relationship Id="rId3" Type="worksheet" Target="worksheets/sheet3.xml"/>)"
+                R"(<Relationship Id="rId9" Type="styles" Target="styles.xml"/></Relationships>)" },
+            { "xl/sharedStrings.xml",
+                "<?xml version=\"1.0\"?><sst" + sheetsNs
+                    + " count=\"7\" uniqueCount=\"7\">"
+                      "<si><t>Name</t></si><si><t>Qty</t></si><si><t>Made</t></si><si><t>Price</t></si>"
+                      "<si><r><t>bo</t></r><r><rPr/><t>lt</t></r><rPh><t>x</t></rPh></si><si><t>Colour</t></"
+                      "si><si><t>red</t></si></sst>" },
+            { "xl/styles.xml",
+                "<?xml version=\"1.0\"?><styleSheet" + sheetsNs
+                    + ">"
+                      "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd hh:mm\"/></numFmts>"
+                      "<cellXfs count=\"4\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/><xf "
+                      "numFmtId=\"2\"/></cellXfs></styleSheet>" },
+            { "xl/worksheets/sheet1.xml",
+                "<?xml version=\"1.0\"?><worksheet" + sheetsNs
+                    + "><sheetData>"
+                      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" "
+                      "t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>3</v></c></row>"
+                      "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>4</v></c><c r=\"B2\"><v>3</v></c><c r=\"C2\" "
+                      "s=\"1\"><v>45292</v></c><c r=\"D2\" s=\"3\"><v>1.25</v></c></row>"
+                      "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>nut</t></is></c><c r=\"B4\"><v>12</v></c><c "
+                      "r=\"C4\" s=\"2\"><v>45292.5</v></c><c r=\"D4\"><v>0.1</v></c></row>"
+                      "<row r=\"5\"><c r=\"A5\" s=\"1\"/></row>"
+                      "</sheetData></worksheet>" },
+            { "xl/worksheets/sheet2.xml",
+                "<?xml version=\"1.0\"?><worksheet" + sheetsNs
+                    + "><sheetData>"
+                      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row><row r=\"2\"><c r=\"A2\" "
+                      "t=\"s\"><v>6</v></c></row>"
+                      "<row r=\"3\"><c r=\"A3\" t=\"str\"><f>X</f><v>blue</v></c></row></sheetData></worksheet>" },
+            { "xl/worksheets/sheet3.xml",
+                "<?xml version=\"1.0\"?><worksheet" + sheetsNs
+                    + "><sheetData>"
+                      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>W</t></is></c></row><row r=\"2\"><c r=\"A2\" "
+                      "t=\"b\"><v>1</v></c></row>"
+                      "</sheetData></worksheet>" },
+        });
 }
 
 // --- .xls: BIFF8 records inside a compound file of 512-byte sectors.
@@ -172,9 +195,8 @@ QByteArray Workbook()
         sst += Utf16String(text, false);
 
     const QByteArray items = Sheet(3, 3,
-        LabelSst(0, 0, 0) + LabelSst(0, 1, 1) + LabelSst(0, 2, 2)
-        + LabelSst(1, 0, 3) + Number(1, 1, 0, 3) + Number(1, 2, 17, 45292)
-        + LabelSst(2, 0, 4) + Number(2, 1, 0, 12.5) + Number(2, 2, 17, 45293));
+        LabelSst(0, 0, 0) + LabelSst(0, 1, 1) + LabelSst(0, 2, 2) + LabelSst(1, 0, 3) + Number(1, 1, 0, 3)
+            + Number(1, 2, 17, 45292) + LabelSst(2, 0, 4) + Number(2, 1, 0, 12.5) + Number(2, 2, 17, 45293));
     const QByteArray colours = Sheet(3, 1, LabelSst(0, 0, 5) + LabelSst(1, 0, 6) + LabelSst(2, 0, 7));
 
     // The globals name each sheet by the stream position of its BOF, so
@@ -184,7 +206,8 @@ QByteArray Workbook()
         for (int i = 0; i < 16; ++i)
             records += Xf(0);
         records += Xf(0) + Xf(14); // cell styles 16 (general) and 17 (a date)
-        const std::pair<quint32, QString> sheets[] = { { first, QStringLiteral("货品") }, { second, QStringLiteral("B") } };
+        const std::pair<quint32, QString> sheets[]
+            = { { first, QStringLiteral("货品") }, { second, QStringLiteral("B") } };
         for (const auto& [position, name] : sheets) {
             QByteArray body;
             Put32(body, position);
@@ -214,16 +237,16 @@ QByteArray CompoundFile(const QByteArray& stream)
     Put16(header, 9);
     Put16(header, 6);
     header.append(QByteArray(6, '\0'));
-    Put32(header, 0);    // directory sectors (always 0 in version 3)
-    Put32(header, 1);    // FAT sectors
-    Put32(header, 1);    // first directory sector
+    Put32(header, 0); // directory sectors (always 0 in version 3)
+    Put32(header, 1); // FAT sectors
+    Put32(header, 1); // first directory sector
     Put32(header, 0);
     Put32(header, 4096); // mini stream cut-off
     Put32(header, kEnd); // no mini FAT
     Put32(header, 0);
     Put32(header, kEnd); // no DIFAT sectors
     Put32(header, 0);
-    Put32(header, 0);    // the FAT is sector 0
+    Put32(header, 0); // the FAT is sector 0
     for (int i = 1; i < 109; ++i)
         Put32(header, kFree);
 
@@ -269,7 +292,8 @@ TEST(Spreadsheet, XlsxSheetsStringsNumbersAndDates)
 
     const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("货品$;"), 0, {} });
     ASSERT_EQ(Ado_Connect(handle), 0) << rowvane::FindConnection(handle)->LastError().toStdString();
-    EXPECT_EQ(TableNames(handle), (std::vector<QString> { QStringLiteral("货品$"), QStringLiteral("B$"), kOddSheet + u'$' }));
+    EXPECT_EQ(
+        TableNames(handle), (std::vector<QString> { QStringLiteral("货品$"), QStringLiteral("B$"), kOddSheet + u'$' }));
     EXPECT_EQ(FieldNames(handle), (std::vector<std::u16string> { u"Name", u"Qty", u"Made", u"Price" }));
     EXPECT_EQ(Walk(handle, u"Name", 4), (std::vector<std::u16string> { u"bolt", u"", u"nut", u"<空>" }));
     Describe(handle, { pellanor::DbKindExcel, path, QStringLiteral("货品$;"), 0, {} });
@@ -297,7 +321,8 @@ TEST(Spreadsheet, TwoUsedSheetsJoinAsTheStoredQueryForm)
         pairs.insert(Value(handle, u"Name") + u"/" + Value(handle, u"Colour"));
         Ado_IncreaseParameter(handle);
     }
-    EXPECT_EQ(pairs, (std::multiset<std::u16string> { u"bolt/red", u"bolt/blue", u"/red", u"/blue", u"nut/red", u"nut/blue" }));
+    EXPECT_EQ(pairs,
+        (std::multiset<std::u16string> { u"bolt/red", u"bolt/blue", u"/red", u"/blue", u"nut/red", u"nut/blue" }));
     Ado_Release(handle);
 }
 
@@ -362,16 +387,22 @@ TEST(Spreadsheet, FarColumnsCannotBlowUpAWorkbook)
     std::string sheets;
     for (int i = 1; i <= 3; ++i)
         sheets += "<sheet name=\"S" + std::to_string(i) + "\" sheetId=\"" + std::to_string(i) + "\" r:id=\"rId1\"/>";
-    WriteZip(path, {
-        { "xl/workbook.xml", "<?xml version=\"1.0\"?><workbook" + sheetsNs
-              + R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)" + sheets + "</sheets></workbook>" },
-        { "xl/_rels/workbook.xml.rels", R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-              R"(<Relationship Id="rId1" Type="worksheet" Target="worksheets/sheet1.xml"/></Relationships>)" },
-        { "xl/worksheets/sheet1.xml", "<?xml version=\"1.0\"?><worksheet" + sheetsNs + "><sheetData>"
-              R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c></row>)"
-              R"(<row r="2"><c r="XFD2"><v>1</v></c></row><row r="3"><c r="XFD3"><v>2</v></c></row>)"
-              "</sheetData></worksheet>" },
-    });
+    WriteZip(path,
+        {
+            { "xl/workbook.xml",
+                "<?xml version=\"1.0\"?><workbook" + sheetsNs
+                    + R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)"
+                    + sheets + "</sheets></workbook>" },
+            { "xl/_rels/workbook.xml.rels",
+                R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                R"(<Relationship Id="rId1" Type="worksheet" Target="worksheets/sheet1.xml"/></Relationships>)" },
+            { "xl/worksheets/sheet1.xml",
+                "<?xml version=\"1.0\"?><worksheet" + sheetsNs
+                    + "><sheetData>"
+                      R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c></row>)"
+                      R"(<row r="2"><c r="XFD2"><v>1</v></c></row><row r="3"><c r="XFD3"><v>2</v></c></row>)"
+                      "</sheetData></worksheet>" },
+        });
 
     QString error;
     // Each sheet holds 3 rows of up to 16384 cells: within a bound of 100000

@@ -12,7 +12,10 @@ namespace {
 using namespace rowvane_test;
 
 const std::vector<QStringList> kItems = {
-    { "Name", "Qty" }, { "bolt", "3" }, { "nut, small", "12" }, { "螺钉", "7" },
+    { "Name", "Qty" },
+    { "bolt", "3" },
+    { "nut, small", "12" },
+    { "螺钉", "7" },
 };
 
 QByteArray DelimitedFile(const QString& delimiter, bool withTitle)
@@ -57,7 +60,8 @@ TEST(TextConnection, EveryDelimiterWithAndWithoutTitleRow)
             const std::u16string qty = hdr ? u"Qty" : u"F2";
             EXPECT_EQ(FieldNames(handle), (std::vector<std::u16string> { name, qty }));
             const std::u16string second = delimiter.contains(u'"') ? u"nut, small"
-                : delimiter == u"," ? u"nut small" : u"nut_small";
+                : delimiter == u","                                ? u"nut small"
+                                                                   : u"nut_small";
             EXPECT_EQ(Walk(handle, name, 4), (std::vector<std::u16string> { u"bolt", second, u"螺钉", u"<空>" }));
             Ado_Release(handle);
         }
@@ -135,15 +139,16 @@ TEST(TextConnection, FailuresAreReportedAndValuesReadEmpty)
         QString message;
     };
     const Case cases[] = {
-        { "missing file", { pellanor::DbKindText, dir.filePath(QStringLiteral("none.csv")), ",", 1, {} }, rowvane::kDefaultRowLimit,
-          QStringLiteral("The database file %1 does not exist.").arg(dir.filePath(QStringLiteral("none.csv"))) },
+        { "missing file", { pellanor::DbKindText, dir.filePath(QStringLiteral("none.csv")), ",", 1, {} },
+            rowvane::kDefaultRowLimit,
+            QStringLiteral("The database file %1 does not exist.").arg(dir.filePath(QStringLiteral("none.csv"))) },
         { "OLE DB", { pellanor::DbKindOleDb, QStringLiteral("Provider=X"), "", 0, {} }, rowvane::kDefaultRowLimit,
-          QStringLiteral("OLE DB and UDL data sources cannot be reached on this system.") },
+            QStringLiteral("OLE DB and UDL data sources cannot be reached on this system.") },
         { "UDL", { pellanor::DbKindUdl, big, "", 0, {} }, rowvane::kDefaultRowLimit,
-          QStringLiteral("OLE DB and UDL data sources cannot be reached on this system.") },
+            QStringLiteral("OLE DB and UDL data sources cannot be reached on this system.") },
         { "too many rows", { pellanor::DbKindText, big, ",", 1, {} }, 2, rowvane::TooManyRowsMessage(2) },
-        { "a folder is no workbook", { pellanor::DbKindExcel, dir.path(), "Sheet1$;", 0, {} }, rowvane::kDefaultRowLimit,
-          QStringLiteral("The database file %1 does not exist.").arg(dir.path()) },
+        { "a folder is no workbook", { pellanor::DbKindExcel, dir.path(), "Sheet1$;", 0, {} },
+            rowvane::kDefaultRowLimit, QStringLiteral("The database file %1 does not exist.").arg(dir.path()) },
     };
     for (const Case& c : cases) {
         const int handle = Describe(c.description);

@@ -18,7 +18,7 @@ TEST(TextSource, SplitsByEveryStoredDelimiterForm)
         // Comma with quotes (either order): quoted fields may hold the
         // separator, doubled quotes and line breaks.
         { QStringLiteral(",\""), QStringLiteral("a,\"b,c\"\r\n\"say \"\"hi\"\"\",\"two\nlines\"\n"),
-          { { "a", "b,c" }, { "say \"hi\"", "two\nlines" } } },
+            { { "a", "b,c" }, { "say \"hi\"", "two\nlines" } } },
         { QStringLiteral("\","), QStringLiteral("x,\"y\"\n\n1,2"), { { "x", "y" }, { "1", "2" } } },
         // A plain comma takes quotes as text.
         { QStringLiteral(","), QStringLiteral("a,\"b\",\n,c"), { { "a", "\"b\"", "" }, { "", "c" } } },
@@ -55,7 +55,8 @@ TEST(TextSource, RefusesMoreRowsOrCellsThanTheLimit)
     for (const Case& c : cases) {
         QString error;
         EXPECT_EQ(rowvane::SplitDelimitedText(c.text, QStringLiteral(","), c.maxRows, &error, c.maxCells).has_value(),
-            c.message.isEmpty()) << c.text.toStdString();
+            c.message.isEmpty())
+            << c.text.toStdString();
         EXPECT_EQ(error.toStdString(), c.message.toStdString());
     }
 }
@@ -80,8 +81,7 @@ TEST(TextSource, ByteOrderMarkThenUtf8ThenGb18030)
 
 TEST(TextSource, FieldNamesFillGapsAndRepeats)
 {
-    EXPECT_EQ(rowvane::MakeFieldNames({ "Id", "", "id", "Id" }, 5),
-        QStringList({ "Id", "F2", "id_2", "Id_3", "F5" }));
+    EXPECT_EQ(rowvane::MakeFieldNames({ "Id", "", "id", "Id" }, 5), QStringList({ "Id", "F2", "id_2", "Id_3", "F5" }));
     EXPECT_EQ(rowvane::MakeFieldNames({}, 2), QStringList({ "F1", "F2" }));
 }
 

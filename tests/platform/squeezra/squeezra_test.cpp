@@ -15,7 +15,7 @@ using Bytes = std::vector<std::uint8_t>;
 // Text-like data that compresses, from a fixed seed.
 Bytes SampleData(std::size_t size)
 {
-    static const char* words[] = {"label ", "barcode ", "<Speed>", "&lt;203&gt;", "QVZ ", "\r\n", "12345678 "};
+    static const char* words[] = { "label ", "barcode ", "<Speed>", "&lt;203&gt;", "QVZ ", "\r\n", "12345678 " };
     std::mt19937 random(42);
     Bytes data;
     data.reserve(size);
@@ -69,15 +69,15 @@ void SetAnnouncedSize(Bytes* packed, std::uint64_t size)
 
 TEST(Squeezra, RoundTripsWithTheStandardHeader)
 {
-    const Bytes zeros(std::size_t{1} << 20, 0);
+    const Bytes zeros(std::size_t { 1 } << 20, 0);
     const struct {
         const char* name;
         Bytes data;
     } cases[] = {
-        {"empty", {}},
-        {"one byte", {0x7F}},
-        {"1 MiB of text", SampleData(std::size_t{1} << 20)},
-        {"1 MiB of zeros", zeros},
+        { "empty", {} },
+        { "one byte", { 0x7F } },
+        { "1 MiB of text", SampleData(std::size_t { 1 } << 20) },
+        { "1 MiB of zeros", zeros },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,7 +85,7 @@ TEST(Squeezra, RoundTripsWithTheStandardHeader)
         ASSERT_GT(packed.size(), 13u);
         EXPECT_EQ(packed[0], 0x5D) << "lc 3, lp 0, pb 2";
         EXPECT_EQ(AnnouncedSize(packed), c.data.size());
-        Bytes unpacked{1, 2, 3};
+        Bytes unpacked { 1, 2, 3 };
         ASSERT_EQ(LzmaUncompress(packed, &unpacked), LZMA_RESULT_OK);
         EXPECT_TRUE(unpacked == c.data);
     }
@@ -132,14 +132,14 @@ Bytes CompressedInNormalMode(const Bytes& data)
 {
     lzma_options_lzma options;
     lzma_lzma_preset(&options, 6);
-    const lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    const lzma_filter filters[] = { { LZMA_FILTER_LZMA1, &options }, { LZMA_VLI_UNKNOWN, nullptr } };
     lzma_stream stream = LZMA_STREAM_INIT;
     EXPECT_EQ(lzma_raw_encoder(&stream, filters), LZMA_OK);
-    Bytes packed {0x5D};
+    Bytes packed { 0x5D };
     for (int i = 0; i < 4; ++i)
         packed.push_back(static_cast<std::uint8_t>(options.dict_size >> (8 * i)));
     for (int i = 0; i < 8; ++i)
-        packed.push_back(static_cast<std::uint8_t>(std::uint64_t {data.size()} >> (8 * i)));
+        packed.push_back(static_cast<std::uint8_t>(std::uint64_t { data.size() } >> (8 * i)));
     const std::size_t headerSize = packed.size();
     packed.resize(headerSize + data.size() + data.size() / 2 + 1024);
     stream.next_in = data.data();
@@ -156,7 +156,7 @@ TEST(Squeezra, ReadsTheFormsOtherWritersUse)
 {
     const Bytes text = SampleData(20000);
     Bytes unpacked;
-    for (const std::uint32_t preset : {0u, 3u, 6u, 6u | LZMA_PRESET_EXTREME}) {
+    for (const std::uint32_t preset : { 0u, 3u, 6u, 6u | LZMA_PRESET_EXTREME }) {
         SCOPED_TRACE(preset);
         const Bytes packed = CompressedWithEndMarker(text, preset);
         ASSERT_EQ(AnnouncedSize(packed), UINT64_MAX);
@@ -183,7 +183,7 @@ TEST(Squeezra, ReadsTheFormsOtherWritersUse)
 
 TEST(Squeezra, DamagedInputFailsCleanly)
 {
-    const Bytes text = SampleData(std::size_t{1} << 20);
+    const Bytes text = SampleData(std::size_t { 1 } << 20);
     const Bytes packed = Compressed(text);
     Bytes badProperties = packed;
     badProperties[0] = 225;
@@ -202,17 +202,17 @@ TEST(Squeezra, DamagedInputFailsCleanly)
         const char* name;
         Bytes input;
     } cases[] = {
-        {"nothing", {}},
-        {"four bytes", {0x5D, 0, 0, 1}},
-        {"header only", Bytes(packed.begin(), packed.begin() + 13)},
-        {"bad properties", badProperties},
-        {"no stream start", notAStream},
-        {"noise after the header", noise},
-        {"size larger than the stream", shortened},
+        { "nothing", {} },
+        { "four bytes", { 0x5D, 0, 0, 1 } },
+        { "header only", Bytes(packed.begin(), packed.begin() + 13) },
+        { "bad properties", badProperties },
+        { "no stream start", notAStream },
+        { "noise after the header", noise },
+        { "size larger than the stream", shortened },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Bytes unpacked{9};
+        Bytes unpacked { 9 };
         EXPECT_NE(LzmaUncompress(c.input, &unpacked), LZMA_RESULT_OK);
         EXPECT_TRUE(unpacked.empty());
         unsigned char* array = reinterpret_cast<unsigned char*>(1);
@@ -225,13 +225,13 @@ TEST(Squeezra, DamagedInputFailsCleanly)
 
 TEST(Squeezra, TruncatedInputFailsAtEveryCut)
 {
-    const Bytes text = SampleData(std::size_t{1} << 20);
+    const Bytes text = SampleData(std::size_t { 1 } << 20);
     const Bytes packed = Compressed(text);
-    for (const std::size_t keep : {std::size_t{14}, std::size_t{100}, packed.size() / 2, packed.size() - 1}) {
+    for (const std::size_t keep : { std::size_t { 14 }, std::size_t { 100 }, packed.size() / 2, packed.size() - 1 }) {
         SCOPED_TRACE(keep);
         Bytes unpacked;
         EXPECT_EQ(LzmaUncompress(Bytes(packed.begin(), packed.begin() + static_cast<long>(keep)), &unpacked),
-                  LZMA_RESULT_TRUNCATED);
+            LZMA_RESULT_TRUNCATED);
         EXPECT_TRUE(unpacked.empty());
     }
 }
@@ -240,7 +240,7 @@ TEST(Squeezra, OversizedAnnouncementsAreRefused)
 {
     const Bytes packed = Compressed(SampleData(1000));
     Bytes hostile = packed;
-    SetAnnouncedSize(&hostile, std::uint64_t{1} << 40);
+    SetAnnouncedSize(&hostile, std::uint64_t { 1 } << 40);
     Bytes unpacked;
     EXPECT_EQ(LzmaUncompress(hostile, &unpacked), LZMA_RESULT_TOO_LARGE);
     EXPECT_TRUE(unpacked.empty());
@@ -248,8 +248,9 @@ TEST(Squeezra, OversizedAnnouncementsAreRefused)
     // Just above a caller's limit, and data of unknown size that unpacks beyond it.
     EXPECT_EQ(LzmaUncompress(packed, &unpacked, 999), LZMA_RESULT_TOO_LARGE);
     EXPECT_EQ(LzmaUncompress(packed, &unpacked, 1000), LZMA_RESULT_OK);
-    const Bytes zeros(std::size_t{2} << 20, 0);
-    EXPECT_EQ(LzmaUncompress(CompressedWithEndMarker(zeros), &unpacked, std::size_t{1} << 20), LZMA_RESULT_TOO_LARGE);
+    const Bytes zeros(std::size_t { 2 } << 20, 0);
+    EXPECT_EQ(
+        LzmaUncompress(CompressedWithEndMarker(zeros), &unpacked, std::size_t { 1 } << 20), LZMA_RESULT_TOO_LARGE);
     EXPECT_TRUE(unpacked.empty());
 
     // A huge dictionary in the header is not taken at its word.

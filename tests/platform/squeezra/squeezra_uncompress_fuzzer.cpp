@@ -6,9 +6,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
 {
-    constexpr std::size_t kLimit = std::size_t{4} << 20;
+    constexpr std::size_t kLimit = std::size_t { 4 } << 20;
     std::vector<std::uint8_t> output;
-    const LzmaResult result = LzmaUncompress({data, size}, &output, kLimit);
+    const LzmaResult result = LzmaUncompress({ data, size }, &output, kLimit);
     if (output.size() > kLimit || (result != LZMA_RESULT_OK && !output.empty()))
         std::abort();
     if (result == LZMA_RESULT_OK) {

@@ -39,7 +39,7 @@ TEST_F(Vocabra, MissingIdShowsItsNumber)
 
 TEST_F(Vocabra, BufferCopyIsCutAndTerminated)
 {
-    char16_t buffer[4] = {u'x', u'x', u'x', u'x'};
+    char16_t buffer[4] = { u'x', u'x', u'x', u'x' };
     EXPECT_EQ(Lang_GetResContent(45023, buffer, 4), buffer);
     EXPECT_EQ(QString::fromUtf16(buffer), QStringLiteral("Run"));
     Lang_GetResContent(10010, buffer, 4);

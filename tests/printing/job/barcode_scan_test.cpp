@@ -26,8 +26,8 @@ QImage ZintImage(int symbology, const std::string& content)
     symbol->symbology = symbology;
     symbol->scale = 1.0f;
     symbol->height = 30.0f;
-    if (ZBarcode_Encode_and_Buffer(symbol.get(), reinterpret_cast<const unsigned char*>(content.data()),
-            static_cast<int>(content.size()), 0)
+    if (ZBarcode_Encode_and_Buffer(
+            symbol.get(), reinterpret_cast<const unsigned char*>(content.data()), static_cast<int>(content.size()), 0)
         >= ZINT_ERROR)
         return {};
     QImage image(symbol->bitmap_width, symbol->bitmap_height, QImage::Format_RGB32);
@@ -47,8 +47,7 @@ public:
         FakeLabel::DrawForPrint(painter, request);
         // Two dots a module, 4 mm from the corner.
         painter.drawImage(
-            QRect(4 * request.dotsPerMm, 4 * request.dotsPerMm, symbol.width() * 2, symbol.height() * 2),
-            symbol);
+            QRect(4 * request.dotsPerMm, 4 * request.dotsPerMm, symbol.width() * 2, symbol.height() * 2), symbol);
     }
 };
 
@@ -67,8 +66,7 @@ std::string ReadDots(const pl::Image& image)
     hints.setTryRotate(true);
     const ZXing::Result result
         = ZXing::ReadBarcode(ZXing::ImageView(grey.data(), width, height, ZXing::ImageFormat::Lum), hints);
-    return result.isValid() ? result.text()
-                            : std::string("<no barcode: ") + ZXing::ToString(result.error()) + ">";
+    return result.isValid() ? result.text() : std::string("<no barcode: ") + ZXing::ToString(result.error()) + ">";
 }
 
 TEST(BarcodeScan, PrintedBarcodesReadBack)
@@ -77,8 +75,7 @@ TEST(BarcodeScan, PrintedBarcodesReadBack)
         int symbology;
         const char* content;
     };
-    for (const Case c :
-        { Case { BARCODE_CODE128, "PLN-20261217" }, Case { BARCODE_QRCODE, "Lot 7 / Qty 24" } }) {
+    for (const Case c : { Case { BARCODE_CODE128, "PLN-20261217" }, Case { BARCODE_QRCODE, "Lot 7 / Qty 24" } }) {
         for (const int pageDir : { 1, 0 }) {
             for (const int compressed : { 0, 1 }) {
                 SCOPED_TRACE(std::string(c.content) + " PageDir " + std::to_string(pageDir) + " compressed "

@@ -35,8 +35,8 @@ PageAttribBlock SheetPage(int rows, int cols)
 QPoint CellOrigin(const PageAttribBlock& page, int row, int col, int sheetHeight)
 {
     const int left = static_cast<int>((page.PageSizeWidth + page.ColsSpace) * static_cast<float>(col) * kDpm);
-    const int bottomOffset = static_cast<int>(
-        (page.PageSizeHeight + page.RowsSpace) * static_cast<float>(page.Rows - row - 1) * kDpm);
+    const int bottomOffset
+        = static_cast<int>((page.PageSizeHeight + page.RowsSpace) * static_cast<float>(page.Rows - row - 1) * kDpm);
     const int cellHeight = static_cast<int>(page.PageSizeHeight) * kDpm;
     return { left, sheetHeight - bottomOffset - cellHeight };
 }

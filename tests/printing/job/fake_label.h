@@ -33,16 +33,14 @@ public:
         const int dpm = request.dotsPerMm;
         if (!request.leaveOutVariables) {
             for (const TemplateVariable& variable : variables)
-                painter.fillRect(
-                    int(variable.leftMm * dpm), int(variable.topMm * dpm), dpm * 2, dpm * 2, Qt::black);
+                painter.fillRect(int(variable.leftMm * dpm), int(variable.topMm * dpm), dpm * 2, dpm * 2, Qt::black);
         }
         for (const PrintBarcode& barcode : barcodes) {
             const bool intoImage = !request.leaveOutPrinterDrawn
                 || std::count(request.drawnIntoImage.begin(), request.drawnIntoImage.end(), barcode.component);
             if (intoImage) {
                 if (barcode.printAsInstruct)
-                    painter.fillRect(
-                        int(barcode.leftMm * dpm), int(barcode.topMm * dpm), dpm, dpm, Qt::black);
+                    painter.fillRect(int(barcode.leftMm * dpm), int(barcode.topMm * dpm), dpm, dpm, Qt::black);
             }
         }
     }

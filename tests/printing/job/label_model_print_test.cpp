@@ -71,8 +71,8 @@ protected:
         return text;
     }
 
-    CCodebarManager* AddBarcode(float x, float y, int symbology, float moduleMm, DataSourceList sources,
-        bool printerDrawn = false)
+    CCodebarManager* AddBarcode(
+        float x, float y, int symbology, float moduleMm, DataSourceList sources, bool printerDrawn = false)
     {
         auto* barcode = static_cast<CCodebarManager*>(label_->AddBarcode(x, y));
         barcode->Attrib()->Zint.symbology = symbology;
@@ -152,8 +152,7 @@ protected:
             return "<not saved>";
         QProcess decoder;
         decoder.start(QStringLiteral(ZXING_DECODE_PATH), { path, QString::fromLatin1(format) });
-        if (!decoder.waitForFinished(20000) || decoder.exitStatus() != QProcess::NormalExit
-            || decoder.exitCode() != 0)
+        if (!decoder.waitForFinished(20000) || decoder.exitStatus() != QProcess::NormalExit || decoder.exitCode() != 0)
             return "<none>";
         return decoder.readAllStandardOutput().split('\n').value(0).toStdString();
     }
@@ -222,7 +221,8 @@ TEST_F(LabelPrintTest, RealLabelPrintsAndReadsBack)
     CCodebarManager* code128
         = AddBarcode(4, 8, BARCODE_CODE128, 0.25f, { ScreenSource(QStringLiteral("PLN-20261217")) }, true);
     CCodebarManager* ean13 = AddBarcode(4, 28, BARCODE_EANX, 0.25f, { ScreenSource(QStringLiteral("590123412345")) });
-    CCodebarManager* qr = AddBarcode(40, 28, BARCODE_QRCODE, 0.5f, { ScreenSource(QStringLiteral("Lot 7 / Qty 24")) }, true);
+    CCodebarManager* qr
+        = AddBarcode(40, 28, BARCODE_QRCODE, 0.5f, { ScreenSource(QStringLiteral("Lot 7 / Qty 24")) }, true);
     CCodebarManager* matrix
         = AddBarcode(40, 52, BARCODE_DATAMATRIX, 0.5f, { ScreenSource(QStringLiteral("Pellanor DM 71")) });
     for (const CComponentManager* barcode : { code128, ean13, qr, matrix })
@@ -368,7 +368,8 @@ TEST_F(LabelPrintTest, PrinterDrawnBarcodesTurnWithTheRows)
 // a barcode without a symbol keeps the label from printing.
 TEST_F(LabelPrintTest, UnsupportedGoesIntoImageAndEncodeErrorRefuses)
 {
-    CCodebarManager* hibc = AddBarcode(4, 8, BARCODE_HIBC_128, 0.25f, { ScreenSource(QStringLiteral("A123BJC5D6E71")) }, true);
+    CCodebarManager* hibc
+        = AddBarcode(4, 8, BARCODE_HIBC_128, 0.25f, { ScreenSource(QStringLiteral("A123BJC5D6E71")) }, true);
     PrintSettingsBlock settings = MakeDefaultPrintSettings();
     const JobItems items = Job(settings);
     const pl::Job job = DecodeOne(items);
@@ -381,7 +382,8 @@ TEST_F(LabelPrintTest, UnsupportedGoesIntoImageAndEncodeErrorRefuses)
     EXPECT_TRUE(printLabel.PrintRefusal().isEmpty());
     CCodebarManager* ean = AddBarcode(4, 40, BARCODE_EANX, 0.25f, { ScreenSource(QStringLiteral("ABC")) });
     ean->SetName(QStringLiteral("EAN"));
-    EXPECT_TRUE(printLabel.PrintRefusal().startsWith(QStringLiteral("EAN: "))) << printLabel.PrintRefusal().toStdString();
+    EXPECT_TRUE(printLabel.PrintRefusal().startsWith(QStringLiteral("EAN: ")))
+        << printLabel.PrintRefusal().toStdString();
     int cursor = 0;
     PageAttribBlock page = label_->PageAttrib();
     EXPECT_FALSE(BuildLabelJob(printLabel, settings, page, { .dotsPerMm = kDpm }, cursor, 1));
@@ -467,8 +469,8 @@ TEST_F(LabelPrintTest, ComposedSheetsOfRealLabels)
     int cursor = 0;
     std::vector<std::vector<std::string>> sheets;
     for (int sheet = 0; sheet < ComposedSheetCount(total, 2); ++sheet) {
-        const auto items = BuildLabelJob(printLabel, settings, page, { .dotsPerMm = kDpm }, cursor,
-            ComposedCellsOnSheet(sheet, 2, total));
+        const auto items = BuildLabelJob(
+            printLabel, settings, page, { .dotsPerMm = kDpm }, cursor, ComposedCellsOnSheet(sheet, 2, total));
         ASSERT_TRUE(items);
         const pl::Job job = DecodeOne(*items);
         ASSERT_EQ(job.images.size(), 1u);
@@ -483,8 +485,8 @@ TEST_F(LabelPrintTest, ComposedSheetsOfRealLabels)
         EXPECT_EQ(Contents(*items), cells);
         sheets.push_back(cells);
     }
-    EXPECT_EQ(sheets,
-        (std::vector<std::vector<std::string>> { { "1001", "1001" }, { "1001", "1002" }, { "1002", "1002" } }));
+    EXPECT_EQ(
+        sheets, (std::vector<std::vector<std::string>> { { "1001", "1001" }, { "1001", "1002" }, { "1002", "1002" } }));
 }
 
 QByteArray FileBytes(const QString& path)
@@ -517,8 +519,8 @@ TEST_F(LabelPrintTest, SingleLabelSave)
     EXPECT_EQ(SaveSingleLabel(*label_, false, dir_.filePath(QStringLiteral("ignored")), false), SingleLabelSave::Saved);
     EXPECT_TRUE(prompts_.questions.empty());
     const QByteArray again = FileBytes(label_->FilePath());
-    EXPECT_EQ(ReadBinaryLabelFile(std::vector<std::uint8_t>(again.begin(), again.end())).labels.at(0)->ComponentCount(),
-        2);
+    EXPECT_EQ(
+        ReadBinaryLabelFile(std::vector<std::uint8_t>(again.begin(), again.end())).labels.at(0)->ComponentCount(), 2);
     EXPECT_EQ(SaveSingleLabel(*label_, true, dir_.filePath(QStringLiteral("t.pwb")), true), SingleLabelSave::Saved);
     EXPECT_EQ(label_->FilePath(), dir_.filePath(QStringLiteral("t.pwb")));
     EXPECT_EQ(SaveSingleLabel(*label_, true, dir_.filePath(QStringLiteral("t")), true), SingleLabelSave::Saved);
@@ -560,7 +562,8 @@ TEST_F(LabelPrintTest, PrintTemplateNextToTheLabel)
     variable->PushAttrib();
     model_test::EditPrintSettings(*label_, [](PrintSettingsBlock& settings) { settings.copies = 4; });
 
-    EXPECT_EQ(GeneratePrintTemplate(*label_, dir_.filePath(QStringLiteral("tpl")), false), TemplateWriteResult::Written);
+    EXPECT_EQ(
+        GeneratePrintTemplate(*label_, dir_.filePath(QStringLiteral("tpl")), false), TemplateWriteResult::Written);
     EXPECT_EQ(label_->FilePath(), dir_.filePath(QStringLiteral("tpl.PVB")));
     EXPECT_EQ(model_test::Content(serial), QStringLiteral("1002")) << "the records stepped on";
     const pl::Stream stream = pl::Decode(FileBytes(dir_.filePath(QStringLiteral("tpl.FRM"))).toStdString());
@@ -570,8 +573,8 @@ TEST_F(LabelPrintTest, PrintTemplateNextToTheLabel)
     EXPECT_EQ(frm->name, "tpl.FRM");
 
     std::string command;
-    ASSERT_EQ(QVZ_GeneratePrintInstruct(variable->Component(), &command, 1, QStringLiteral("V1"), variable->GetLeft(),
-                  variable->GetTop(), 0),
+    ASSERT_EQ(QVZ_GeneratePrintInstruct(
+                  variable->Component(), &command, 1, QStringLiteral("V1"), variable->GetLeft(), variable->GetTop(), 0),
         0);
     const std::string expectedLine = command.substr(0, command.size() - 2);
     std::vector<std::string> lines;
@@ -584,17 +587,20 @@ TEST_F(LabelPrintTest, PrintTemplateNextToTheLabel)
     }
     ASSERT_NE(fixed, nullptr);
     EXPECT_EQ(fixed->word, "GRAPH");
-    EXPECT_EQ(BlackDots(Within(*fixed, QVZ_GetCrisisRectMm(variable->Component()))), 0) << "the variable is the printer's";
+    EXPECT_EQ(BlackDots(Within(*fixed, QVZ_GetCrisisRectMm(variable->Component()))), 0)
+        << "the variable is the printer's";
     EXPECT_GT(BlackDots(Within(*fixed, QVZ_GetCrisisRectMm(serial->Component()))), 0);
     EXPECT_NE(std::find(lines.begin(), lines.end(), expectedLine), lines.end()) << expectedLine;
     EXPECT_EQ(lines.back(), "PRINT 1,4");
 
     // A template that cannot be written says so and steps nothing.
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("blocked.FRM")));
-    EXPECT_EQ(GeneratePrintTemplate(*label_, dir_.filePath(QStringLiteral("blocked")), false), TemplateWriteResult::Written)
+    EXPECT_EQ(
+        GeneratePrintTemplate(*label_, dir_.filePath(QStringLiteral("blocked")), false), TemplateWriteResult::Written)
         << "the label has its own path already: the template goes next to it";
     label_->SetFilePath(QString());
-    EXPECT_EQ(GeneratePrintTemplate(*label_, dir_.filePath(QStringLiteral("blocked")), false), TemplateWriteResult::Failed);
+    EXPECT_EQ(
+        GeneratePrintTemplate(*label_, dir_.filePath(QStringLiteral("blocked")), false), TemplateWriteResult::Failed);
     EXPECT_EQ(prompts_.shown, QStringList { QStringLiteral("保存打印模板文件失败!") });
     EXPECT_EQ(model_test::Content(serial), QStringLiteral("1003"));
 }
@@ -624,9 +630,8 @@ TEST_F(LabelPrintTest, TextVariableInTheTemplateTurnsWithTheLabel)
         int rotation;
     };
     const Case cases[] = {
-        { "as drawn", 1, 0, 80, 160, 0 },
-        { "a quarter clockwise", 0, 0, 448, 80, 90 },      // (76 - 20, 10) mm
-        { "a half turn", 1, 1, 496, 448, 180 },            // (72 - 10, 76 - 20) mm
+        { "as drawn", 1, 0, 80, 160, 0 }, { "a quarter clockwise", 0, 0, 448, 80, 90 }, // (76 - 20, 10) mm
+        { "a half turn", 1, 1, 496, 448, 180 }, // (72 - 10, 76 - 20) mm
         { "a quarter anticlockwise", 0, 1, 160, 496, 270 }, // (20, 72 - 10) mm
     };
     for (const Case& c : cases) {
@@ -691,8 +696,8 @@ TEST(CutterField, LastSuccessfulReadWins)
         return record;
     };
     CLabelModel label;
-    label.SetConnections({ connect(QStringLiteral("Name")), connect(QStringLiteral("Cut")),
-        connect(QStringLiteral("NoSuchField")) });
+    label.SetConnections(
+        { connect(QStringLiteral("Name")), connect(QStringLiteral("Cut")), connect(QStringLiteral("NoSuchField")) });
     EXPECT_EQ(CutterFieldText(label), QStringLiteral("1"));
 
     label.SetConnections({ label.Connections().front() });

@@ -107,9 +107,7 @@ QImage MakeImage(int width, int height, Content content, std::mt19937& random)
             for (int x = 0; x < width; ++x)
                 image.setPixel(x, y, qRgb(x * 7 % 256, x * 7 % 256, (x * 7 + y) % 256));
         break;
-    case Content::OneGrey:
-        image.fill(awkward[pick(random)]);
-        break;
+    case Content::OneGrey: image.fill(awkward[pick(random)]); break;
     case Content::Columns: {
         // Runs of equal lines, as bars and frames give, with every kind of
         // colour in them; now and then a line of its own.
@@ -177,9 +175,9 @@ TEST(MonoImage, RowsMatchTheReferenceForEveryImageFormat)
     const QImage label = MakeImage(75, 41, Content::Label, random);
     const QImage noise = MakeImage(75, 41, Content::Noise, random);
     const QImage columns = MakeImage(75, 41, Content::Columns, random);
-    for (const QImage::Format format : { QImage::Format_RGB32, QImage::Format_ARGB32,
-             QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888, QImage::Format_Grayscale8,
-             QImage::Format_Indexed8, QImage::Format_Mono, QImage::Format_RGB16 }) {
+    for (const QImage::Format format :
+        { QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888,
+            QImage::Format_Grayscale8, QImage::Format_Indexed8, QImage::Format_Mono, QImage::Format_RGB16 }) {
         SCOPED_TRACE("format " + std::to_string(static_cast<int>(format)));
         ExpectSameAsReference(label.convertToFormat(format));
         ExpectSameAsReference(noise.convertToFormat(format));

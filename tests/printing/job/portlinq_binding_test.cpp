@@ -19,11 +19,9 @@
 
 namespace {
 
-const QString kEveryName[] = {
-    "QVZ_FindActiveSerialPort", "QVZ_FindActiveUsb", "QVZ_EndFindActiveUsb", "QVZ_OpenUsb",
-    "QVZ_OpenUsbEx", "QVZ_CloseUsb", "QVZ_CloseDevice", "QVZ_OpenNet", "QVZ_CloseNet",
-    "QVZ_OpenCom", "QVZ_SendCmd", "QVZ_SendBuffer", "QVZ_Delete", "QVZ_CheckUsbLink",
-    "QVZ_Download", "QVZ_DownloadEx"};
+const QString kEveryName[] = { "QVZ_FindActiveSerialPort", "QVZ_FindActiveUsb", "QVZ_EndFindActiveUsb", "QVZ_OpenUsb",
+    "QVZ_OpenUsbEx", "QVZ_CloseUsb", "QVZ_CloseDevice", "QVZ_OpenNet", "QVZ_CloseNet", "QVZ_OpenCom", "QVZ_SendCmd",
+    "QVZ_SendBuffer", "QVZ_Delete", "QVZ_CheckUsbLink", "QVZ_Download", "QVZ_DownloadEx" };
 
 // Loads a library under a test folder; null when it does not load. Like the
 // program's, it stays loaded.
@@ -62,7 +60,7 @@ TEST(PortlinqBinding, LibraryLackingOneExportLeavesOnlyThatEntryEmpty)
     QLibrary* library = LoadFrom(STUB_LACKING_DELETE_DIR);
     ASSERT_NE(library, nullptr);
     const PortlinqEntryPoints entryPoints = ResolvePortlinqEntryPoints(library);
-    EXPECT_EQ(MissingPortlinqEntryPoints(entryPoints), QStringList{"QVZ_Delete"});
+    EXPECT_EQ(MissingPortlinqEntryPoints(entryPoints), QStringList { "QVZ_Delete" });
     EXPECT_EQ(entryPoints.QVZ_Delete, nullptr);
     EXPECT_NE(entryPoints.QVZ_DownloadEx, nullptr);
 }
@@ -82,7 +80,7 @@ TEST(PortlinqBinding, MissingLibraryIsReportedAndLeavesEveryEntryEmpty)
     ASSERT_TRUE(emptyFolder.isValid());
     QStringList reports;
     EXPECT_FALSE(LoadPortlinq(emptyFolder.path(), [&](const QString& text) { reports << text; }));
-    EXPECT_EQ(reports, QStringList{"PORTLINQ.dll加载失败！"});
+    EXPECT_EQ(reports, QStringList { "PORTLINQ.dll加载失败！" });
     EXPECT_EQ(g_hPortlinq, nullptr);
     QStringList everyName(std::begin(kEveryName), std::end(kEveryName));
     EXPECT_EQ(MissingPortlinqEntryPoints(g_PortlinqEntryPoints), everyName);
@@ -139,7 +137,7 @@ TEST(PortlinqCallbacks, DiscoveryReportsReachTheReceiverOnItsThreadAsCopies)
     const UsbDiscoveryLink link(&receiver, RecordInto());
 
     ASSERT_EQ(portlinq.QVZ_FindActiveUsb(const_cast<UsbDiscoveryLink*>(&link), UsbListCallback), 0);
-    portlinq.QVZ_EndFindActiveUsb();  // the stub's thread has called back twice and ended
+    portlinq.QVZ_EndFindActiveUsb(); // the stub's thread has called back twice and ended
     EXPECT_TRUE(receiver.reports.empty()) << "delivered on the library's thread";
 
     DrainQueuedCalls();
@@ -160,7 +158,7 @@ TEST(PortlinqCallbacks, ReportsForADestroyedReceiverAreDropped)
     const UsbDiscoveryLink link(receiver.get(), [&](QObject&, const UsbPrinterList&) { handled = true; });
 
     std::thread([&] {
-        UsbPrinterInfo printer{};
+        UsbPrinterInfo printer {};
         int count = 1;
         UsbListCallback(const_cast<UsbDiscoveryLink*>(&link), &count, &printer);
     }).join();
@@ -187,7 +185,7 @@ TEST(PortlinqCallbacks, BadDiscoveryArgumentsGiveAnEmptyList)
     UsbListCallback(user, nullptr, nullptr);
     UsbListCallback(user, &negative, nullptr);
     UsbListCallback(user, &some, nullptr);
-    UsbListCallback(nullptr, &some, nullptr);  // no link: nothing to deliver to
+    UsbListCallback(nullptr, &some, nullptr); // no link: nothing to deliver to
     DrainQueuedCalls();
     ASSERT_EQ(receiver.reports.size(), 3u);
     for (const UsbPrinterList& printers : receiver.reports)
@@ -202,12 +200,12 @@ struct ConnectionReceiver : QObject {
 
 ConnectionReceiver* g_connectionReceiver = nullptr;
 
-extern "C" void RecordConnectionReport(ConnectionHandle handle, intptr_t tagOrUser,
-                                       uint32_t codeAndLength, int32_t timeoutMs, const uint8_t* data)
+extern "C" void RecordConnectionReport(
+    ConnectionHandle handle, intptr_t tagOrUser, uint32_t codeAndLength, int32_t timeoutMs, const uint8_t* data)
 {
     PostToReceiver(QPointer<ConnectionReceiver>(g_connectionReceiver),
-                   [report = ConnectionReport::copy(handle, tagOrUser, codeAndLength, timeoutMs, data)](
-                       ConnectionReceiver& receiver) { receiver.reports.push_back(report); });
+        [report = ConnectionReport::copy(handle, tagOrUser, codeAndLength, timeoutMs, data)](
+            ConnectionReceiver& receiver) { receiver.reports.push_back(report); });
 }
 
 TEST(PortlinqCallbacks, ConnectionReportsArriveQueuedWithTheirBytes)
@@ -227,22 +225,22 @@ TEST(PortlinqCallbacks, ConnectionReportsArriveQueuedWithTheirBytes)
     EXPECT_EQ(report.handle, 9100);
     EXPECT_EQ(report.tagOrUser, reinterpret_cast<intptr_t>(&owner));
     EXPECT_EQ(report.code(), CB_PRINTER_STATE);
-    EXPECT_EQ(report.data, QByteArray("\x00\x00\x00\x04", 4));  // the stub cleared its buffer after the call
+    EXPECT_EQ(report.data, QByteArray("\x00\x00\x00\x04", 4)); // the stub cleared its buffer after the call
 }
 
 TEST(PortlinqCallbacks, ReportCopiesFollowTheLengthOfEachForm)
 {
-    const uint8_t bytes[] = {'O', 'K', 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+    const uint8_t bytes[] = { 'O', 'K', 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0 };
     struct Case {
         uint32_t codeAndLength;
         const uint8_t* data;
         QByteArray expected;
     } cases[] = {
-        {(uint32_t{265} << 16) | 2, bytes, "OK"},                     // answer completes a job
-        {uint32_t{265} << 16, nullptr, {}},                            // time-out: no data
-        {0x02100000, bytes, {}},                                       // download done: length 0
-        {0xEEEE0000 | 9, bytes, {}},                                   // no active job: not kept
-        {LINK_LOST_REPORT, bytes + 3, QByteArray("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\0\0\0\0", 12)},
+        { (uint32_t { 265 } << 16) | 2, bytes, "OK" }, // answer completes a job
+        { uint32_t { 265 } << 16, nullptr, {} }, // time-out: no data
+        { 0x02100000, bytes, {} }, // download done: length 0
+        { 0xEEEE0000 | 9, bytes, {} }, // no active job: not kept
+        { LINK_LOST_REPORT, bytes + 3, QByteArray("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\0\0\0\0", 12) },
     };
     for (const Case& c : cases) {
         const ConnectionReport report = ConnectionReport::copy(3, 0, c.codeAndLength, 0, c.data);
@@ -260,4 +258,4 @@ TEST(PortlinqCallbacks, CallsForNoReceiverRunNothing)
     EXPECT_FALSE(ran);
 }
 
-}  // namespace
+} // namespace

@@ -16,7 +16,7 @@ std::thread g_discovery;
 
 UsbPrinterInfo MakePrinter(int dpi, const char16_t* model, const char16_t* path)
 {
-    UsbPrinterInfo printer{};
+    UsbPrinterInfo printer {};
     printer.dpi = dpi;
     printer.printWidth = 104;
     std::char_traits<char16_t>::copy(printer.model, model, std::char_traits<char16_t>::length(model));
@@ -24,15 +24,15 @@ UsbPrinterInfo MakePrinter(int dpi, const char16_t* model, const char16_t* path)
     return printer;
 }
 
-}  // namespace
+} // namespace
 
 // Reports two printers once from a thread of its own; the records are
 // scribbled over as soon as the callback returns.
 STUB_EXPORT int QVZ_FindActiveUsb(void* user, UsbDiscoveryCallback callback)
 {
     g_discovery = std::thread([user, callback] {
-        UsbPrinterInfo printers[2] = {MakePrinter(203, u"Model A", u"USB#VID_1234&PID_0001#1-1"),
-                                      MakePrinter(300, u"Model B", u"USB#VID_1234&PID_0002#1-2")};
+        UsbPrinterInfo printers[2] = { MakePrinter(203, u"Model A", u"USB#VID_1234&PID_0001#1-1"),
+            MakePrinter(300, u"Model B", u"USB#VID_1234&PID_0002#1-2") };
         int count = 2;
         callback(user, &count, printers);
         std::memset(printers, 0xAB, sizeof printers);
@@ -54,8 +54,8 @@ STUB_EXPORT ConnectionHandle QVZ_OpenNet(void* user, uint32_t, int port, Connect
 {
     const ConnectionHandle handle = port;
     std::thread([=] {
-        uint8_t payload[] = {0x00, 0x00, 0x00, 0x04, 0x55};
-        callback(handle, reinterpret_cast<intptr_t>(user), (uint32_t{CB_PRINTER_STATE} << 16) | 4, 0, payload);
+        uint8_t payload[] = { 0x00, 0x00, 0x00, 0x04, 0x55 };
+        callback(handle, reinterpret_cast<intptr_t>(user), (uint32_t { CB_PRINTER_STATE } << 16) | 4, 0, payload);
         std::memset(payload, 0, sizeof payload);
     }).join();
     return handle;
@@ -66,20 +66,56 @@ STUB_EXPORT int QVZ_SendCmd(ConnectionHandle handle, intptr_t tag, int code, con
     return handle + static_cast<int>(tag) + code + static_cast<int>(std::strlen(param));
 }
 
-STUB_EXPORT int QVZ_FindActiveSerialPort(int**) { return 0; }
-STUB_EXPORT ConnectionHandle QVZ_OpenUsb(const char16_t*, ConnectionCallback) { return 7; }
-STUB_EXPORT ConnectionHandle QVZ_OpenUsbEx(void*, const char16_t*, ConnectionCallback) { return 8; }
-STUB_EXPORT int QVZ_CloseUsb(const char16_t*) { return 0; }
-STUB_EXPORT int QVZ_CloseDevice(ConnectionHandle) { return 0; }
-STUB_EXPORT int QVZ_CloseNet(uint32_t, int) { return 0; }
-STUB_EXPORT ConnectionHandle QVZ_OpenCom(void*, int, int, char16_t, ConnectionCallback) { return 9; }
-STUB_EXPORT int QVZ_SendBuffer(ConnectionHandle, intptr_t, const void*, int) { return 0; }
+STUB_EXPORT int QVZ_FindActiveSerialPort(int**)
+{
+    return 0;
+}
+STUB_EXPORT ConnectionHandle QVZ_OpenUsb(const char16_t*, ConnectionCallback)
+{
+    return 7;
+}
+STUB_EXPORT ConnectionHandle QVZ_OpenUsbEx(void*, const char16_t*, ConnectionCallback)
+{
+    return 8;
+}
+STUB_EXPORT int QVZ_CloseUsb(const char16_t*)
+{
+    return 0;
+}
+STUB_EXPORT int QVZ_CloseDevice(ConnectionHandle)
+{
+    return 0;
+}
+STUB_EXPORT int QVZ_CloseNet(uint32_t, int)
+{
+    return 0;
+}
+STUB_EXPORT ConnectionHandle QVZ_OpenCom(void*, int, int, char16_t, ConnectionCallback)
+{
+    return 9;
+}
+STUB_EXPORT int QVZ_SendBuffer(ConnectionHandle, intptr_t, const void*, int)
+{
+    return 0;
+}
 #if !defined(STUB_WITHOUT_DELETE)
-STUB_EXPORT int QVZ_Delete(ConnectionHandle, intptr_t, const char*, const char*, int) { return 0; }
+STUB_EXPORT int QVZ_Delete(ConnectionHandle, intptr_t, const char*, const char*, int)
+{
+    return 0;
+}
 #endif
-STUB_EXPORT int QVZ_CheckUsbLink(const char16_t*) { return 1; }
-STUB_EXPORT int QVZ_Download(ConnectionHandle, intptr_t, char*, const void*, int) { return -1; }
-STUB_EXPORT int QVZ_DownloadEx(ConnectionHandle, intptr_t, char*, const void*, int, int, int) { return -1; }
+STUB_EXPORT int QVZ_CheckUsbLink(const char16_t*)
+{
+    return 1;
+}
+STUB_EXPORT int QVZ_Download(ConnectionHandle, intptr_t, char*, const void*, int)
+{
+    return -1;
+}
+STUB_EXPORT int QVZ_DownloadEx(ConnectionHandle, intptr_t, char*, const void*, int, int, int)
+{
+    return -1;
+}
 
 // The stub's exports have exactly the types the program binds them as.
 #define STUB_SAME_TYPE(name) static_assert(std::is_same_v<decltype(&name), name##_t>);

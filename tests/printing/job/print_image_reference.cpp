@@ -37,15 +37,11 @@ RowWalk WalkOfRow(OrientationType type, int row, int width, int height)
     const std::ptrdiff_t w = width;
     const std::ptrdiff_t h = height;
     switch (type) {
-    case ORIENT_QUARTER_CLOCKWISE:
-        return { (h - 1) * w + row, -w };
-    case ORIENT_HALF_TURN:
-        return { (h - 1 - row) * w + (w - 1), -1 };
-    case ORIENT_QUARTER_ANTICLOCKWISE:
-        return { w - 1 - row, w };
+    case ORIENT_QUARTER_CLOCKWISE: return { (h - 1) * w + row, -w };
+    case ORIENT_HALF_TURN: return { (h - 1 - row) * w + (w - 1), -1 };
+    case ORIENT_QUARTER_ANTICLOCKWISE: return { w - 1 - row, w };
     case ORIENT_AS_DRAWN:
-    default:
-        return { row * w, 1 };
+    default: return { row * w, 1 };
     }
 }
 
@@ -180,8 +176,7 @@ std::vector<std::uint8_t> EncodeGraph(int bytesPerRow, int rowCount, const std::
     std::vector<std::uint8_t> change(static_cast<std::size_t>(bytesPerRow));
     const std::uint8_t* previous = nullptr;
     for (int row = 0; row < rowCount; ++row) {
-        const std::uint8_t* current
-            = rows + static_cast<std::size_t>(row) * static_cast<std::size_t>(bytesPerRow);
+        const std::uint8_t* current = rows + static_cast<std::size_t>(row) * static_cast<std::size_t>(bytesPerRow);
         for (int i = 0; i < bytesPerRow; ++i)
             change[static_cast<std::size_t>(i)] = previous ? current[i] ^ previous[i] : current[i];
         previous = current;

@@ -67,9 +67,9 @@ TEST(PrintImage, OrientationTypeFromPageDirAndRotation)
         int pageDir, rotate180;
         OrientationType type;
     };
-    for (const Case c : { Case { 1, 0, ORIENT_AS_DRAWN }, Case { 0, 0, ORIENT_QUARTER_CLOCKWISE },
-             Case { 1, 1, ORIENT_HALF_TURN }, Case { 0, 1, ORIENT_QUARTER_ANTICLOCKWISE },
-             Case { 2, 5, ORIENT_HALF_TURN } }) {
+    for (const Case c :
+        { Case { 1, 0, ORIENT_AS_DRAWN }, Case { 0, 0, ORIENT_QUARTER_CLOCKWISE }, Case { 1, 1, ORIENT_HALF_TURN },
+            Case { 0, 1, ORIENT_QUARTER_ANTICLOCKWISE }, Case { 2, 5, ORIENT_HALF_TURN } }) {
         PageAttribBlock page = CPage().Attrib();
         page.PageDir = c.pageDir;
         page.Rotate180 = c.rotate180;
@@ -140,8 +140,7 @@ TEST(PrintImage, Threshold)
     const std::vector<Case> cases = {
         { "pure black image", qRgb(0, 0, 0), qRgb(0, 0, 0), 100, true, true },
         { "pure white image", qRgb(255, 255, 255), qRgb(255, 255, 255), 100, false, false },
-        { "single grey 115 is above the fixed limit", qRgb(115, 115, 115), qRgb(115, 115, 115), 100, false,
-            false },
+        { "single grey 115 is above the fixed limit", qRgb(115, 115, 115), qRgb(115, 115, 115), 100, false, false },
         { "single grey 113 is below", qRgb(113, 113, 113), qRgb(113, 113, 113), 100, true, true },
         { "grey 92 on white keeps its dots", qRgb(92, 92, 92), qRgb(255, 255, 255), 20, true, false },
         { "dark blue on white keeps its dots", qRgb(0, 0, 160), qRgb(255, 255, 255), 20, true, false },
@@ -184,8 +183,7 @@ TEST(PrintImage, EncodeDecodeGivesBackTheOrientedImage)
             for (const bool compressed : { false, true }) {
                 SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " type "
                     + std::to_string(type) + (compressed ? " GRAPH" : " BITMAP"));
-                const pl::Image decoded
-                    = DecodeOne(EncodeImageCommand(image, type, { .compressed = compressed }));
+                const pl::Image decoded = DecodeOne(EncodeImageCommand(image, type, { .compressed = compressed }));
                 EXPECT_EQ(decoded.word, compressed ? "GRAPH" : "BITMAP");
                 ExpectSameDots(decoded, Oriented(image, type));
             }
@@ -202,9 +200,7 @@ TEST(PrintImage, RowsTooWideForTheRowCodingGoAsBitmap)
     EXPECT_EQ(decoded.word, "BITMAPEX");
     ExpectSameDots(decoded, image);
     // 4096 dots still fit.
-    EXPECT_EQ(
-        DecodeOne(EncodeImageCommand(RandomImage(4096, 2, random), ORIENT_AS_DRAWN, { .compressed = true }))
-            .word,
+    EXPECT_EQ(DecodeOne(EncodeImageCommand(RandomImage(4096, 2, random), ORIENT_AS_DRAWN, { .compressed = true })).word,
         "GRAPH");
 }
 

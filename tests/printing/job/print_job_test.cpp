@@ -39,11 +39,10 @@ std::string Text(const QByteArray& bytes)
     return bytes.toStdString();
 }
 
-const std::string kExampleHeader
-    = "SIZE 72 mm,76 mm\r\nGAP 2 mm,0 mm\r\nREFERENCE 12,0\r\nSPEED 2\r\nDENSITY 8\r\n"
-      "DIRECTION 0,0\r\nSET TEAR ON\r\nSET PEEL OFF\r\nSET CUTTER OFF\r\nSET TEAR OFF\r\n"
-      "DIRECTION 0,0\r\nOFFSET 0.0 mm\r\nSET RETSTATUS 1\r\nCODEPAGE 936\r\n"
-      "SET RIBBON ON\r\nSET CUTTER OFF\r\nCLS\r\n";
+const std::string kExampleHeader = "SIZE 72 mm,76 mm\r\nGAP 2 mm,0 mm\r\nREFERENCE 12,0\r\nSPEED 2\r\nDENSITY 8\r\n"
+                                   "DIRECTION 0,0\r\nSET TEAR ON\r\nSET PEEL OFF\r\nSET CUTTER OFF\r\nSET TEAR OFF\r\n"
+                                   "DIRECTION 0,0\r\nOFFSET 0.0 mm\r\nSET RETSTATUS 1\r\nCODEPAGE 936\r\n"
+                                   "SET RIBBON ON\r\nSET CUTTER OFF\r\nCLS\r\n";
 
 TEST(PrintJob, ExampleJobIsProducedByteForByte)
 {
@@ -69,10 +68,8 @@ TEST(PrintJob, HeaderFollowsThePageRecord)
         std::vector<std::pair<int, std::string>> lines; // line index -> text; -1 counts from the end
     };
     const std::vector<Case> cases = {
-        { "portrait swaps the size", [](PageAttribBlock& p) { p.PageDir = 0; }, "",
-            { { 0, "SIZE 76 mm,72 mm" } } },
-        { "continuous paper has no gap", [](PageAttribBlock& p) { p.PageType = 0; }, "",
-            { { 1, "GAP 0 mm,0 mm" } } },
+        { "portrait swaps the size", [](PageAttribBlock& p) { p.PageDir = 0; }, "", { { 0, "SIZE 76 mm,72 mm" } } },
+        { "continuous paper has no gap", [](PageAttribBlock& p) { p.PageType = 0; }, "", { { 1, "GAP 0 mm,0 mm" } } },
         { "black marks", [](PageAttribBlock& p) { p.PageType = 2; }, "", { { 1, "BLINE 2 mm,0 mm" } } },
         { "unknown paper type is continuous", [](PageAttribBlock& p) { p.PageType = 7; }, "",
             { { 1, "GAP 0 mm,0 mm" } } },
@@ -84,8 +81,7 @@ TEST(PrintJob, HeaderFollowsThePageRecord)
                 p.TopDis = 1.0f;
             },
             "", { { 2, "REFERENCE 28,15" } } },
-        { "offset with one decimal", [](PageAttribBlock& p) { p.Offset = -1.25f; }, "",
-            { { 11, "OFFSET -1.2 mm" } } },
+        { "offset with one decimal", [](PageAttribBlock& p) { p.Offset = -1.25f; }, "", { { 11, "OFFSET -1.2 mm" } } },
         { "no ribbon", [](PageAttribBlock& p) { p.PrintMode1 = 1; }, "", { { -3, "SET RIBBON OFF" } } },
         { "ribbon value unknown: no line", [](PageAttribBlock& p) { p.PrintMode1 = 5; }, "",
             { { 14, "SET CUTTER OFF" }, { 15, "CLS" } } },
@@ -96,14 +92,10 @@ TEST(PrintJob, HeaderFollowsThePageRecord)
             },
             "", { { -2, "SET CUTTER 5" } } },
         { "cut per batch", [](PageAttribBlock& p) { p.CutterMode = 2; }, "", { { -2, "SET CUTTER BATCH" } } },
-        { "cut on field, value 0", [](PageAttribBlock& p) { p.CutterMode = 3; }, "0",
-            { { -2, "SET CUTTER OFF" } } },
-        { "cut on field, value 1", [](PageAttribBlock& p) { p.CutterMode = 3; }, "1",
-            { { -2, "SET CUTTER 1" } } },
-        { "cut on field, value A", [](PageAttribBlock& p) { p.CutterMode = 3; }, "A",
-            { { -2, "SET CUTTER 1" } } },
-        { "cut on field, nothing read", [](PageAttribBlock& p) { p.CutterMode = 3; }, "",
-            { { -2, "SET CUTTER 1" } } },
+        { "cut on field, value 0", [](PageAttribBlock& p) { p.CutterMode = 3; }, "0", { { -2, "SET CUTTER OFF" } } },
+        { "cut on field, value 1", [](PageAttribBlock& p) { p.CutterMode = 3; }, "1", { { -2, "SET CUTTER 1" } } },
+        { "cut on field, value A", [](PageAttribBlock& p) { p.CutterMode = 3; }, "A", { { -2, "SET CUTTER 1" } } },
+        { "cut on field, nothing read", [](PageAttribBlock& p) { p.CutterMode = 3; }, "", { { -2, "SET CUTTER 1" } } },
         { "unknown cutter mode: no line", [](PageAttribBlock& p) { p.CutterMode = 9; }, "",
             { { -2, "SET RIBBON ON" } } },
         { "damaged sizes stay numbers",
@@ -117,8 +109,7 @@ TEST(PrintJob, HeaderFollowsThePageRecord)
         SCOPED_TRACE(c.name);
         PageAttribBlock page = ExamplePage();
         c.change(page);
-        const pl::Stream stream
-            = pl::Decode(Text(BuildJobHeader(page, 8, QString::fromLatin1(c.cutterText))));
+        const pl::Stream stream = pl::Decode(Text(BuildJobHeader(page, 8, QString::fromLatin1(c.cutterText))));
         ASSERT_TRUE(stream.Complete()) << stream.error;
         const int count = static_cast<int>(stream.items.size());
         for (const auto& [index, text] : c.lines) {
@@ -134,8 +125,7 @@ TEST(PrintJob, OffsetIgnoresTheProgramsLocale)
 {
     // A locale with a decimal comma, when the system has one.
     const std::string before = std::setlocale(LC_NUMERIC, nullptr);
-    const bool switched
-        = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+    const bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
     PageAttribBlock page = ExamplePage();
     page.Offset = 1.5f;
     const std::string header = Text(BuildJobHeader(page, 8));
@@ -151,8 +141,8 @@ TEST(PrintJob, PrintLineFollowsModeAndCopies)
         const char* word;
         int expectedCopies;
     };
-    for (const Case c : { Case { 0, 3, "BITMAP", 3 }, Case { 1, 3, "BITMAPEX", 1 },
-             Case { 0, 0, "BITMAP", 1 }, Case { 0, -4, "BITMAP", 1 } }) {
+    for (const Case c : { Case { 0, 3, "BITMAP", 3 }, Case { 1, 3, "BITMAPEX", 1 }, Case { 0, 0, "BITMAP", 1 },
+             Case { 0, -4, "BITMAP", 1 } }) {
         SCOPED_TRACE(c.printMode * 100 + c.copies);
         FakeLabel label;
         PageAttribBlock page = ExamplePage();
@@ -226,8 +216,7 @@ TEST(PrintJob, BarcodesInLabelModeAndPageMode)
         SCOPED_TRACE("print to file: no contents");
         PageAttribBlock page = ExamplePage();
         int cursor = 0;
-        const auto items
-            = BuildLabelJob(label, settings, page, { .dotsPerMm = 8, .toFile = true }, cursor, 1);
+        const auto items = BuildLabelJob(label, settings, page, { .dotsPerMm = 8, .toFile = true }, cursor, 1);
         ASSERT_TRUE(items);
         for (const JobItem& item : *items)
             EXPECT_EQ(item.route, JobItem::Route::Piece);

@@ -26,8 +26,7 @@ TEST(PrintTemplate, VariableTexts)
     };
     const std::vector<Case> cases = {
         { { .variantKind = 1, .shiftDir = 1, .yearShift = 1, .monthShift = 2, .dayShift = 3 }, "VD+1/2/3" },
-        { { .variantKind = 1, .shiftDir = -1, .yearShift = 0, .monthShift = 0, .dayShift = 10 },
-            "VD-0/0/10" },
+        { { .variantKind = 1, .shiftDir = -1, .yearShift = 0, .monthShift = 0, .dayShift = 10 }, "VD-0/0/10" },
         { { .variantKind = 1, .shiftDir = 0, .yearShift = 4 }, "VD" },
         { { .variantKind = 2, .order = 3 }, "VT" },
         { { .variantKind = 0, .order = 2, .isCutVar = true, .startBit = 1, .length = 4 }, "V2:1_4" },
@@ -185,10 +184,8 @@ TEST(PrintTemplate, FailuresWriteNothingAndKeepTheRecords)
     FakeLabel label = TemplateLabel();
     PageAttribBlock page = CPage().Attrib();
     const PrintSettingsBlock settings = MakeDefaultPrintSettings();
-    EXPECT_EQ(WritePrintTemplateFile(QStringLiteral("FRM"), label, page, settings, 8),
-        TemplateWriteResult::NoFolder);
-    EXPECT_EQ(WritePrintTemplateFile(
-                  QStringLiteral("/nonexistent-folder-of-pellanor/x.FRM"), label, page, settings, 8),
+    EXPECT_EQ(WritePrintTemplateFile(QStringLiteral("FRM"), label, page, settings, 8), TemplateWriteResult::NoFolder);
+    EXPECT_EQ(WritePrintTemplateFile(QStringLiteral("/nonexistent-folder-of-pellanor/x.FRM"), label, page, settings, 8),
         TemplateWriteResult::Failed);
     // A file name that would end the DOWNLOAD line's quotes or the line
     // itself would put its own commands into the template.

@@ -48,8 +48,8 @@ QString GoldenPath()
 void AppendItems(QByteArray& out, const JobItems& items)
 {
     for (const JobItem& item : items) {
-        out.append(QByteArray::number(static_cast<int>(item.route)) + ':' + QByteArray::number(item.bytes.size())
-            + '\n');
+        out.append(
+            QByteArray::number(static_cast<int>(item.route)) + ':' + QByteArray::number(item.bytes.size()) + '\n');
         out.append(item.bytes);
         out.append('\n');
     }

@@ -18,8 +18,8 @@ TEST(UsbPrinterListThreads, WorkerReadsTheCountWhileReportsArrive)
     for (int i = 0; i < 4; ++i)
         report[static_cast<size_t>(i)].devicePath[0] = static_cast<char16_t>(u'a' + i);
 
-    std::atomic<bool> done{false};
-    std::atomic<int> reads{0};
+    std::atomic<bool> done { false };
+    std::atomic<int> reads { 0 };
     std::thread worker([&] {
         while (!done) {
             const int size = printers.GetSize();
@@ -36,4 +36,4 @@ TEST(UsbPrinterListThreads, WorkerReadsTheCountWhileReportsArrive)
     EXPECT_EQ(printers.GetSize(), 19999 % 4);
 }
 
-}  // namespace
+} // namespace

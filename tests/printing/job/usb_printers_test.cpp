@@ -15,13 +15,13 @@ namespace {
 
 UsbPrinterInfo Printer(const std::u16string& path, int dpi = 203, const std::u16string& model = u"M")
 {
-    UsbPrinterInfo printer{};
+    UsbPrinterInfo printer {};
     std::copy(path.begin(), path.end(), printer.devicePath);
     std::copy(model.begin(), model.end(), printer.model);
     printer.dpi = dpi;
     printer.printWidth = 104;
     printer.modelValue = 7;
-    printer.reserved = 99;     // not kept
+    printer.reserved = 99; // not kept
     printer.pciPart[0] = u'x'; // not kept
     return printer;
 }
@@ -42,7 +42,7 @@ struct ReportCase {
     std::vector<std::string> expected;
 };
 
-class UsbReport : public ::testing::TestWithParam<ReportCase> {};
+class UsbReport : public ::testing::TestWithParam<ReportCase> { };
 
 TEST_P(UsbReport, UpdatesTheList)
 {
@@ -50,19 +50,19 @@ TEST_P(UsbReport, UpdatesTheList)
     EXPECT_EQ(Listed(UpdatedUsbPrinters(c.listed, c.reported)), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UsbReport,
-    ::testing::Values(
-        ReportCase{"two_of_three_removed", {Printer(u"a"), Printer(u"b"), Printer(u"c")}, {Printer(u"b")}, {"b:203"}},
-        ReportCase{"identical", {Printer(u"a"), Printer(u"b")}, {Printer(u"a"), Printer(u"b")}, {"a:203", "b:203"}},
-        ReportCase{"order_of_first_report_kept", {Printer(u"a"), Printer(u"b")}, {Printer(u"b"), Printer(u"a")},
-                   {"a:203", "b:203"}},
-        ReportCase{"none_left", {Printer(u"a"), Printer(u"b")}, {}, {}},
-        ReportCase{"duplicate_path", {}, {Printer(u"a"), Printer(u"a", 300), Printer(u"b")}, {"a:203", "b:203"}},
-        ReportCase{"same_path_new_dpi_keeps_first", {Printer(u"a")}, {Printer(u"a", 600)}, {"a:203"}},
-        ReportCase{"new_path_appended", {Printer(u"a"), Printer(u"b")}, {Printer(u"c"), Printer(u"a"), Printer(u"b")},
-                   {"a:203", "b:203", "c:203"}},
-        ReportCase{"path_case_counts", {Printer(u"usb#a")}, {Printer(u"USB#A")}, {"USB#A:203"}}),
+INSTANTIATE_TEST_SUITE_P(Cases, UsbReport,
+    ::testing::Values(ReportCase { "two_of_three_removed", { Printer(u"a"), Printer(u"b"), Printer(u"c") },
+                          { Printer(u"b") }, { "b:203" } },
+        ReportCase {
+            "identical", { Printer(u"a"), Printer(u"b") }, { Printer(u"a"), Printer(u"b") }, { "a:203", "b:203" } },
+        ReportCase { "order_of_first_report_kept", { Printer(u"a"), Printer(u"b") }, { Printer(u"b"), Printer(u"a") },
+            { "a:203", "b:203" } },
+        ReportCase { "none_left", { Printer(u"a"), Printer(u"b") }, {}, {} },
+        ReportCase { "duplicate_path", {}, { Printer(u"a"), Printer(u"a", 300), Printer(u"b") }, { "a:203", "b:203" } },
+        ReportCase { "same_path_new_dpi_keeps_first", { Printer(u"a") }, { Printer(u"a", 600) }, { "a:203" } },
+        ReportCase { "new_path_appended", { Printer(u"a"), Printer(u"b") },
+            { Printer(u"c"), Printer(u"a"), Printer(u"b") }, { "a:203", "b:203", "c:203" } },
+        ReportCase { "path_case_counts", { Printer(u"usb#a") }, { Printer(u"USB#A") }, { "USB#A:203" } }),
     [](const ::testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.name); });
 
 TEST(UsbPrinterList, KeepsOnlyTheListedFields)
@@ -70,7 +70,7 @@ TEST(UsbPrinterList, KeepsOnlyTheListedFields)
     UsbPrinterInfo reported = Printer(u"a", 300, u"RV6318");
     // A path that fills its field without an end is cut, not read past.
     std::fill(std::begin(reported.usbPart), std::end(reported.usbPart), u'9');
-    const std::vector<UsbPrinterInfo> list = UpdatedUsbPrinters({}, {&reported, 1});
+    const std::vector<UsbPrinterInfo> list = UpdatedUsbPrinters({}, { &reported, 1 });
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].reserved, 0);
     EXPECT_EQ(list[0].pciPart[0], 0);
@@ -83,7 +83,7 @@ TEST(UsbPrinterList, KeepsOnlyTheListedFields)
 TEST(UsbPrinterList, CountFollowsEveryUpdate)
 {
     UsbPrinterArray printers;
-    const UsbPrinterInfo two[] = {Printer(u"a"), Printer(u"b")};
+    const UsbPrinterInfo two[] = { Printer(u"a"), Printer(u"b") };
     printers.Update(two);
     EXPECT_EQ(printers.GetSize(), 2);
     EXPECT_EQ(QString::fromUtf16(printers.GetAt(1).devicePath), "b");
@@ -135,4 +135,4 @@ TEST(UsbDiscoveryLatest, ReportsWaitingTogetherArriveAsTheNewest)
     EXPECT_EQ(receiver.reports.size(), 2u);
 }
 
-}  // namespace
+} // namespace

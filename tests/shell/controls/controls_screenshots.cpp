@@ -106,8 +106,8 @@ void Build(Gallery& gallery)
     auto* symbols = new QGroupBox(Lang_Text(92108), &window);
     auto* symbolLayout = new QVBoxLayout(symbols);
     auto* symbolEdit = new CSymbolEdit(symbols);
-    symbolEdit->SetSymbolText(QStringLiteral("(01)12345678901231") + QChar(29) + QStringLiteral("(10)LOT42\r\nA")
-        + QChar(30) + QChar(4));
+    symbolEdit->SetSymbolText(
+        QStringLiteral("(01)12345678901231") + QChar(29) + QStringLiteral("(10)LOT42\r\nA") + QChar(30) + QChar(4));
     symbolEdit->setFixedHeight(60);
     symbolLayout->addWidget(symbolEdit);
     layout->addWidget(symbols);

@@ -61,11 +61,11 @@ void EditAndSpinTest::keysOnTheWidget_data()
     // Each row starts from "12" with the caret after the 1 and "x" on the clipboard.
     for (int mode = 1; mode <= 5; ++mode) {
         const bool filtered = mode != 5;
-        QTest::addRow("mode %d Ctrl+V", mode) << mode << int(Qt::Key_V) << int(Qt::ControlModifier)
-                                             << (filtered ? QString("12") : QString("1x2"));
+        QTest::addRow("mode %d Ctrl+V", mode)
+            << mode << int(Qt::Key_V) << int(Qt::ControlModifier) << (filtered ? QString("12") : QString("1x2"));
         // Ctrl+Z after typing a 3: undone only where nothing is filtered.
-        QTest::addRow("mode %d Ctrl+Z", mode) << mode << int(Qt::Key_Z) << int(Qt::ControlModifier)
-                                             << (filtered ? QString("132") : QString("12"));
+        QTest::addRow("mode %d Ctrl+Z", mode)
+            << mode << int(Qt::Key_Z) << int(Qt::ControlModifier) << (filtered ? QString("132") : QString("12"));
         QTest::addRow("mode %d Delete", mode) << mode << int(Qt::Key_Delete) << 0 << QString("1");
         QTest::addRow("mode %d Home then 7", mode) << mode << int(Qt::Key_Home) << 0 << QString("712");
     }

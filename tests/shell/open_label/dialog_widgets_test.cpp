@@ -53,7 +53,8 @@ protected:
         ASSERT_TRUE(WriteBytes(labels_ + QStringLiteral("tall.pvx"), PvxBytes(JpegBytes(QSize(40, 80)))));
         ASSERT_TRUE(WriteBytes(labels_ + QStringLiteral("wide.pvx"), PvxBytes(JpegBytes(QSize(90, 30)))));
         ASSERT_TRUE(WriteBytes(labels_ + QStringLiteral("bare.pvx"), PvxBytes(QByteArray())));
-        ASSERT_TRUE(WriteLabelFile(labels_ + QStringLiteral("db.pvb"), 50, 30, true, root_ + QStringLiteral("gone.csv")));
+        ASSERT_TRUE(
+            WriteLabelFile(labels_ + QStringLiteral("db.pvb"), 50, 30, true, root_ + QStringLiteral("gone.csv")));
         ASSERT_TRUE(WriteBytes(labels_ + QStringLiteral("notes.txt"), "JPEX plain text\n"));
         ASSERT_TRUE(WriteBytes(labels_ + QStringLiteral("empty.pvb"), QByteArray()));
         QByteArray noise(1 << 20, Qt::Uninitialized);
@@ -369,30 +370,32 @@ TEST_F(OpenLabelWidgets, DialogEndsWithThePathAndWhereItCameFrom)
     };
     const std::vector<Case> cases = {
         { "library double click",
-          [](CDlgLoadLabel& d) {
-              d.OnItemClicked(1);
-              CThumbnailStatic* grid = d.Library()->Thumbnails();
-              (void)grid->grab();
-              QTest::mouseDClick(grid, Qt::LeftButton, {}, grid->Items()[2].hit.center());
-          },
-          QDialog::Accepted, templates_ + QStringLiteral("Food/t2.pvb"), 1 },
+            [](CDlgLoadLabel& d) {
+                d.OnItemClicked(1);
+                CThumbnailStatic* grid = d.Library()->Thumbnails();
+                (void)grid->grab();
+                QTest::mouseDClick(grid, Qt::LeftButton, {}, grid->Items()[2].hit.center());
+            },
+            QDialog::Accepted, templates_ + QStringLiteral("Food/t2.pvb"), 1 },
         { "browser typed name",
-          [](CDlgLoadLabel& d) {
-              auto* name = d.findChild<QLineEdit*>(QStringLiteral("idc_1233"));
-              QTest::keyClicks(name, QStringLiteral("box.pvb"));
-              QTest::keyClick(name, Qt::Key_Return);
-          },
-          QDialog::Accepted, labels_ + QStringLiteral("box.pvb"), 0 },
+            [](CDlgLoadLabel& d) {
+                auto* name = d.findChild<QLineEdit*>(QStringLiteral("idc_1233"));
+                QTest::keyClicks(name, QStringLiteral("box.pvb"));
+                QTest::keyClick(name, Qt::Key_Return);
+            },
+            QDialog::Accepted, labels_ + QStringLiteral("box.pvb"), 0 },
         { "escape", [](CDlgLoadLabel& d) { QTest::keyClick(&d, Qt::Key_Escape); }, QDialog::Rejected, QString(), 0 },
         { "browser close",
-          [](CDlgLoadLabel& d) { QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("idc_1238")), Qt::LeftButton); },
-          QDialog::Rejected, QString(), 0 },
+            [](CDlgLoadLabel& d) {
+                QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("idc_1238")), Qt::LeftButton);
+            },
+            QDialog::Rejected, QString(), 0 },
         { "library close",
-          [](CDlgLoadLabel& d) {
-              d.OnItemClicked(1);
-              QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("idc_1158")), Qt::LeftButton);
-          },
-          QDialog::Rejected, QString(), 0 },
+            [](CDlgLoadLabel& d) {
+                d.OnItemClicked(1);
+                QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("idc_1158")), Qt::LeftButton);
+            },
+            QDialog::Rejected, QString(), 0 },
     };
     for (const Case& c : cases) {
         CDlgLoadLabel dialog(nullptr, data_, templates_, Roots());

@@ -15,8 +15,8 @@ QByteArray JpegBytes(QSize size, QColor colour = QColor(40, 120, 200));
 // the model's writer: with its preview chunk (withPreview) or as the
 // single-label stream without one. databaseFile: a text database the label
 // connects to (may be missing). True when written.
-bool WriteLabelFile(const QString& path, int widthMm, int heightMm, bool withPreview = true,
-                    const QString& databaseFile = QString());
+bool WriteLabelFile(
+    const QString& path, int widthMm, int heightMm, bool withPreview = true, const QString& databaseFile = QString());
 
 // A preview chunk: "JPEG", the stored length (declaredLength, or the JPEG's
 // when negative), width, height, then the JPEG bytes as given.

@@ -77,8 +77,8 @@ void ClickFile(CDlgLoadLabel& dialog, const QString& name)
 bool Render(const QString& root, const QString& language)
 {
     Lang_LoadLanguage(language == u"zh" ? QStringLiteral("Chinese") : QStringLiteral("English"));
-    CDlgLoadLabel dialog(nullptr, root + QStringLiteral("data"), root + QStringLiteral("Template/"),
-                         { QStringLiteral("/"), root });
+    CDlgLoadLabel dialog(
+        nullptr, root + QStringLiteral("data"), root + QStringLiteral("Template/"), { QStringLiteral("/"), root });
     dialog.resize(1100, 720);
     dialog.show();
     QApplication::processEvents();

@@ -217,8 +217,8 @@ TEST(LabelPreview, OnlyLabelHeadsAreRead)
     EXPECT_EQ(PreviewKindOf(QByteArray("pvx\0", 4)), PreviewKind::XmlLabel);
     EXPECT_EQ(PreviewKindOf("JPEG"), PreviewKind::BinaryLabel);
     EXPECT_EQ(PreviewKindOf(QByteArray("\x01\x00\x02\x00", 4)), PreviewKind::BinaryLabel);
-    for (const QByteArray& head : { QByteArray("text"), QByteArray(), QByteArray("jpeg"), QByteArray("\x01\x00\x03\x00", 4),
-                                    QByteArray("pv") })
+    for (const QByteArray& head :
+        { QByteArray("text"), QByteArray(), QByteArray("jpeg"), QByteArray("\x01\x00\x03\x00", 4), QByteArray("pv") })
         EXPECT_EQ(PreviewKindOf(head), PreviewKind::Other) << head.toHex().toStdString();
 }
 
@@ -300,7 +300,8 @@ TEST_F(OpenLabelFiles, FirstLabelIsDrawnWithoutConnectingOrTelling)
 
 TEST_F(OpenLabelFiles, TemplateEntriesKeepFilesWithAReadablePreview)
 {
-    ASSERT_TRUE(WriteBytes(dir_.filePath(QStringLiteral("a.pvb")), PreviewChunkBytes(JpegBytes(QSize(72, 76)), 72, 76)));
+    ASSERT_TRUE(
+        WriteBytes(dir_.filePath(QStringLiteral("a.pvb")), PreviewChunkBytes(JpegBytes(QSize(72, 76)), 72, 76)));
     ASSERT_TRUE(WriteLabelFile(dir_.filePath(QStringLiteral("b.pvb")), 50, 30, false)); // no preview
     ASSERT_TRUE(WriteLabelFile(dir_.filePath(QStringLiteral("C.PVB")), 50, 30, true));
     const QByteArray jpeg = JpegBytes(QSize(40, 40));

@@ -22,10 +22,7 @@ void SetError(std::string* error, const char* text)
 // A cursor over the input that never moves past its end.
 class Cursor {
 public:
-    explicit Cursor(std::span<const std::uint8_t> bytes)
-        : m_bytes(bytes)
-    {
-    }
+    explicit Cursor(std::span<const std::uint8_t> bytes) : m_bytes(bytes) { }
 
     std::size_t Position() const { return m_position; }
     std::size_t Remaining() const { return m_bytes.size() - m_position; }
@@ -33,8 +30,7 @@ public:
 
     bool StartsWith(std::string_view text) const
     {
-        return Remaining() >= text.size()
-            && std::memcmp(m_bytes.data() + m_position, text.data(), text.size()) == 0;
+        return Remaining() >= text.size() && std::memcmp(m_bytes.data() + m_position, text.data(), text.size()) == 0;
     }
     bool Skip(std::string_view text)
     {
@@ -118,8 +114,7 @@ bool ReadBitmap(Cursor& cursor, const ImageHead& head, Image& image, std::string
         error = "BITMAP: negative size";
         return false;
     }
-    const std::uint64_t length
-        = static_cast<std::uint64_t>(bytesPerRow) * static_cast<std::uint64_t>(rowCount);
+    const std::uint64_t length = static_cast<std::uint64_t>(bytesPerRow) * static_cast<std::uint64_t>(rowCount);
     if (length > cursor.Remaining()) {
         error = "BITMAP: data shorter than announced";
         return false;
@@ -171,8 +166,8 @@ bool Image::Black(int dot, int row) const
 {
     if (dot < 0 || row < 0 || row >= rowCount || dot >= bytesPerRow * 8)
         return false;
-    const std::size_t byte = static_cast<std::size_t>(row) * static_cast<std::size_t>(bytesPerRow)
-        + static_cast<std::size_t>(dot / 8);
+    const std::size_t byte
+        = static_cast<std::size_t>(row) * static_cast<std::size_t>(bytesPerRow) + static_cast<std::size_t>(dot / 8);
     return (rows[byte] & (0x80 >> (dot % 8))) != 0;
 }
 
@@ -188,8 +183,7 @@ std::optional<std::vector<std::uint8_t>> DecodeGraphRows(
         SetError(error, "GRAPH: more rows than coded bytes");
         return std::nullopt;
     }
-    std::vector<std::uint8_t> rows(
-        static_cast<std::size_t>(bytesPerRow) * static_cast<std::size_t>(rowCount));
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(bytesPerRow) * static_cast<std::size_t>(rowCount));
     std::size_t at = 0;
     const auto next = [&](std::uint8_t& value) {
         if (at >= coded.size())
@@ -198,8 +192,7 @@ std::optional<std::vector<std::uint8_t>> DecodeGraphRows(
         return true;
     };
     for (int row = 0; row < rowCount; ++row) {
-        std::uint8_t* out
-            = rows.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(bytesPerRow);
+        std::uint8_t* out = rows.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(bytesPerRow);
         std::uint8_t level1 = 0;
         if (!next(level1)) {
             SetError(error, "GRAPH: coded data ends inside a row");
@@ -285,8 +278,7 @@ Stream Decode(std::span<const std::uint8_t> bytes)
 
 Stream Decode(const std::string& bytes)
 {
-    return Decode(
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return Decode(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 std::vector<Job> SplitJobs(const std::vector<Item>& items)
