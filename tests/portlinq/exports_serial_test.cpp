@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <termios.h>
 
 using namespace pellanor::testing;
@@ -179,8 +180,10 @@ TEST(PortlinqSerial, ParityTheLineDidNotTakeIsReportedAndThePortStaysOpen)
 TEST(PortlinqSerial, PortsListedFromTheSystem)
 {
     namespace fs = std::filesystem;
-    const fs::path root = fs::path(::testing::TempDir()) / "sys-class-tty";
-    fs::remove_all(root);
+    // A folder of this run's own: test runs of other builds may list ports at the same time.
+    std::string pattern = (fs::path(::testing::TempDir()) / "sys-class-tty-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path root = pattern;
     for (const char* name : { "ttyS0", "ttyS1", "ttyUSB3", "ttyACM0", "console", "tty1", "ttyS15", "ttyS16" })
         fs::create_directories(root / name);
     for (const char* name : { "ttyS0", "ttyUSB3", "ttyACM0", "console", "ttyS15", "ttyS16" })
@@ -198,4 +201,5 @@ TEST(PortlinqSerial, PortsListedFromTheSystem)
     EXPECT_EQ(Library().FindActiveSerialPort(&ports), 0);
     EXPECT_EQ(ports, nullptr);
     ::unsetenv("PORTLINQ_SYS_CLASS_TTY");
+    fs::remove_all(root);
 }
