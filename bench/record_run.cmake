@@ -1,6 +1,7 @@
 # A serial-number run from a label file to printer bytes: stepping records,
 # the whole run, and the run as a process of its own against a plain start.
-if(TARGET pellanor_printing_job)
+# The label is made with the model tests' source helpers.
+if(TARGET pellanor_printing_job AND TARGET pellanor_model_test_support)
   pellanor_benchmark(record_run_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/record_run_bench.cpp
-    LIBS pellanor_printing_job Qt6::Gui)
+    LIBS pellanor_printing_job pellanor_model_test_support Qt6::Gui)
 endif()

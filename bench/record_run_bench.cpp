@@ -19,6 +19,7 @@
 #include "model/managers.h"
 #include "printing/job/label_model_print.h"
 #include "printing/job/print_job.h"
+#include "tests/model/model_test_support.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -36,26 +37,10 @@
 namespace {
 
 using namespace pellanor;
+using model_test::ScreenSource;
+using model_test::SerialSource;
 
 constexpr int kRunRecords = 1000;
-
-DataSource ScreenSource(const QString& text)
-{
-    DataSource source(DSKIND_SCREEN);
-    WriteWideField(source.Get<ScreenStruct>()->String, text);
-    return source;
-}
-
-DataSource SerialSource(const QString& first)
-{
-    DataSource source(DSKIND_SERIAL);
-    SerialStruct* serial = source.Get<SerialStruct>();
-    WriteWideField(serial->CurValue, first);
-    serial->IncreaseDir = 1;
-    serial->IncreaseStep = 1;
-    serial->ChangeFreq = 1;
-    return source;
-}
 
 // The source list of a component: fixed text, then a serial number when the
 // contents are to change.

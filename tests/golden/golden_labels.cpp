@@ -16,37 +16,15 @@
 namespace golden {
 
 using namespace pellanor;
+using model_test::DateSource;
 using model_test::ScreenSource;
+using model_test::SerialSource;
 using model_test::SetSources;
+using model_test::TimeSource;
 
 namespace {
 
 constexpr char16_t kDatabaseFile[] = u"golden-items.csv";
-
-DataSource SerialSource(const QString& first)
-{
-    DataSource source(DSKIND_SERIAL);
-    SerialStruct* serial = source.Get<SerialStruct>();
-    WriteWideField(serial->CurValue, first);
-    serial->IncreaseDir = 1;
-    serial->IncreaseStep = 1;
-    serial->ChangeFreq = 1;
-    return source;
-}
-
-DataSource DateSource(const QString& format)
-{
-    DataSource source(DSKIND_DATE);
-    WriteWideField(source.Get<DateStruct>()->DateType, format);
-    return source;
-}
-
-DataSource TimeSource(const QString& format)
-{
-    DataSource source(DSKIND_TIME);
-    WriteWideField(source.Get<TimeStruct>()->TimeType, format);
-    return source;
-}
 
 DbConnectionRecord ItemsConnection()
 {

@@ -19,6 +19,31 @@ DataSource ScreenSource(const QString& text)
     return source;
 }
 
+DataSource SerialSource(const QString& first, int changeEvery)
+{
+    DataSource source(DSKIND_SERIAL);
+    SerialStruct* serial = source.Get<SerialStruct>();
+    WriteWideField(serial->CurValue, first);
+    serial->IncreaseDir = 1;
+    serial->IncreaseStep = 1;
+    serial->ChangeFreq = changeEvery;
+    return source;
+}
+
+DataSource DateSource(const QString& format)
+{
+    DataSource source(DSKIND_DATE);
+    WriteWideField(source.Get<DateStruct>()->DateType, format);
+    return source;
+}
+
+DataSource TimeSource(const QString& format)
+{
+    DataSource source(DSKIND_TIME);
+    WriteWideField(source.Get<TimeStruct>()->TimeType, format);
+    return source;
+}
+
 DataSource ObjectSource(const QString& componentName)
 {
     DataSource source(DSKIND_OBJECT);

@@ -19,6 +19,10 @@ inline void PrintTo(const QString& text, std::ostream* out)
 namespace model_test {
 
 pellanor::DataSource ScreenSource(const QString& text);
+// A serial counting up by one from first, changing every changeEvery labels.
+pellanor::DataSource SerialSource(const QString& first, int changeEvery = 1);
+pellanor::DataSource DateSource(const QString& format);
+pellanor::DataSource TimeSource(const QString& format);
 pellanor::DataSource ObjectSource(const QString& componentName);
 pellanor::DataSource DatabaseSource(const QString& alias, const QString& field);
 // A source of every kind from 7 to 16, each with something in its sub-record.

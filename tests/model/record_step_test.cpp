@@ -13,17 +13,6 @@ using namespace pellanor;
 using namespace pellanor::elemiq;
 using namespace model_test;
 
-DataSource SerialSource(const QString& first, int changeEvery)
-{
-    DataSource source(DSKIND_SERIAL);
-    SerialStruct* serial = source.Get<SerialStruct>();
-    WriteWideField(serial->CurValue, first);
-    serial->IncreaseDir = 1;
-    serial->IncreaseStep = 1;
-    serial->ChangeFreq = changeEvery;
-    return source;
-}
-
 class RecordStepTest : public LabelFixture {
 protected:
     void TearDown() override

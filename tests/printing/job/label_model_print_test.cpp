@@ -38,20 +38,10 @@ namespace {
 namespace pl = printer_language;
 using namespace elemiq;
 using model_test::ScreenSource;
+using model_test::SerialSource;
 using model_test::SetSources;
 
 constexpr int kDpm = 8;
-
-DataSource SerialSource(const QString& first)
-{
-    DataSource source(DSKIND_SERIAL);
-    SerialStruct* serial = source.Get<SerialStruct>();
-    WriteWideField(serial->CurValue, first);
-    serial->IncreaseDir = 1;
-    serial->IncreaseStep = 1;
-    serial->ChangeFreq = 1;
-    return source;
-}
 
 class LabelPrintTest : public ::testing::Test {
 protected:

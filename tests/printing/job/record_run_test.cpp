@@ -23,20 +23,10 @@ namespace {
 
 using model_test::ObjectSource;
 using model_test::ScreenSource;
+using model_test::SerialSource;
 using model_test::SetSources;
 
 constexpr int kDpm = 8;
-
-DataSource SerialSource(const QString& first, int changeEvery = 1)
-{
-    DataSource source(DSKIND_SERIAL);
-    SerialStruct* serial = source.Get<SerialStruct>();
-    WriteWideField(serial->CurValue, first);
-    serial->IncreaseDir = 1;
-    serial->IncreaseStep = 1;
-    serial->ChangeFreq = changeEvery;
-    return source;
-}
 
 QString GoldenPath()
 {
