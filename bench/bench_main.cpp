@@ -1,8 +1,16 @@
 // The main of every benchmark program: a QGuiApplication on the offscreen
-// platform (fonts, text drawing, images), then the benchmarks.
+// platform (fonts, text drawing, images), or a QApplication for the
+// benchmarks of windows (built with PELLANOR_BENCH_WIDGETS), then the
+// benchmarks.
 #include "bench/bench_main.h"
 
+#ifdef PELLANOR_BENCH_WIDGETS
+#include <QApplication>
+using BenchApplication = QApplication;
+#else
 #include <QGuiApplication>
+using BenchApplication = QGuiApplication;
+#endif
 
 #include <benchmark/benchmark.h>
 
@@ -29,7 +37,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    BenchApplication app(argc, argv);
     if (const pellanor::bench::StartStep step = pellanor::bench::InstalledStep()) {
         const int result = step(argc, argv);
         if (result >= 0)

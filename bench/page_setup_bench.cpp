@@ -50,13 +50,3 @@ void BM_LayoutSpinStepRepaintsPreview(benchmark::State& state)
 BENCHMARK(BM_LayoutSpinStepRepaintsPreview)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,6 +1,6 @@
 # The data-source page with many sources and the field page over a large
 # text-file connection.
 if(TARGET pellanor_properties)
-  pellanor_benchmark(properties_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/properties_bench.cpp
+  pellanor_benchmark(properties_bench WIDGETS SOURCES ${CMAKE_CURRENT_LIST_DIR}/properties_bench.cpp
     LIBS pellanor_properties pellanor_model Qt6::Widgets)
 endif()

@@ -131,9 +131,15 @@ endfunction()
 # pellanor_benchmark(NAME SOURCES ... [LIBS ...]): the benchmarks of SOURCES with
 # the shared main of bench/.
 function(pellanor_benchmark name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
   find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE pellanor_warnings ${ARG_LIBS} pellanor_bench_main benchmark::benchmark)
+  # WIDGETS: the shared main makes a QApplication (benchmarks of windows).
+  if(ARG_WIDGETS)
+    set(bench_main pellanor_bench_widgets_main)
+  else()
+    set(bench_main pellanor_bench_main)
+  endif()
+  target_link_libraries(${name} PRIVATE pellanor_warnings ${ARG_LIBS} ${bench_main} benchmark::benchmark)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
 endfunction()
