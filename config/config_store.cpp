@@ -79,6 +79,25 @@ const std::string kPrinterKindKey = FullKey("<PrinterKind>");
 const std::string kPrintWayKey = FullKey("<Print><PrintWay>");
 const std::string kNetIPKey = FullKey("<Print><NetIP>");
 
+struct TextKey {
+    ConfigTextKey key;
+    const char* text; // after the key root
+    const char* deflt;
+};
+
+// The default lock is the digest of "quolz".
+constexpr TextKey kTextKeys[] = {
+    {ConfigTextKey::OutPaperLock, "<Print><OutPaperLock>",
+        "pbkdf2-sha256$100000$ad27d0c57c41e2280181db16d58d4ca5$"
+        "e388c0418adac797f2c8e919b6f54bdfaf59d01e31f9d98b490d9225b5ba8760"},
+    {ConfigTextKey::ParallelPort, "<Print><ParallelPort>", "/dev/lp0"},
+};
+
+const TextKey& FindTextKey(ConfigTextKey key)
+{
+    return kTextKeys[static_cast<std::size_t>(key)];
+}
+
 int HexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -282,6 +301,20 @@ void ConfigStore::SetNetIP(unsigned value)
     WriteValue(kNetIPKey.c_str(), UIntGroup(value));
 }
 
+QString ConfigStore::GetText(ConfigTextKey key) const
+{
+    const TextKey& entry = FindTextKey(key);
+    QStringList list;
+    if (GetTextList(FullKey(entry.text).c_str(), &list) > 0 && !list.front().isEmpty())
+        return list.front();
+    return QString::fromUtf8(entry.deflt);
+}
+
+void ConfigStore::SetText(ConfigTextKey key, const QString& text)
+{
+    WriteValue(FullKey(FindTextKey(key).text).c_str(), EncodeTextGroup(text));
+}
+
 void ConfigStore::GetPrintWay(QString* out) const
 {
     QStringList list;
@@ -424,5 +457,10 @@ PELLANOR_CFG_SETTER(CutterNum)
 
 #undef PELLANOR_CFG_INT
 #undef PELLANOR_CFG_SETTER
+
+QString Cfg_GetOutPaperLock() { return GlobalConfigStore().GetText(ConfigTextKey::OutPaperLock); }
+void Cfg_SetOutPaperLock(const QString& digest) { GlobalConfigStore().SetText(ConfigTextKey::OutPaperLock, digest); }
+QString Cfg_GetParallelPort() { return GlobalConfigStore().GetText(ConfigTextKey::ParallelPort); }
+void Cfg_SetParallelPort(const QString& device) { GlobalConfigStore().SetText(ConfigTextKey::ParallelPort, device); }
 
 } // namespace pellanor

@@ -44,6 +44,15 @@ enum class ConfigKey {
     RunMode,
 };
 
+// The text keys, each with its key text and default.
+enum class ConfigTextKey {
+    // The out-of-paper lock: a salted PBKDF2 digest of the lower-case
+    // password, "pbkdf2-sha256$<iterations>$<salt hex>$<key hex>".
+    OutPaperLock,
+    // The parallel port device that files are sent to.
+    ParallelPort,
+};
+
 // Called when the settings file could not be written, with its path and the
 // reason: the value stays in effect for this session; the file keeps its
 // previous contents. Also called by Open when something is at the path that
@@ -75,6 +84,10 @@ public:
 
     unsigned GetNetIP() const;
     void SetNetIP(unsigned value);
+
+    // The key's text, or its default when the key is missing or empty.
+    QString GetText(ConfigTextKey key) const;
+    void SetText(ConfigTextKey key, const QString& text);
 
     // Missing key or no group: out stays as it was.
     void GetPrintWay(QString* out) const;
@@ -189,5 +202,10 @@ int Cfg_GetRunMode();
 void Cfg_SetRunMode(int value);
 void Cfg_SetCutterMode(int value);
 void Cfg_SetCutterNum(int value);
+
+QString Cfg_GetOutPaperLock();
+void Cfg_SetOutPaperLock(const QString& digest);
+QString Cfg_GetParallelPort();
+void Cfg_SetParallelPort(const QString& device);
 
 } // namespace pellanor
