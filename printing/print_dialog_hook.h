@@ -23,6 +23,15 @@ struct PrintDialogRequest {
     PageAttribBlock page {};
     std::vector<DbConnectionRecord> connections;
     QWidget* parent = nullptr;
+    // Whether the label's work area shows more than one label.
+    bool multiLabel = false;
+
+    // Answers of the dialog, set on Print: whether the settings or the page
+    // differ from what the request held (the label is then modified), and
+    // whether the advanced settings were confirmed (the sensor mode in
+    // settings.outPaperSensor is then to be stored and sent to the printer).
+    bool changed = false;
+    bool advancedChanged = false;
 };
 
 enum class PrintDialogAnswer { Cancel, Print, SelfTest };

@@ -1,5 +1,8 @@
 #include "tests/printing/print_dialog/print_dialog_support.h"
 
+#include "common/text/wide_field.h"
+#include "model/label_model.h"
+#include "model/managers.h"
 #include "printing/job/usb_printers.h"
 
 #include <QLineEdit>
@@ -44,4 +47,27 @@ void TypeInto(QLineEdit* edit, const QString& text)
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, text);
+}
+
+std::unique_ptr<pellanor::CLabelModel> TextLabel(bool variableData)
+{
+    using namespace pellanor;
+    auto label = std::make_unique<CLabelModel>();
+    auto text = std::make_unique<CTextManager>();
+    DataSource fixed(DSKIND_SCREEN);
+    WriteWideField(fixed.Get<ScreenStruct>()->String, QStringLiteral("Lot"));
+    text->GetDataSourceList().push_back(fixed);
+    if (variableData)
+        text->GetDataSourceList().push_back(DataSource(DSKIND_DATE));
+    label->AppendComponent(std::move(text));
+    return label;
+}
+
+pellanor::PrintDialogRequest MakeRequest(const pellanor::CLabelModel* label)
+{
+    pellanor::PrintDialogRequest request;
+    request.label = label;
+    request.settings = pellanor::MakeDefaultPrintSettings();
+    request.page = PlainPage(100, 60);
+    return request;
 }

@@ -26,6 +26,12 @@ int main(int argc, char** argv)
     int failures = 0;
     PortPagesTest ports;
     failures += QTest::qExec(&ports, argc, argv);
+    PrintDialogTest dialog;
+    failures += QTest::qExec(&dialog, argc, argv);
+    LockTest lock;
+    failures += QTest::qExec(&lock, argc, argv);
+    SendFileTest sendFile;
+    failures += QTest::qExec(&sendFile, argc, argv);
     pellanor::Cfg_Close();
     return failures == 0 ? 0 : 1;
 }

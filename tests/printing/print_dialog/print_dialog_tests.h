@@ -18,3 +18,54 @@ private slots:
     void serialParity();
     void serialListFromTheLibrary();
 };
+
+class PrintDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void opensWithTheLabelsCounts();
+    void storeSettings_data();
+    void storeSettings();
+    void refusedPrintStoresNothing_data();
+    void refusedPrintStoresNothing();
+    void copiesWithFixedTextsPrint();
+    void selfTestStoresNoCounts();
+    void connectionTabs();
+    void networkAddressReachesThePage();
+    void spinLimits();
+    void enterInAFieldPrints();
+    void runOverAModalLoop();
+};
+
+class LockTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void password_data();
+    void password();
+    void anotherDigestInTheSetting();
+    void malformedDigestsMatchNothing();
+    void sensorModeFollowsTheText();
+    void cancelSetsNothing();
+    void advancedSettingsMakeAScanCheckPrint();
+};
+
+class SendFileTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void opensOnUsbWithTheSettingsAddress();
+    void bytesArriveUnchanged();
+    void timedSendReadsTheFileAnew();
+    void badIntervals_data();
+    void badIntervals();
+    void usbPrinterCount_data();
+    void usbPrinterCount();
+    void refusedConnectionStopsTheRepeat();
+    void parallelPortFifo();
+    void missingParallelPortIsNeverMade();
+    void unreadableFile();
+};

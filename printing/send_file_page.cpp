@@ -1,0 +1,277 @@
+#include "printing/send_file_page.h"
+
+#include "config/config_store.h"
+#include "model/ui_prompts.h"
+#include "platform/vocabra/vocabra.h"
+#include "printing/job/portlinq_binding.h"
+#include "printing/job/usb_printers.h"
+#include "printing/port_pages.h"
+#include "shell/controls/property_host.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace pellanor;
+
+namespace {
+
+constexpr int kLptOpenFailedTextId = 91200;
+
+// The page ignores what the printer reports.
+void SendFileConnectionCallback(ConnectionHandle, intptr_t, uint32_t, int32_t, const uint8_t*) { }
+
+bool WriteAll(int fd, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+} // namespace
+
+CDlgChildPrintSendfile::CDlgChildPrintSendfile(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("idd_404"));
+    auto* grid = new QGridLayout(this);
+    m_browse = WithId(new QPushButton(QStringLiteral("选择文件"), this), 1157);
+    m_pathField = WithId(new QLineEdit(this), 1270);
+    m_pathField->setReadOnly(true);
+    m_send = WithId(new QPushButton(QStringLiteral("发送文件"), this), 1269);
+    grid->addWidget(m_browse, 0, 0);
+    grid->addWidget(m_pathField, 0, 1, 1, 3);
+    grid->addWidget(m_send, 0, 4);
+
+    m_usb = WithId(new QRadioButton(QStringLiteral("USB"), this), 1016);
+    m_lpt = WithId(new QRadioButton(QStringLiteral("LPT1"), this), 1017);
+    m_net = WithId(new QRadioButton(QStringLiteral("网口"), this), 1018);
+    auto* ways = new QButtonGroup(this);
+    auto* wayRow = new QHBoxLayout;
+    for (QRadioButton* way : { m_usb, m_lpt, m_net }) {
+        ways->addButton(way);
+        wayRow->addWidget(way);
+    }
+    wayRow->addStretch(1);
+    grid->addLayout(wayRow, 1, 0, 1, 5);
+    m_address = NewIpv4Field(this, 1274);
+    m_port = WithId(new QLineEdit(this), 1275);
+    m_port->setMaxLength(20);
+    grid->addWidget(m_address, 2, 0, 1, 2);
+    grid->addWidget(m_port, 2, 2);
+
+    m_timed = WithId(new QCheckBox(QStringLiteral("定时发送"), this), 1037);
+    m_interval = WithId(new QLineEdit(this), 1272);
+    m_interval->setMaximumWidth(80);
+    auto* timedRow = new QHBoxLayout;
+    timedRow->addWidget(m_timed);
+    timedRow->addWidget(new QLabel(QStringLiteral("每"), this));
+    timedRow->addWidget(m_interval);
+    timedRow->addWidget(new QLabel(QStringLiteral("秒发送一次"), this));
+    timedRow->addStretch(1);
+    grid->addLayout(timedRow, 3, 0, 1, 5);
+    m_variable = WithId(new QLineEdit(this), 1271);
+    grid->addWidget(new QLabel(QStringLiteral("变量："), this), 4, 0);
+    grid->addWidget(m_variable, 4, 1, 1, 3);
+    grid->setRowStretch(5, 1);
+    grid->setColumnStretch(3, 1);
+
+    m_timer = new QTimer(this);
+    connect(m_timer, &QTimer::timeout, this, [this] { SendFile(); });
+    connect(m_browse, &QPushButton::clicked, this, &CDlgChildPrintSendfile::OnBrowse);
+    connect(m_send, &QPushButton::clicked, this, [this] { SendFile(); });
+    connect(ways, &QButtonGroup::buttonToggled, this, &CDlgChildPrintSendfile::OnWayChosen);
+    connect(m_timed, &QCheckBox::toggled, this, &CDlgChildPrintSendfile::OnTimedSend);
+    connect(m_address, &QLineEdit::textChanged, this,
+        [this](const QString& text) { ParseIpv4Field(text, &m_ip); });
+    connect(m_port, &QLineEdit::textChanged, this,
+        [this](const QString& text) { m_tcpPort = PortFieldValue(text); });
+}
+
+CDlgChildPrintSendfile::~CDlgChildPrintSendfile()
+{
+    CloseConnection();
+}
+
+void CDlgChildPrintSendfile::Init()
+{
+    m_usb->setChecked(true);
+    m_ip = Cfg_GetNetIP();
+    m_tcpPort = kDefaultTcpPort;
+    m_address->setText(Ipv4Text(m_ip));
+    m_port->setText(QString::number(m_tcpPort));
+    OnWayChosen();
+}
+
+void CDlgChildPrintSendfile::SetFilePath(const QString& path)
+{
+    m_path = path;
+    m_pathField->setText(path);
+}
+
+CDlgChildPrintSendfile::Way CDlgChildPrintSendfile::ChosenWay() const
+{
+    return m_net->isChecked() ? Way::Net : m_lpt->isChecked() ? Way::Lpt : Way::Usb;
+}
+
+void CDlgChildPrintSendfile::OnWayChosen()
+{
+    const bool net = ChosenWay() == Way::Net;
+    m_address->setVisible(net);
+    m_port->setVisible(net);
+}
+
+void CDlgChildPrintSendfile::OnBrowse()
+{
+    const QString path = Prompts().ChooseOpenFile(m_browse->text(), QString(), QString());
+    if (!path.isEmpty())
+        SetFilePath(path);
+}
+
+void CDlgChildPrintSendfile::OnTimedSend(bool checked)
+{
+    if (!checked) {
+        m_timer->stop();
+        return;
+    }
+    bool ok = false;
+    const int seconds = m_interval->text().trimmed().toInt(&ok);
+    if (!ok || seconds < 1 || seconds > kMaxInterval) {
+        Prompts().ShowMessage(QStringLiteral("请正确输入间隔时间！"));
+        const QSignalBlocker block(m_timed);
+        m_timed->setChecked(false);
+        return;
+    }
+    m_timer->start(seconds * 1000);
+}
+
+void CDlgChildPrintSendfile::StopRepeating()
+{
+    m_timer->stop();
+    const QSignalBlocker block(m_timed);
+    m_timed->setChecked(false);
+}
+
+bool CDlgChildPrintSendfile::SendFile()
+{
+    QFile file(m_path);
+    if (m_path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        StopRepeating();
+        Prompts().ShowMessage(QStringLiteral("打开文件出错！"));
+        return false;
+    }
+    // The file as it is now, every time.
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (ChosenWay() == Way::Lpt)
+        return SendToParallelPort(bytes);
+
+    if (Connect() != 0) {
+        StopRepeating();
+        Prompts().ShowMessage(QStringLiteral("连接失败"));
+        return false;
+    }
+    const auto send = g_PortlinqEntryPoints.QVZ_SendBuffer;
+    if (!send
+        || send(m_connection, reinterpret_cast<intptr_t>(this), bytes.constData(),
+               static_cast<int>(bytes.size()))
+            < 0) {
+        CloseConnection();
+        StopRepeating();
+        Prompts().ShowMessage(QStringLiteral("连接失败"));
+        return false;
+    }
+    return true;
+}
+
+int CDlgChildPrintSendfile::Connect()
+{
+    const Way way = ChosenWay();
+    if (m_connection >= 0) {
+        // The connection stays while it goes where the page sends now.
+        if (way == m_connectedWay
+            && (way != Way::Net || (m_ip == m_connectedIp && m_tcpPort == m_connectedPort)))
+            return 0;
+        CloseConnection();
+    }
+    const PortlinqEntryPoints& portlinq = g_PortlinqEntryPoints;
+    if (!portlinq.QVZ_OpenUsb || !portlinq.QVZ_OpenNet || !portlinq.QVZ_SendCmd)
+        return 4;
+    ConnectionHandle handle = -1;
+    int command = CMD_INTERFACE_USB;
+    if (way == Way::Usb) {
+        if (g_UsbPrinters.GetSize() == 0) {
+            Prompts().ShowMessage(QStringLiteral("请连接打印机"));
+            return 1;
+        }
+        if (g_UsbPrinters.GetSize() > 1) {
+            Prompts().ShowMessage(QStringLiteral("请仅连接一台打印机进行升级"));
+            return 2;
+        }
+        m_devicePath = ConnectedUsbPrinters().front().devicePath;
+        handle = portlinq.QVZ_OpenUsb(
+            reinterpret_cast<const char16_t*>(m_devicePath.utf16()), SendFileConnectionCallback);
+        if (handle < 0) {
+            Prompts().ShowMessage(QStringLiteral("请确认USB线与打印机相连，并打印机处于开机状态"));
+            return 3;
+        }
+    } else {
+        handle = portlinq.QVZ_OpenNet(nullptr, m_ip, m_tcpPort, SendFileConnectionCallback);
+        if (handle < 0)
+            return 3;
+        command = CMD_INTERFACE_NET;
+    }
+    portlinq.QVZ_SendCmd(handle, reinterpret_cast<intptr_t>(this), command, "", 0);
+    m_connection = handle;
+    m_connectedWay = way;
+    m_connectedIp = m_ip;
+    m_connectedPort = m_tcpPort;
+    return 0;
+}
+
+void CDlgChildPrintSendfile::CloseConnection()
+{
+    if (m_connection >= 0 && g_PortlinqEntryPoints.QVZ_CloseDevice)
+        g_PortlinqEntryPoints.QVZ_CloseDevice(m_connection);
+    m_connection = -1;
+}
+
+bool CDlgChildPrintSendfile::SendToParallelPort(const QByteArray& bytes)
+{
+    // An existing device only: never created. Opened without waiting (a pipe
+    // without a reader fails at once), then written in blocking mode.
+    const QString device = Cfg_GetParallelPort();
+    const int fd
+        = ::open(QFile::encodeName(device).constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    bool sent = fd >= 0;
+    if (sent) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        sent = WriteAll(fd, bytes);
+        ::close(fd);
+    }
+    if (!sent) {
+        StopRepeating();
+        Prompts().ShowMessage(Lang_Text(kLptOpenFailedTextId).arg(device));
+    }
+    return sent;
+}
