@@ -87,10 +87,10 @@ struct TextKey {
 
 // The default lock is the digest of "quolz".
 constexpr TextKey kTextKeys[] = {
-    {ConfigTextKey::OutPaperLock, "<Print><OutPaperLock>",
+    { ConfigTextKey::OutPaperLock, "<Print><OutPaperLock>",
         "pbkdf2-sha256$100000$ad27d0c57c41e2280181db16d58d4ca5$"
-        "e388c0418adac797f2c8e919b6f54bdfaf59d01e31f9d98b490d9225b5ba8760"},
-    {ConfigTextKey::ParallelPort, "<Print><ParallelPort>", "/dev/lp0"},
+        "e388c0418adac797f2c8e919b6f54bdfaf59d01e31f9d98b490d9225b5ba8760" },
+    { ConfigTextKey::ParallelPort, "<Print><ParallelPort>", "/dev/lp0" },
 };
 
 const TextKey& FindTextKey(ConfigTextKey key)
@@ -458,9 +458,21 @@ PELLANOR_CFG_SETTER(CutterNum)
 #undef PELLANOR_CFG_INT
 #undef PELLANOR_CFG_SETTER
 
-QString Cfg_GetOutPaperLock() { return GlobalConfigStore().GetText(ConfigTextKey::OutPaperLock); }
-void Cfg_SetOutPaperLock(const QString& digest) { GlobalConfigStore().SetText(ConfigTextKey::OutPaperLock, digest); }
-QString Cfg_GetParallelPort() { return GlobalConfigStore().GetText(ConfigTextKey::ParallelPort); }
-void Cfg_SetParallelPort(const QString& device) { GlobalConfigStore().SetText(ConfigTextKey::ParallelPort, device); }
+QString Cfg_GetOutPaperLock()
+{
+    return GlobalConfigStore().GetText(ConfigTextKey::OutPaperLock);
+}
+void Cfg_SetOutPaperLock(const QString& digest)
+{
+    GlobalConfigStore().SetText(ConfigTextKey::OutPaperLock, digest);
+}
+QString Cfg_GetParallelPort()
+{
+    return GlobalConfigStore().GetText(ConfigTextKey::ParallelPort);
+}
+void Cfg_SetParallelPort(const QString& device)
+{
+    GlobalConfigStore().SetText(ConfigTextKey::ParallelPort, device);
+}
 
 } // namespace pellanor

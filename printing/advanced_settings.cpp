@@ -76,8 +76,8 @@ bool LockPasswordMatches(const QString& typed, const QString& digest)
     if (!ok || iterations < 1 || iterations > kMaxIterations || salt.isEmpty() || key.size() < kMinKeyBytes
         || key.size() > kMaxKeyBytes)
         return false;
-    const QByteArray derived = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256,
-        typed.toLower().toUtf8(), salt, iterations, static_cast<quint64>(key.size()));
+    const QByteArray derived = QPasswordDigestor::deriveKeyPbkdf2(
+        QCryptographicHash::Sha256, typed.toLower().toUtf8(), salt, iterations, static_cast<quint64>(key.size()));
     return SameBytes(derived, key);
 }
 
@@ -93,8 +93,7 @@ QString MakeLockDigest(const QString& password, const QByteArray& salt, int iter
 
 } // namespace pellanor
 
-CDlgOutPaperPassWord::CDlgOutPaperPassWord(QWidget* parent)
-    : QDialog(parent)
+CDlgOutPaperPassWord::CDlgOutPaperPassWord(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("idd_503"));
     setWindowTitle(Lang_Text(10194));
@@ -116,8 +115,7 @@ void CDlgOutPaperPassWord::accept()
     Prompts().ShowMessage(QStringLiteral("密码错误"));
 }
 
-CAdvancedSetting::CAdvancedSetting(QWidget* parent)
-    : QDialog(parent)
+CAdvancedSetting::CAdvancedSetting(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("idd_502"));
     setWindowTitle(Lang_Text(10187));

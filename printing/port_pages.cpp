@@ -117,8 +117,7 @@ std::vector<UsbPrinterChoice> ConnectedUsbPrinters()
     return choices;
 }
 
-CDlgChildUsbPrint::CDlgChildUsbPrint(QWidget* parent)
-    : QWidget(parent)
+CDlgChildUsbPrint::CDlgChildUsbPrint(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("idd_436"));
     auto* grid = PageGrid(this);
@@ -151,8 +150,7 @@ void CDlgChildUsbPrint::SyncPrinterList()
         // Removing and adding entries is no choice of the user's.
         const QSignalBlocker block(m_printers);
         for (int index = m_printers->count() - 1; index >= 0; --index) {
-            if (std::find(connected.begin(), connected.end(), ChoiceOfEntry(m_printers, index))
-                == connected.end()) {
+            if (std::find(connected.begin(), connected.end(), ChoiceOfEntry(m_printers, index)) == connected.end()) {
                 m_printers->removeItem(index);
                 changed = true;
             }
@@ -181,8 +179,7 @@ void CDlgChildUsbPrint::SyncPrinterList()
         m_printers->setCurrentIndex(keep);
     }
     const int now = m_printers->currentIndex();
-    const bool sameChoice
-        = (now < 0 && !before) || (now >= 0 && before && ChoiceOfEntry(m_printers, now) == *before);
+    const bool sameChoice = (now < 0 && !before) || (now >= 0 && before && ChoiceOfEntry(m_printers, now) == *before);
     if (changed && !sameChoice)
         OnPrinterChosen();
 }
@@ -226,11 +223,7 @@ bool ParseIpv4Field(const QString& text, std::uint32_t* ip)
 
 QString Ipv4Text(std::uint32_t ip)
 {
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(ip >> 24)
-        .arg((ip >> 16) & 0xFF)
-        .arg((ip >> 8) & 0xFF)
-        .arg(ip & 0xFF);
+    return QStringLiteral("%1.%2.%3.%4").arg(ip >> 24).arg((ip >> 16) & 0xFF).arg((ip >> 8) & 0xFF).arg(ip & 0xFF);
 }
 
 QLineEdit* NewIpv4Field(QWidget* parent, int controlId)
@@ -238,8 +231,8 @@ QLineEdit* NewIpv4Field(QWidget* parent, int controlId)
     auto* field = WithId(new QLineEdit(parent), controlId);
     // Four numbers of 0 to 255 with dots between.
     const QString octet = QStringLiteral("(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])");
-    field->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^%1?(\\.%1?){0,3}$").arg(octet)), field));
+    field->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^%1?(\\.%1?){0,3}$").arg(octet)), field));
     field->setMinimumWidth(150);
     return field;
 }
@@ -253,8 +246,7 @@ int PortFieldValue(const QString& text)
     return end == 0 ? 0 : spin_text::ToInt(head.left(end));
 }
 
-CDlgChildNetPrint::CDlgChildNetPrint(QWidget* parent)
-    : QWidget(parent)
+CDlgChildNetPrint::CDlgChildNetPrint(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("idd_437"));
     auto* grid = PageGrid(this);
@@ -338,9 +330,7 @@ bool SerialPortOfEntry(const QString& text, int* port)
     return true;
 }
 
-CDlgChildComPrint::CDlgChildComPrint(QWidget* parent)
-    : QWidget(parent)
-    , m_lister(ActiveSerialPorts)
+CDlgChildComPrint::CDlgChildComPrint(QWidget* parent) : QWidget(parent), m_lister(ActiveSerialPorts)
 {
     setObjectName(QStringLiteral("idd_438"));
     auto* grid = PageGrid(this);
@@ -408,7 +398,6 @@ void CDlgChildComPrint::OnParityChosen(int index)
     if (m_loading || !m_host)
         return;
     SerialPortRecord record = m_host->SerialRecord();
-    record.parity
-        = index >= 0 && index < static_cast<int>(std::size(kParityLetters)) ? kParityLetters[index] : u'N';
+    record.parity = index >= 0 && index < static_cast<int>(std::size(kParityLetters)) ? kParityLetters[index] : u'N';
     m_host->SetSerialRecord(record);
 }

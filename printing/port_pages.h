@@ -64,10 +64,7 @@ public:
 // comPort, baudRate and parity.
 class PrintSettingsPortHost : public PortRecordHost {
 public:
-    explicit PrintSettingsPortHost(pellanor::PrintSettingsBlock* settings = nullptr)
-        : m_settings(settings)
-    {
-    }
+    explicit PrintSettingsPortHost(pellanor::PrintSettingsBlock* settings = nullptr) : m_settings(settings) { }
     void SetSettings(pellanor::PrintSettingsBlock* settings) { m_settings = settings; }
 
     QString UsbDevicePath() const override;

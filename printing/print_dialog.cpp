@@ -38,7 +38,8 @@ int ReadCount(CSpinEditEx* field)
     return CSpinEditEx::GetInt(field, INT_MIN);
 }
 
-template <class Record> bool SameBytes(const Record& a, const Record& b)
+template <class Record>
+bool SameBytes(const Record& a, const Record& b)
 {
     return std::memcmp(&a, &b, sizeof(Record)) == 0;
 }
@@ -47,8 +48,7 @@ template <class Record> bool SameBytes(const Record& a, const Record& b)
 
 // ---- the print settings page
 
-CDlgChildPrint::CDlgChildPrint(QWidget* parent)
-    : CPropertyPage(parent)
+CDlgChildPrint::CDlgChildPrint(QWidget* parent) : CPropertyPage(parent)
 {
     setObjectName(QStringLiteral("idd_409"));
     auto* column = new QVBoxLayout(this);
@@ -173,11 +173,11 @@ void CDlgChildPrint::OnSpin(int id, int step)
 // ---- the dialog
 
 CDlgPrint::CDlgPrint(PrintDialogRequest& request, QWidget* parent)
-    : CPropertyHost(parent)
-    , m_request(request)
-    , m_settings(request.settings)
-    , m_page(request.page)
-    , m_connections(request.connections)
+    : CPropertyHost(parent),
+      m_request(request),
+      m_settings(request.settings),
+      m_page(request.page),
+      m_connections(request.connections)
 {
     setObjectName(QStringLiteral("idd_408"));
     setWindowTitle(Lang_Text(10155));

@@ -50,8 +50,7 @@ bool WriteAll(int fd, const QByteArray& bytes)
 
 } // namespace
 
-CDlgChildPrintSendfile::CDlgChildPrintSendfile(QWidget* parent)
-    : QWidget(parent)
+CDlgChildPrintSendfile::CDlgChildPrintSendfile(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("idd_404"));
     auto* grid = new QGridLayout(this);
@@ -102,10 +101,8 @@ CDlgChildPrintSendfile::CDlgChildPrintSendfile(QWidget* parent)
     connect(m_send, &QPushButton::clicked, this, [this] { SendFile(); });
     connect(ways, &QButtonGroup::buttonToggled, this, &CDlgChildPrintSendfile::OnWayChosen);
     connect(m_timed, &QCheckBox::toggled, this, &CDlgChildPrintSendfile::OnTimedSend);
-    connect(m_address, &QLineEdit::textChanged, this,
-        [this](const QString& text) { ParseIpv4Field(text, &m_ip); });
-    connect(m_port, &QLineEdit::textChanged, this,
-        [this](const QString& text) { m_tcpPort = PortFieldValue(text); });
+    connect(m_address, &QLineEdit::textChanged, this, [this](const QString& text) { ParseIpv4Field(text, &m_ip); });
+    connect(m_port, &QLineEdit::textChanged, this, [this](const QString& text) { m_tcpPort = PortFieldValue(text); });
 }
 
 CDlgChildPrintSendfile::~CDlgChildPrintSendfile()
@@ -193,8 +190,7 @@ bool CDlgChildPrintSendfile::SendFile()
     }
     const auto send = g_PortlinqEntryPoints.QVZ_SendBuffer;
     if (!send
-        || send(m_connection, reinterpret_cast<intptr_t>(this), bytes.constData(),
-               static_cast<int>(bytes.size()))
+        || send(m_connection, reinterpret_cast<intptr_t>(this), bytes.constData(), static_cast<int>(bytes.size()))
             < 0) {
         CloseConnection();
         StopRepeating();
@@ -209,8 +205,7 @@ int CDlgChildPrintSendfile::Connect()
     const Way way = ChosenWay();
     if (m_connection >= 0) {
         // The connection stays while it goes where the page sends now.
-        if (way == m_connectedWay
-            && (way != Way::Net || (m_ip == m_connectedIp && m_tcpPort == m_connectedPort)))
+        if (way == m_connectedWay && (way != Way::Net || (m_ip == m_connectedIp && m_tcpPort == m_connectedPort)))
             return 0;
         CloseConnection();
     }
@@ -229,8 +224,8 @@ int CDlgChildPrintSendfile::Connect()
             return 2;
         }
         m_devicePath = ConnectedUsbPrinters().front().devicePath;
-        handle = portlinq.QVZ_OpenUsb(
-            reinterpret_cast<const char16_t*>(m_devicePath.utf16()), SendFileConnectionCallback);
+        handle
+            = portlinq.QVZ_OpenUsb(reinterpret_cast<const char16_t*>(m_devicePath.utf16()), SendFileConnectionCallback);
         if (handle < 0) {
             Prompts().ShowMessage(QStringLiteral("请确认USB线与打印机相连，并打印机处于开机状态"));
             return 3;
@@ -261,8 +256,7 @@ bool CDlgChildPrintSendfile::SendToParallelPort(const QByteArray& bytes)
     // An existing device only: never created. Opened without waiting (a pipe
     // without a reader fails at once), then written in blocking mode.
     const QString device = Cfg_GetParallelPort();
-    const int fd
-        = ::open(QFile::encodeName(device).constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(device).constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     bool sent = fd >= 0;
     if (sent) {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

@@ -67,8 +67,7 @@ void PortPagesTest::usbListFollowsConnectedPrinters()
                 SetUsbPrinters({ second }), page.SyncPrinterList();
             },
             { "QL-300-USB(2)" }, "USB#VID_1A2B&PID_0002#1-2", 300 },
-        { "model holding _ ^ -",
-            [&](CDlgChildUsbPrint& page) { SetUsbPrinters({ odd }), page.SyncPrinterList(); },
+        { "model holding _ ^ -", [&](CDlgChildUsbPrint& page) { SetUsbPrinters({ odd }), page.SyncPrinterList(); },
             { "X_1^2-3-USB(4)" }, "USB#VID_0_1^2&PID_3#2-4", 77 },
     };
     for (const Case& each : cases) {
@@ -217,8 +216,7 @@ void PortPagesTest::serialListsFilled()
     for (int index = 0; index < page.PortList()->count(); ++index)
         ports.append(page.PortList()->itemText(index));
     QCOMPARE(ports,
-        QStringList(
-            { "COM1 (/dev/ttyS0)", "COM12 (/dev/ttyS11)", "COM20 (/dev/ttyUSB3)", "COM33 (/dev/ttyACM0)" }));
+        QStringList({ "COM1 (/dev/ttyS0)", "COM12 (/dev/ttyS11)", "COM20 (/dev/ttyUSB3)", "COM33 (/dev/ttyACM0)" }));
     QCOMPARE(page.BaudList()->count(), 5);
     QCOMPARE(page.BaudList()->itemText(0), QStringLiteral("9600"));
     QCOMPARE(page.BaudList()->itemText(4), QStringLiteral("115200"));

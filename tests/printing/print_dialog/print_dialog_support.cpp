@@ -13,7 +13,8 @@
 
 namespace {
 
-template <size_t N> void Put(char16_t (&field)[N], std::u16string_view text)
+template <size_t N>
+void Put(char16_t (&field)[N], std::u16string_view text)
 {
     const size_t count = std::min(text.size(), N - 1);
     std::copy_n(text.data(), count, field);

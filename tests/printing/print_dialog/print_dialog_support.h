@@ -36,7 +36,8 @@ pellanor::PrintDialogRequest MakeRequest(const pellanor::CLabelModel* label = nu
 
 // Once a modal dialog of type T is open (looked for every 20 ms, at most
 // 5 s), runs act on it.
-template <class T> void WhenModal(std::function<void(T*)> act, int triesLeft = 250)
+template <class T>
+void WhenModal(std::function<void(T*)> act, int triesLeft = 250)
 {
     QTimer::singleShot(20, [act = std::move(act), triesLeft]() mutable {
         if (T* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {

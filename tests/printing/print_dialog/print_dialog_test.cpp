@@ -25,7 +25,8 @@ namespace {
 
 RecordingPrompts* g_prompts = nullptr;
 
-template <class Record> bool SameBytes(const Record& a, const Record& b)
+template <class Record>
+bool SameBytes(const Record& a, const Record& b)
 {
     return std::memcmp(&a, &b, sizeof(Record)) == 0;
 }
@@ -62,8 +63,7 @@ void PrintDialogTest::opensWithTheLabelsCounts()
     QVERIFY(!dialog.SyncPrintButton()->isVisible());
     for (const char* hidden : { "idc_1030", "idc_1203", "idc_1173" })
         QVERIFY2(
-            !page->findChild<QWidget*>(QString::fromLatin1(hidden), Qt::FindDirectChildrenOnly)->isVisible(),
-            hidden);
+            !page->findChild<QWidget*>(QString::fromLatin1(hidden), Qt::FindDirectChildrenOnly)->isVisible(), hidden);
 
     // Without the remember flags the counts start at 1.
     request.settings.saveLabelCount = 0;

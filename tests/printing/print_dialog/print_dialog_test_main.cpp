@@ -20,8 +20,7 @@ int main(int argc, char** argv)
     pellanor::Cfg_Open(QStringLiteral("Qvz"), pellanor::Cfg_DefaultFilePath());
     app.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     Lang_LoadLanguage(QStringLiteral("Chinese"));
-    if (!LoadPortlinq(
-            QStringLiteral(PORTLINQ_DIR), [](const QString& text) { qWarning("%s", qPrintable(text)); }))
+    if (!LoadPortlinq(QStringLiteral(PORTLINQ_DIR), [](const QString& text) { qWarning("%s", qPrintable(text)); }))
         return 1;
     int failures = 0;
     PortPagesTest ports;

@@ -103,8 +103,7 @@ void SendFileTest::opensOnUsbWithTheSettingsAddress()
     g_prompts->paths.append(QStringLiteral("/tmp/label.prn"));
     QTest::mouseClick(page.BrowseButton(), Qt::LeftButton);
     QCOMPARE(page.FilePath(), QStringLiteral("/tmp/label.prn"));
-    QCOMPARE(
-        page.findChild<QLineEdit*>(QStringLiteral("idc_1270"))->text(), QStringLiteral("/tmp/label.prn"));
+    QCOMPARE(page.findChild<QLineEdit*>(QStringLiteral("idc_1270"))->text(), QStringLiteral("/tmp/label.prn"));
 }
 
 void SendFileTest::bytesArriveUnchanged()
