@@ -489,3 +489,22 @@ TEST_F(Config, ClosedStoreGivesDefaultsAndWritesNothing)
 }
 
 } // namespace
+
+TEST_F(Config, TextKeysFallBackToTheirDefaultsAndRoundTrip)
+{
+    pellanor::Cfg_Open(QStringLiteral("Qvz"), path_);
+    EXPECT_EQ(pellanor::Cfg_GetParallelPort(), QStringLiteral("/dev/lp0"));
+    EXPECT_TRUE(pellanor::Cfg_GetOutPaperLock().startsWith(QStringLiteral("pbkdf2-sha256$100000$")));
+    const QString digest = QStringLiteral("pbkdf2-sha256$1000$00ff$%3C%>");
+    pellanor::Cfg_SetOutPaperLock(digest);
+    pellanor::Cfg_SetParallelPort(QStringLiteral("/dev/usb/lp1"));
+    pellanor::Cfg_Close();
+
+    pellanor::Cfg_Open(QStringLiteral("Qvz"), path_);
+    EXPECT_EQ(pellanor::Cfg_GetOutPaperLock(), digest);
+    EXPECT_EQ(pellanor::Cfg_GetParallelPort(), QStringLiteral("/dev/usb/lp1"));
+    EXPECT_EQ(FileValue(path_, "<Pellanor><User><Qvz><Print><ParallelPort>"), "</dev/usb/lp1>");
+    // An emptied key is the default again.
+    pellanor::Cfg_SetParallelPort(QString());
+    EXPECT_EQ(pellanor::Cfg_GetParallelPort(), QStringLiteral("/dev/lp0"));
+}

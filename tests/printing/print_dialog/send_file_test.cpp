@@ -181,12 +181,15 @@ void SendFileTest::usbPrinterCount_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("none") << 0 << "请连接打印机";
     QTest::newRow("two") << 2 << "请仅连接一台打印机进行升级";
+    QTest::newRow("one that does not answer") << 1 << "请确认USB线与打印机相连，并打印机处于开机状态";
 }
 
 void SendFileTest::usbPrinterCount()
 {
     QFETCH(int, printers);
     QFETCH(QString, message);
+    if (printers == 1)
+        SetUsbPrinters({ UsbPrinter(u"QL-200", u"USB(1)", 120, u"USB#VID_1A2B&PID_0001#1-1") });
     if (printers == 2) {
         SetUsbPrinters({ UsbPrinter(u"QL-200", u"USB(1)", 120, u"USB#VID_1A2B&PID_0001#1-1"),
             UsbPrinter(u"QL-300", u"USB(2)", 300, u"USB#VID_1A2B&PID_0002#1-2") });
