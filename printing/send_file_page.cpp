@@ -20,7 +20,9 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <limits>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace pellanor;
@@ -172,7 +174,8 @@ void CDlgChildPrintSendfile::StopRepeating()
 bool CDlgChildPrintSendfile::SendFile()
 {
     QFile file(m_path);
-    if (m_path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    // A file is sent in one piece, whose size the library takes as an int.
+    if (m_path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() >= std::numeric_limits<int>::max()) {
         StopRepeating();
         Prompts().ShowMessage(QStringLiteral("打开文件出错！"));
         return false;
@@ -257,12 +260,15 @@ bool CDlgChildPrintSendfile::SendToParallelPort(const QByteArray& bytes)
     // without a reader fails at once), then written in blocking mode.
     const QString device = Cfg_GetParallelPort();
     const int fd = ::open(QFile::encodeName(device).constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    bool sent = fd >= 0;
+    // A device or a pipe: the head of an ordinary file is never written over.
+    struct stat status { };
+    bool sent = fd >= 0 && ::fstat(fd, &status) == 0 && (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode));
     if (sent) {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         sent = WriteAll(fd, bytes);
-        ::close(fd);
     }
+    if (fd >= 0)
+        ::close(fd);
     if (!sent) {
         StopRepeating();
         Prompts().ShowMessage(Lang_Text(kLptOpenFailedTextId).arg(device));

@@ -274,12 +274,21 @@ void SendFileTest::missingParallelPortIsNeverMade()
     QCOMPARE(g_prompts->shown, QStringList { Lang_Text(91200).arg(device) });
     QVERIFY(!QFile::exists(device));
 
+    // An ordinary file at the device's path is left as it is.
+    const QString ordinary = WriteFile(QStringLiteral("ordinary"), QByteArray("keep me"));
+    Cfg_SetParallelPort(ordinary);
+    QTest::mouseClick(page.SendButton(), Qt::LeftButton);
+    QCOMPARE(g_prompts->shown.size(), 2);
+    QFile kept(ordinary);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("keep me"));
+
     // A FIFO nobody reads fails at once instead of hanging the window.
     const QString fifo = g_folder->filePath(QStringLiteral("unread"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     Cfg_SetParallelPort(fifo);
     QTest::mouseClick(page.SendButton(), Qt::LeftButton);
-    QCOMPARE(g_prompts->shown.size(), 2);
+    QCOMPARE(g_prompts->shown.size(), 3);
 }
 
 void SendFileTest::unreadableFile()
