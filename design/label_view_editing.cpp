@@ -298,11 +298,15 @@ bool CLabelView::EditBarcodeAttrib(CComponentManager* manager)
         auto& working = static_cast<CCodebarManager&>(copy);
         if (barcode.GetSymbology() == symbology)
             return;
-        // A new symbology takes the module width the engine worked out.
+        // A new symbology takes the module width the engine worked out; an
+        // engine that worked none out leaves the dialog's width.
         barcode.PullAttrib();
-        working.Attrib()->BarWidth = barcode.Attrib()->UintWidth;
+        const float unit = barcode.Attrib()->UintWidth;
+        if (!(unit > 0.0f) || !std::isfinite(unit))
+            return;
+        working.Attrib()->BarWidth = unit;
         if (barcode.GetSymbology() == kQrCodeSymbology)
-            working.Attrib()->BarHeight = barcode.Attrib()->UintWidth;
+            working.Attrib()->BarHeight = unit;
         CopyCodebarManager(&barcode, &working);
         Model().UpdateContent(&barcode);
     });
