@@ -97,7 +97,9 @@ void CLabelView::mouseDoubleClickEvent(QMouseEvent* event)
 void CLabelView::MouseDown(QPoint client, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
     emit Activated(this);
-    setFocus(Qt::MouseFocusReason);
+    // The keys come to the view, unless the editor is typed in.
+    if (!m_textEditorShown)
+        setFocus(Qt::MouseFocusReason);
     const QPoint point = ClientToLabel(client);
     m_ptPress = point;
     m_dragged = false;
