@@ -348,6 +348,7 @@ void CLabelView::RightButtonUp(QPoint client)
         m_rightDragged = false;
         return;
     }
+    EndPendingShape();
     m_toolMode = kToolSelect;
     UpdateCursor();
     OpenContextMenu(client);
@@ -441,8 +442,7 @@ CComponentManager* CLabelView::PendingShape() const
 void CLabelView::EndPendingShape()
 {
     m_pendingShape = 0;
-    if (IsShapeTool(m_toolMode))
-        m_firstPointPlaced = false;
+    m_firstPointPlaced = false;
 }
 
 void CLabelView::UpdateCursor()

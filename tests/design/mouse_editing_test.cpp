@@ -9,6 +9,8 @@
 
 #include <QMenu>
 
+#include <functional>
+
 using namespace pellanor;
 using design_test::EditingTest;
 
@@ -285,6 +287,7 @@ TEST_F(MouseEditing, LineToolFollowsThePointerAndRecordsAtTheSecondClick)
     Click(At(10, 40));
     CComponentManager* line = view->PendingShape();
     ASSERT_NE(line, nullptr);
+    const ComponentId lineId = view->Model().IdOf(line);
     EXPECT_FALSE(view->Document().UndoList().CanUndo()) << "not undoable before the second click";
     QTest::mouseMove(view->viewport(), At(30, 50));
     const QRectF following = elemiq::QVZ_GetCrisisRectMm(line->Component());
@@ -304,11 +307,21 @@ TEST_F(MouseEditing, LineToolFollowsThePointerAndRecordsAtTheSecondClick)
     QTest::mouseMove(view->viewport(), At(60, 70));
     Click(At(60, 70));
     EXPECT_EQ(elemiq::QVZ_GetCrisisRectMm(line->Component()), kept) << "another line is never reshaped";
+    // An undo, a paste or another tool ends the waiting too.
+    for (const auto& end : std::vector<std::function<void()>> { [&] { view->Undo(); }, [&] { view->Paste(); },
+             [&] { view->SetBoxTool(); } }) {
+        view->SetLineTool();
+        Click(At(5, 70));
+        ASSERT_NE(view->PendingShape(), nullptr);
+        view->Copy();
+        end();
+        EXPECT_EQ(view->PendingShape(), nullptr);
+    }
     view->SetSelectTool();
     // The undo of the first line takes it away again.
     while (view->Document().UndoList().CanUndo())
         view->Undo();
-    EXPECT_EQ(view->Model().IdOf(line), 0u);
+    EXPECT_EQ(view->Model().FindComponent(lineId), nullptr);
 }
 
 TEST_F(MouseEditing, NewTextSizes)
