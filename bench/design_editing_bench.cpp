@@ -51,8 +51,8 @@ std::unique_ptr<CLabelView> MakeView()
 
 void Send(CLabelView& view, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
 {
-    QMouseEvent event(type, at, view.viewport()->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-        buttons, Qt::NoModifier);
+    QMouseEvent event(type, at, view.viewport()->mapToGlobal(at),
+        type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(view.viewport(), &event);
 }
 

@@ -18,8 +18,10 @@ bool BoxLike(int kind)
 
 // The arrows per band A to D.
 using BandArrows = Qt::CursorShape[4];
-constexpr BandArrows kVerticalFirst = { Qt::SizeVerCursor, Qt::SizeFDiagCursor, Qt::SizeHorCursor, Qt::SizeBDiagCursor };
-constexpr BandArrows kHorizontalFirst = { Qt::SizeHorCursor, Qt::SizeBDiagCursor, Qt::SizeVerCursor, Qt::SizeFDiagCursor };
+constexpr BandArrows kVerticalFirst
+    = { Qt::SizeVerCursor, Qt::SizeFDiagCursor, Qt::SizeHorCursor, Qt::SizeBDiagCursor };
+constexpr BandArrows kHorizontalFirst
+    = { Qt::SizeHorCursor, Qt::SizeBDiagCursor, Qt::SizeVerCursor, Qt::SizeFDiagCursor };
 constexpr BandArrows kRisingFirst = { Qt::SizeBDiagCursor, Qt::SizeVerCursor, Qt::SizeFDiagCursor, Qt::SizeHorCursor };
 constexpr BandArrows kFallingFirst = { Qt::SizeFDiagCursor, Qt::SizeHorCursor, Qt::SizeBDiagCursor, Qt::SizeVerCursor };
 

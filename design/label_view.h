@@ -46,16 +46,16 @@ inline constexpr int kToolEllipse = 4;
 inline constexpr int kToolPicture = 5;
 inline constexpr int kToolBarcode = 6;
 inline constexpr int kToolRfid = 7;
-inline constexpr int kToolOverHandle = 11;      // pointer over a frame handle of the first selected
-inline constexpr int kToolStretching = 12;      // stretching with a frame handle
-inline constexpr int kToolOverRotation = 13;    // pointer over the rotation handle
-inline constexpr int kToolMoving = 20;          // moving the selection
-inline constexpr int kToolEditPending = 21;     // pressed on the selected text: in-place editing pending
-inline constexpr int kToolRotating = 22;        // turning with the rotation handle
+inline constexpr int kToolOverHandle = 11; // pointer over a frame handle of the first selected
+inline constexpr int kToolStretching = 12; // stretching with a frame handle
+inline constexpr int kToolOverRotation = 13; // pointer over the rotation handle
+inline constexpr int kToolMoving = 20; // moving the selection
+inline constexpr int kToolEditPending = 21; // pressed on the selected text: in-place editing pending
+inline constexpr int kToolRotating = 22; // turning with the rotation handle
 inline constexpr int kToolRubberBand = 23;
 inline constexpr int kToolZoomRect = 24;
-inline constexpr int kToolPressed = 100;        // pressed on a component
-inline constexpr int kToolHandlePressed = 101;  // pressed on a frame handle
+inline constexpr int kToolPressed = 100; // pressed on a component
+inline constexpr int kToolHandlePressed = 101; // pressed on a frame handle
 inline constexpr int kToolRotationPressed = 102; // pressed on the rotation handle
 
 // The process-wide size of new texts: 0 until the first text or size

@@ -20,11 +20,11 @@ void CLabelView::AlignSelection(int edge)
             CComponentManager* m = selection[i];
             const QRectF r = elemiq::QVZ_GetCrisisRectMm(m->Component());
             const float dx = static_cast<float>(edge == 0 ? reference.left() - r.left()
-                    : edge == 1                         ? reference.right() - r.right()
-                                                        : 0.0);
+                    : edge == 1                           ? reference.right() - r.right()
+                                                          : 0.0);
             const float dy = static_cast<float>(edge == 2 ? reference.top() - r.top()
-                    : edge == 3                         ? reference.bottom() - r.bottom()
-                                                        : 0.0);
+                    : edge == 3                           ? reference.bottom() - r.bottom()
+                                                          : 0.0);
             elemiq::QVZ_Moving(m->Component(), dx, dy);
             m->MoveFinish();
             Model().ComponentEdited(m);
@@ -82,8 +82,8 @@ void CLabelView::SpaceSelectionEvenly(int axis)
     for (std::size_t i = 0; i < rects.size(); ++i) {
         if (i == first || i == last)
             continue;
-        const auto at = std::find_if(
-            inner.begin(), inner.end(), [&](std::size_t j) { return low(rects[j]) >= low(rects[i]); });
+        const auto at
+            = std::find_if(inner.begin(), inner.end(), [&](std::size_t j) { return low(rects[j]) >= low(rects[i]); });
         inner.insert(at, i);
         innerSize += high(rects[i]) - low(rects[i]);
     }

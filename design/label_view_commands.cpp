@@ -382,8 +382,8 @@ void CLabelView::SaveLabel(int saveAs)
     QString chosen;
     if (saveAs || Model().FilePath().isEmpty()) {
         const QString extension = SingleLabelExtension(m_printTemplate);
-        chosen = Prompts().ChooseSaveFile(QString::fromUtf16(kReplaceCaption), Model().FilePath(),
-            QStringLiteral("(*%1)").arg(extension));
+        chosen = Prompts().ChooseSaveFile(
+            QString::fromUtf16(kReplaceCaption), Model().FilePath(), QStringLiteral("(*%1)").arg(extension));
     }
     SaveSingleLabel(Model(), saveAs != 0, chosen, m_printTemplate);
 }

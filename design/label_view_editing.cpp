@@ -326,7 +326,8 @@ bool CLabelView::EditPictureAttrib(CComponentManager* manager)
 {
     if (!manager || manager->Kind() != KIND_PICTURE)
         return false;
-    return RunAttribDialog(manager, [this](CComponentManager& component, CComponentManager&) { Model().UpdateContent(&component); });
+    return RunAttribDialog(
+        manager, [this](CComponentManager& component, CComponentManager&) { Model().UpdateContent(&component); });
 }
 
 bool CLabelView::EditLineAttrib(CComponentManager* manager)

@@ -277,8 +277,8 @@ void CLabelView::MouseMove(QPoint client, Qt::KeyboardModifiers modifiers)
 void CLabelView::HoverHandles(QPoint point)
 {
     const ComponentManagerList& selection = Model().Selection();
-    const bool hovering = m_toolMode == kToolSelect || m_toolMode == kToolPressed
-        || m_toolMode == kToolOverHandle || m_toolMode == kToolOverRotation;
+    const bool hovering = m_toolMode == kToolSelect || m_toolMode == kToolPressed || m_toolMode == kToolOverHandle
+        || m_toolMode == kToolOverRotation;
     if (!hovering || selection.empty()) {
         if (m_toolMode == kToolOverHandle || m_toolMode == kToolOverRotation)
             m_toolMode = kToolSelect;

@@ -60,7 +60,8 @@ CComponentManager* MakeOfKind(CLabelView& view, ComponentKind kind)
     return m;
 }
 
-const ComponentKind kAllKinds[] = { KIND_TEXT, KIND_CODEBAR, KIND_LINE, KIND_BOX, KIND_ELLIPSE, KIND_PICTURE, KIND_RFID };
+const ComponentKind kAllKinds[]
+    = { KIND_TEXT, KIND_CODEBAR, KIND_LINE, KIND_BOX, KIND_ELLIPSE, KIND_PICTURE, KIND_RFID };
 
 TEST_F(AttribEditing, CancelRecordsNothingAndOkIsOneUndoStep)
 {

@@ -79,8 +79,8 @@ TEST_F(EditingCommands, PasteOfNothingOrDamagedDataDoesNothing)
     // Damaged data of our type: nothing, and not the view's own copies either.
     view->Model().SetSelection({ view->Model().Component(0) });
     view->Copy();
-    for (const QByteArray& garbage : { QByteArray("garbage"), QByteArray(5000, '\xff'),
-             EncodeComponents({}, 8).left(40) }) {
+    for (const QByteArray& garbage :
+        { QByteArray("garbage"), QByteArray(5000, '\xff'), EncodeComponents({}, 8).left(40) }) {
         auto* data = new QMimeData;
         data->setData(QString::fromLatin1(kComponentsMimeType), garbage);
         QApplication::clipboard()->setMimeData(data);

@@ -93,8 +93,8 @@ void EditingTest::Drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers, 
     QTest::mousePress(view->viewport(), Qt::LeftButton, modifiers, from);
     for (int i = 1; i <= steps; ++i) {
         const QPoint at = from + (to - from) * i / steps;
-        QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-            modifiers);
+        QMouseEvent move(
+            QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, modifiers);
         QCoreApplication::sendEvent(view->viewport(), &move);
     }
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, modifiers, to);
@@ -104,8 +104,8 @@ void EditingTest::DoubleClick(QPoint client)
 {
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, client);
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, client);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, client, view->viewport()->mapToGlobal(client), Qt::LeftButton,
-        Qt::LeftButton, {});
+    QMouseEvent dbl(
+        QEvent::MouseButtonDblClick, client, view->viewport()->mapToGlobal(client), Qt::LeftButton, Qt::LeftButton, {});
     QCoreApplication::sendEvent(view->viewport(), &dbl);
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, client);
 }

@@ -59,7 +59,8 @@ protected:
     // The client point of a label point in millimetres.
     QPoint At(float xMm, float yMm) const;
     // A box (or ellipse) of the given size, not selected.
-    pellanor::CComponentManager* Box(float x, float y, float w, float h, pellanor::ComponentKind kind = pellanor::KIND_BOX);
+    pellanor::CComponentManager* Box(
+        float x, float y, float w, float h, pellanor::ComponentKind kind = pellanor::KIND_BOX);
     // A line from (x1, y1) to (x2, y2), not selected.
     pellanor::CComponentManager* Line(float x1, float y1, float x2, float y2);
     // A text with a typed content, not selected.

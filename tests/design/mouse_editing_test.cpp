@@ -207,9 +207,18 @@ TEST(HandleCursors, ChosenByKindHandleAndAngle)
         Qt::CursorShape h15, h37, h6, h4;
     };
     const Row rows[] = {
-        { 0, V, H, B, F }, { 29, V, H, B, F }, { 30, F, B, V, H }, { 45, F, B, V, H }, { 90, H, V, F, B },
-        { 150, V, H, B, F }, { 209, V, H, B, F }, { 210, F, B, V, H }, { 330, B, F, H, V }, { 331, V, H, B, F },
-        { 440, H, V, F, B }, { -30, B, F, H, V },
+        { 0, V, H, B, F },
+        { 29, V, H, B, F },
+        { 30, F, B, V, H },
+        { 45, F, B, V, H },
+        { 90, H, V, F, B },
+        { 150, V, H, B, F },
+        { 209, V, H, B, F },
+        { 210, F, B, V, H },
+        { 330, B, F, H, V },
+        { 331, V, H, B, F },
+        { 440, H, V, F, B },
+        { -30, B, F, H, V },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.angle);
@@ -308,8 +317,8 @@ TEST_F(MouseEditing, LineToolFollowsThePointerAndRecordsAtTheSecondClick)
     Click(At(60, 70));
     EXPECT_EQ(elemiq::QVZ_GetCrisisRectMm(line->Component()), kept) << "another line is never reshaped";
     // An undo, a paste or another tool ends the waiting too.
-    for (const auto& end : std::vector<std::function<void()>> { [&] { view->Undo(); }, [&] { view->Paste(); },
-             [&] { view->SetBoxTool(); } }) {
+    for (const auto& end : std::vector<std::function<void()>> {
+             [&] { view->Undo(); }, [&] { view->Paste(); }, [&] { view->SetBoxTool(); } }) {
         view->SetLineTool();
         Click(At(5, 70));
         ASSERT_NE(view->PendingShape(), nullptr);

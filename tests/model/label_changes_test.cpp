@@ -74,12 +74,16 @@ const std::vector<Case>& Cases()
             },
             [](Sample& x) { x.label.ClearSelection(); }, kSelection, { kS, kB } },
         { "clear an empty selection", {}, [](Sample& x) { x.label.ClearSelection(); }, kNone, {} },
-        { "set a selection", {}, [](Sample& x) { x.label.SetSelection({ x.b, x.s }); }, kSelection, { kS, kB } },
+        { "set a selection", {},
+            [](Sample& x) {
+                x.label.SetSelection({ x.b, x.s });
+            },
+            kSelection, { kS, kB } },
         { "set a selection in place of another", [](Sample& x) { x.label.Select(x.t); },
             [](Sample& x) { x.label.SetSelection({ x.s }); }, kSelection, { kS, kT } },
         { "set an empty selection when none is", {}, [](Sample& x) { x.label.SetSelection({}); }, kNone, {} },
-        { "move a component in the drawing order", {}, [](Sample& x) { x.label.MoveComponent(x.b, 0); },
-            kComponents, { kB } },
+        { "move a component in the drawing order", {}, [](Sample& x) { x.label.MoveComponent(x.b, 0); }, kComponents,
+            { kB } },
         { "move a component of no label", {},
             [](Sample& x) {
                 auto stray = CreateBoxComponent(0, 0, 4, 4, 8);
