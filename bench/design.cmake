@@ -6,6 +6,6 @@ endif()
 
 # Editing on the label view: drag steps and their release, pasting.
 if(TARGET pellanor_design)
-  pellanor_benchmark(design_editing_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/design_editing_bench.cpp
+  pellanor_benchmark(design_editing_bench WIDGETS SOURCES ${CMAKE_CURRENT_LIST_DIR}/design_editing_bench.cpp
     LIBS pellanor_design Qt6::Widgets)
 endif()

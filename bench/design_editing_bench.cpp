@@ -4,8 +4,7 @@
 // (goal: 50 ms), and a paste of 100 components (goal: 50 ms).
 #include "design/label_view.h"
 
-#include <QApplication>
-#include <QClipboard>
+#include <QCoreApplication>
 #include <QMouseEvent>
 
 #include <benchmark/benchmark.h>
@@ -112,14 +111,3 @@ void BM_Paste100(benchmark::State& state)
 BENCHMARK(BM_Paste100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
