@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pellanor {
 
@@ -19,6 +20,8 @@ CInputTextBox::CInputTextBox(QWidget* parent) : QLineEdit(parent)
 {
     setObjectName(QStringLiteral("idc_1010"));
     setFrame(false);
+    // Never cut a long content: the data source keeps what fits it.
+    setMaxLength(std::numeric_limits<int>::max());
     // The system's window colours.
     QPalette colours = palette();
     colours.setColor(QPalette::Base, palette().color(QPalette::Window).lighter(110));

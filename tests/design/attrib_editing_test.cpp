@@ -295,6 +295,34 @@ TEST_F(InPlaceEditor, OpensAfterTheWaitButNeverOnADoubleClick)
     EXPECT_FALSE(EditorOpensWithin(150));
 }
 
+TEST_F(InPlaceEditor, TheWaitChecksAgainWhenItEnds)
+{
+    // The text goes away during the wait: nothing opens.
+    SecondClick();
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(view->Model().ComponentCount(), 0);
+    EXPECT_FALSE(EditorOpensWithin(120));
+    // Another one is selected during the wait: nothing opens either.
+    text = Text(10, 10, QStringLiteral("abc"));
+    CComponentManager* other = Text(10, 40, QStringLiteral("other"));
+    SecondClick();
+    view->Model().SetSelection({ other });
+    EXPECT_FALSE(EditorOpensWithin(120));
+}
+
+TEST_F(InPlaceEditor, TakesAContentOfAnyLength)
+{
+    const QString longContent(1500, QLatin1Char('x'));
+    SetSources(text, { ScreenSource(longContent) });
+    view->Model().UpdateContent(text);
+    SecondClick();
+    ASSERT_TRUE(EditorOpensWithin(200));
+    EXPECT_EQ(view->TextEditor()->text(), longContent);
+    QTest::keyClick(view->TextEditor(), Qt::Key_End);
+    QTest::keyClick(view->TextEditor(), Qt::Key_Y);
+    EXPECT_EQ(model_test::Content(text), longContent + QLatin1Char('y'));
+}
+
 TEST_F(InPlaceEditor, OnlyForOneTypedLine)
 {
     const std::vector<std::pair<const char*, DataSourceList>> cases = {
