@@ -4,7 +4,15 @@
 // the label out in its client area at a zoom, and paints on a worker thread:
 // every change asks for a frame, the worker draws a snapshot taken here, and
 // paintEvent shows the newest finished frame. It tells its host by signals
-// (ruler scale and origin); calls to the application go to DesignServices.
+// (ruler scale and origin, activation, the pointer for the ruler markers, a
+// page-setup request); calls to the application go to DesignServices, the
+// attribute dialogs come through the dialog hook.
+//
+// Editing (label_view_mouse.cpp, label_view_editing.cpp,
+// label_view_commands.cpp, label_view_arrange.cpp): the tool and the phase of
+// a mouse gesture are one state, m_toolMode; every user operation is one
+// undo step of the document's undo list, or, for the commands that record
+// none, keeps the records current and marks the label modified.
 //
 // Coordinates: logical pixels with the label's top-left corner at (0, 0),
 // one unit per screen pixel; client = logical + (origin - scroll position).
