@@ -150,7 +150,12 @@ CComponentManager* CLabelView::AddRfid(float x, float y)
     const CLabelUndo::Operation operation(Document().UndoList());
     const CLabelModel::ChangeBatch batch(Model());
     ClearSelection();
-    return FinishAdd(Model().AddRfid(x, y, Scale()), true);
+    // A new RFID component shows the same sample as a new barcode.
+    const QString content = QStringLiteral("12345678");
+    CComponentManager* rfid = Model().AppendComponent(
+        CreateRfidComponent(x, y, m_pixelsPerMmX, m_pixelsPerMmY, static_cast<float>(Model().DotsPerMm()), &content));
+    Model().Select(rfid);
+    return FinishAdd(rfid, true);
 }
 
 CComponentManager* CLabelView::AddLine(float x, float y)

@@ -281,6 +281,9 @@ TEST_F(MouseEditing, SingleClickToolsPlaceNamedSelectedUndoableComponents)
         if (!test.name.isEmpty()) {
             EXPECT_EQ(elemiq::QVZ_GetComponentName(added->Component()), test.name);
         }
+        if (test.kind == KIND_CODEBAR || test.kind == KIND_RFID) {
+            EXPECT_EQ(elemiq::QVZ_GetContent(added->Component()).value_or(QString()), QStringLiteral("12345678"));
+        }
         EXPECT_EQ(view->Model().Selection(), ComponentManagerList { added });
         EXPECT_EQ(view->ToolMode(), kToolSelect);
         // RFID components are never snapshotted, so they stay.
