@@ -3,3 +3,9 @@ if(TARGET pellanor_design)
   pellanor_benchmark(design_view_bench WIDGETS SOURCES ${CMAKE_CURRENT_LIST_DIR}/design_view_bench.cpp
     LIBS pellanor_design Qt6::Widgets)
 endif()
+
+# Editing on the label view: drag steps and their release, pasting.
+if(TARGET pellanor_design)
+  pellanor_benchmark(design_editing_bench WIDGETS SOURCES ${CMAKE_CURRENT_LIST_DIR}/design_editing_bench.cpp
+    LIBS pellanor_design Qt6::Widgets)
+endif()

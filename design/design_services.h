@@ -28,6 +28,18 @@ public:
     virtual QString CurrentFontSizeText() const { return {}; }
     // The TrueType faces the property dialogs offer.
     virtual QStringList GetFontNames() const { return {}; }
+    // The printer's bitmap font shown under name in the font-name box: true
+    // with its engine name and its height in dots.
+    virtual bool FindPrinterFont(const QString& name, QString* engineName, int* heightDots) const
+    {
+        (void)name, (void)engineName, (void)heightDots;
+        return false;
+    }
+    // Refills the font-size box for a font (bitmapFont 1: a printer font).
+    virtual void ShowSizesForFont(int bitmapFont, const QString& name, int dpi)
+    {
+        (void)bitmapFont, (void)name, (void)dpi;
+    }
 
     virtual void SetSelectionCount(int count) { (void)count; }
     virtual void SetUndoEnabled(int enabled) { (void)enabled; }

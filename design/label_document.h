@@ -3,6 +3,7 @@
 // into signals, so that the views, rulers and boxes that show the label
 // listen instead of asking.
 #include "model/label_model.h"
+#include "model/label_undo.h"
 
 #include <QObject>
 
@@ -18,6 +19,8 @@ public:
 
     CLabelModel& Model() { return *m_model; }
     const CLabelModel& Model() const { return *m_model; }
+    // The label's undo list (a new one comes with every model taken over).
+    CLabelUndo& UndoList() { return *m_undo; }
 
     // Takes over a model (a reader's result); returns the one it held. Tells
     // Replaced and then Changed with every kind of change.
@@ -26,6 +29,7 @@ public:
 signals:
     void Changed(const pellanor::LabelChanges& changes);
     void ModifiedChanged(bool modified);
+    void UndoStateChanged(bool canUndo, bool canRedo);
     // The model was swapped for another one.
     void Replaced();
 
@@ -33,6 +37,7 @@ private:
     void LabelModelChanged(const LabelChanges& changes) override;
 
     std::unique_ptr<CLabelModel> m_model;
+    std::unique_ptr<CLabelUndo> m_undo;
 };
 
 } // namespace pellanor

@@ -1,6 +1,7 @@
 #include "design/label_view.h"
 
 #include "design/design_services.h"
+#include "design/inplace_text_editor.h"
 #include "design/paint_worker.h"
 #include "model/component_factory.h"
 
@@ -57,6 +58,18 @@ CLabelView::CLabelView(QWidget* parent) : QAbstractScrollArea(parent), m_documen
     SetScrollPosition(kHomeScroll);
     connect(m_document.get(), &LabelDocument::Changed, this, &CLabelView::OnLabelChanged);
     InitPrintSettings();
+    // Editing: the pointer is followed without a button (handles, the
+    // second point of a shape), the keys come here, and the right button
+    // opens our own menu only.
+    viewport()->setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    m_inputTextBox = new CInputTextBox(viewport());
+    connect(m_inputTextBox.data(), &QLineEdit::textEdited, this, &CLabelView::OnTextEditorChange);
+    connect(m_inputTextBox.data(), &CInputTextBox::EnterPressed, this, &CLabelView::HideTextEditor);
+    m_editorTimer.setSingleShot(true);
+    m_editorTimer.setInterval(200);
+    connect(&m_editorTimer, &QTimer::timeout, this, &CLabelView::OnEditorTimer);
 }
 
 CLabelView::~CLabelView()
@@ -76,13 +89,18 @@ std::unique_ptr<CLabelModel> CLabelView::TakeModel(std::unique_ptr<CLabelModel> 
     // A frame being drawn shows the old label: it is dropped when it comes.
     ++m_generation;
     m_layers.clear();
+    HideTextEditor();
+    EndPendingShape();
+    m_toolMode = kToolSelect;
     return m_document->TakeModel(std::move(model));
 }
 
 void CLabelView::ResetContents()
 {
+    HideTextEditor();
+    EndPendingShape();
     FreeBackgroundLayers();
-    Model().ClearLabel();
+    Document().UndoList().ResetContents();
     RequestRender();
 }
 
@@ -200,6 +218,11 @@ void CLabelView::RebuildBackgroundLayers()
 
 void CLabelView::OnLabelChanged(const LabelChanges& changes)
 {
+    // A pending shape or an edited text that left the label ends its state.
+    if (m_pendingShape && !PendingShape())
+        EndPendingShape();
+    if (m_textEditorShown && !Model().FindComponent(m_editorTarget))
+        HideTextEditor();
     if (changes.Has(LABEL_CHANGED_PAGE) || changes.Has(LABEL_CHANGED_PICTURES))
         RebuildBackgroundLayers();
     if (changes.Has(LABEL_CHANGED_PAGE))

@@ -4,18 +4,33 @@
 // the label out in its client area at a zoom, and paints on a worker thread:
 // every change asks for a frame, the worker draws a snapshot taken here, and
 // paintEvent shows the newest finished frame. It tells its host by signals
-// (ruler scale and origin); calls to the application go to DesignServices.
+// (ruler scale and origin, activation, the pointer for the ruler markers, a
+// page-setup request); calls to the application go to DesignServices, the
+// attribute dialogs come through the dialog hook.
+//
+// Editing (label_view_mouse.cpp, label_view_editing.cpp,
+// label_view_commands.cpp, label_view_arrange.cpp): the tool and the phase of
+// a mouse gesture are one state, m_toolMode; every user operation is one
+// undo step of the document's undo list, or, for the commands that record
+// none, keeps the records current and marks the label modified.
 //
 // Coordinates: logical pixels with the label's top-left corner at (0, 0),
 // one unit per screen pixel; client = logical + (origin - scroll position).
+#include "design/inplace_text_editor.h"
 #include "design/label_document.h"
 #include "design/label_layout.h"
 #include "design/label_render.h"
+#include "model/attrib_edit.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QMenu>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,10 +45,30 @@ struct BackgroundLayer {
     std::unique_ptr<CComponentManager> picture;
 };
 
-// Mouse and tool states the painting looks at (the rest are the editing's).
+// The view's tool and the phase of a mouse gesture (m_nToolMode).
 inline constexpr int kToolSelect = 0;
+inline constexpr int kToolText = 1;
+inline constexpr int kToolBox = 2;
+inline constexpr int kToolLine = 3;
+inline constexpr int kToolEllipse = 4;
+inline constexpr int kToolPicture = 5;
+inline constexpr int kToolBarcode = 6;
+inline constexpr int kToolRfid = 7;
+inline constexpr int kToolOverHandle = 11; // pointer over a frame handle of the first selected
+inline constexpr int kToolStretching = 12; // stretching with a frame handle
+inline constexpr int kToolOverRotation = 13; // pointer over the rotation handle
+inline constexpr int kToolMoving = 20; // moving the selection
+inline constexpr int kToolEditPending = 21; // pressed on the selected text: in-place editing pending
+inline constexpr int kToolRotating = 22; // turning with the rotation handle
 inline constexpr int kToolRubberBand = 23;
 inline constexpr int kToolZoomRect = 24;
+inline constexpr int kToolPressed = 100; // pressed on a component
+inline constexpr int kToolHandlePressed = 101; // pressed on a frame handle
+inline constexpr int kToolRotationPressed = 102; // pressed on the rotation handle
+
+// The process-wide size of new texts: 0 until the first text or size
+// command sets it.
+extern float g_DefaultFontSize;
 
 class CLabelView : public QAbstractScrollArea {
     Q_OBJECT
@@ -127,17 +162,171 @@ public:
     // variable-order mode.
     RenderSnapshot TakeSnapshot();
 
+    // Mouse editing (client points as the viewport gives them).
+    void MouseDown(QPoint client, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void MouseMove(QPoint client, Qt::KeyboardModifiers modifiers);
+    void MouseUp(QPoint client, Qt::KeyboardModifiers modifiers);
+    void RightButtonUp(QPoint client);
+    void DoubleClick(QPoint client);
+    // Adds the components inside the band to the selection; how many.
+    int SelectInRect();
+    void ClearSelection();
+    void ShowSelectedFont();
+    float MouseMmX() const { return m_mouseMmX; }
+    float MouseMmY() const { return m_mouseMmY; }
+    int FocusHandle() const { return m_focusHandle; }
+    QRect Band() const { return m_band; }
+    // The line, box or ellipse waiting for its second point (null when none).
+    CComponentManager* PendingShape() const;
+    // The cursor the view shows now.
+    Qt::CursorShape CursorShapeNow() const;
+    // The right-button menu while it is open.
+    QMenu* ContextMenu() const { return m_contextMenu; }
+    bool ComponentOrderMode() const { return m_componentOrder; }
+    bool VariableOrderMode() const { return m_variableOrder; }
+
+    // New components at (x, y) mm: one undo step each; a line, box or
+    // ellipse is recorded at the tool's second click.
+    CComponentManager* AddText(float x, float y);
+    CComponentManager* AddBarcode(float x, float y);
+    CComponentManager* AddPicture(float x, float y);
+    CComponentManager* AddRfid(float x, float y);
+    CComponentManager* AddLine(float x, float y);
+    CComponentManager* AddBox(float x, float y);
+    CComponentManager* AddEllipse(float x, float y);
+    // Gives a text, barcode or picture the first free name of its kind.
+    void MakeUniqueName(CComponentManager* manager);
+
+    // The attribute dialog of a component over a working copy (through the
+    // dialog hook): on OK the copy goes back as one undo step; true for OK.
+    bool EditTextAttrib(CComponentManager* manager);
+    bool EditBarcodeAttrib(CComponentManager* manager);
+    bool EditRfidAttrib(CComponentManager* manager);
+    bool EditPictureAttrib(CComponentManager* manager);
+    bool EditLineAttrib(CComponentManager* manager);
+    bool EditBoxAttrib(CComponentManager* manager);
+    bool EditEllipseAttrib(CComponentManager* manager);
+    // The dialog of the first selected component.
+    void EditSelectedAttrib();
+    // The two texts the data-source page keeps between dialogs.
+    QStringList& ViewBuffer() { return m_viewBuffer; }
+
+    // The in-place text editor.
+    void ShowTextEditor();
+    void HideTextEditor();
+    bool TextEditorShown() const { return m_textEditorShown; }
+    CInputTextBox* TextEditor() const { return m_inputTextBox; }
+    // How long a release waits for a double click before the editor opens.
+    void SetDoubleClickWait(int milliseconds);
+
+    // Editing commands.
+    void SelectAll();
+    void DeleteSelection();
+    void DeleteComponent(CComponentManager* manager);
+    void CopySelection();
+    void PasteClipboard();
+    int ClipboardCount() const { return static_cast<int>(m_clipboard.size()); }
+    void AlignSelection(int edge);
+    void CenterSelection(int axis);
+    void SpaceSelectionEvenly(int axis);
+    void RotateSelection(int stepDegrees);
+    void NudgeHorizontal(int dir);
+    void NudgeVertical(int dir);
+    void ApplyFontName();
+    void ApplyFontSize();
+    void BeginComponentOrder();
+    void BeginPrintVariableOrder();
+    // Saves this label alone (a new label asks for a file first).
+    void SaveLabel(int saveAs);
+
+public slots:
+    void SetSelectTool();
+    void SetTextTool();
+    void SetBarcodeTool();
+    void SetBoxTool();
+    void SetLineTool();
+    void SetEllipseTool();
+    void SetPictureTool();
+    void SetRfidTool();
+    void SetBold(bool on);
+    void SetUnderline(bool on);
+    void SetItalic(bool on);
+    void Cut();
+    void Copy();
+    void Paste();
+    void Undo();
+    void Redo();
+    void AlignLeft();
+    void AlignRight();
+    void AlignTop();
+    void AlignBottom();
+    void CenterVertically();
+    void CenterHorizontally();
+    void SpaceVertically();
+    void SpaceHorizontally();
+    // The view's own commands (context menu, rotation, font boxes).
+    void OnCut();
+    void OnCopy();
+    void OnPaste();
+    void OnAttribute();
+    void OnDelete();
+    void BringToFront();
+    void SendToBack();
+    void OnRotate90();
+    void OnRotate180();
+    void OnRotateLeft1();
+    void OnRotateRight1();
+    void OnFontNameCombo();
+    void OnFontSizeCombo();
+    void OnTextEditorChange(const QString& text);
+
 signals:
     void RulerScaleChanged(float pixelsPerMmX, float pixelsPerMmY);
     void RulerOriginChanged(int x, int y);
     void FrameShown();
+    // A press in the view, before anything else happens.
+    void Activated(pellanor::CLabelView* view);
+    // The pointer in client pixels, for the rulers' markers.
+    void MouseMarkerMoved(QPoint client);
+    // A double click on empty canvas asks for page setup.
+    void PageSetupRequested(int multiLabel);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Mouse editing.
+    void ClickRules(CComponentManager* hit, bool modifier);
+    CComponentManager* HitTopMost(QPoint point) const;
+    void ClickInOrderMode(QPoint point);
+    void HoverHandles(QPoint point);
+    void FinishDrag();
+    void UpdateCursor();
+    void OpenContextMenu(QPoint client);
+    void EndPendingShape();
+    // Creation.
+    CComponentManager* FinishAdd(CComponentManager* added, bool recorded);
+    void ApplyNewTextFont(CComponentManager* text);
+    // Attribute editing.
+    AttribEditContext MakeEditContext(CComponentManager* workingCopy);
+    // afterCopyBack gets the component and the working copy.
+    bool RunAttribDialog(
+        CComponentManager* manager, const std::function<void(CComponentManager&, CComponentManager&)>& afterCopyBack);
+    void ReapplyText(CComponentManager* manager, const int* style);
+    void TextAfterSteps(CComponentManager* manager);
+    // Commands.
+    void MarkEdited(CComponentManager* manager);
+    bool EditorQualifies() const;
+    void OnEditorTimer();
+    void MoveEditorTo(CComponentManager* text);
+
     Q_INVOKABLE void OnFrameDone();
     void OnLabelChanged(const LabelChanges& changes);
     void StartRender();
@@ -160,6 +349,30 @@ private:
     QRect m_band;
     int m_toolMode = kToolSelect;
     bool m_firstPointPlaced = false;
+    // Mouse gesture state.
+    bool m_buttonDown = false;
+    bool m_dragged = false;
+    bool m_doubleClicked = false; // the release that ends a double click
+    bool m_pressModifier = false; // Ctrl or Shift held at the press
+    bool m_rightDragged = false;
+    QPoint m_rightPress;
+    QPointer<QMenu> m_contextMenu;
+    QPoint m_ptPress;
+    int m_focusHandle = -1;
+    int m_focusAngle = 0;
+    int m_focusKind = 0;
+    float m_mouseMmX = 0.0f;
+    float m_mouseMmY = 0.0f;
+    ComponentId m_pendingShape = 0; // the line, box or ellipse between its clicks
+    int m_nextVariableNumber = 0;
+    std::vector<std::unique_ptr<CComponentManager>> m_clipboard;
+    QStringList m_viewBuffer { QString(), QString() };
+    // The in-place editor.
+    QPointer<CInputTextBox> m_inputTextBox;
+    bool m_textEditorShown = false;
+    QTimer m_editorTimer;
+    ComponentId m_editorTarget = 0;
+    bool m_editorRecorded = false; // the session's undo record is pushed
     bool m_showGrid = false;
     bool m_componentOrder = false;
     bool m_variableOrder = false;

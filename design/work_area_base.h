@@ -57,6 +57,7 @@ public:
     virtual void SetBoxTool() = 0;
     virtual void SetEllipseTool() = 0;
     virtual void SetPictureTool() = 0;
+    virtual void SetRfidTool() { }
     virtual void SetBold(bool on) = 0;
     virtual void SetUnderline(bool on) = 0;
     virtual void SetItalic(bool on) = 0;

@@ -6,6 +6,8 @@
 #include "common/records/db_connection_record.h"
 #include "model/component_manager.h"
 
+#include <QStringList>
+
 #include <vector>
 
 class QWidget;
@@ -23,6 +25,9 @@ struct AttribEditContext {
     ComponentManagerList referable;
     // The label's printer resolution in dots per inch.
     int dpi = 203;
+    // The view's two texts that the data-source page keeps between dialogs
+    // (the caller's; may be null).
+    QStringList* viewBuffer = nullptr;
     // The dialog's parent window; may be null.
     QWidget* parent = nullptr;
 };

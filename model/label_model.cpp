@@ -219,6 +219,40 @@ void CLabelModel::ClearSelection()
     m_selection.clear();
 }
 
+void CLabelModel::SetSelection(const ComponentManagerList& list)
+{
+    const ChangeBatch batch(*this);
+    ComponentManagerList next;
+    for (CComponentManager* m : list)
+        if (IdOf(m) && std::find(next.begin(), next.end(), m) == next.end())
+            next.push_back(m);
+    for (CComponentManager* m : m_selection)
+        if (std::find(next.begin(), next.end(), m) == next.end()) {
+            SetComponentSelected(m, 0);
+            Note(LABEL_CHANGED_SELECTION, m);
+        }
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        SetComponentSelected(next[i], static_cast<int>(i + 1));
+        Note(LABEL_CHANGED_SELECTION, next[i]);
+    }
+    m_selection = std::move(next);
+}
+
+void CLabelModel::MoveComponent(CComponentManager* m, int index)
+{
+    const int from = IndexOf(IdOf(m));
+    if (from < 0)
+        return;
+    auto manager = std::move(m_components[std::size_t(from)]);
+    const ComponentId id = m_ids[std::size_t(from)];
+    m_components.erase(m_components.begin() + from);
+    m_ids.erase(m_ids.begin() + from);
+    const std::size_t at = std::min(std::size_t(std::max(index, 0)), m_components.size());
+    m_components.insert(m_components.begin() + std::ptrdiff_t(at), std::move(manager));
+    m_ids.insert(m_ids.begin() + std::ptrdiff_t(at), id);
+    Note(LABEL_CHANGED_COMPONENTS, m);
+}
+
 CComponentManager* CLabelModel::AddSelected(std::unique_ptr<CComponentManager> manager)
 {
     const ChangeBatch batch(*this);

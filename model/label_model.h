@@ -137,6 +137,12 @@ public:
     const ComponentManagerList& Selection() const { return m_selection; }
     void Select(CComponentManager* manager);
     void ClearSelection();
+    // Makes list (components of the label, each once) the selection,
+    // numbered 1, 2, ... in its order; every other component gets 0.
+    void SetSelection(const ComponentManagerList& list);
+    // Moves a component of the label to index in the drawing order (the top
+    // when past the end).
+    void MoveComponent(CComponentManager* m, int index);
 
     // New components at (x, y) mm, drawn at the view scale and encoded for
     // the label's dots per mm; each is selected and appended to the

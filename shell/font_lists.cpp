@@ -102,6 +102,16 @@ const BitmapFontInfo* CSkelvaneApp::FindBitmapFont(const QString& name) const
     return found == m_bitmapFonts.end() ? nullptr : &*found;
 }
 
+bool CSkelvaneApp::FindPrinterFont(const QString& name, QString* engineName, int* heightDots) const
+{
+    const BitmapFontInfo* font = FindBitmapFont(name);
+    if (!font)
+        return false;
+    *engineName = font->engineFontName;
+    *heightDots = font->height;
+    return true;
+}
+
 void CSkelvaneApp::UpdateFontControls(int enable, const LOGFONTW& font, int dpi)
 {
     const bool on = enable != 0;

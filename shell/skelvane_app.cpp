@@ -127,6 +127,7 @@ bool CSkelvaneApp::RunWorkAreaCommand(int id, CWorkAreaBase& area)
     case cmd::BoxTool: area.SetBoxTool(); break;
     case cmd::EllipseTool: area.SetEllipseTool(); break;
     case cmd::PictureTool: area.SetPictureTool(); break;
+    case cmd::RfidTool: area.SetRfidTool(); break;
     // The style buttons turn their style over on every label view together.
     case cmd::Bold:
         m_flags.boldChecked = !m_flags.boldChecked;

@@ -53,8 +53,9 @@ public:
     void LoadBitmapFonts();
     void FillFontNameCombo(int withBitmapFonts);
     void FillSizeCombo(int bitmapFont, int fontHeight, int dpi);
-    void ShowSizesForFont(int bitmapFont, const QString& name, int dpi);
+    void ShowSizesForFont(int bitmapFont, const QString& name, int dpi) override;
     const BitmapFontInfo* FindBitmapFont(const QString& name) const;
+    bool FindPrinterFont(const QString& name, QString* engineName, int* heightDots) const override;
     const std::vector<BitmapFontInfo>& BitmapFonts() const { return m_bitmapFonts; }
     const std::vector<float>& StandardSizes() const { return m_standardSizes; }
 

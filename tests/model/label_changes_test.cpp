@@ -74,6 +74,22 @@ const std::vector<Case>& Cases()
             },
             [](Sample& x) { x.label.ClearSelection(); }, kSelection, { kS, kB } },
         { "clear an empty selection", {}, [](Sample& x) { x.label.ClearSelection(); }, kNone, {} },
+        { "set a selection", {},
+            [](Sample& x) {
+                x.label.SetSelection({ x.b, x.s });
+            },
+            kSelection, { kS, kB } },
+        { "set a selection in place of another", [](Sample& x) { x.label.Select(x.t); },
+            [](Sample& x) { x.label.SetSelection({ x.s }); }, kSelection, { kS, kT } },
+        { "set an empty selection when none is", {}, [](Sample& x) { x.label.SetSelection({}); }, kNone, {} },
+        { "move a component in the drawing order", {}, [](Sample& x) { x.label.MoveComponent(x.b, 0); }, kComponents,
+            { kB } },
+        { "move a component of no label", {},
+            [](Sample& x) {
+                auto stray = CreateBoxComponent(0, 0, 4, 4, 8);
+                x.label.MoveComponent(stray.get(), 0);
+            },
+            kNone, {} },
         { "edit a component", {}, [](Sample& x) { x.label.ComponentEdited(x.b); }, kComponents, { kB } },
         { "evaluate a source and what takes from it", {}, [](Sample& x) { x.label.UpdateContent(x.s); }, kComponents,
             { kS, kT } },
@@ -205,6 +221,24 @@ TEST_F(LabelChangesTest, AClearedListenerHearsNothing)
     sample.label.AddText(0, 0);
     sample.label.SetModified(1);
     EXPECT_TRUE(listener_.notices.empty());
+}
+
+TEST_F(LabelChangesTest, SelectionOrderAndDrawingOrderKeepIds)
+{
+    Sample sample;
+    CLabelModel& label = sample.label;
+    label.SetSelection({ sample.b, sample.s, sample.b });
+    EXPECT_EQ(label.Selection(), (ComponentManagerList { sample.b, sample.s })) << "each once, in the order given";
+    EXPECT_NE(elemiq::QVZ_IsSelected(sample.b->Component()), 0);
+    EXPECT_EQ(elemiq::QVZ_IsSelected(sample.t->Component()), 0);
+    label.SetSelection({ sample.t });
+    EXPECT_EQ(elemiq::QVZ_IsSelected(sample.b->Component()), 0) << "the others are unselected";
+
+    label.MoveComponent(sample.t, 0);
+    label.MoveComponent(sample.s, 99);
+    EXPECT_EQ(label.Components(), (std::vector<CComponentManager*> { sample.t, sample.b, sample.s }));
+    EXPECT_EQ(label.IdOf(sample.t), kT);
+    EXPECT_EQ(label.FindComponent(kS), sample.s);
 }
 
 } // namespace

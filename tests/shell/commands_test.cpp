@@ -125,6 +125,7 @@ void CommandsTest::commandsReachTheActiveWorkArea()
         { cmd::BoxTool, "SetBoxTool" },
         { cmd::EllipseTool, "SetEllipseTool" },
         { cmd::PictureTool, "SetPictureTool" },
+        { cmd::RfidTool, "SetRfidTool" },
         { cmd::AlignLeft, "AlignLeft" },
         { cmd::AlignRight, "AlignRight" },
         { cmd::AlignTop, "AlignTop" },
@@ -139,7 +140,6 @@ void CommandsTest::commandsReachTheActiveWorkArea()
     // Without a work area nothing is called.
     for (const auto& row : rows)
         shell.app->RunCommand(row.id);
-    shell.app->RunCommand(cmd::RfidTool);
     QCOMPARE(CallLog(), QStringList());
 
     shell.AddWorkArea(QStringLiteral("first"));
@@ -151,8 +151,6 @@ void CommandsTest::commandsReachTheActiveWorkArea()
         QCOMPARE(CallLog().size(), 1);
         CallLog().clear();
     }
-    shell.app->RunCommand(cmd::RfidTool);
-    QCOMPARE(CallLog(), QStringList());
     // The toolbar button and the label view's context menu run the same command.
     QCOMPARE(Services().CommandAction(cmd::Paste), shell.frame->Action(cmd::Paste));
     QCOMPARE(shell.frame->Action(cmd::Paste)->objectName(), QStringLiteral("cmd_32821"));

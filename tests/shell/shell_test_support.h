@@ -51,6 +51,7 @@ public:
     void SetBoxTool() override { Record(QStringLiteral("SetBoxTool")); }
     void SetEllipseTool() override { Record(QStringLiteral("SetEllipseTool")); }
     void SetPictureTool() override { Record(QStringLiteral("SetPictureTool")); }
+    void SetRfidTool() override { Record(QStringLiteral("SetRfidTool")); }
     void SetBold(bool on) override { Record(QStringLiteral("SetBold(%1)").arg(on)); }
     void SetUnderline(bool on) override { Record(QStringLiteral("SetUnderline(%1)").arg(on)); }
     void SetItalic(bool on) override { Record(QStringLiteral("SetItalic(%1)").arg(on)); }
