@@ -164,6 +164,9 @@ CDlgDbSetting::CDlgDbSetting(QWidget* parent) : QDialog(parent)
     m_tree = WithId(new QTreeWidget(this), 1096);
     m_tree->setHeaderHidden(true);
     m_tree->setMinimumWidth(260);
+    // Long sources scroll sideways rather than being cut.
+    m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_tree->header()->setStretchLastSection(false);
     body->addWidget(m_tree, 1);
     m_tabs = WithId(new QTabWidget(this), 1098);
     auto* tabPage = new QWidget(m_tabs);
@@ -233,6 +236,7 @@ void CDlgDbSetting::BuildTree(int select)
         const QString text = QStringLiteral("%1(/*%2*/)")
                                  .arg(ReadWideField(record.DbAlias), rowvane::MaskPasswords(ReadWideField(record.Source)));
         auto* database = new QTreeWidgetItem(type, { text });
+        database->setToolTip(0, text);
         database->setData(0, Qt::UserRole, kDatabaseItem);
         database->setData(0, Qt::UserRole + 1, index);
         if (kind == DbKindExcel) {

@@ -20,7 +20,7 @@ bool TextFilePages::Open(const QString& path, const QString& delimiter, bool fir
             *error = QStringLiteral("The file %1 cannot be read.").arg(path);
         return false;
     }
-    ReadPiece(kPieceBytes);
+    ReadPiece(kFirstPieceBytes);
     if (error)
         *error = error_;
     return error_.isEmpty();

@@ -18,6 +18,8 @@ namespace rowvane {
 class TextFilePages {
 public:
     static constexpr std::size_t kPieceBytes = 256 * 1024;
+    // The first piece: a screenful of rows or more, read at once.
+    static constexpr std::size_t kFirstPieceBytes = 16 * 1024;
 
     // Opens the file and reads its first piece.
     bool Open(const QString& path, const QString& delimiter, bool firstRowNames, QString* error);
