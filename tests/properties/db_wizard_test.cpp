@@ -10,6 +10,7 @@
 #include "properties/db_texts.h"
 #include "properties/text_file_preview.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -236,6 +237,28 @@ void DbWizardTest::refusals()
         Next(wizard);
         QCOMPARE(wizard.Step(), 3);
         QCOMPARE(prompts.messages.value(1), QStringLiteral("文件不存在！"));
+    }
+    if (testing::UseOwnDriverList()) {
+        // An Access file that the driver cannot read: its message, never the
+        // password typed, and the step kept.
+        prompts.messages.clear();
+        QVERIFY(testing::WriteBytes(FixturePath("junk.mdb"), QByteArray(4096, 'x')));
+        CDlgDBWizard wizard;
+        wizard.show();
+        Choose(wizard, 1016);
+        QCOMPARE(wizard.Step(), 7);
+        wizard.AccessPage()->FileEdit()->setText(FixturePath("none.mdb"));
+        Next(wizard);
+        QCOMPARE(prompts.messages.value(0), QStringLiteral("文件不存在！"));
+        wizard.AccessPage()->FileEdit()->setText(FixturePath("junk.mdb"));
+        QTest::keyClicks(wizard.AccessPage()->UserEdit(), QStringLiteral("me"));
+        QTest::keyClicks(wizard.AccessPage()->PasswordEdit(), QStringLiteral("hunter2"));
+        ClickBox(wizard.AccessPage()->KeepUser());
+        Next(wizard);
+        QCOMPARE(wizard.Step(), 7);
+        QCOMPARE(prompts.messages.size(), 2);
+        QVERIFY(prompts.messages[1].startsWith(QStringLiteral("The database DRIVER={MDBTools};DBQ=%1;UID=me cannot be reached").arg(FixturePath("junk.mdb"))));
+        QVERIFY(!prompts.messages[1].contains(QStringLiteral("hunter2")));
     }
     for (int platform : { 1020, 1021 }) {
         // OLE DB and UDL cannot be reached: a message, step 1.
