@@ -31,36 +31,39 @@ namespace pellanor {
 
 namespace {
 
-struct CounterField {
-    int id;
-    int captionId;
-    int textId;
-    int inputMode;
-};
+    struct CounterField {
+        int id;
+        int captionId;
+        int textId;
+        int inputMode;
+    };
 
-constexpr CounterField kCounterFields[] = {
-    { 1105, 1003, 30413, EDIT_UNSIGNED_INTEGER },
-    { 1109, 1005, 30416, EDIT_UNSIGNED_INTEGER },
-    { 1107, 1006, 30415, EDIT_UNSIGNED_INTEGER },
-    { 1093, 1007, 30419, EDIT_SIGNED_INTEGER },
-    { 1111, 1008, 30420, EDIT_UNSIGNED_INTEGER },
-};
+    constexpr CounterField kCounterFields[] = {
+        { 1105, 1003, 30413, EDIT_UNSIGNED_INTEGER },
+        { 1109, 1005, 30416, EDIT_UNSIGNED_INTEGER },
+        { 1107, 1006, 30415, EDIT_UNSIGNED_INTEGER },
+        { 1093, 1007, 30419, EDIT_SIGNED_INTEGER },
+        { 1111, 1008, 30420, EDIT_UNSIGNED_INTEGER },
+    };
 
-// The most characters of a counter field that are read.
-constexpr int kCounterDigits = 9;
+    // The most characters of a counter field that are read.
+    constexpr int kCounterDigits = 9;
 
-bool SameRecords(const std::vector<DbConnectionRecord>& a, const std::vector<DbConnectionRecord>& b)
-{
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(),
-            [](const DbConnectionRecord& x, const DbConnectionRecord& y) { return std::memcmp(&x, &y, sizeof x) == 0; });
-}
+    bool SameRecords(const std::vector<DbConnectionRecord>& a, const std::vector<DbConnectionRecord>& b)
+    {
+        return a.size() == b.size()
+            && std::equal(
+                a.begin(), a.end(), b.begin(), [](const DbConnectionRecord& x, const DbConnectionRecord& y) {
+                    return std::memcmp(&x, &y, sizeof x) == 0;
+                });
+    }
 
 } // namespace
 
 // Record counter.
 
-CDlgDbPrintSetting::CDlgDbPrintSetting(QWidget* parent) : QWidget(parent)
+CDlgDbPrintSetting::CDlgDbPrintSetting(QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("counterPage"));
     auto* layout = new QGridLayout(this);
@@ -111,12 +114,18 @@ std::int32_t* CDlgDbPrintSetting::Member(int id) const
     if (!m_record)
         return nullptr;
     switch (id) {
-    case 1105: return &m_record->CurRecord;
-    case 1109: return &m_record->ChangeFreq;
-    case 1107: return &m_record->IncreaseStep;
-    case 1093: return &m_record->MaxLimit;
-    case 1111: return &m_record->ResetVal;
-    default: return nullptr;
+    case 1105:
+        return &m_record->CurRecord;
+    case 1109:
+        return &m_record->ChangeFreq;
+    case 1107:
+        return &m_record->IncreaseStep;
+    case 1093:
+        return &m_record->MaxLimit;
+    case 1111:
+        return &m_record->ResetVal;
+    default:
+        return nullptr;
     }
 }
 
@@ -156,7 +165,8 @@ void CDlgDbPrintSetting::OnFieldChanged(int id)
 
 // Settings dialog.
 
-CDlgDbSetting::CDlgDbSetting(QWidget* parent) : QDialog(parent)
+CDlgDbSetting::CDlgDbSetting(QWidget* parent)
+    : QDialog(parent)
 {
     setWindowTitle(Lang_Text(kTextDbSettingsTitle));
     auto* layout = new QVBoxLayout(this);
@@ -233,8 +243,9 @@ void CDlgDbSetting::BuildTree(int select)
         type->setData(0, Qt::UserRole, kTypeItem);
         type->setData(0, Qt::UserRole + 1, index);
         // The source as a connection text may name a user: never a password.
-        const QString text = QStringLiteral("%1(/*%2*/)")
-                                 .arg(ReadWideField(record.DbAlias), rowvane::MaskPasswords(ReadWideField(record.Source)));
+        const QString text
+            = QStringLiteral("%1(/*%2*/)")
+                  .arg(ReadWideField(record.DbAlias), rowvane::MaskPasswords(ReadWideField(record.Source)));
         auto* database = new QTreeWidgetItem(type, { text });
         database->setToolTip(0, text);
         database->setData(0, Qt::UserRole, kDatabaseItem);

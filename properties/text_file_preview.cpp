@@ -12,7 +12,8 @@
 
 namespace pellanor {
 
-CTextPreviewModel::CTextPreviewModel(const QString& path, const QString& delimiter, bool firstRowNames, QObject* parent)
+CTextPreviewModel::CTextPreviewModel(
+    const QString& path, const QString& delimiter, bool firstRowNames, QObject* parent)
     : QAbstractTableModel(parent)
 {
     m_pages.Open(path, delimiter, firstRowNames, &m_error);
@@ -70,7 +71,8 @@ void CTextPreviewModel::fetchMore(const QModelIndex& parent)
     }
 }
 
-CDlgTextFilePreview::CDlgTextFilePreview(const QString& path, const QString& delimiter, bool firstRowNames, QWidget* parent)
+CDlgTextFilePreview::CDlgTextFilePreview(
+    const QString& path, const QString& delimiter, bool firstRowNames, QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(Lang_Text(kTextDbPreviewTitle).arg(QFileInfo(path).fileName()));

@@ -1,8 +1,8 @@
 // A PostgreSQL data source of the driver manager's list, reached with a
 // password typed in the wizard: the password works for the session and is in
 // no record, label file, tree text or message.
-#include "tests/properties/database_tests.h"
 #include "tests/properties/database_test_support.h"
+#include "tests/properties/database_tests.h"
 #include "tests/support/database_fixtures.h"
 
 #include "common/text/wide_field.h"
@@ -41,8 +41,8 @@ QByteArray Bytes(const std::vector<std::uint8_t>& bytes)
 
 std::vector<std::pair<QString, QString>> PgDataSource(int port, const QString& password = {})
 {
-    std::vector<std::pair<QString, QString>> entries = { { "Driver", "PostgreSQL Unicode" }, { "Servername", "127.0.0.1" },
-        { "Port", QString::number(port) }, { "Database", "postgres" } };
+    std::vector<std::pair<QString, QString>> entries = { { "Driver", "PostgreSQL Unicode" },
+        { "Servername", "127.0.0.1" }, { "Port", QString::number(port) }, { "Database", "postgres" } };
     if (!password.isEmpty()) {
         entries.push_back({ "Username", "tester" });
         entries.push_back({ "Password", password });
@@ -83,7 +83,8 @@ void DbPasswordTest::postgresPasswordStaysInMemory()
     QTest::mouseClick(wizard.NextButton(), Qt::LeftButton);
     QCOMPARE(wizard.Step(), 9);
     QCOMPARE(prompts.messages.size(), 1);
-    QVERIFY(prompts.messages[0].startsWith(QStringLiteral("The database DSN=pellanor-pg;UID=tester cannot be reached")));
+    QVERIFY(prompts.messages[0].startsWith(
+        QStringLiteral("The database DSN=pellanor-pg;UID=tester cannot be reached")));
     QVERIFY(!prompts.messages[0].contains(QStringLiteral("wrong-pw")));
     wizard.OdbcPage()->PasswordEdit()->setText(password);
     QTest::mouseClick(wizard.NextButton(), Qt::LeftButton);
@@ -101,19 +102,23 @@ void DbPasswordTest::postgresPasswordStaysInMemory()
 
     // For the session the connection reads with the password it was given.
     Ado_UpdateRecord(record.AdoHandle);
-    QCOMPARE(rowvane::FindConnection(record.AdoHandle)->FieldValue(std::u16string_view(u"name")), std::u16string(u"bolt"));
+    QCOMPARE(rowvane::FindConnection(record.AdoHandle)->FieldValue(std::u16string_view(u"name")),
+        std::u16string(u"bolt"));
 
     CLabelModel label;
     label.SetConnections({ record });
     QStringList tree;
     WhenModal<CDlgDbSetting>([&](CDlgDbSetting* dialog) {
-        for (QTreeWidgetItem* item : dialog->Tree()->findItems(QString(), Qt::MatchContains | Qt::MatchRecursive))
+        for (QTreeWidgetItem* item :
+            dialog->Tree()->findItems(QString(), Qt::MatchContains | Qt::MatchRecursive))
             tree.append(item->text(0));
         Click(dialog, 1);
     });
     QVERIFY(EditDatabaseSettings(label, nullptr));
-    QVERIFY2(tree.contains(QStringLiteral("pg(/*DSN=pellanor-pg;UID=tester*/)")), qPrintable(tree.join(u'|')));
-    QCOMPARE(rowvane::FindConnection(record.AdoHandle)->FieldValue(std::u16string_view(u"name")), std::u16string(u"bolt"));
+    QVERIFY2(
+        tree.contains(QStringLiteral("pg(/*DSN=pellanor-pg;UID=tester*/)")), qPrintable(tree.join(u'|')));
+    QCOMPARE(rowvane::FindConnection(record.AdoHandle)->FieldValue(std::u16string_view(u"name")),
+        std::u16string(u"bolt"));
     for (const QString& message : prompts.messages)
         QVERIFY(!message.contains(password));
 
@@ -132,7 +137,9 @@ void DbPasswordTest::postgresPasswordStaysInMemory()
         const DbConnectionRecord& reopened = opened.labels[0]->Connections()[0];
         QVERIFY(!Holds(Bytes(reopened), password));
         const QString error = rowvane::FindConnection(reopened.AdoHandle)->LastError();
-        QVERIFY2(error.startsWith(QStringLiteral("The database DSN=pellanor-pg;UID=tester cannot be reached")), qPrintable(error));
+        QVERIFY2(
+            error.startsWith(QStringLiteral("The database DSN=pellanor-pg;UID=tester cannot be reached")),
+            qPrintable(error));
     }
     // A data source that keeps the password itself gives it: such a label
     // connects when reopened.
@@ -144,5 +151,6 @@ void DbPasswordTest::postgresPasswordStaysInMemory()
     QVERIFY2(opened.failedConnections.isEmpty(),
         qPrintable(rowvane::FindConnection(opened.labels[0]->Connections()[0].AdoHandle)->LastError()));
     const int handle = opened.labels[0]->Connections()[0].AdoHandle;
-    QCOMPARE(rowvane::FindConnection(handle)->FieldValue(std::u16string_view(u"name")), std::u16string(u"bolt"));
+    QCOMPARE(
+        rowvane::FindConnection(handle)->FieldValue(std::u16string_view(u"name")), std::u16string(u"bolt"));
 }

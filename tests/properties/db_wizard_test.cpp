@@ -1,8 +1,8 @@
 // The connection wizard walked with real widgets over real files: a workbook,
 // text files and an SQLite database reached through unixODBC with the test's
 // own driver list.
-#include "tests/properties/database_tests.h"
 #include "tests/properties/database_test_support.h"
+#include "tests/properties/database_tests.h"
 #include "tests/support/database_fixtures.h"
 
 #include "common/text/wide_field.h"
@@ -124,7 +124,8 @@ void DbWizardTest::initTestCase()
         QString why;
         QVERIFY2(testing::ExecuteSql(QStringLiteral("QSQLITE"), FixturePath("stock.db"),
                      { QStringLiteral("CREATE TABLE items (name TEXT, qty INTEGER)"),
-                         QStringLiteral("INSERT INTO items VALUES ('bolt', 3)"), QStringLiteral("CREATE TABLE other (v INTEGER)") },
+                         QStringLiteral("INSERT INTO items VALUES ('bolt', 3)"),
+                         QStringLiteral("CREATE TABLE other (v INTEGER)") },
                      &why),
             qPrintable(why));
     }
@@ -144,17 +145,24 @@ void DbWizardTest::walks_data()
     QTest::newRow("xlsx A$ B$") << ExcelWalk({ "A$", "B$" })
                                 << Expected { DbKindExcel, book, "A$;B$;", "Select * from [A$],[B$]", 0 };
     QTest::newRow("xlsx no table") << ExcelWalk({}) << Expected { DbKindExcel, book, "", "", 0 };
-    QTest::newRow("xlsx Chinese sheet") << ExcelWalk({ "货品$" }) << Expected { DbKindExcel, book, "货品$;", "Select * from [货品$]", 0 };
-    QTest::newRow("xlsx a table once") << ExcelWalk({ "B$", "B$" }) << Expected { DbKindExcel, book, "B$;", "Select * from [B$]", 0 };
+    QTest::newRow("xlsx Chinese sheet")
+        << ExcelWalk({ "货品$" }) << Expected { DbKindExcel, book, "货品$;", "Select * from [货品$]", 0 };
+    QTest::newRow("xlsx a table once")
+        << ExcelWalk({ "B$", "B$" }) << Expected { DbKindExcel, book, "B$;", "Select * from [B$]", 0 };
     QTest::newRow("xlsx removed table gone")
         << ExcelWalk({ "A$", "B$" }, "A$") << Expected { DbKindExcel, book, "B$;", "Select * from [B$]", 0 };
-    QTest::newRow("csv defaults") << TextWalk("items.csv", 0, {}, true) << Expected { DbKindText, csv, ",\"", "", 1 };
-    QTest::newRow("quote comma") << TextWalk("items.csv", 1, {}, true) << Expected { DbKindText, csv, "\",", "", 1 };
+    QTest::newRow("csv defaults") << TextWalk("items.csv", 0, {}, true)
+                                  << Expected { DbKindText, csv, ",\"", "", 1 };
+    QTest::newRow("quote comma") << TextWalk("items.csv", 1, {}, true)
+                                 << Expected { DbKindText, csv, "\",", "", 1 };
     QTest::newRow("comma") << TextWalk("items.csv", 2, {}, true) << Expected { DbKindText, csv, ",", "", 1 };
     QTest::newRow("tab") << TextWalk("items.csv", 3, {}, true) << Expected { DbKindText, csv, "\t", "", 1 };
-    QTest::newRow("fixed width") << TextWalk("items.csv", 4, {}, true) << Expected { DbKindText, csv, "", "", 1 };
-    QTest::newRow("custom |") << TextWalk("items.csv", 5, "|", true) << Expected { DbKindText, csv, "|", "", 1 };
-    QTest::newRow("title row no") << TextWalk("items.csv", 0, {}, false) << Expected { DbKindText, csv, ",\"", "", 0 };
+    QTest::newRow("fixed width") << TextWalk("items.csv", 4, {}, true)
+                                 << Expected { DbKindText, csv, "", "", 1 };
+    QTest::newRow("custom |") << TextWalk("items.csv", 5, "|", true)
+                              << Expected { DbKindText, csv, "|", "", 1 };
+    QTest::newRow("title row no") << TextWalk("items.csv", 0, {}, false)
+                                  << Expected { DbKindText, csv, ",\"", "", 0 };
     if (testing::UseOwnDriverList()) {
         const QString db = FixturePath("stock.db");
         QTest::newRow("sqlite file") << Walk([db](CDlgDBWizard& wizard) {
@@ -173,7 +181,8 @@ void DbWizardTest::walks_data()
                 qPrintable(why));
             Choose(wizard, 1018);
             QCOMPARE(wizard.Step(), 9);
-            const auto found = wizard.OdbcPage()->Names()->findItems(QStringLiteral("rowvane-stock"), Qt::MatchExactly);
+            const auto found
+                = wizard.OdbcPage()->Names()->findItems(QStringLiteral("rowvane-stock"), Qt::MatchExactly);
             QVERIFY(!found.isEmpty());
             wizard.OdbcPage()->Names()->setCurrentItem(found.first());
             Next(wizard);
@@ -257,7 +266,9 @@ void DbWizardTest::refusals()
         Next(wizard);
         QCOMPARE(wizard.Step(), 7);
         QCOMPARE(prompts.messages.size(), 2);
-        QVERIFY(prompts.messages[1].startsWith(QStringLiteral("The database DRIVER={MDBTools};DBQ=%1;UID=me cannot be reached").arg(FixturePath("junk.mdb"))));
+        QVERIFY(prompts.messages[1].startsWith(
+            QStringLiteral("The database DRIVER={MDBTools};DBQ=%1;UID=me cannot be reached")
+                .arg(FixturePath("junk.mdb"))));
         QVERIFY(!prompts.messages[1].contains(QStringLiteral("hunter2")));
     }
     for (int platform : { 1020, 1021 }) {
@@ -300,7 +311,8 @@ void DbWizardTest::namePrompt()
     wizard.SetTakenNames({ QStringLiteral("items") });
     wizard.show();
     TextWalk("items.csv", 0, {}, true)(wizard);
-    for (const QString& refused : { QString(), QStringLiteral("  "), QStringLiteral("items"), QString(128, u'n') }) {
+    for (const QString& refused :
+        { QString(), QStringLiteral("  "), QStringLiteral("items"), QString(128, u'n') }) {
         prompts.messages.clear();
         FinishAs(wizard, refused);
         QCOMPARE(prompts.messages.size(), 1);
