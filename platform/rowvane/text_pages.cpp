@@ -16,8 +16,10 @@ bool TextFilePages::Open(const QString& path, const QString& delimiter, bool fir
     quoting_ = delimiter.contains(u'"');
     firstRowNames_ = firstRowNames;
     if (!file_.open(QIODevice::ReadOnly)) {
+        error_ = QStringLiteral("The file %1 cannot be read.").arg(path);
+        atEnd_ = true;
         if (error)
-            *error = QStringLiteral("The file %1 cannot be read.").arg(path);
+            *error = error_;
         return false;
     }
     ReadPiece(kFirstPieceBytes);
@@ -51,6 +53,8 @@ qsizetype TextFilePages::CutAt(const QByteArray& bytes) const
 
 QString TextFilePages::Decode(const QByteArray& bytes)
 {
+    if (encoding_ == Encoding::Utf16)
+        return DecodeTextFile(bytes); // the whole file, with its mark
     if (encoding_ == Encoding::Unknown) {
         if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE")
             || bytes.startsWith("\xFE\xFF")) {
