@@ -108,13 +108,3 @@ void BM_SettingsOkAfterACounterChange(benchmark::State& state)
 BENCHMARK(BM_SettingsOkAfterACounterChange)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
