@@ -31,39 +31,37 @@ namespace pellanor {
 
 namespace {
 
-    struct CounterField {
-        int id;
-        int captionId;
-        int textId;
-        int inputMode;
-    };
+struct CounterField {
+    int id;
+    int captionId;
+    int textId;
+    int inputMode;
+};
 
-    constexpr CounterField kCounterFields[] = {
-        { 1105, 1003, 30413, EDIT_UNSIGNED_INTEGER },
-        { 1109, 1005, 30416, EDIT_UNSIGNED_INTEGER },
-        { 1107, 1006, 30415, EDIT_UNSIGNED_INTEGER },
-        { 1093, 1007, 30419, EDIT_SIGNED_INTEGER },
-        { 1111, 1008, 30420, EDIT_UNSIGNED_INTEGER },
-    };
+constexpr CounterField kCounterFields[] = {
+    { 1105, 1003, 30413, EDIT_UNSIGNED_INTEGER },
+    { 1109, 1005, 30416, EDIT_UNSIGNED_INTEGER },
+    { 1107, 1006, 30415, EDIT_UNSIGNED_INTEGER },
+    { 1093, 1007, 30419, EDIT_SIGNED_INTEGER },
+    { 1111, 1008, 30420, EDIT_UNSIGNED_INTEGER },
+};
 
-    // The most characters of a counter field that are read.
-    constexpr int kCounterDigits = 9;
+// The most characters of a counter field that are read.
+constexpr int kCounterDigits = 9;
 
-    bool SameRecords(const std::vector<DbConnectionRecord>& a, const std::vector<DbConnectionRecord>& b)
-    {
-        return a.size() == b.size()
-            && std::equal(
-                a.begin(), a.end(), b.begin(), [](const DbConnectionRecord& x, const DbConnectionRecord& y) {
-                    return std::memcmp(&x, &y, sizeof x) == 0;
-                });
-    }
+bool SameRecords(const std::vector<DbConnectionRecord>& a, const std::vector<DbConnectionRecord>& b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](const DbConnectionRecord& x, const DbConnectionRecord& y) {
+               return std::memcmp(&x, &y, sizeof x) == 0;
+           });
+}
 
 } // namespace
 
 // Record counter.
 
-CDlgDbPrintSetting::CDlgDbPrintSetting(QWidget* parent)
-    : QWidget(parent)
+CDlgDbPrintSetting::CDlgDbPrintSetting(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("counterPage"));
     auto* layout = new QGridLayout(this);
@@ -114,18 +112,12 @@ std::int32_t* CDlgDbPrintSetting::Member(int id) const
     if (!m_record)
         return nullptr;
     switch (id) {
-    case 1105:
-        return &m_record->CurRecord;
-    case 1109:
-        return &m_record->ChangeFreq;
-    case 1107:
-        return &m_record->IncreaseStep;
-    case 1093:
-        return &m_record->MaxLimit;
-    case 1111:
-        return &m_record->ResetVal;
-    default:
-        return nullptr;
+    case 1105: return &m_record->CurRecord;
+    case 1109: return &m_record->ChangeFreq;
+    case 1107: return &m_record->IncreaseStep;
+    case 1093: return &m_record->MaxLimit;
+    case 1111: return &m_record->ResetVal;
+    default: return nullptr;
     }
 }
 
@@ -165,8 +157,7 @@ void CDlgDbPrintSetting::OnFieldChanged(int id)
 
 // Settings dialog.
 
-CDlgDbSetting::CDlgDbSetting(QWidget* parent)
-    : QDialog(parent)
+CDlgDbSetting::CDlgDbSetting(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(Lang_Text(kTextDbSettingsTitle));
     auto* layout = new QVBoxLayout(this);

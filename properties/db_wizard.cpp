@@ -30,44 +30,40 @@ namespace pellanor {
 
 namespace {
 
-    constexpr int kStepCaptions[]
-        = { 0, 50002, 50003, 50030, 50041, 50042, 50040, 50004, 50041, kTextDbOdbcStep };
-    constexpr int kLastStep = 9;
+constexpr int kStepCaptions[] = { 0, 50002, 50003, 50030, 50041, 50042, 50040, 50004, 50041, kTextDbOdbcStep };
+constexpr int kLastStep = 9;
 
-    // Capacities of the record's texts, in characters without the terminator.
-    constexpr int kAliasCapacity = static_cast<int>(std::size(DbConnectionRecord {}.DbAlias)) - 1;
-    constexpr int kSourceCapacity = static_cast<int>(std::size(DbConnectionRecord {}.Source)) - 1;
-    constexpr int kTablesCapacity = static_cast<int>(std::size(DbConnectionRecord {}.UsedTables)) - 1;
-    constexpr int kQueryCapacity = static_cast<int>(std::size(DbConnectionRecord {}.SqlString)) - 1;
+// Capacities of the record's texts, in characters without the terminator.
+constexpr int kAliasCapacity = static_cast<int>(std::size(DbConnectionRecord {}.DbAlias)) - 1;
+constexpr int kSourceCapacity = static_cast<int>(std::size(DbConnectionRecord {}.Source)) - 1;
+constexpr int kTablesCapacity = static_cast<int>(std::size(DbConnectionRecord {}.UsedTables)) - 1;
+constexpr int kQueryCapacity = static_cast<int>(std::size(DbConnectionRecord {}.SqlString)) - 1;
 
-    bool IsFile(const QString& path)
-    {
-        const QFileInfo info(path);
-        return !path.isEmpty() && info.exists() && !info.isDir();
-    }
+bool IsFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.exists() && !info.isDir();
+}
 
-    bool IsOdbcKind(int kind)
-    {
-        return kind == DbKindOdbc || kind == DbKindSqlServer || kind == DbKindOracle;
-    }
+bool IsOdbcKind(int kind)
+{
+    return kind == DbKindOdbc || kind == DbKindSqlServer || kind == DbKindOracle;
+}
 
-    // A user name that a connection text can carry as one value.
-    bool IsPlainValue(const QString& value)
-    {
-        return !value.contains(u';') && !value.contains(u'{') && !value.contains(u'}')
-            && !value.contains(u'=');
-    }
+// A user name that a connection text can carry as one value.
+bool IsPlainValue(const QString& value)
+{
+    return !value.contains(u';') && !value.contains(u'{') && !value.contains(u'}') && !value.contains(u'=');
+}
 
-    void TooLong(const QString& what)
-    {
-        Prompts().ShowMessage(Lang_Text(kTextDbTooLong).arg(what));
-    }
+void TooLong(const QString& what)
+{
+    Prompts().ShowMessage(Lang_Text(kTextDbTooLong).arg(what));
+}
 
 } // namespace
 
-CDlgDBWizard::CDlgDBWizard(QWidget* parent)
-    : QDialog(parent)
-    , m_record(NewDbConnectionRecord())
+CDlgDBWizard::CDlgDBWizard(QWidget* parent) : QDialog(parent), m_record(NewDbConnectionRecord())
 {
     m_record.AdoHandle = Ado_CreateInstance();
     setWindowTitle(Lang_Text(50001));
@@ -91,10 +87,9 @@ CDlgDBWizard::CDlgDBWizard(QWidget* parent)
     m_title = new CDlgChildTxtTitle(this, m_pages);
     m_access = new CDlgChildAccessSelectFile(this, m_pages);
     m_odbc = new CDlgChildOdbcSource(this, m_pages);
-    for (QWidget* page :
-        { static_cast<QWidget*>(m_platform), static_cast<QWidget*>(m_excel), static_cast<QWidget*>(m_text),
-            static_cast<QWidget*>(m_tables), static_cast<QWidget*>(m_delimiterPage),
-            static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_access), static_cast<QWidget*>(m_odbc) })
+    for (QWidget* page : { static_cast<QWidget*>(m_platform), static_cast<QWidget*>(m_excel),
+             static_cast<QWidget*>(m_text), static_cast<QWidget*>(m_tables), static_cast<QWidget*>(m_delimiterPage),
+             static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_access), static_cast<QWidget*>(m_odbc) })
         m_pages->addWidget(page);
 
     auto* buttons = new QHBoxLayout;
@@ -134,25 +129,16 @@ DbConnectionRecord CDlgDBWizard::TakeRecord()
 QWidget* CDlgDBWizard::PageOfStep(int step) const
 {
     switch (step) {
-    case 1:
-        return m_platform;
-    case 2:
-        return m_excel;
-    case 3:
-        return m_text;
+    case 1: return m_platform;
+    case 2: return m_excel;
+    case 3: return m_text;
     case 4:
-    case 8:
-        return m_tables;
-    case 5:
-        return m_delimiterPage;
-    case 6:
-        return m_title;
-    case 7:
-        return m_access;
-    case 9:
-        return m_odbc;
-    default:
-        return nullptr;
+    case 8: return m_tables;
+    case 5: return m_delimiterPage;
+    case 6: return m_title;
+    case 7: return m_access;
+    case 9: return m_odbc;
+    default: return nullptr;
     }
 }
 
@@ -207,9 +193,7 @@ void CDlgDBWizard::GoNext()
         if (CheckTextFile() == 0)
             MoveTo(5);
         break;
-    case 5:
-        MoveTo(6);
-        break;
+    case 5: MoveTo(6); break;
     case 7:
         if (ConnectAccess() == 0) {
             LoadTables();
@@ -222,8 +206,7 @@ void CDlgDBWizard::GoNext()
             MoveTo(8);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -481,8 +464,7 @@ bool CDlgDBWizard::BuildConnection(const QString& name)
 
 // Name prompt.
 
-CExtDbTableName::CExtDbTableName(QWidget* parent)
-    : QDialog(parent)
+CExtDbTableName::CExtDbTableName(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("数据库名称"));
     auto* layout = new QVBoxLayout(this);

@@ -25,64 +25,62 @@ namespace pellanor {
 
 namespace {
 
-    QLabel* Caption(QWidget* parent, int id, int textId)
-    {
-        return WithId(new QLabel(Lang_Text(textId), parent), id);
-    }
+QLabel* Caption(QWidget* parent, int id, int textId)
+{
+    return WithId(new QLabel(Lang_Text(textId), parent), id);
+}
 
-    QPushButton* Button(QWidget* parent, int id, const QString& text)
-    {
-        auto* button = WithId(new QPushButton(text, parent), id);
-        button->setAutoDefault(false);
-        return button;
-    }
+QPushButton* Button(QWidget* parent, int id, const QString& text)
+{
+    auto* button = WithId(new QPushButton(text, parent), id);
+    button->setAutoDefault(false);
+    return button;
+}
 
-    QString Filter(int nameId, const QString& patterns)
-    {
-        return QStringLiteral("%1 (%2);;%3 (*)").arg(Lang_Text(nameId), patterns, Lang_Text(kTextDbAllFiles));
-    }
+QString Filter(int nameId, const QString& patterns)
+{
+    return QStringLiteral("%1 (%2);;%3 (*)").arg(Lang_Text(nameId), patterns, Lang_Text(kTextDbAllFiles));
+}
 
-    // A browse button that puts the chosen file into edit.
-    void BrowseInto(QPushButton* button, QLineEdit* edit, int filterNameId, const QString& patterns)
-    {
-        QObject::connect(button, &QPushButton::clicked, edit, [=] {
-            const QString path
-                = Prompts().ChooseOpenFile(button->text(), edit->text(), Filter(filterNameId, patterns));
-            if (!path.isEmpty())
-                edit->setText(path);
-        });
-    }
+// A browse button that puts the chosen file into edit.
+void BrowseInto(QPushButton* button, QLineEdit* edit, int filterNameId, const QString& patterns)
+{
+    QObject::connect(button, &QPushButton::clicked, edit, [=] {
+        const QString path = Prompts().ChooseOpenFile(button->text(), edit->text(), Filter(filterNameId, patterns));
+        if (!path.isEmpty())
+            edit->setText(path);
+    });
+}
 
-    QPushButton* PreviewButton(QWidget* parent, CDlgDBWizard* wizard, int id)
-    {
-        auto* button = Button(parent, id, Lang_Text(kTextDbViewFile));
-        QObject::connect(button, &QPushButton::clicked, wizard, &CDlgDBWizard::PreviewTextFile);
-        return button;
-    }
+QPushButton* PreviewButton(QWidget* parent, CDlgDBWizard* wizard, int id)
+{
+    auto* button = Button(parent, id, Lang_Text(kTextDbViewFile));
+    QObject::connect(button, &QPushButton::clicked, wizard, &CDlgDBWizard::PreviewTextFile);
+    return button;
+}
 
-    struct PlatformButton {
-        int id;
-        int textId;
-        const char16_t* templateCaption;
-    };
+struct PlatformButton {
+    int id;
+    int textId;
+    const char16_t* templateCaption;
+};
 
-    constexpr PlatformButton kPlatforms[] = {
-        { 1016, 50011, u"Microsoft Access" },
-        { 1017, 50010, u"Microsoft Excel" },
-        { 1018, 50012, u"Microsoft SQL Server" },
-        { 1019, 50013, u"Oracle" },
-        { 1020, 50014, u"常规OLE DB提供程序" },
-        { 1021, 50015, u"通用数据链接(UDL)文件" },
-        { 1022, 50016, u"ODBC数据源" },
-        { 1023, 50017, u"文本文件" },
-    };
+constexpr PlatformButton kPlatforms[] = {
+    { 1016, 50011, u"Microsoft Access" },
+    { 1017, 50010, u"Microsoft Excel" },
+    { 1018, 50012, u"Microsoft SQL Server" },
+    { 1019, 50013, u"Oracle" },
+    { 1020, 50014, u"常规OLE DB提供程序" },
+    { 1021, 50015, u"通用数据链接(UDL)文件" },
+    { 1022, 50016, u"ODBC数据源" },
+    { 1023, 50017, u"文本文件" },
+};
 
 } // namespace
 
 // Platform.
 
-CDlgChildDBPlat::CDlgChildDBPlat(CDlgDBWizard* wizard, QWidget* parent)
-    : QWidget(parent)
+CDlgChildDBPlat::CDlgChildDBPlat(CDlgDBWizard* wizard, QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Caption(this, 1001, 50018));
@@ -114,8 +112,7 @@ QString CDlgChildDBPlat::TemplateCaption(int id)
 
 // Excel file.
 
-CDlgChildExcelSelectFile::CDlgChildExcelSelectFile(CDlgDBWizard* wizard, QWidget* parent)
-    : QWidget(parent)
+CDlgChildExcelSelectFile::CDlgChildExcelSelectFile(CDlgDBWizard* wizard, QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QGridLayout(this);
     layout->addWidget(Caption(this, 1012, 50043), 0, 0, 1, 3);
@@ -144,8 +141,7 @@ CDlgChildExcelSelectFile::CDlgChildExcelSelectFile(CDlgDBWizard* wizard, QWidget
 
 // Access file.
 
-CDlgChildAccessSelectFile::CDlgChildAccessSelectFile(CDlgDBWizard* wizard, QWidget* parent)
-    : QWidget(parent)
+CDlgChildAccessSelectFile::CDlgChildAccessSelectFile(CDlgDBWizard* wizard, QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QGridLayout(this);
     layout->addWidget(Caption(this, 1007, kTextDbAccessFile), 0, 0);
@@ -177,8 +173,7 @@ CDlgChildAccessSelectFile::CDlgChildAccessSelectFile(CDlgDBWizard* wizard, QWidg
 
 // Text file.
 
-CDlgChildSelectTxtFile::CDlgChildSelectTxtFile(CDlgDBWizard* wizard, QWidget* parent)
-    : QWidget(parent)
+CDlgChildSelectTxtFile::CDlgChildSelectTxtFile(CDlgDBWizard* wizard, QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QGridLayout(this);
     layout->addWidget(Caption(this, 1001, kTextDbTextFile), 0, 0);
@@ -208,32 +203,30 @@ CDlgChildSelectTxtFile::CDlgChildSelectTxtFile(CDlgDBWizard* wizard, QWidget* pa
 
 namespace {
 
-    QTreeWidget* TableView(QWidget* parent, int id)
-    {
-        auto* view = WithId(new QTreeWidget(parent), id);
-        view->setRootIsDecorated(false);
-        view->setSelectionMode(QAbstractItemView::SingleSelection);
-        view->setHeaderLabels({ Lang_Text(50028), Lang_Text(50029) });
-        view->header()->setDefaultAlignment(Qt::AlignCenter);
-        view->setColumnWidth(0, 150);
-        view->setColumnWidth(1, 50);
-        return view;
-    }
+QTreeWidget* TableView(QWidget* parent, int id)
+{
+    auto* view = WithId(new QTreeWidget(parent), id);
+    view->setRootIsDecorated(false);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setHeaderLabels({ Lang_Text(50028), Lang_Text(50029) });
+    view->header()->setDefaultAlignment(Qt::AlignCenter);
+    view->setColumnWidth(0, 150);
+    view->setColumnWidth(1, 50);
+    return view;
+}
 
-    void Fill(QTreeWidget* view, const std::vector<rowvane::TableInfo>& tables)
-    {
-        view->clear();
-        for (const rowvane::TableInfo& table : tables) {
-            auto* item = new QTreeWidgetItem(view, { table.name, table.type });
-            item->setToolTip(0, table.name);
-        }
+void Fill(QTreeWidget* view, const std::vector<rowvane::TableInfo>& tables)
+{
+    view->clear();
+    for (const rowvane::TableInfo& table : tables) {
+        auto* item = new QTreeWidgetItem(view, { table.name, table.type });
+        item->setToolTip(0, table.name);
     }
+}
 
 } // namespace
 
-CDlgChildExcelTable::CDlgChildExcelTable(CDlgDBWizard* wizard, QWidget* parent)
-    : QWidget(parent)
-    , m_wizard(wizard)
+CDlgChildExcelTable::CDlgChildExcelTable(CDlgDBWizard* wizard, QWidget* parent) : QWidget(parent), m_wizard(wizard)
 {
     auto* layout = new QGridLayout(this);
     layout->addWidget(Caption(this, 1011, 50023), 0, 0, 1, 3);
@@ -279,14 +272,12 @@ void CDlgChildExcelTable::Rebuild()
 
 QString CDlgChildTxtDelimiter::FixedDelimiter(int index)
 {
-    static const QString fixed[] = { QStringLiteral(",\""), QStringLiteral("\","), QStringLiteral(","),
-        QStringLiteral("\t"), QString() };
+    static const QString fixed[]
+        = { QStringLiteral(",\""), QStringLiteral("\","), QStringLiteral(","), QStringLiteral("\t"), QString() };
     return index >= 0 && index < 5 ? fixed[index] : QString();
 }
 
-CDlgChildTxtDelimiter::CDlgChildTxtDelimiter(CDlgDBWizard* wizard, QWidget* parent)
-    : QWidget(parent)
-    , m_wizard(wizard)
+CDlgChildTxtDelimiter::CDlgChildTxtDelimiter(CDlgDBWizard* wizard, QWidget* parent) : QWidget(parent), m_wizard(wizard)
 {
     auto* layout = new QGridLayout(this);
     layout->addWidget(Caption(this, 1001, kTextDbDelimiter), 0, 0);
@@ -316,9 +307,7 @@ void CDlgChildTxtDelimiter::OnChoice(int index)
 
 // Title row.
 
-CDlgChildTxtTitle::CDlgChildTxtTitle(CDlgDBWizard* wizard, QWidget* parent)
-    : QWidget(parent)
-    , m_wizard(wizard)
+CDlgChildTxtTitle::CDlgChildTxtTitle(CDlgDBWizard* wizard, QWidget* parent) : QWidget(parent), m_wizard(wizard)
 {
     auto* layout = new QVBoxLayout(this);
     m_yes = WithId(new QRadioButton(Lang_Text(kTextDbTitleYes), this), 1094);
@@ -340,8 +329,7 @@ void CDlgChildTxtTitle::showEvent(QShowEvent* event)
 
 // ODBC data source or SQLite file.
 
-CDlgChildOdbcSource::CDlgChildOdbcSource(CDlgDBWizard* wizard, QWidget* parent)
-    : QWidget(parent)
+CDlgChildOdbcSource::CDlgChildOdbcSource(CDlgDBWizard* wizard, QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QGridLayout(this);
     m_byName = new QRadioButton(Lang_Text(kTextDbOdbcSource), this);

@@ -12,8 +12,7 @@
 
 namespace pellanor {
 
-CTextPreviewModel::CTextPreviewModel(
-    const QString& path, const QString& delimiter, bool firstRowNames, QObject* parent)
+CTextPreviewModel::CTextPreviewModel(const QString& path, const QString& delimiter, bool firstRowNames, QObject* parent)
     : QAbstractTableModel(parent)
 {
     m_pages.Open(path, delimiter, firstRowNames, &m_error);

@@ -17,8 +17,8 @@ QStringList OdbcDataSourceNames()
     SQLSMALLINT nameLength = 0;
     SQLSMALLINT descriptionLength = 0;
     SQLUSMALLINT direction = SQL_FETCH_FIRST;
-    while (SQL_SUCCEEDED(SQLDataSources(environment, direction, name, sizeof name, &nameLength, description,
-        sizeof description, &descriptionLength))) {
+    while (SQL_SUCCEEDED(SQLDataSources(
+        environment, direction, name, sizeof name, &nameLength, description, sizeof description, &descriptionLength))) {
         const QString text = QString::fromUtf8(reinterpret_cast<const char*>(name));
         if (!text.isEmpty() && !names.contains(text))
             names.append(text);

@@ -56,8 +56,7 @@ QString TextFilePages::Decode(const QByteArray& bytes)
     if (encoding_ == Encoding::Utf16)
         return DecodeTextFile(bytes); // the whole file, with its mark
     if (encoding_ == Encoding::Unknown) {
-        if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE")
-            || bytes.startsWith("\xFE\xFF")) {
+        if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
             encoding_ = bytes.startsWith("\xEF\xBB\xBF") ? Encoding::Utf8 : Encoding::Utf16;
             return DecodeTextFile(bytes);
         }
@@ -80,8 +79,7 @@ bool TextFilePages::ReadPiece(std::size_t pieceBytes)
         const QByteArray more = whole ? file_.readAll() : file_.read(static_cast<qint64>(pieceBytes));
         carry_ += more;
         atEnd_ = file_.atEnd() || more.isEmpty();
-        if (encoding_ == Encoding::Unknown
-            && (carry_.startsWith("\xFF\xFE") || carry_.startsWith("\xFE\xFF"))) {
+        if (encoding_ == Encoding::Unknown && (carry_.startsWith("\xFF\xFE") || carry_.startsWith("\xFE\xFF"))) {
             encoding_ = Encoding::Utf16;
             continue;
         }
@@ -91,8 +89,7 @@ bool TextFilePages::ReadPiece(std::size_t pieceBytes)
     const qsizetype cut = atEnd_ ? carry_.size() : CutAt(carry_);
     const QByteArray piece = carry_.left(cut);
     carry_.remove(0, cut);
-    auto rows
-        = SplitDelimitedText(Decode(piece), delimiter_, std::numeric_limits<std::size_t>::max(), &error_);
+    auto rows = SplitDelimitedText(Decode(piece), delimiter_, std::numeric_limits<std::size_t>::max(), &error_);
     if (!rows)
         return false;
     if (firstRowNames_ && !headerTaken_ && rows->RowCount() > 0) {
@@ -118,8 +115,7 @@ QString TextFilePages::Cell(std::size_t row, int column) const
 {
     if (row >= rowCount_ || column < 0)
         return {};
-    const auto piece
-        = std::upper_bound(pieceStarts_.begin(), pieceStarts_.end(), row) - pieceStarts_.begin() - 1;
+    const auto piece = std::upper_bound(pieceStarts_.begin(), pieceStarts_.end(), row) - pieceStarts_.begin() - 1;
     const std::u16string_view cell
         = pieces_[std::size_t(piece)].Cell(row - pieceStarts_[std::size_t(piece)], std::size_t(column));
     return QString::fromUtf16(cell.data(), static_cast<qsizetype>(cell.size()));

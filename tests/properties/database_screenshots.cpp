@@ -112,10 +112,10 @@ bool ShootSettings(const QTemporaryDir& folder, const QString& language)
     dialog.GetAdoAccessorList() = {
         Connection(DbKindExcel, QStringLiteral("book"), folder.filePath(QStringLiteral("book.xlsx")),
             QStringLiteral("A$;B$;")),
-        Connection(DbKindText, QStringLiteral("items"), folder.filePath(QStringLiteral("items.csv")),
-            QStringLiteral(",")),
-        Connection(DbKindOdbc, QStringLiteral("pg"), QStringLiteral("DSN=pellanor-pg;UID=tester"),
-            QStringLiteral("items;")),
+        Connection(
+            DbKindText, QStringLiteral("items"), folder.filePath(QStringLiteral("items.csv")), QStringLiteral(",")),
+        Connection(
+            DbKindOdbc, QStringLiteral("pg"), QStringLiteral("DSN=pellanor-pg;UID=tester"), QStringLiteral("items;")),
     };
     dialog.GetAdoAccessorList()[1].IncreaseDir = -1;
     dialog.GetAdoAccessorList()[1].AutoReset = 1;
@@ -140,15 +140,12 @@ int main(int argc, char** argv)
         csv += "item " + QByteArray::number(i) + "," + QByteArray::number(i * 3) + ",red\n";
     bool ok = testing::WriteBytes(folder.filePath(QStringLiteral("items.csv")), csv);
     ok &= testing::WriteXlsxWorkbook(folder.filePath(QStringLiteral("book.xlsx")),
-        { { QStringLiteral("A"), { { "Name" }, { "bolt" } } },
-            { QStringLiteral("B"), { { "Colour" }, { "red" } } },
+        { { QStringLiteral("A"), { { "Name" }, { "bolt" } } }, { QStringLiteral("B"), { { "Colour" }, { "red" } } },
             { QStringLiteral("货品"), { { "名称" }, { "螺钉" } } } });
     testing::UseOwnDriverList();
     QString why;
     testing::ExecuteSql(QStringLiteral("QSQLITE"), folder.filePath(QStringLiteral("stock.db")),
-        { QStringLiteral("CREATE TABLE items (name TEXT)"),
-            QStringLiteral("CREATE TABLE orders (n INTEGER)") },
-        &why);
+        { QStringLiteral("CREATE TABLE items (name TEXT)"), QStringLiteral("CREATE TABLE orders (n INTEGER)") }, &why);
     testing::AddDataSource(QStringLiteral("pellanor-pg"), { { "Driver", "PostgreSQL Unicode" } });
     for (const auto& [name, language] : { std::pair { "Chinese", "zh" }, std::pair { "English", "en" } }) {
         Lang_LoadLanguage(QString::fromLatin1(name));

@@ -41,7 +41,8 @@ public:
 
 // Runs action on the first modal window of type T once it is open (polled
 // from the event loop that runs it).
-template <class T> void WhenModal(std::function<void(T*)> action)
+template <class T>
+void WhenModal(std::function<void(T*)> action)
 {
     auto* timer = new QTimer;
     timer->setInterval(5);
@@ -55,7 +56,8 @@ template <class T> void WhenModal(std::function<void(T*)> action)
     timer->start();
 }
 
-template <class W> W* Find(QWidget* parent, int id)
+template <class W>
+W* Find(QWidget* parent, int id)
 {
     return parent->findChild<W*>(QStringLiteral("idc_%1").arg(id));
 }

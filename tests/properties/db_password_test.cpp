@@ -83,8 +83,8 @@ void DbPasswordTest::postgresPasswordStaysInMemory()
     QTest::mouseClick(wizard.NextButton(), Qt::LeftButton);
     QCOMPARE(wizard.Step(), 9);
     QCOMPARE(prompts.messages.size(), 1);
-    QVERIFY(prompts.messages[0].startsWith(
-        QStringLiteral("The database DSN=pellanor-pg;UID=tester cannot be reached")));
+    QVERIFY(
+        prompts.messages[0].startsWith(QStringLiteral("The database DSN=pellanor-pg;UID=tester cannot be reached")));
     QVERIFY(!prompts.messages[0].contains(QStringLiteral("wrong-pw")));
     wizard.OdbcPage()->PasswordEdit()->setText(password);
     QTest::mouseClick(wizard.NextButton(), Qt::LeftButton);
@@ -102,23 +102,21 @@ void DbPasswordTest::postgresPasswordStaysInMemory()
 
     // For the session the connection reads with the password it was given.
     Ado_UpdateRecord(record.AdoHandle);
-    QCOMPARE(rowvane::FindConnection(record.AdoHandle)->FieldValue(std::u16string_view(u"name")),
-        std::u16string(u"bolt"));
+    QCOMPARE(
+        rowvane::FindConnection(record.AdoHandle)->FieldValue(std::u16string_view(u"name")), std::u16string(u"bolt"));
 
     CLabelModel label;
     label.SetConnections({ record });
     QStringList tree;
     WhenModal<CDlgDbSetting>([&](CDlgDbSetting* dialog) {
-        for (QTreeWidgetItem* item :
-            dialog->Tree()->findItems(QString(), Qt::MatchContains | Qt::MatchRecursive))
+        for (QTreeWidgetItem* item : dialog->Tree()->findItems(QString(), Qt::MatchContains | Qt::MatchRecursive))
             tree.append(item->text(0));
         Click(dialog, 1);
     });
     QVERIFY(EditDatabaseSettings(label, nullptr));
-    QVERIFY2(
-        tree.contains(QStringLiteral("pg(/*DSN=pellanor-pg;UID=tester*/)")), qPrintable(tree.join(u'|')));
-    QCOMPARE(rowvane::FindConnection(record.AdoHandle)->FieldValue(std::u16string_view(u"name")),
-        std::u16string(u"bolt"));
+    QVERIFY2(tree.contains(QStringLiteral("pg(/*DSN=pellanor-pg;UID=tester*/)")), qPrintable(tree.join(u'|')));
+    QCOMPARE(
+        rowvane::FindConnection(record.AdoHandle)->FieldValue(std::u16string_view(u"name")), std::u16string(u"bolt"));
     for (const QString& message : prompts.messages)
         QVERIFY(!message.contains(password));
 
@@ -137,8 +135,7 @@ void DbPasswordTest::postgresPasswordStaysInMemory()
         const DbConnectionRecord& reopened = opened.labels[0]->Connections()[0];
         QVERIFY(!Holds(Bytes(reopened), password));
         const QString error = rowvane::FindConnection(reopened.AdoHandle)->LastError();
-        QVERIFY2(
-            error.startsWith(QStringLiteral("The database DSN=pellanor-pg;UID=tester cannot be reached")),
+        QVERIFY2(error.startsWith(QStringLiteral("The database DSN=pellanor-pg;UID=tester cannot be reached")),
             qPrintable(error));
     }
     // A data source that keeps the password itself gives it: such a label
@@ -151,6 +148,5 @@ void DbPasswordTest::postgresPasswordStaysInMemory()
     QVERIFY2(opened.failedConnections.isEmpty(),
         qPrintable(rowvane::FindConnection(opened.labels[0]->Connections()[0].AdoHandle)->LastError()));
     const int handle = opened.labels[0]->Connections()[0].AdoHandle;
-    QCOMPARE(
-        rowvane::FindConnection(handle)->FieldValue(std::u16string_view(u"name")), std::u16string(u"bolt"));
+    QCOMPARE(rowvane::FindConnection(handle)->FieldValue(std::u16string_view(u"name")), std::u16string(u"bolt"));
 }

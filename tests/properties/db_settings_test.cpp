@@ -32,8 +32,7 @@ QString CsvPath()
     return g_folder->filePath(QStringLiteral("records.csv"));
 }
 
-DbConnectionRecord Connection(
-    int kind, const QString& alias, const QString& source, const QString& tables = {})
+DbConnectionRecord Connection(int kind, const QString& alias, const QString& source, const QString& tables = {})
 {
     DbConnectionRecord record = NewDbConnectionRecord();
     record.AdoHandle = Ado_CreateInstance();
@@ -73,8 +72,7 @@ QTreeWidgetItem* TypeItem(CDlgDbSetting& dialog, int index)
 
 bool Same(const std::vector<DbConnectionRecord>& a, const std::vector<DbConnectionRecord>& b)
 {
-    return a.size() == b.size()
-        && std::memcmp(a.data(), b.data(), a.size() * sizeof(DbConnectionRecord)) == 0;
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(DbConnectionRecord)) == 0;
 }
 
 // Walks the wizard through the CSV file to Finish under name.
@@ -126,13 +124,10 @@ void DbSettingsTest::treeOfThreeKinds()
 {
     CDlgDbSetting dialog;
     dialog.GetAdoAccessorList() = {
-        Connection(
-            DbKindExcel, QStringLiteral("book"), QStringLiteral("/data/book.xlsx"), QStringLiteral("A;B;")),
-        Connection(
-            DbKindText, QStringLiteral("items"), QStringLiteral("/data/items.csv"), QStringLiteral(",")),
+        Connection(DbKindExcel, QStringLiteral("book"), QStringLiteral("/data/book.xlsx"), QStringLiteral("A;B;")),
+        Connection(DbKindText, QStringLiteral("items"), QStringLiteral("/data/items.csv"), QStringLiteral(",")),
         Connection(DbKindOdbc, QStringLiteral("pg"), QStringLiteral("DSN=pg;UID=tester;PWD=s3cret")),
-        Connection(
-            DbKindExcel, QStringLiteral("odd"), QStringLiteral("/data/odd.xlsx"), QStringLiteral("C;;D;E")),
+        Connection(DbKindExcel, QStringLiteral("odd"), QStringLiteral("/data/odd.xlsx"), QStringLiteral("C;;D;E")),
     };
     dialog.show();
     QCOMPARE(TreeTexts(dialog.Tree()),
@@ -161,8 +156,7 @@ void DbSettingsTest::everyTypeItemEditsItsCounter()
 {
     CDlgDbSetting dialog;
     for (int i = 0; i < 3; ++i)
-        dialog.GetAdoAccessorList().push_back(
-            Connection(DbKindText, QStringLiteral("c%1").arg(i), CsvPath(), ","));
+        dialog.GetAdoAccessorList().push_back(Connection(DbKindText, QStringLiteral("c%1").arg(i), CsvPath(), ","));
     dialog.show();
     for (int i = 0; i < 3; ++i) {
         dialog.Tree()->setCurrentItem(TypeItem(dialog, i));
@@ -196,8 +190,7 @@ void DbSettingsTest::counterFields_data()
     QTest::newRow("step") << 1107 << "2" << int(offsetof(DbConnectionRecord, IncreaseStep)) << 2;
     QTest::newRow("negative limit") << 1093 << "-5" << int(offsetof(DbConnectionRecord, MaxLimit)) << -5;
     QTest::newRow("reset value") << 1111 << "7" << int(offsetof(DbConnectionRecord, ResetVal)) << 7;
-    QTest::newRow("letters filtered")
-        << 1107 << "4x2" << int(offsetof(DbConnectionRecord, IncreaseStep)) << 42;
+    QTest::newRow("letters filtered") << 1107 << "4x2" << int(offsetof(DbConnectionRecord, IncreaseStep)) << 42;
 }
 
 void DbSettingsTest::counterFields()
@@ -248,8 +241,7 @@ void DbSettingsTest::okHandsTheListBack()
     QCOMPARE(label.Modified(), 1);
     // Handed to the database library again: the connection stands on record 3.
     QCOMPARE(rowvane::FindConnection(second)->Counter().CurRecord, 2);
-    QCOMPARE(
-        rowvane::FindConnection(second)->FieldValue(std::u16string_view(u"name")), std::u16string(u"r3"));
+    QCOMPARE(rowvane::FindConnection(second)->FieldValue(std::u16string_view(u"name")), std::u16string(u"r3"));
 
     // OK without a change leaves the label unmodified.
     label.SetModified(0);
@@ -319,8 +311,7 @@ void DbSettingsTest::deleteRemovesTheSelected()
 {
     RecordingPrompts prompts;
     CLabelModel label;
-    label.SetConnections(
-        { OpenCsv(QStringLiteral("a")), OpenCsv(QStringLiteral("b")), OpenCsv(QStringLiteral("c")) });
+    label.SetConnections({ OpenCsv(QStringLiteral("a")), OpenCsv(QStringLiteral("b")), OpenCsv(QStringLiteral("c")) });
     const int deleted = label.Connections()[1].AdoHandle;
     WhenModal<CDlgDbSetting>([&](CDlgDbSetting* dialog) {
         dialog->Tree()->setCurrentItem(TypeItem(*dialog, 1)->child(0));
@@ -347,8 +338,7 @@ void DbSettingsTest::recordsStepEndToEnd_data()
     QTest::newRow("step 2") << QStringList { "1107=2" } << QStringList { "r1", "r3", "r5", none, none, none };
     QTest::newRow("backward") << QStringList { "1105=4", "1106=1" }
                               << QStringList { "r5", "r4", "r3", "r2", "r1", none };
-    QTest::newRow("frequency 2") << QStringList { "1109=2" }
-                                 << QStringList { "r1", "r1", "r2", "r2", "r3", "r3" };
+    QTest::newRow("frequency 2") << QStringList { "1109=2" } << QStringList { "r1", "r1", "r2", "r2", "r3", "r3" };
     QTest::newRow("reset at limit") << QStringList { "1093=2", "1108" }
                                     << QStringList { "r1", "r2", "r1", "r2", "r1", "r2" };
     QTest::newRow("reset to 3") << QStringList { "1093=5", "1111=3", "1105=3", "1108" }

@@ -117,8 +117,7 @@ void DbWizardTest::initTestCase()
     QVERIFY(testing::WriteXlsxWorkbook(FixturePath("book.xlsx"),
         { { QStringLiteral("A"), { { "Name", "Qty" }, { "bolt", "3" } } },
             { QStringLiteral("B"), { { "Colour" }, { "red" } } },
-            { QStringLiteral("货品"), { { "名称" }, { "螺钉" } } },
-            { QStringLiteral("x;y"), { { "Z" }, { "1" } } } }));
+            { QStringLiteral("货品"), { { "名称" }, { "螺钉" } } }, { QStringLiteral("x;y"), { { "Z" }, { "1" } } } }));
     QVERIFY(testing::WriteBytes(FixturePath("items.csv"), "name,qty\nbolt,3\nnut,12\nwasher,7\n"));
     if (testing::UseOwnDriverList()) {
         QString why;
@@ -145,24 +144,19 @@ void DbWizardTest::walks_data()
     QTest::newRow("xlsx A$ B$") << ExcelWalk({ "A$", "B$" })
                                 << Expected { DbKindExcel, book, "A$;B$;", "Select * from [A$],[B$]", 0 };
     QTest::newRow("xlsx no table") << ExcelWalk({}) << Expected { DbKindExcel, book, "", "", 0 };
-    QTest::newRow("xlsx Chinese sheet")
-        << ExcelWalk({ "货品$" }) << Expected { DbKindExcel, book, "货品$;", "Select * from [货品$]", 0 };
-    QTest::newRow("xlsx a table once")
-        << ExcelWalk({ "B$", "B$" }) << Expected { DbKindExcel, book, "B$;", "Select * from [B$]", 0 };
+    QTest::newRow("xlsx Chinese sheet") << ExcelWalk({ "货品$" })
+                                        << Expected { DbKindExcel, book, "货品$;", "Select * from [货品$]", 0 };
+    QTest::newRow("xlsx a table once") << ExcelWalk({ "B$", "B$" })
+                                       << Expected { DbKindExcel, book, "B$;", "Select * from [B$]", 0 };
     QTest::newRow("xlsx removed table gone")
         << ExcelWalk({ "A$", "B$" }, "A$") << Expected { DbKindExcel, book, "B$;", "Select * from [B$]", 0 };
-    QTest::newRow("csv defaults") << TextWalk("items.csv", 0, {}, true)
-                                  << Expected { DbKindText, csv, ",\"", "", 1 };
-    QTest::newRow("quote comma") << TextWalk("items.csv", 1, {}, true)
-                                 << Expected { DbKindText, csv, "\",", "", 1 };
+    QTest::newRow("csv defaults") << TextWalk("items.csv", 0, {}, true) << Expected { DbKindText, csv, ",\"", "", 1 };
+    QTest::newRow("quote comma") << TextWalk("items.csv", 1, {}, true) << Expected { DbKindText, csv, "\",", "", 1 };
     QTest::newRow("comma") << TextWalk("items.csv", 2, {}, true) << Expected { DbKindText, csv, ",", "", 1 };
     QTest::newRow("tab") << TextWalk("items.csv", 3, {}, true) << Expected { DbKindText, csv, "\t", "", 1 };
-    QTest::newRow("fixed width") << TextWalk("items.csv", 4, {}, true)
-                                 << Expected { DbKindText, csv, "", "", 1 };
-    QTest::newRow("custom |") << TextWalk("items.csv", 5, "|", true)
-                              << Expected { DbKindText, csv, "|", "", 1 };
-    QTest::newRow("title row no") << TextWalk("items.csv", 0, {}, false)
-                                  << Expected { DbKindText, csv, ",\"", "", 0 };
+    QTest::newRow("fixed width") << TextWalk("items.csv", 4, {}, true) << Expected { DbKindText, csv, "", "", 1 };
+    QTest::newRow("custom |") << TextWalk("items.csv", 5, "|", true) << Expected { DbKindText, csv, "|", "", 1 };
+    QTest::newRow("title row no") << TextWalk("items.csv", 0, {}, false) << Expected { DbKindText, csv, ",\"", "", 0 };
     if (testing::UseOwnDriverList()) {
         const QString db = FixturePath("stock.db");
         QTest::newRow("sqlite file") << Walk([db](CDlgDBWizard& wizard) {
@@ -181,8 +175,7 @@ void DbWizardTest::walks_data()
                 qPrintable(why));
             Choose(wizard, 1018);
             QCOMPARE(wizard.Step(), 9);
-            const auto found
-                = wizard.OdbcPage()->Names()->findItems(QStringLiteral("rowvane-stock"), Qt::MatchExactly);
+            const auto found = wizard.OdbcPage()->Names()->findItems(QStringLiteral("rowvane-stock"), Qt::MatchExactly);
             QVERIFY(!found.isEmpty());
             wizard.OdbcPage()->Names()->setCurrentItem(found.first());
             Next(wizard);
@@ -311,8 +304,7 @@ void DbWizardTest::namePrompt()
     wizard.SetTakenNames({ QStringLiteral("items") });
     wizard.show();
     TextWalk("items.csv", 0, {}, true)(wizard);
-    for (const QString& refused :
-        { QString(), QStringLiteral("  "), QStringLiteral("items"), QString(128, u'n') }) {
+    for (const QString& refused : { QString(), QStringLiteral("  "), QStringLiteral("items"), QString(128, u'n') }) {
         prompts.messages.clear();
         FinishAs(wizard, refused);
         QCOMPARE(prompts.messages.size(), 1);

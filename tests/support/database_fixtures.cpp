@@ -29,8 +29,8 @@ bool WriteBytes(const QString& path, const QByteArray& bytes)
 
 QString OdbcDriverFolder()
 {
-    for (const char* folder : { "/usr/lib/x86_64-linux-gnu/odbc", "/usr/lib/aarch64-linux-gnu/odbc",
-             "/usr/lib/odbc", "/usr/lib64" })
+    for (const char* folder :
+        { "/usr/lib/x86_64-linux-gnu/odbc", "/usr/lib/aarch64-linux-gnu/odbc", "/usr/lib/odbc", "/usr/lib64" })
         if (QFileInfo::exists(QStringLiteral("%1/libsqlite3odbc.so").arg(QString::fromLatin1(folder))))
             return QString::fromLatin1(folder);
     return {};
@@ -38,29 +38,29 @@ QString OdbcDriverFolder()
 
 namespace {
 
-    QTemporaryDir& DriverListFolder()
-    {
-        static QTemporaryDir folder;
-        return folder;
-    }
+QTemporaryDir& DriverListFolder()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
 
-    std::map<QString, std::vector<std::pair<QString, QString>>>& DataSources()
-    {
-        static std::map<QString, std::vector<std::pair<QString, QString>>> sources;
-        return sources;
-    }
+std::map<QString, std::vector<std::pair<QString, QString>>>& DataSources()
+{
+    static std::map<QString, std::vector<std::pair<QString, QString>>> sources;
+    return sources;
+}
 
-    bool WriteDataSources()
-    {
-        QString text;
-        for (const auto& [name, entries] : DataSources()) {
-            text += QStringLiteral("[%1]\n").arg(name);
-            for (const auto& [key, value] : entries)
-                text += QStringLiteral("%1=%2\n").arg(key, value);
-            text += u'\n';
-        }
-        return WriteBytes(DriverListFolder().filePath(QStringLiteral("odbc.ini")), text.toUtf8());
+bool WriteDataSources()
+{
+    QString text;
+    for (const auto& [name, entries] : DataSources()) {
+        text += QStringLiteral("[%1]\n").arg(name);
+        for (const auto& [key, value] : entries)
+            text += QStringLiteral("%1=%2\n").arg(key, value);
+        text += u'\n';
     }
+    return WriteBytes(DriverListFolder().filePath(QStringLiteral("odbc.ini")), text.toUtf8());
+}
 
 } // namespace
 
@@ -82,9 +82,8 @@ bool UseOwnDriverList()
                            "[MDBTools]\nDriver=%1/libmdbodbc.so\n")
                 .arg(drivers)
                 .toUtf8());
-        DataSources()[QStringLiteral("rowvane-stock")]
-            = { { QStringLiteral("Driver"), QStringLiteral("SQLite3") },
-                  { QStringLiteral("Database"), StockDsnPath() } };
+        DataSources()[QStringLiteral("rowvane-stock")] = { { QStringLiteral("Driver"), QStringLiteral("SQLite3") },
+            { QStringLiteral("Database"), StockDsnPath() } };
         WriteDataSources();
         setenv("ODBCSYSINI", folder.path().toLocal8Bit().constData(), 1);
         setenv("ODBCINSTINI", "odbcinst.ini", 1);
@@ -102,8 +101,7 @@ bool AddDataSource(const QString& name, const std::vector<std::pair<QString, QSt
     return WriteDataSources();
 }
 
-bool ExecuteSql(
-    const QString& driver, const QString& databaseName, const QStringList& statements, QString* why)
+bool ExecuteSql(const QString& driver, const QString& databaseName, const QStringList& statements, QString* why)
 {
     const QString name = QStringLiteral("fixture-setup");
     bool ok = true;
@@ -130,44 +128,38 @@ bool ExecuteSql(
 
 namespace {
 
-    QString XmlEscaped(const QString& text)
-    {
-        return text.toHtmlEscaped();
-    }
+QString XmlEscaped(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
 
-    QString ColumnName(int column)
-    {
-        QString name;
-        for (++column; column > 0; column = (column - 1) / 26)
-            name.prepend(QChar(u'A' + (column - 1) % 26));
-        return name;
-    }
+QString ColumnName(int column)
+{
+    QString name;
+    for (++column; column > 0; column = (column - 1) / 26)
+        name.prepend(QChar(u'A' + (column - 1) % 26));
+    return name;
+}
 
 } // namespace
 
 bool WriteXlsxWorkbook(const QString& path, const std::vector<SheetRows>& sheets)
 {
-    const QString ns
-        = QStringLiteral(R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")");
+    const QString ns = QStringLiteral(R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")");
     const QString relNs
         = QStringLiteral(R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")");
     std::map<std::string, QByteArray> parts;
     parts["[Content_Types].xml"]
         = R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)";
-    QString workbook
-        = QStringLiteral("<?xml version=\"1.0\"?><workbook") + ns + relNs + QStringLiteral("><sheets>");
+    QString workbook = QStringLiteral("<?xml version=\"1.0\"?><workbook") + ns + relNs + QStringLiteral("><sheets>");
     QString rels = QStringLiteral(
         R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)");
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         const int n = static_cast<int>(i) + 1;
-        workbook += QStringLiteral(R"(<sheet name="%1" sheetId="%2" r:id="rId%2"/>)")
-                        .arg(XmlEscaped(sheets[i].name))
-                        .arg(n);
-        rels += QStringLiteral(
-            R"(<Relationship Id="rId%1" Type="worksheet" Target="worksheets/sheet%1.xml"/>)")
-                    .arg(n);
-        QString sheet
-            = QStringLiteral("<?xml version=\"1.0\"?><worksheet") + ns + QStringLiteral("><sheetData>");
+        workbook
+            += QStringLiteral(R"(<sheet name="%1" sheetId="%2" r:id="rId%2"/>)").arg(XmlEscaped(sheets[i].name)).arg(n);
+        rels += QStringLiteral(R"(<Relationship Id="rId%1" Type="worksheet" Target="worksheets/sheet%1.xml"/>)").arg(n);
+        QString sheet = QStringLiteral("<?xml version=\"1.0\"?><worksheet") + ns + QStringLiteral("><sheetData>");
         for (std::size_t r = 0; r < sheets[i].rows.size(); ++r) {
             sheet += QStringLiteral(R"(<row r="%1">)").arg(r + 1);
             const QStringList& cells = sheets[i].rows[r];
@@ -204,29 +196,29 @@ bool WriteXlsxWorkbook(const QString& path, const std::vector<SheetRows>& sheets
 
 namespace {
 
-    QString PostgresBin()
-    {
-        for (const char* folder :
-            { "/usr/lib/postgresql/15/bin", "/usr/lib/postgresql/16/bin", "/usr/lib/postgresql/14/bin" })
-            if (QFileInfo::exists(QStringLiteral("%1/pg_ctl").arg(QString::fromLatin1(folder))))
-                return QString::fromLatin1(folder);
-        return {};
-    }
+QString PostgresBin()
+{
+    for (const char* folder :
+        { "/usr/lib/postgresql/15/bin", "/usr/lib/postgresql/16/bin", "/usr/lib/postgresql/14/bin" })
+        if (QFileInfo::exists(QStringLiteral("%1/pg_ctl").arg(QString::fromLatin1(folder))))
+            return QString::fromLatin1(folder);
+    return {};
+}
 
-    int FreePort()
-    {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        int port = 0;
-        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-            && getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port = ntohs(address.sin_port);
-        close(fd);
-        return port;
-    }
+int FreePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+}
 
 } // namespace
 
@@ -247,24 +239,22 @@ bool PostgresServer::Start(QString* why)
             *why = QStringLiteral("no postgres user to run the server as");
             return false;
         }
-        runAs_ = { QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("postgres"),
-            QStringLiteral("--") };
+        runAs_ = { QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--") };
         for (const QString& path : { folder_.path(), password, folder_.filePath(QStringLiteral("run")) })
             if (chown(path.toLocal8Bit().constData(), user->pw_uid, user->pw_gid) != 0)
                 return false;
     }
     const QString data = folder_.filePath(QStringLiteral("data"));
     if (!Run(QStringLiteral("initdb"),
-            { "-D", data, "-U", "tester", "--auth=scram-sha-256", "--pwfile=" + password, "-E", "UTF8",
-                "--locale=C", "--no-sync" },
+            { "-D", data, "-U", "tester", "--auth=scram-sha-256", "--pwfile=" + password, "-E", "UTF8", "--locale=C",
+                "--no-sync" },
             why))
         return false;
     const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
                                 .arg(port_)
                                 .arg(folder_.filePath(QStringLiteral("run")));
     started_ = Run(QStringLiteral("pg_ctl"),
-        { "-D", data, "-o", options, "-l", folder_.filePath(QStringLiteral("run/log")), "-w", "-t", "30",
-            "start" },
+        { "-D", data, "-o", options, "-l", folder_.filePath(QStringLiteral("run/log")), "-w", "-t", "30", "start" },
         why);
     return started_;
 }
@@ -273,8 +263,8 @@ PostgresServer::~PostgresServer()
 {
     QString ignored;
     if (started_)
-        Run(QStringLiteral("pg_ctl"),
-            { "-D", folder_.filePath(QStringLiteral("data")), "-m", "immediate", "stop" }, &ignored);
+        Run(QStringLiteral("pg_ctl"), { "-D", folder_.filePath(QStringLiteral("data")), "-m", "immediate", "stop" },
+            &ignored);
 }
 
 QString PostgresServer::Source() const
@@ -290,8 +280,7 @@ bool PostgresServer::Run(const QString& tool, const QStringList& arguments, QStr
     QStringList command = runAs_;
     command << bin_ + u'/' + tool << arguments;
     process.start(command.takeFirst(), command);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         *why = tool + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAll());
         return false;
     }

@@ -32,8 +32,7 @@ bool AddDataSource(const QString& name, const std::vector<std::pair<QString, QSt
 
 // Runs statements on a database through a Qt SQL driver (not through the
 // database library under test).
-bool ExecuteSql(
-    const QString& driver, const QString& databaseName, const QStringList& statements, QString* why);
+bool ExecuteSql(const QString& driver, const QString& databaseName, const QStringList& statements, QString* why);
 
 // A workbook (.xlsx) of sheets, each a name and rows of texts (inline strings).
 struct SheetRows {

@@ -16,8 +16,8 @@ namespace {
 using namespace rowvane_test;
 
 // Every record of the pages, read with pieces of pieceBytes.
-std::vector<QStringList> PagedRecords(const QString& path, const QString& delimiter, bool names,
-    std::size_t pieceBytes, QStringList* fieldNames)
+std::vector<QStringList> PagedRecords(
+    const QString& path, const QString& delimiter, bool names, std::size_t pieceBytes, QStringList* fieldNames)
 {
     rowvane::TextFilePages pages;
     QString error;
@@ -53,14 +53,13 @@ TEST(TextPages, PiecesGiveTheWholeFilesRecords)
     const QString chinese = QStringLiteral("名称,数量\n螺钉,3\n\"螺母\n大\",12\n");
     const Case cases[] = {
         { "quoted breaks and doubled quotes", "a,b\n\"x\ny\",\"say \"\"hi\"\"\"\r\nplain,2\n\n,last\n",
-            QStringLiteral(",\""), true, { "a", "b" },
-            { { "x\ny", "say \"hi\"" }, { "plain", "2" }, { "", "last" } } },
+            QStringLiteral(",\""), true, { "a", "b" }, { { "x\ny", "say \"hi\"" }, { "plain", "2" }, { "", "last" } } },
         { "without names", "1;2;3\n4;5\n", QStringLiteral(";"), false, { "F1", "F2", "F3" },
             { { "1", "2", "3" }, { "4", "5" } } },
         { "gb18030", gb18030(chinese), QStringLiteral(",\""), true, { "名称", "数量" },
             { { "螺钉", "3" }, { "螺母\n大", "12" } } },
-        { "utf-8 with a mark", "\xEF\xBB\xBF" + chinese.toUtf8(), QStringLiteral(",\""), true,
-            { "名称", "数量" }, { { "螺钉", "3" }, { "螺母\n大", "12" } } },
+        { "utf-8 with a mark", "\xEF\xBB\xBF" + chinese.toUtf8(), QStringLiteral(",\""), true, { "名称", "数量" },
+            { { "螺钉", "3" }, { "螺母\n大", "12" } } },
         { "utf-16", "\xFF\xFE" + QByteArray(utf16(chinese)), QStringLiteral(",\""), true, { "名称", "数量" },
             { { "螺钉", "3" }, { "螺母\n大", "12" } } },
         { "names only", "a,b\n", QStringLiteral(","), true, { "a", "b" }, {} },
