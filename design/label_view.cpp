@@ -1,6 +1,7 @@
 #include "design/label_view.h"
 
 #include "design/design_services.h"
+#include "design/dialog_hooks.h"
 #include "design/paint_worker.h"
 #include "model/component_factory.h"
 
@@ -517,6 +518,12 @@ void CLabelView::scrollContentsBy(int, int)
     const QPoint offset = LabelOffset();
     emit RulerOriginChanged(offset.x(), offset.y());
     RequestRender();
+}
+
+bool CLabelView::EditDatabaseSettings()
+{
+    const auto& dialog = LabelHooks().databaseSettings;
+    return dialog ? dialog(Model(), this) : false;
 }
 
 } // namespace pellanor

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -118,6 +119,15 @@ CDlgDBWizard::~CDlgDBWizard()
 {
     if (!m_handleTaken)
         Ado_Release(m_record.AdoHandle);
+}
+
+void CDlgDBWizard::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 DbConnectionRecord CDlgDBWizard::TakeRecord()

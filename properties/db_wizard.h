@@ -216,6 +216,11 @@ public:
     // connection; false (with a message) when a text does not fit its field.
     bool BuildConnection(const QString& name);
 
+protected:
+    // Enter and Esc inside the pages do nothing: only the buttons move on or
+    // cancel.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void MoveTo(int step);
     QWidget* PageOfStep(int step) const;

@@ -324,6 +324,11 @@ void DbWizardTest::cancelReleasesTheHandle()
         handle = wizard.Handle();
         QVERIFY(rowvane::FindConnection(handle));
         wizard.show();
+        // Esc and Enter in a page neither cancel nor move on.
+        QTest::keyClick(wizard.PlatformPage()->Button(1017), Qt::Key_Escape);
+        QTest::keyClick(wizard.PlatformPage()->Button(1017), Qt::Key_Return);
+        QVERIFY(wizard.isVisible());
+        QCOMPARE(wizard.Step(), 1);
         Click(&wizard, 2);
         QCOMPARE(wizard.result(), int(QDialog::Rejected));
     }
