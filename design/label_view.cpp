@@ -2,6 +2,7 @@
 
 #include "design/design_services.h"
 #include "design/inplace_text_editor.h"
+#include "design/dialog_hooks.h"
 #include "design/paint_worker.h"
 #include "model/component_factory.h"
 
@@ -540,6 +541,12 @@ void CLabelView::scrollContentsBy(int, int)
     const QPoint offset = LabelOffset();
     emit RulerOriginChanged(offset.x(), offset.y());
     RequestRender();
+}
+
+bool CLabelView::EditDatabaseSettings()
+{
+    const auto& dialog = LabelHooks().databaseSettings;
+    return dialog ? dialog(Model(), this) : false;
 }
 
 } // namespace pellanor

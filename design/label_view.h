@@ -87,6 +87,8 @@ public:
     std::unique_ptr<CLabelModel> TakeModel(std::unique_ptr<CLabelModel> model);
 
     int IsModified() const { return Model().Modified() != 0 ? 1 : 0; }
+    // The label's database settings through the installed dialog; true for OK.
+    bool EditDatabaseSettings();
     // Empties the label: layers, page pictures, components, selection. The
     // page record, print settings, connections and modified flag stay.
     void ResetContents();

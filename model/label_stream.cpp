@@ -5,6 +5,7 @@
 #include "model/component_records.h"
 #include "model/label_limits.h"
 #include "model/ui_prompts.h"
+#include "platform/rowvane/connection_text_rules.h"
 #include "platform/rowvane/rowvane.h"
 #include "config/config_store.h"
 
@@ -61,6 +62,20 @@ void ClearPictureSlots(PageAttribBlock& page)
 bool IsFileDatabase(std::int32_t kind)
 {
     return kind == DbKindAccess || kind == DbKindExcel || kind == DbKindText;
+}
+
+// The file a file database reads: its source, or the DBQ entry of a source
+// written as a connection text (an Access file kept with its user name).
+QString DatabaseFilePath(const DbConnectionRecord& record)
+{
+    const QString source = ReadWideField(record.Source);
+    if (!source.contains(u'=') || QFileInfo::exists(source))
+        return source;
+    if (const auto entries = rowvane::ParseConnectionText(source))
+        for (const auto& [key, value] : *entries)
+            if (key.compare(QStringLiteral("DBQ"), Qt::CaseInsensitive) == 0)
+                return value;
+    return source;
 }
 
 void HandPictureToEngine(CPictureManager& picture)
@@ -241,7 +256,7 @@ int ReadDbConnections(CLabelModel& label, ByteReader& in, bool* broken)
     }
     const DbConnectionRecord first = connections[connections.size() - std::size_t(count)];
     label.SetConnections(std::move(connections));
-    if (!IsFileDatabase(first.DbType) || QFileInfo::exists(ReadWideField(first.Source)))
+    if (!IsFileDatabase(first.DbType) || QFileInfo::exists(DatabaseFilePath(first)))
         return 1;
     return -1;
 }

@@ -1,7 +1,9 @@
 // Pellanor's entry point: the application object starts the program, the
 // event loop runs until the main window is closed, and the application object
 // ends it. Every way out ends with exit code 0.
+#include "design/dialog_hooks.h"
 #include "printing/page_setting_dialog.h"
+#include "properties/db_settings.h"
 #include "shell/main_frame.h"
 #include "shell/open_label/dlg_load_label.h"
 #include "shell/skelvane_app.h"
@@ -23,6 +25,9 @@ int main(int argc, char** argv)
             = [](pellanor::PageAttribBlock& page) { return pellanor::RunPageSetup(nullptr, page); };
         app.DialogHooks().openLabel = [](QString& path, int& fromTemplateLibrary) {
             return ChooseLabelFile(nullptr, path, fromTemplateLibrary);
+        };
+        pellanor::LabelHooks().databaseSettings = [](pellanor::CLabelModel& label, QWidget* parent) {
+            return pellanor::EditDatabaseSettings(label, parent);
         };
         if (app.InitInstance(QApplication::arguments().mid(1)) == pellanor::CSkelvaneApp::StartResult::Run)
             QApplication::exec();

@@ -626,6 +626,33 @@ TEST_F(StreamTest, ConfiguredPrinterSettingsAndPaperClamps)
     Cfg_Close();
 }
 
+TEST_F(StreamTest, AccessFileKeptWithItsUserIsLookedForByItsPath)
+{
+    const QString existing = dir_.filePath(QStringLiteral("stock.mdb"));
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        QString source;
+        int missing;
+    } cases[] = {
+        { QStringLiteral("DRIVER={MDBTools};DBQ=%1;UID=me").arg(existing), 0 },
+        { QStringLiteral("DRIVER={MDBTools};DBQ=%1;UID=me").arg(dir_.filePath(QStringLiteral("gone.mdb"))), 1 },
+        { existing, 0 },
+    };
+    for (const auto& c : cases) {
+        auto label = NewLabel();
+        DbConnectionRecord connection = NewDbConnectionRecord();
+        connection.DbType = DbKindAccess;
+        WriteWideField(connection.Source, c.source);
+        label->SetConnections({ connection });
+        const QString path = dir_.filePath(QStringLiteral("access.PVB"));
+        ASSERT_EQ(SaveLabelFile(*label, path), 0);
+        EXPECT_EQ(ParseLabelFile(path).missingDatabases, c.missing) << c.source.toStdString();
+    }
+}
+
 TEST_F(StreamTest, MissingDatabaseFileIsReportedAndKept)
 {
     auto label = NewLabel();

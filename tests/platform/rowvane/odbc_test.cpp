@@ -3,21 +3,13 @@
 // the test starts on the loopback interface.
 #include "tests/platform/rowvane/rowvane_test_support.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <pwd.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
@@ -146,112 +138,7 @@ TEST(OdbcSqlite, UnreachableSourcesSayWhyWithoutTheirPassword)
     }
 }
 
-// --- PostgreSQL: a throwaway server in a temporary folder, run as a user
-// other than root (initdb refuses root).
-
-QString PostgresBin()
-{
-    for (const char* folder :
-        { "/usr/lib/postgresql/15/bin", "/usr/lib/postgresql/16/bin", "/usr/lib/postgresql/14/bin" })
-        if (QFileInfo::exists(QStringLiteral("%1/pg_ctl").arg(QString::fromLatin1(folder))))
-            return QString::fromLatin1(folder);
-    return {};
-}
-
-int FreePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-        && getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
-
-class PostgresServer {
-public:
-    bool Start(QString* why)
-    {
-        bin_ = PostgresBin();
-        if (bin_.isEmpty() || OdbcDriverFolder().isEmpty() || !folder_.isValid()) {
-            *why = QStringLiteral("PostgreSQL or its ODBC driver is not installed");
-            return false;
-        }
-        port_ = FreePort();
-        const QString password = folder_.filePath(QStringLiteral("pw"));
-        WriteFile(password, kPassword.toUtf8());
-        QDir().mkpath(folder_.filePath(QStringLiteral("run")));
-        if (getuid() == 0) {
-            const passwd* user = getpwnam("postgres");
-            if (!user) {
-                *why = QStringLiteral("no postgres user to run the server as");
-                return false;
-            }
-            runAs_
-                = { QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--") };
-            for (const QString& path : { folder_.path(), password, folder_.filePath(QStringLiteral("run")) })
-                if (chown(path.toLocal8Bit().constData(), user->pw_uid, user->pw_gid) != 0)
-                    return false;
-        }
-        const QString data = folder_.filePath(QStringLiteral("data"));
-        if (!Run(QStringLiteral("initdb"),
-                { "-D", data, "-U", "tester", "--auth=scram-sha-256", "--pwfile=" + password, "-E", "UTF8",
-                    "--locale=C", "--no-sync" },
-                why))
-            return false;
-        const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
-                                    .arg(port_)
-                                    .arg(folder_.filePath(QStringLiteral("run")));
-        started_ = Run(QStringLiteral("pg_ctl"),
-            { "-D", data, "-o", options, "-l", folder_.filePath(QStringLiteral("run/log")), "-w", "-t", "30", "start" },
-            why);
-        return started_;
-    }
-
-    ~PostgresServer()
-    {
-        QString ignored;
-        if (started_)
-            Run(QStringLiteral("pg_ctl"), { "-D", folder_.filePath(QStringLiteral("data")), "-m", "immediate", "stop" },
-                &ignored);
-    }
-
-    QString Source() const
-    {
-        return QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=%1;DATABASE=postgres;UID=tester")
-            .arg(port_);
-    }
-    QString SourceWithPassword() const { return Source() + QStringLiteral(";PWD=") + kPassword; }
-
-    inline static const QString kPassword = QStringLiteral("p4ss-word");
-
-private:
-    bool Run(const QString& tool, const QStringList& arguments, QString* why)
-    {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        QStringList command = runAs_;
-        command << bin_ + u'/' + tool << arguments;
-        process.start(command.takeFirst(), command);
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
-            || process.exitCode() != 0) {
-            *why = tool + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAll());
-            return false;
-        }
-        return true;
-    }
-
-    QTemporaryDir folder_ { QStringLiteral("/tmp/rowvane-pg-XXXXXX") };
-    QString bin_;
-    QStringList runAs_;
-    int port_ = 0;
-    bool started_ = false;
-};
+using pellanor::testing::PostgresServer;
 
 TEST(OdbcPostgres, ServerOnLoopbackThroughItsDriver)
 {

@@ -91,53 +91,6 @@ std::vector<QStringList> Rows(const rowvane::RowStore& store)
     return rows;
 }
 
-QString OdbcDriverFolder()
-{
-    for (const char* folder :
-        { "/usr/lib/x86_64-linux-gnu/odbc", "/usr/lib/aarch64-linux-gnu/odbc", "/usr/lib/odbc", "/usr/lib64" })
-        if (QFileInfo::exists(QStringLiteral("%1/libsqlite3odbc.so").arg(QString::fromLatin1(folder))))
-            return QString::fromLatin1(folder);
-    return {};
-}
-
-namespace {
-
-QTemporaryDir& DriverListFolder()
-{
-    static QTemporaryDir folder;
-    return folder;
-}
-
-} // namespace
-
-QString StockDsnPath()
-{
-    return DriverListFolder().filePath(QStringLiteral("stock-dsn.db"));
-}
-
-bool UseOwnDriverList()
-{
-    static const bool ready = [] {
-        const QTemporaryDir& folder = DriverListFolder();
-        const QString drivers = OdbcDriverFolder();
-        if (drivers.isEmpty() || !folder.isValid())
-            return false;
-        WriteFile(folder.filePath(QStringLiteral("odbcinst.ini")),
-            QStringLiteral("[SQLite3]\nDriver=%1/libsqlite3odbc.so\n\n"
-                           "[PostgreSQL Unicode]\nDriver=%1/psqlodbcw.so\n\n"
-                           "[MDBTools]\nDriver=%1/libmdbodbc.so\n")
-                .arg(drivers)
-                .toUtf8());
-        WriteFile(folder.filePath(QStringLiteral("odbc.ini")),
-            QStringLiteral("[rowvane-stock]\nDriver=SQLite3\nDatabase=%1\n").arg(StockDsnPath()).toUtf8());
-        setenv("ODBCSYSINI", folder.path().toLocal8Bit().constData(), 1);
-        setenv("ODBCINSTINI", "odbcinst.ini", 1);
-        setenv("ODBCINI", folder.filePath(QStringLiteral("odbc.ini")).toLocal8Bit().constData(), 1);
-        return true;
-    }();
-    return ready;
-}
-
 void Execute(const QString& driver, const QString& databaseName, const QStringList& statements)
 {
     const QString name = QStringLiteral("setup");

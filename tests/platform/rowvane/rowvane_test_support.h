@@ -2,6 +2,7 @@
 // Shared helpers of the Rowvane tests: connections made through the Ado_
 // calls, values read the way the program reads them.
 #include "platform/rowvane/rowvane.h"
+#include "tests/support/database_fixtures.h"
 #include "tests/support/test_files.h"
 
 #include <QByteArray>
@@ -46,13 +47,10 @@ using pellanor::testing::WriteFile;
 // Every row of a row store, as texts.
 std::vector<QStringList> Rows(const rowvane::RowStore& store);
 
-// Points unixODBC at a driver list in a temporary folder of the test's own
-// (once per process): the SQLite, PostgreSQL and mdbtools drivers, and the
-// data source name "rowvane-stock" for the SQLite file StockDsnPath(). False
-// when the SQLite ODBC driver is not installed.
-bool UseOwnDriverList();
-QString OdbcDriverFolder();
-QString StockDsnPath();
+// The test's own ODBC driver list and data sources (tests/support).
+using pellanor::testing::OdbcDriverFolder;
+using pellanor::testing::StockDsnPath;
+using pellanor::testing::UseOwnDriverList;
 
 // Runs statements on a database of the test (not through Rowvane).
 void Execute(const QString& driver, const QString& databaseName, const QStringList& statements);
