@@ -131,6 +131,21 @@ bool CWorkAreaView::SaveLabels(int saveAs)
     return true;
 }
 
+bool CWorkAreaView::WriteBinaryContainer(const QString& path) const
+{
+    return pellanor::WriteBinaryContainer(LabelModels(), path);
+}
+
+bool CWorkAreaView::WriteXmlContainer(const QString& path) const
+{
+    return pellanor::WriteXmlContainer(LabelModels(), path);
+}
+
+QImage CWorkAreaView::RenderPreview(int dotsPerMm) const
+{
+    return pellanor::RenderPreview(LabelModels(), dotsPerMm);
+}
+
 void CWorkAreaView::ClearModifiedFlags()
 {
     ForEachView([](CLabelView& view) { view.Model().SetModified(0); });

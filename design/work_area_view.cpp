@@ -16,7 +16,9 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace pellanor {
 
@@ -329,10 +331,8 @@ void CWorkAreaView::EditPageSetup()
     setup.page = current->Model().PageAttrib();
     setup.pictures = current->Model().PageImages();
     setup.connections = current->Model().Connections();
-    if (!hooks.pageSetup(setup, this))
-        return;
-    // The dialog may have closed the work area's window meanwhile.
-    if (CurrentLabelView() != current)
+    const QPointer<CLabelView> edited(current); // null once its pane is gone
+    if (!hooks.pageSetup(setup, this) || !edited)
         return;
     const bool connectionsChanged = setup.connections.size() != current->Model().Connections().size()
         || !std::equal(setup.connections.begin(), setup.connections.end(), current->Model().Connections().begin(),
@@ -349,7 +349,6 @@ void CWorkAreaView::EditPageSetup()
         current->Model().SetModified(1);
     const PageAttribBlock page = current->Model().PageAttrib();
     const PageImageList pictures = current->Model().PageImages();
-    const QPointer<CLabelView> edited(current); // null once its pane is gone
     // Without the two-part flag the second pane goes, even when it is the
     // label just set up: from here on only the copies are used.
     SetTwoPart(page.TwoPart);
@@ -401,8 +400,8 @@ void CWorkAreaView::ShowPrinterModels(const std::vector<UsbPrinterInfo>& printer
     }
     QString text = Lang_Text(40205);
     for (const UsbPrinterInfo& printer : printers) {
-        const std::size_t length = std::char_traits<char16_t>::length(printer.model);
-        text += QLatin1Char(':') + QString::fromUtf16(printer.model, static_cast<qsizetype>(length)) + QLatin1Char('-')
+        const char16_t* end = std::find(std::begin(printer.model), std::end(printer.model), u'\0');
+        text += QLatin1Char(':') + QString::fromUtf16(printer.model, end - std::begin(printer.model)) + QLatin1Char('-')
             + QString::asprintf("%dDPI", printer.dpi);
     }
     m_printerModels->setText(text);

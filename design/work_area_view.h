@@ -9,6 +9,7 @@
 #include "design/work_area_base.h"
 #include "design/work_area_layout.h"
 
+#include <QImage>
 #include <QString>
 
 #include <memory>
@@ -77,6 +78,11 @@ public:
     // none (then a save-file prompt asks). True only when the file was
     // written; the path and the title change only then.
     bool SaveLabels(int saveAs);
+    // The two file forms of every label, and the preview both begin with
+    // (the labels side by side at dotsPerMm).
+    bool WriteBinaryContainer(const QString& path) const;
+    bool WriteXmlContainer(const QString& path) const;
+    QImage RenderPreview(int dotsPerMm) const;
     const QString& Path() const { return m_szPath; }
     int IsPrintTemplate() const { return m_bPrintTemplate; }
     int OpenMode() const { return m_nOpenMode; }

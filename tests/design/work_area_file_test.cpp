@@ -135,6 +135,7 @@ TEST_F(WorkAreaFile, TwoPartBinaryFileRoundTrip)
     EXPECT_EQ(Int32At(bytes, 8), 50) << "the last label's size";
     EXPECT_EQ(Int32At(bytes, 12), 30);
     EXPECT_EQ(JpegAt(bytes, 16, Int32At(bytes, 4)).size(), QSize(72 + 10 + 50, 76));
+    EXPECT_EQ(area->RenderPreview(1).size(), QSize(72 + 10 + 50, 76));
 
     auto reopened = MakeWorkArea();
     reopened->SetPrintTemplate(1);
