@@ -431,6 +431,14 @@ void CWorkAreaView::resizeEvent(QResizeEvent* event)
         LayoutPanes();
 }
 
+void CWorkAreaView::showEvent(QShowEvent* event)
+{
+    CWorkAreaBase::showEvent(event);
+    // A view laid out while hidden learns its client size only when shown.
+    if (!m_LabelPanes.empty())
+        LayoutPanes();
+}
+
 void CWorkAreaView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);

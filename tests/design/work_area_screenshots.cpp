@@ -63,7 +63,7 @@ struct DocumentWindow {
     CWorkAreaView* area = nullptr;
 };
 
-void Open(DocumentWindow& window, const QString& title)
+bool Open(DocumentWindow& window, const QString& title)
 {
     window.mdi.resize(1040, 760);
     window.area = CWorkAreaView::CreateObject();
@@ -71,7 +71,7 @@ void Open(DocumentWindow& window, const QString& title)
     window.area->SetTitle(title);
     window.mdi.show();
     child->showMaximized();
-    QTest::qWaitForWindowExposed(&window.mdi);
+    return QTest::qWaitForWindowExposed(&window.mdi);
 }
 
 bool WaitForViews(CWorkAreaView& area)
@@ -90,7 +90,7 @@ bool Shoot(const char* language, const char* suffix)
     bool ok = true;
     {
         DocumentWindow window;
-        Open(window, Lang_Text(40203) + QStringLiteral("1"));
+        ok = Open(window, Lang_Text(40203) + QStringLiteral("1")) && ok;
         CWorkAreaView& area = *window.area;
         PageAttribBlock page = area.LabelViewAt(0)->Model().PageAttrib();
         page.LabelSizeWidth = page.PageSizeWidth = 72;
@@ -112,7 +112,7 @@ bool Shoot(const char* language, const char* suffix)
     }
     {
         DocumentWindow window;
-        Open(window, Lang_Text(40203) + QStringLiteral("2"));
+        ok = Open(window, Lang_Text(40203) + QStringLiteral("2")) && ok;
         ok = WaitForViews(*window.area) && ok;
         ok = SaveScreenshot(window.mdi, QStringLiteral("work-area-empty-%1").arg(QLatin1String(suffix))) && ok;
     }

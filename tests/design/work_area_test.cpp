@@ -88,6 +88,12 @@ TEST_F(WorkArea, WidgetsStandWhereTheGeometrySaysWithOneToThreePanes)
             EXPECT_EQ(FrameOf(*area, i)->geometry(), g.frames[static_cast<std::size_t>(i)]);
             EXPECT_EQ(area->LabelViewAt(i)->geometry(), QRect(QPoint(0, 0), g.viewSize));
             EXPECT_EQ(area->LabelViewAt(i)->parentWidget(), FrameOf(*area, i));
+            // Each label is centred in its view.
+            const CLabelView* view = area->LabelViewAt(i);
+            const QRect label(view->LabelOffset(), view->LabelRect().size());
+            const QRect client = view->viewport()->rect();
+            EXPECT_TRUE(client.contains(label)) << i;
+            EXPECT_LE(std::abs(label.left() - (client.right() - label.right())), 1) << i;
         }
         EXPECT_EQ(area->HorzRuler()->geometry(), g.horzRuler);
         EXPECT_EQ(area->VertRuler()->geometry(), g.vertRuler);

@@ -30,7 +30,6 @@ std::unique_ptr<CWorkAreaView> WorkAreaFixture::MakeWorkArea(QSize size)
     auto area = std::make_unique<CWorkAreaView>();
     area->resize(size);
     area->show();
-    area->LayoutPanes();
     QCoreApplication::processEvents();
     return area;
 }

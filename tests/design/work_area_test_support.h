@@ -68,7 +68,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A shown work area of the given size, laid out.
+    // A shown work area of the given size (it lays itself out).
     std::unique_ptr<pellanor::CWorkAreaView> MakeWorkArea(QSize size = { 1000, 700 });
     QString PathIn(const QString& name) const { return dir_.filePath(name); }
     QString SettingsPath() const { return PathIn(QStringLiteral("Pellanor.xml")); }
