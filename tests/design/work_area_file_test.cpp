@@ -341,6 +341,17 @@ TEST_F(WorkAreaFile, PrintTemplatesOfTwoLabels)
         ASSERT_TRUE(stored.has_value());
         EXPECT_EQ(stored->name, std::string(name) + ".FRM");
     }
+
+    // A print template's labels are saved in the template form.
+    auto templates = MakeWorkArea();
+    templates->SetPrintTemplate(1);
+    FillLabel(templates->LabelViewAt(0)->Model(), 40, 30, 1);
+    prompts_.singleSaveFilters.clear();
+    prompts_.singleSavePaths = { PathIn(QStringLiteral("stored")) };
+    templates->OnGeneratePrintTemplate();
+    EXPECT_EQ(prompts_.singleSaveFilters, QStringList { QStringLiteral("Pellanor Template Files (*PWB)") });
+    EXPECT_EQ(ParseLabelFile(PathIn(QStringLiteral("stored.PWB"))).labels.size(), 1u);
+    EXPECT_TRUE(QFile::exists(PathIn(QStringLiteral("stored.FRM"))));
 }
 
 } // namespace

@@ -558,6 +558,12 @@ TEST_F(WorkArea, OnePrintJobAtATimeAndClosingEndsIt)
     EXPECT_EQ(area->CanCloseLabels(), 1);
     EXPECT_EQ(log, (std::vector<std::string> { "cancel", "wait" }));
     EXPECT_EQ(area->RunningPrint(), nullptr);
+
+    // A work area destroyed while it prints waits for its job first.
+    area->OnPrint();
+    log.clear();
+    area.reset();
+    EXPECT_EQ(log, (std::vector<std::string> { "cancel", "wait" }));
 }
 
 TEST_F(WorkArea, DialogsOfTheOtherWindowsRunPerLabelOrOnce)
