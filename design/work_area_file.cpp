@@ -74,6 +74,8 @@ void CWorkAreaView::OpenLabelFile(const QString& path, int mode)
 
 void CWorkAreaView::TakeLabels(std::vector<std::unique_ptr<CLabelModel>> labels)
 {
+    // A running job holds the labels it writes its progress back into.
+    EndPrintJob();
     // The panes beyond the first go; their labels were closed before.
     while (m_LabelPanes.size() > 1) {
         const LabelPane& last = m_LabelPanes.back();

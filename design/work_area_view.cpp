@@ -196,6 +196,8 @@ void CWorkAreaView::RemoveLabelPane(int index)
     }
     if (index < 0 || index >= PaneCount())
         return;
+    // A running job holds the labels it writes its progress back into.
+    EndPrintJob();
     const auto at = m_LabelPanes.begin() + index;
     at->view->viewport()->removeEventFilter(this);
     delete at->frame; // and with it the label view

@@ -559,6 +559,13 @@ TEST_F(WorkArea, OnePrintJobAtATimeAndClosingEndsIt)
     EXPECT_EQ(log, (std::vector<std::string> { "cancel", "wait" }));
     EXPECT_EQ(area->RunningPrint(), nullptr);
 
+    // Taking a label away ends the job over it first.
+    area->OnPrint();
+    log.clear();
+    area->SetTwoPart(0);
+    EXPECT_EQ(log, (std::vector<std::string> { "cancel", "wait" }));
+    area->SetTwoPart(1);
+
     // A work area destroyed while it prints waits for its job first.
     area->OnPrint();
     log.clear();
