@@ -1,12 +1,15 @@
 #pragma once
 // Dialogs of other parts of the program that the shell runs: installed by the
 // application at start-up, scripted in tests. An empty hook answers Cancel.
+#include "common/records/db_connection_record.h"
 #include "common/records/page_attrib_block.h"
 #include "model/attrib_edit.h"
 #include "printing/job/print_session.h"
 
 #include <QString>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -25,6 +28,16 @@ struct ShellDialogHooks {
 
 class CLabelModel;
 
+// Page setup of one label: copies of its page record, page pictures and
+// database connections going in; on OK they hold the user's choice, with
+// applyToAll set when the other labels of the work area take the page too.
+struct LabelPageSetup {
+    PageAttribBlock page {};
+    std::array<std::vector<std::uint8_t>, 5> pictures;
+    std::vector<DbConnectionRecord> connections;
+    int applyToAll = 0;
+};
+
 // Dialogs the label views and work areas open, owned by the property and
 // printing windows. The application installs them at start-up; tests script
 // them. An empty hook answers Cancel and does nothing.
@@ -41,6 +54,8 @@ struct LabelDialogHooks {
     // The printer maintenance dialogs: print-template download, firmware upgrade.
     std::function<void(QWidget* parent)> downloadTemplate;
     std::function<void(QWidget* parent)> printerUpgrade;
+    // Page setup of a work area's current label: true for OK.
+    std::function<bool(LabelPageSetup& setup, QWidget* parent)> pageSetup;
 };
 
 // The hooks in use; the application fills them at start-up.

@@ -3,6 +3,7 @@
 // program installs an implementation that opens message boxes; tests install
 // one that records what was shown. Without one, messages go to the log.
 #include <QString>
+#include <QStringList>
 
 namespace pellanor {
 
@@ -37,6 +38,16 @@ public:
     {
         (void)caption, (void)suggestedPath, (void)filter;
         return {};
+    }
+    // A save-file chooser offering several filters, the first one chosen at
+    // first; it does not ask about an existing file itself. The chosen path
+    // (empty when cancelled) and, in *chosenFilter, the index of the filter
+    // the user chose.
+    virtual QString ChooseSaveFileOfType(const QString& caption, const QStringList& filters, int* chosenFilter)
+    {
+        if (chosenFilter)
+            *chosenFilter = 0;
+        return ChooseSaveFile(caption, {}, filters.join(QStringLiteral(";;")));
     }
 };
 

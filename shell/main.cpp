@@ -2,6 +2,7 @@
 // event loop runs until the main window is closed, and the application object
 // ends it. Every way out ends with exit code 0.
 #include "design/dialog_hooks.h"
+#include "design/work_area_view.h"
 #include "printing/page_setting_dialog.h"
 #include "properties/db_settings.h"
 #include "shell/main_frame.h"
@@ -23,6 +24,16 @@ int main(int argc, char** argv)
         pellanor::CSkelvaneApp app;
         app.DialogHooks().pageSetup
             = [](pellanor::PageAttribBlock& page) { return pellanor::RunPageSetup(nullptr, page); };
+        // Every document window holds a work area of the design surface.
+        app.SetWorkAreaFactory(
+            [](QWidget* parent) -> pellanor::CWorkAreaBase* { return pellanor::CWorkAreaView::CreateObject(parent); });
+        pellanor::LabelHooks().pageSetup = [](pellanor::LabelPageSetup& setup, QWidget* parent) {
+            pellanor::PageSetupResult result;
+            if (!pellanor::RunPageSetup(parent, setup.page, &setup.pictures, &setup.connections, &result))
+                return false;
+            setup.applyToAll = result.applyToAll;
+            return true;
+        };
         app.DialogHooks().openLabel = [](QString& path, int& fromTemplateLibrary) {
             return ChooseLabelFile(nullptr, path, fromTemplateLibrary);
         };

@@ -48,4 +48,15 @@ QString WidgetPrompts::ChooseSaveFile(const QString& caption, const QString& sug
     return QFileDialog::getSaveFileName(DialogParent(), caption, suggestedPath, filter);
 }
 
+QString WidgetPrompts::ChooseSaveFileOfType(const QString& caption, const QStringList& filters, int* chosenFilter)
+{
+    // The caller asks about replacing a file once it has added the extension.
+    QString selected = filters.value(0);
+    const QString path = QFileDialog::getSaveFileName(
+        DialogParent(), caption, {}, filters.join(QStringLiteral(";;")), &selected, QFileDialog::DontConfirmOverwrite);
+    if (chosenFilter)
+        *chosenFilter = static_cast<int>(filters.indexOf(selected));
+    return path;
+}
+
 } // namespace pellanor

@@ -11,6 +11,7 @@ public:
     Answer AskYesNoCancel(const QString& text, const QString& caption) override;
     QString ChooseOpenFile(const QString& caption, const QString& folder, const QString& filter) override;
     QString ChooseSaveFile(const QString& caption, const QString& suggestedPath, const QString& filter) override;
+    QString ChooseSaveFileOfType(const QString& caption, const QStringList& filters, int* chosenFilter) override;
 };
 
 } // namespace pellanor

@@ -55,6 +55,7 @@ private slots:
     void questionsReturnTheButtonPressed_data();
     void questionsReturnTheButtonPressed();
     void fileChoosersReturnTheChosenPath();
+    void saveChooserOfTypesReturnsTheChosenFilter();
 };
 
 class ProgramTest : public QObject {

@@ -87,3 +87,31 @@ void WidgetPromptsTest::fileChoosersReturnTheChosenPath()
     });
     QCOMPARE(prompts.ChooseSaveFile(QStringLiteral("Save"), target, filter), target);
 }
+
+void WidgetPromptsTest::saveChooserOfTypesReturnsTheChosenFilter()
+{
+    QTemporaryDir folder;
+    const QString existing = folder.filePath(QStringLiteral("kept.PVB"));
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    WidgetPrompts prompts;
+    const QStringList filters { QStringLiteral("Pellanor Files(*.PVX)"), QStringLiteral("Pellanor Files(*.PVB)") };
+
+    // An existing file is taken without a question of the dialog's own: the
+    // caller asks once it has added the extension.
+    int chosen = -1;
+    QStringList offered;
+    AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
+        offered = dialog->nameFilters();
+        dialog->selectNameFilter(filters[1]);
+        dialog->selectFile(existing);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QCOMPARE(prompts.ChooseSaveFileOfType({}, filters, &chosen), existing);
+    QCOMPARE(chosen, 1);
+    QCOMPARE(offered, filters);
+
+    AnswerNextModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    QCOMPARE(prompts.ChooseSaveFileOfType({}, filters, &chosen), QString());
+}

@@ -1,0 +1,202 @@
+// The work area's label file: opening it into the panes, saving every label
+// into it, and the save question before the labels are closed.
+#include "design/label_view.h"
+#include "design/work_area_view.h"
+#include "model/label_file.h"
+#include "model/ui_prompts.h"
+#include "model/xml/xml_label_file.h"
+#include "platform/vocabra/vocabra.h"
+#include "printing/job/label_model_print.h"
+#include "printing/job/print_session.h"
+
+#include <QFileInfo>
+
+namespace pellanor {
+
+namespace {
+
+// The title of a file: its name after the last '/', or a null text when the
+// path has none.
+QString FileTitle(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.mid(slash + 1);
+}
+
+// Whether the save writes a file of this extension.
+bool HasWriter(const QString& path)
+{
+    const QString extension = LabelFileExtension(path);
+    return extension == u"PVX" || extension == u"PVB" || extension == u"PWB";
+}
+
+struct SaveFileType {
+    const char16_t* filter;
+    const char16_t* extension;
+};
+constexpr SaveFileType kLabelFileTypes[] = {
+    { u"Pellanor Files(*.PVX)", u".PVX" },
+    { u"Pellanor Files(*.PVB)", u".PVB" },
+};
+constexpr SaveFileType kTemplateFileTypes[] = {
+    { u"Pellanor Template Files (*PWB)", u".PWB" },
+};
+
+} // namespace
+
+void CWorkAreaView::OpenLabelFile(const QString& path, int mode)
+{
+    m_nOpenMode = mode;
+    if (m_LabelPanes.empty())
+        return;
+    // Reads the file, tells the user what went wrong and records the file as
+    // the last opened one.
+    OpenedLabelFile opened = OpenWorkAreaFile(path);
+    if (opened.status != LabelFileStatus::Read)
+        return;
+    if (opened.labels.empty()) {
+        // Nothing to show: one empty label under the old path and title.
+        TakeLabels({});
+        LayoutPanes();
+        return;
+    }
+    const QString extension = LabelFileExtension(path);
+    if (extension == u"PVB")
+        SetPrintTemplate(0);
+    else if (extension == u"PWB")
+        SetPrintTemplate(1);
+    TakeLabels(std::move(opened.labels));
+    m_szPath = path;
+    const QString title = FileTitle(path);
+    SetTitle(title.isNull() ? QStringLiteral("Unknow") : title);
+    LayoutPanes();
+}
+
+void CWorkAreaView::TakeLabels(std::vector<std::unique_ptr<CLabelModel>> labels)
+{
+    // A running job holds the labels it writes its progress back into.
+    EndPrintJob();
+    // The panes beyond the first go; their labels were closed before.
+    while (m_LabelPanes.size() > 1) {
+        const LabelPane& last = m_LabelPanes.back();
+        last.view->viewport()->removeEventFilter(this);
+        delete last.frame;
+        m_LabelPanes.pop_back();
+    }
+    if (labels.empty()) {
+        m_LabelPanes.front().view->CloseLabel();
+        m_LabelPanes.front().view->Model().SetModified(0);
+    }
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (i > 0)
+            AddLabelPane();
+        m_LabelPanes.back().view->TakeModel(std::move(labels[i]));
+    }
+    UpdateMultiLabel();
+}
+
+QString CWorkAreaView::ChooseSavePath()
+{
+    const bool printTemplate = m_bPrintTemplate == 1;
+    const SaveFileType* types = printTemplate ? kTemplateFileTypes : kLabelFileTypes;
+    const int typeCount = printTemplate ? std::size(kTemplateFileTypes) : std::size(kLabelFileTypes);
+    QStringList filters;
+    for (int i = 0; i < typeCount; ++i)
+        filters.append(QString::fromUtf16(types[i].filter));
+    int chosen = -1;
+    QString path = Prompts().ChooseSaveFileOfType({}, filters, &chosen);
+    if (path.isEmpty() || chosen < 0 || chosen >= typeCount)
+        return {};
+    const QString extension = QString::fromUtf16(types[chosen].extension);
+    if (!path.endsWith(extension, Qt::CaseInsensitive))
+        path += extension;
+    if (QFileInfo::exists(path)
+        && !Prompts().AskYesNo(QString::fromUtf16(kReplaceQuestion).arg(path), QString::fromUtf16(kReplaceCaption)))
+        return {};
+    return path;
+}
+
+bool CWorkAreaView::SaveLabels(int saveAs)
+{
+    QString path = m_szPath;
+    // A kept path of a form that is not written (".PWX") asks as Save As does.
+    if (path.isEmpty() || saveAs == 1 || !HasWriter(path))
+        path = ChooseSavePath();
+    if (path.isEmpty())
+        return false;
+    if (!SaveWorkAreaFile(LabelModels(), path))
+        return false;
+    m_szPath = path;
+    const QString title = FileTitle(path);
+    if (!title.isNull())
+        SetTitle(title);
+    return true;
+}
+
+bool CWorkAreaView::WriteBinaryContainer(const QString& path) const
+{
+    return pellanor::WriteBinaryContainer(LabelModels(), path);
+}
+
+bool CWorkAreaView::WriteXmlContainer(const QString& path) const
+{
+    return pellanor::WriteXmlContainer(LabelModels(), path);
+}
+
+QImage CWorkAreaView::RenderPreview(int dotsPerMm) const
+{
+    return pellanor::RenderPreview(LabelModels(), dotsPerMm);
+}
+
+void CWorkAreaView::ClearModifiedFlags()
+{
+    ForEachView([](CLabelView& view) { view.Model().SetModified(0); });
+}
+
+void CWorkAreaView::OnSave()
+{
+    if (SaveLabels(0))
+        ClearModifiedFlags();
+}
+
+void CWorkAreaView::OnSaveAs()
+{
+    if (SaveLabels(1))
+        ClearModifiedFlags();
+}
+
+int CWorkAreaView::CanCloseLabels()
+{
+    bool modified = false;
+    ForEachView([&modified](CLabelView& view) { modified = modified || view.IsModified() != 0; });
+    if (modified) {
+        switch (Prompts().AskYesNoCancel(Lang_Text(40048), QStringLiteral("Pellanor"))) {
+        case UiPrompts::Answer::Cancel: return 0;
+        case UiPrompts::Answer::Yes:
+            // A save that was cancelled or failed keeps everything.
+            if (!SaveLabels(0))
+                return 0;
+            break;
+        case UiPrompts::Answer::No: break;
+        }
+    }
+    EndPrintJob();
+    ForEachView([](CLabelView& view) {
+        view.CloseLabel();
+        view.Model().SetModified(0);
+    });
+    return 1;
+}
+
+void CWorkAreaView::EndPrintJob()
+{
+    if (!m_print)
+        return;
+    if (m_print->IsRunning()) {
+        m_print->Cancel();
+        m_print->WaitFinished();
+    }
+    m_print.reset();
+}
+
+} // namespace pellanor

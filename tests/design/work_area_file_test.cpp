@@ -1,0 +1,357 @@
+// The work area's label file on disk: two-part labels written in both forms
+// through the window and read back by the model's readers and by the window,
+// the save dialog's extensions and questions, files of many labels, damaged
+// files, and the print templates of every label.
+#include "work_area_test_support.h"
+
+#include "model/label_file.h"
+#include "model/xml/xml_label_file.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/printer_language/printer_language.h"
+#include "tests/support/test_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include <cstring>
+
+using namespace pellanor;
+using namespace design_test;
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+std::int32_t Int32At(const QByteArray& bytes, qsizetype offset)
+{
+    std::int32_t value = 0;
+    if (offset >= 0 && offset + 4 <= bytes.size())
+        std::memcpy(&value, bytes.constData() + offset, 4);
+    return value;
+}
+
+QImage JpegAt(const QByteArray& bytes, qsizetype offset, qsizetype length)
+{
+    return QImage::fromData(bytes.mid(offset, length), "JPEG");
+}
+
+class RecordingOnly final : public UiPrompts {
+public:
+    void ShowMessage(const QString& text) override { shown.append(text); }
+    QStringList shown;
+};
+
+class WorkAreaFile : public WorkAreaFixture {
+protected:
+    // A two-part work area: a 72 x 76 label with two texts and a 72 x 76
+    // label with three, both modified.
+    std::unique_ptr<CWorkAreaView> TwoPartWorkArea()
+    {
+        auto area = MakeWorkArea();
+        area->SetTwoPart(1);
+        FillLabel(area->LabelViewAt(0)->Model(), 72, 76, 2, 1.0f);
+        FillLabel(area->LabelViewAt(1)->Model(), 72, 76, 3, 4.0f);
+        for (CLabelView* view : area->LabelViews())
+            view->Model().SetModified(1);
+        return area;
+    }
+    void SaveAs(CWorkAreaView& area, const QString& name, int filter)
+    {
+        prompts_.savePath = name.isEmpty() ? QString() : PathIn(name);
+        prompts_.saveFilter = filter;
+        area.OnSaveAs();
+    }
+    static void ExpectSameLabels(const CWorkAreaView& written, const CWorkAreaView& read)
+    {
+        ASSERT_EQ(read.PaneCount(), written.PaneCount());
+        for (int i = 0; i < read.PaneCount(); ++i) {
+            SCOPED_TRACE(i);
+            const CLabelModel& a = written.LabelViewAt(i)->Model();
+            const CLabelModel& b = read.LabelViewAt(i)->Model();
+            EXPECT_EQ(ComponentLefts(b), ComponentLefts(a));
+            EXPECT_EQ(b.PageAttrib().PageSizeWidth, a.PageAttrib().PageSizeWidth);
+            EXPECT_EQ(b.PageAttrib().TwoPart, a.PageAttrib().TwoPart);
+            EXPECT_EQ(read.LabelViewAt(i)->IsModified(), 0);
+        }
+    }
+};
+
+TEST_F(WorkAreaFile, TwoPartXmlFileRoundTrip)
+{
+    auto area = TwoPartWorkArea();
+    FillLabel(area->LabelViewAt(0)->Model(), 72, 76, 0);
+    SaveAs(*area, QStringLiteral("two"), 0);
+    const QString path = PathIn(QStringLiteral("two.PVX"));
+    EXPECT_EQ(prompts_.offeredFilters,
+        (QStringList { QStringLiteral("Pellanor Files(*.PVX)"), QStringLiteral("Pellanor Files(*.PVB)") }));
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(area->Path(), path);
+    EXPECT_EQ(area->Title(), QStringLiteral("two.PVX"));
+    EXPECT_EQ(area->LabelViewAt(0)->IsModified(), 0);
+    EXPECT_EQ(area->LabelViewAt(1)->IsModified(), 0);
+
+    const QByteArray bytes = ReadAll(path);
+    EXPECT_EQ(bytes.left(3), QByteArray("pvx"));
+    EXPECT_EQ(Int32At(bytes, 3), 72);
+    EXPECT_EQ(Int32At(bytes, 7), 76);
+    EXPECT_EQ(Int32At(bytes, 11), 203);
+    EXPECT_EQ(bytes.mid(400, 4), QByteArray("JPEG"));
+    const std::int32_t n = Int32At(bytes, 404);
+    EXPECT_EQ(JpegAt(bytes, 408, n).size(), QSize(1162, 608));
+    EXPECT_EQ(bytes.mid(408 + n, 4), QByteArray("XDAR"));
+    const std::int32_t m = Int32At(bytes, 412 + n);
+    const qsizetype trailers = 416 + n + m;
+    EXPECT_EQ(bytes.mid(trailers, 4), QByteArray("ABCD"));
+    EXPECT_EQ(bytes.mid(trailers + 8, 4), QByteArray("ABCD"));
+    EXPECT_EQ(bytes.size(), trailers + 16) << "two trailers without connections end the file";
+
+    // The model's reader and the window read the same two labels.
+    EXPECT_EQ(ParseWorkAreaFile(path).labels.size(), 2u);
+    auto reopened = MakeWorkArea();
+    reopened->OpenLabelFile(path, 0);
+    ExpectSameLabels(*area, *reopened);
+    EXPECT_EQ(reopened->Title(), QStringLiteral("two.PVX"));
+    EXPECT_EQ(reopened->Path(), path);
+    EXPECT_EQ(reopened->IsPrintTemplate(), 0);
+}
+
+TEST_F(WorkAreaFile, TwoPartBinaryFileRoundTrip)
+{
+    auto area = TwoPartWorkArea();
+    FillLabel(area->LabelViewAt(1)->Model(), 50, 30, 0);
+    SaveAs(*area, QStringLiteral("a"), 1);
+    const QString path = PathIn(QStringLiteral("a.PVB"));
+    ASSERT_TRUE(QFile::exists(path));
+    const QByteArray bytes = ReadAll(path);
+    EXPECT_EQ(bytes.left(4), QByteArray("JPEG"));
+    EXPECT_EQ(Int32At(bytes, 8), 50) << "the last label's size";
+    EXPECT_EQ(Int32At(bytes, 12), 30);
+    EXPECT_EQ(JpegAt(bytes, 16, Int32At(bytes, 4)).size(), QSize(72 + 10 + 50, 76));
+    EXPECT_EQ(area->RenderPreview(1).size(), QSize(72 + 10 + 50, 76));
+
+    auto reopened = MakeWorkArea();
+    reopened->SetPrintTemplate(1);
+    reopened->OpenLabelFile(path, 1);
+    ExpectSameLabels(*area, *reopened);
+    EXPECT_EQ(reopened->IsPrintTemplate(), 0) << "a label file";
+    EXPECT_EQ(reopened->OpenMode(), 1);
+}
+
+TEST_F(WorkAreaFile, ThePreviewOfTwoEqualLabelsIs154By76)
+{
+    auto area = TwoPartWorkArea();
+    SaveAs(*area, QStringLiteral("equal"), 1);
+    const QByteArray bytes = ReadAll(PathIn(QStringLiteral("equal.PVB")));
+    EXPECT_EQ(JpegAt(bytes, 16, Int32At(bytes, 4)).size(), QSize(154, 76));
+}
+
+TEST_F(WorkAreaFile, SaveAsNamesAndQuestions)
+{
+    QDir(dir_.path()).mkpath(QStringLiteral("x.pvb.d"));
+    struct Case {
+        QString typed;
+        int filter;
+        bool printTemplate;
+        QString written; // empty: nothing
+        const char* form;
+    };
+    const Case cases[] = {
+        { QStringLiteral("a"), 1, false, QStringLiteral("a.PVB"), "JPEG" },
+        { QStringLiteral("b.pvb"), 1, false, QStringLiteral("b.pvb"), "JPEG" },
+        { QStringLiteral("c.PvX"), 0, false, QStringLiteral("c.PvX"), "pvx" },
+        { QStringLiteral("x.pvb.d/label"), 1, false, QStringLiteral("x.pvb.d/label.PVB"), "JPEG" },
+        { QStringLiteral("x.pvb.d/other"), 0, false, QStringLiteral("x.pvb.d/other.PVX"), "pvx" },
+        { QStringLiteral("t"), 0, true, QStringLiteral("t.PWB"), "JPEG" },
+        { QStringLiteral("u"), 1, true, QString(), "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        auto area = TwoPartWorkArea();
+        area->SetPrintTemplate(c.printTemplate ? 1 : 0);
+        area->SetTitle(QStringLiteral("before"));
+        SaveAs(*area, c.typed, c.filter);
+        if (c.printTemplate) {
+            EXPECT_EQ(prompts_.offeredFilters, QStringList { QStringLiteral("Pellanor Template Files (*PWB)") });
+        }
+        if (c.written.isEmpty()) {
+            EXPECT_TRUE(area->Path().isEmpty());
+            EXPECT_EQ(area->Title(), QStringLiteral("before"));
+            EXPECT_EQ(area->LabelViewAt(0)->IsModified(), 1);
+            continue;
+        }
+        EXPECT_EQ(ReadAll(PathIn(c.written)).left(static_cast<qsizetype>(std::strlen(c.form))), QByteArray(c.form));
+        EXPECT_EQ(area->Path(), PathIn(c.written));
+        EXPECT_EQ(area->Title(), QFileInfo(c.written).fileName());
+        EXPECT_EQ(ParseWorkAreaFile(PathIn(c.written)).labels.size(), 2u);
+    }
+}
+
+TEST_F(WorkAreaFile, AnExistingFileIsReplacedOnlyAfterYes)
+{
+    const QString path = PathIn(QStringLiteral("kept.PVX"));
+    pellanor::testing::WriteFile(path, "old contents");
+    for (bool replace : { false, true }) {
+        SCOPED_TRACE(replace);
+        auto area = TwoPartWorkArea();
+        prompts_.replace = replace;
+        prompts_.questions.clear();
+        SaveAs(*area, QStringLiteral("kept"), 0);
+        EXPECT_EQ(prompts_.questions, QStringList { QStringLiteral("另存为|%1 已经存在，要替换它吗？").arg(path) });
+        EXPECT_EQ(ReadAll(path) == "old contents", !replace);
+        EXPECT_EQ(area->Path().isEmpty(), !replace);
+        EXPECT_EQ(area->LabelViewAt(0)->IsModified(), replace ? 0 : 1);
+    }
+}
+
+TEST_F(WorkAreaFile, SaveKeepsItsPathAndAFailedWriteKeepsEverything)
+{
+    auto area = TwoPartWorkArea();
+    SaveAs(*area, QStringLiteral("first"), 0);
+    const QString path = PathIn(QStringLiteral("first.PVX"));
+    const QByteArray written = ReadAll(path);
+    ASSERT_FALSE(written.isEmpty());
+
+    // Save writes to the kept path without asking.
+    FillLabel(area->LabelViewAt(0)->Model(), 72, 76, 1, 30.0f);
+    area->LabelViewAt(0)->Model().SetModified(1);
+    const int dialogs = prompts_.saveDialogs;
+    area->OnSave();
+    EXPECT_EQ(prompts_.saveDialogs, dialogs);
+    EXPECT_EQ(area->LabelViewAt(0)->IsModified(), 0);
+    const QByteArray saved = ReadAll(path);
+    EXPECT_NE(saved, written);
+
+    // A write that fails leaves the file, the path, the title and the flags.
+    FillLabel(area->LabelViewAt(0)->Model(), 72, 76, 1, 40.0f);
+    area->LabelViewAt(0)->Model().SetModified(1);
+    prompts_.shown.clear();
+    {
+        const FileSizeLimit limit(100);
+        area->OnSave();
+    }
+    EXPECT_TRUE(prompts_.shown.contains(QStringLiteral("保存失败!")));
+    EXPECT_EQ(ReadAll(path), saved);
+    EXPECT_EQ(area->LabelViewAt(0)->IsModified(), 1);
+    {
+        const FileSizeLimit limit(100);
+        SaveAs(*area, QStringLiteral("elsewhere"), 0);
+    }
+    EXPECT_EQ(area->Path(), path);
+    EXPECT_EQ(area->Title(), QStringLiteral("first.PVX"));
+    EXPECT_FALSE(QFile::exists(PathIn(QStringLiteral("elsewhere.PVX"))));
+}
+
+TEST_F(WorkAreaFile, AFileOfThreeOrSevenLabelsGetsAPaneForEach)
+{
+    for (int count : { 3, 7 }) {
+        SCOPED_TRACE(count);
+        std::vector<std::unique_ptr<CLabelModel>> labels;
+        std::vector<CLabelModel*> pointers;
+        for (int i = 0; i < count; ++i) {
+            labels.push_back(std::make_unique<CLabelModel>());
+            FillLabel(*labels.back(), 40, 30, 1, 1.0f + static_cast<float>(i));
+            pointers.push_back(labels.back().get());
+        }
+        const QString path = PathIn(QStringLiteral("many%1.PVX").arg(count));
+        ASSERT_TRUE(WriteXmlContainer(pointers, path));
+
+        auto area = MakeWorkArea();
+        area->OpenLabelFile(path, 0);
+        ASSERT_EQ(area->PaneCount(), count);
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(ComponentLefts(area->LabelViewAt(i)->Model()), ComponentLefts(*labels[i]));
+        // Saved again through the window, every label is in the file.
+        SaveAs(*area, QStringLiteral("again%1").arg(count), 1);
+        EXPECT_EQ(ParseWorkAreaFile(PathIn(QStringLiteral("again%1.PVB").arg(count))).labels.size(),
+            static_cast<std::size_t>(count));
+    }
+}
+
+TEST_F(WorkAreaFile, AFileWithoutLabelsLeavesOneEmptyPaneUnderTheOldName)
+{
+    auto area = TwoPartWorkArea();
+    SaveAs(*area, QStringLiteral("good"), 0);
+    const QString good = PathIn(QStringLiteral("good.PVX"));
+    QByteArray damaged = ReadAll(good);
+    damaged.truncate(damaged.size() / 2);
+    const QString damagedPath = PathIn(QStringLiteral("damaged.PVX"));
+    pellanor::testing::WriteFile(damagedPath, damaged);
+    const QString emptyPath = PathIn(QStringLiteral("empty.PVX"));
+    ASSERT_TRUE(QFile(emptyPath).open(QIODevice::WriteOnly));
+
+    for (const QString& path : { damagedPath, emptyPath }) {
+        SCOPED_TRACE(path.toStdString());
+        prompts_.shown.clear();
+        ASSERT_EQ(area->CanCloseLabels(), 1);
+        area->OpenLabelFile(path, 0);
+        ASSERT_EQ(area->PaneCount(), 1);
+        EXPECT_EQ(area->LabelViewAt(0)->Model().ComponentCount(), 0);
+        EXPECT_EQ(area->Path(), good);
+        EXPECT_EQ(area->Title(), QStringLiteral("good.PVX"));
+        // The model's message, once.
+        OpenedLabelFile expected = ParseWorkAreaFile(path);
+        RecordingOnly recorder;
+        {
+            SetUiPrompts(&recorder);
+            ReportOpenedLabelFile(path, expected);
+            SetUiPrompts(&prompts_);
+        }
+        EXPECT_EQ(prompts_.shown, recorder.shown);
+        EXPECT_FALSE(prompts_.shown.isEmpty());
+    }
+}
+
+TEST_F(WorkAreaFile, UnreadableAndUnknownFilesChangeNothing)
+{
+    auto area = TwoPartWorkArea();
+    SaveAs(*area, QStringLiteral("good"), 0);
+    for (const QString& name : { QStringLiteral("missing.PVX"), QStringLiteral("noextension") }) {
+        SCOPED_TRACE(name.toStdString());
+        prompts_.shown.clear();
+        area->OpenLabelFile(PathIn(name), 0);
+        EXPECT_EQ(area->PaneCount(), 2);
+        EXPECT_EQ(area->Title(), QStringLiteral("good.PVX"));
+        EXPECT_EQ(prompts_.shown.size(), 1);
+    }
+}
+
+TEST_F(WorkAreaFile, PrintTemplatesOfTwoLabels)
+{
+    auto area = TwoPartWorkArea();
+    prompts_.singleSavePaths = { PathIn(QStringLiteral("upper")), PathIn(QStringLiteral("lower")) };
+    area->OnGeneratePrintTemplate();
+    EXPECT_EQ(prompts_.singleSaveFilters, QStringList(2, QStringLiteral("Pellanor Files (*PVB)")));
+    for (const char* name : { "upper", "lower" }) {
+        SCOPED_TRACE(name);
+        const QString base = PathIn(QString::fromLatin1(name));
+        EXPECT_EQ(ParseLabelFile(base + QStringLiteral(".PVB")).labels.size(), 1u);
+        const QByteArray frm = ReadAll(base + QStringLiteral(".FRM"));
+        ASSERT_FALSE(frm.isEmpty());
+        const printer_language::Stream stream = printer_language::Decode(frm.toStdString());
+        EXPECT_TRUE(stream.Complete()) << stream.error;
+        const std::optional<printer_language::Template> stored = printer_language::FindTemplate(stream.items);
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->name, std::string(name) + ".FRM");
+    }
+
+    // A print template's labels are saved in the template form.
+    auto templates = MakeWorkArea();
+    templates->SetPrintTemplate(1);
+    FillLabel(templates->LabelViewAt(0)->Model(), 40, 30, 1);
+    prompts_.singleSaveFilters.clear();
+    prompts_.singleSavePaths = { PathIn(QStringLiteral("stored")) };
+    templates->OnGeneratePrintTemplate();
+    EXPECT_EQ(prompts_.singleSaveFilters, QStringList { QStringLiteral("Pellanor Template Files (*PWB)") });
+    EXPECT_EQ(ParseLabelFile(PathIn(QStringLiteral("stored.PWB"))).labels.size(), 1u);
+    EXPECT_TRUE(QFile::exists(PathIn(QStringLiteral("stored.FRM"))));
+}
+
+} // namespace
