@@ -16,6 +16,10 @@ namespace {
 constexpr int kZoomInCommand = 32782;
 constexpr int kZoomOutCommand = 32824;
 constexpr int kFitWindowCommand = 32785;
+constexpr int kRotate90Command = 32896;
+constexpr int kRotate180Command = 32900;
+constexpr int kRotateLeft1Command = 32898;
+constexpr int kRotateRight1Command = 32899;
 
 } // namespace
 
@@ -81,15 +85,12 @@ void CWorkAreaView::OnGeneratePrintTemplate()
 
 void CWorkAreaView::OnComponentOrder()
 {
-    // Until the label view has its own command: the order mode without
-    // selecting every component first.
-    ForEachView([](CLabelView& view) { view.SetOrderModes(true, false); });
+    ForEachView([](CLabelView& view) { view.BeginComponentOrder(); });
 }
 
 void CWorkAreaView::OnPrintVariableOrder()
 {
-    // Until the label view has its own command: the order mode alone.
-    ForEachView([](CLabelView& view) { view.SetOrderModes(false, true); });
+    ForEachView([](CLabelView& view) { view.BeginPrintVariableOrder(); });
 }
 
 void CWorkAreaView::RunViewCommand(int commandId)
@@ -101,36 +102,133 @@ void CWorkAreaView::RunViewCommand(int commandId)
     case kZoomInCommand: view->OnZoomIn(); break;
     case kZoomOutCommand: view->OnZoomOut(); break;
     case kFitWindowCommand: view->OnFitWindow(); break;
-    // Rotation (32896, 32900, 32898, 32899): the label view has no rotation
-    // command yet.
+    case kRotate90Command: view->OnRotate90(); break;
+    case kRotate180Command: view->OnRotate180(); break;
+    case kRotateLeft1Command: view->OnRotateLeft1(); break;
+    case kRotateRight1Command: view->OnRotateRight1(); break;
     default: break;
     }
 }
 
-// The editing commands below are repeated on every label view once the label
-// view has them; until then each is a stub that does nothing.
-void CWorkAreaView::Cut() { }
-void CWorkAreaView::Copy() { }
-void CWorkAreaView::Paste() { }
-void CWorkAreaView::Undo() { }
-void CWorkAreaView::Redo() { }
-void CWorkAreaView::SetSelectTool() { }
-void CWorkAreaView::SetBarcodeTool() { }
-void CWorkAreaView::SetTextTool() { }
-void CWorkAreaView::SetLineTool() { }
-void CWorkAreaView::SetBoxTool() { }
-void CWorkAreaView::SetEllipseTool() { }
-void CWorkAreaView::SetPictureTool() { }
-void CWorkAreaView::SetBold(bool) { }
-void CWorkAreaView::SetUnderline(bool) { }
-void CWorkAreaView::SetItalic(bool) { }
-void CWorkAreaView::AlignLeft() { }
-void CWorkAreaView::AlignRight() { }
-void CWorkAreaView::AlignTop() { }
-void CWorkAreaView::AlignBottom() { }
-void CWorkAreaView::CenterVertically() { }
-void CWorkAreaView::CenterHorizontally() { }
-void CWorkAreaView::SpaceVertically() { }
-void CWorkAreaView::SpaceHorizontally() { }
+// The editing commands: repeated on every label view, in the order of the panes.
+void CWorkAreaView::Cut()
+{
+    ForEachView([](CLabelView& view) { view.Cut(); });
+}
+
+void CWorkAreaView::Copy()
+{
+    ForEachView([](CLabelView& view) { view.Copy(); });
+}
+
+void CWorkAreaView::Paste()
+{
+    ForEachView([](CLabelView& view) { view.Paste(); });
+}
+
+void CWorkAreaView::Undo()
+{
+    ForEachView([](CLabelView& view) { view.Undo(); });
+}
+
+void CWorkAreaView::Redo()
+{
+    ForEachView([](CLabelView& view) { view.Redo(); });
+}
+
+void CWorkAreaView::SetSelectTool()
+{
+    ForEachView([](CLabelView& view) { view.SetSelectTool(); });
+}
+
+void CWorkAreaView::SetBarcodeTool()
+{
+    ForEachView([](CLabelView& view) { view.SetBarcodeTool(); });
+}
+
+void CWorkAreaView::SetTextTool()
+{
+    ForEachView([](CLabelView& view) { view.SetTextTool(); });
+}
+
+void CWorkAreaView::SetLineTool()
+{
+    ForEachView([](CLabelView& view) { view.SetLineTool(); });
+}
+
+void CWorkAreaView::SetBoxTool()
+{
+    ForEachView([](CLabelView& view) { view.SetBoxTool(); });
+}
+
+void CWorkAreaView::SetEllipseTool()
+{
+    ForEachView([](CLabelView& view) { view.SetEllipseTool(); });
+}
+
+void CWorkAreaView::SetPictureTool()
+{
+    ForEachView([](CLabelView& view) { view.SetPictureTool(); });
+}
+
+void CWorkAreaView::SetRfidTool()
+{
+    ForEachView([](CLabelView& view) { view.SetRfidTool(); });
+}
+
+void CWorkAreaView::AlignLeft()
+{
+    ForEachView([](CLabelView& view) { view.AlignLeft(); });
+}
+
+void CWorkAreaView::AlignRight()
+{
+    ForEachView([](CLabelView& view) { view.AlignRight(); });
+}
+
+void CWorkAreaView::AlignTop()
+{
+    ForEachView([](CLabelView& view) { view.AlignTop(); });
+}
+
+void CWorkAreaView::AlignBottom()
+{
+    ForEachView([](CLabelView& view) { view.AlignBottom(); });
+}
+
+void CWorkAreaView::CenterVertically()
+{
+    ForEachView([](CLabelView& view) { view.CenterVertically(); });
+}
+
+void CWorkAreaView::CenterHorizontally()
+{
+    ForEachView([](CLabelView& view) { view.CenterHorizontally(); });
+}
+
+void CWorkAreaView::SpaceVertically()
+{
+    ForEachView([](CLabelView& view) { view.SpaceVertically(); });
+}
+
+void CWorkAreaView::SpaceHorizontally()
+{
+    ForEachView([](CLabelView& view) { view.SpaceHorizontally(); });
+}
+
+void CWorkAreaView::SetBold(bool on)
+{
+    ForEachView([on](CLabelView& view) { view.SetBold(on); });
+}
+
+void CWorkAreaView::SetUnderline(bool on)
+{
+    ForEachView([on](CLabelView& view) { view.SetUnderline(on); });
+}
+
+void CWorkAreaView::SetItalic(bool on)
+{
+    ForEachView([on](CLabelView& view) { view.SetItalic(on); });
+}
 
 } // namespace pellanor

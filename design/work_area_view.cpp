@@ -174,6 +174,11 @@ void CWorkAreaView::AddLabelPane()
         const QPoint origin = ToRulerPoint(view, QPoint(x, y));
         SetRulerOrigin(origin.x(), origin.y());
     });
+    // A tool used on a label without a page asks for page setup, for that label.
+    connect(view, &CLabelView::PageSetupRequested, this, [this, view](int) {
+        OnLabelViewActivate(view);
+        EditPageSetup();
+    });
     // Presses make the label current and moves show on the rulers, before
     // the view handles them.
     view->viewport()->setMouseTracking(true);

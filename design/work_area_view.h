@@ -118,6 +118,7 @@ public:
     void SetSelectTool() override;
     void SetBarcodeTool() override;
     void SetTextTool() override;
+    void SetRfidTool() override;
     void SetLineTool() override;
     void SetBoxTool() override;
     void SetEllipseTool() override;

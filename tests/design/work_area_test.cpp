@@ -613,3 +613,40 @@ TEST_F(WorkArea, ASmallClientKeepsEachViewsLastScale)
 }
 
 } // namespace
+
+// Editing commands reach every label of a two-part work area.
+TEST_F(WorkArea, EditingCommandsReachEveryLabelView)
+{
+    auto area = MakeWorkArea();
+    PageAttribBlock page = PageOf(area->LabelViewAt(0));
+    page.TwoPart = 1;
+    area->ApplyPage(page);
+    ASSERT_EQ(area->PaneCount(), 2);
+    const struct {
+        void (CWorkAreaView::*command)();
+        int tool;
+    } tools[] = {
+        { &CWorkAreaView::SetTextTool, kToolText },
+        { &CWorkAreaView::SetBarcodeTool, kToolBarcode },
+        { &CWorkAreaView::SetLineTool, kToolLine },
+        { &CWorkAreaView::SetBoxTool, kToolBox },
+        { &CWorkAreaView::SetEllipseTool, kToolEllipse },
+        { &CWorkAreaView::SetPictureTool, kToolPicture },
+        { &CWorkAreaView::SetRfidTool, kToolRfid },
+        { &CWorkAreaView::SetSelectTool, kToolSelect },
+    };
+    for (const auto& row : tools) {
+        (area.get()->*row.command)();
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(area->LabelViewAt(i)->ToolMode(), row.tool) << "view " << i << " tool " << row.tool;
+    }
+
+    // A text in each label, selected: Cut takes both away.
+    for (int i = 0; i < 2; ++i) {
+        area->LabelViewAt(i)->Model().AddText(5, 5);
+        area->LabelViewAt(i)->SelectAll();
+    }
+    area->Cut();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(area->LabelViewAt(i)->Model().ComponentCount(), 0) << "view " << i;
+}
