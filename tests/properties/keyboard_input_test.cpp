@@ -143,13 +143,23 @@ void KeyboardInputTest::answers()
     CComponentManager* second = TextWith({ Keyboard("c", "third") });
     g_label->RefreshContents();
     QCOMPARE(Content(first), QStringLiteral("a-b"));
+    // What the dialog showed is noted and checked after it closed: a check
+    // that failed inside the timer would leave the dialog open for ever.
     bool checked = false;
+    std::size_t editCount = 0;
+    QString firstText, thirdSelected;
+    bool focusOnThird = false;
     WhenAsked([&](CDlgInputKeyboardData* dialog) {
         const auto& edits = dialog->Form()->Edits();
-        QCOMPARE(edits.size(), std::size_t(3));
-        QCOMPARE(edits[0]->text(), QStringLiteral("a"));
-        QCOMPARE(edits[2]->selectedText(), QStringLiteral("c"));
-        QCOMPARE(QApplication::focusWidget(), edits[2]);
+        editCount = edits.size();
+        if (editCount != 3) {
+            dialog->reject();
+            return;
+        }
+        // The focus arrives with the window's activation; wait for it.
+        focusOnThird = QTest::qWaitFor([&] { return QApplication::focusWidget() == edits[2]; }, 5000);
+        firstText = edits[0]->text();
+        thirdSelected = edits[2]->selectedText();
         Type(dialog, { "x", "y", "z" });
         if (how == "enter")
             QTest::keyClick(edits[1], Qt::Key_Return);
@@ -161,7 +171,12 @@ void KeyboardInputTest::answers()
             QTest::keyClick(edits[0], Qt::Key_Escape);
         checked = true;
     });
-    QCOMPARE(AskKeyboardInput(*g_label), result);
+    const int answer = AskKeyboardInput(*g_label);
+    QCOMPARE(editCount, std::size_t(3));
+    QCOMPARE(firstText, QStringLiteral("a"));
+    QCOMPARE(thirdSelected, QStringLiteral("c"));
+    QVERIFY(focusOnThird);
+    QCOMPARE(answer, result);
     QVERIFY(checked);
     QVERIFY(!OpenDialog());
     if (result == 1) {
