@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -29,11 +30,26 @@ bool MagicIs(const std::uint8_t (&bytes)[4], const char* magic)
 
 } // namespace
 
-PvxWriteResult BuildPvxFile(
-    std::span<const LabelXmlData> labels, std::span<const std::uint8_t> previewJpeg, std::vector<std::uint8_t>* file)
+namespace {
+
+// The labels' document, printed and compressed.
+bool PackLabelDocument(std::span<const LabelXmlData> labels, std::vector<std::uint8_t>* packed)
 {
-    if (labels.empty())
-        return PvxWriteResult::NoLabel;
+    std::string text;
+    {
+        const ScopedXmlDoc document { xml_create() };
+        for (std::size_t i = 0; i < labels.size(); ++i)
+            WriteLabelXml(document.doc, static_cast<int>(i + 1), labels[i]);
+        if (!xml_print_string(document.doc, &text) || text.empty())
+            return false;
+    }
+    return LzmaCompress(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), packed)
+        == LZMA_RESULT_OK;
+}
+
+std::vector<std::uint8_t> AssemblePvxFile(std::span<const LabelXmlData> labels,
+    std::span<const std::uint8_t> previewJpeg, std::span<const std::uint8_t> packed)
+{
     const PageAttribBlock& first = labels.front().page;
     ByteWriter out;
     out.WriteBytes("pvx", 3);
@@ -46,25 +62,43 @@ PvxWriteResult BuildPvxFile(
     out.WriteU32(static_cast<std::uint32_t>(previewJpeg.size()));
     out.WriteBytes(previewJpeg);
 
-    std::string text;
-    {
-        const ScopedXmlDoc document { xml_create() };
-        for (std::size_t i = 0; i < labels.size(); ++i)
-            WriteLabelXml(document.doc, static_cast<int>(i + 1), labels[i]);
-        if (!xml_print_string(document.doc, &text) || text.empty())
-            return PvxWriteResult::Failed;
-    }
-    std::vector<std::uint8_t> packed;
-    if (LzmaCompress(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), &packed)
-        != LZMA_RESULT_OK)
-        return PvxWriteResult::Failed;
     out.WriteBytes("XDAR", 4);
     out.WriteU32(static_cast<std::uint32_t>(packed.size()));
     out.WriteBytes(packed);
 
     for (const LabelXmlData& label : labels)
         WriteDbTrailer(out, label.connections);
-    *file = out.TakeBytes();
+    return out.TakeBytes();
+}
+
+} // namespace
+
+PvxWriteResult BuildPvxFile(
+    std::span<const LabelXmlData> labels, std::span<const std::uint8_t> previewJpeg, std::vector<std::uint8_t>* file)
+{
+    if (labels.empty())
+        return PvxWriteResult::NoLabel;
+    std::vector<std::uint8_t> packed;
+    if (!PackLabelDocument(labels, &packed))
+        return PvxWriteResult::Failed;
+    *file = AssemblePvxFile(labels, previewJpeg, packed);
+    return PvxWriteResult::Ok;
+}
+
+PvxWriteResult BuildPvxFileBesidePreview(std::span<const LabelXmlData> labels,
+    const std::function<std::vector<std::uint8_t>()>& makePreview, std::vector<std::uint8_t>* file)
+{
+    if (labels.empty())
+        return PvxWriteResult::NoLabel;
+    // Where no thread can be had, the preview is made when it is asked for.
+    std::future<std::vector<std::uint8_t>> preview
+        = std::async(std::launch::async | std::launch::deferred, makePreview);
+    std::vector<std::uint8_t> packed;
+    const bool packedWell = PackLabelDocument(labels, &packed);
+    const std::vector<std::uint8_t> previewJpeg = preview.get();
+    if (!packedWell)
+        return PvxWriteResult::Failed;
+    *file = AssemblePvxFile(labels, previewJpeg, packed);
     return PvxWriteResult::Ok;
 }
 

@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -28,6 +29,11 @@ enum class PvxWriteResult { Ok, NoLabel, Failed };
 // Failed when the document cannot be printed or compressed.
 PvxWriteResult BuildPvxFile(
     std::span<const LabelXmlData> labels, std::span<const std::uint8_t> previewJpeg, std::vector<std::uint8_t>* file);
+
+// As above, with the preview made by makePreview on a thread of its own while
+// the document is written and compressed; makePreview must not touch labels.
+PvxWriteResult BuildPvxFileBesidePreview(std::span<const LabelXmlData> labels,
+    const std::function<std::vector<std::uint8_t>()>& makePreview, std::vector<std::uint8_t>* file);
 
 // The label's trailer: "ABCD", the count, each record with its run-time
 // handle written as 0.

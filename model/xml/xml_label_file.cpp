@@ -196,9 +196,11 @@ std::vector<std::uint8_t> BuildXmlLabelFile(const std::vector<CLabelModel*>& lab
     data.reserve(labels.size());
     for (CLabelModel* label : labels)
         data.push_back(LabelXmlDataFromModel(*label));
-    const std::vector<std::uint8_t> preview = EncodeJpeg(RenderPreview(labels, kXmlPreviewDotsPerMm));
+    // The preview reads the label models only; the document is written from
+    // their copies in data meanwhile.
+    const auto makePreview = [&labels] { return EncodeJpeg(RenderPreview(labels, kXmlPreviewDotsPerMm)); };
     std::vector<std::uint8_t> file;
-    const PvxWriteResult result = BuildPvxFile(data, preview, &file);
+    const PvxWriteResult result = BuildPvxFileBesidePreview(data, makePreview, &file);
     for (CLabelModel* label : labels)
         label->RefreshContents();
     return result == PvxWriteResult::Ok ? file : std::vector<std::uint8_t> {};

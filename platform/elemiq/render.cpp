@@ -72,8 +72,33 @@ QSizeF PenSize(double thicknessMm, double sx, double sy)
 
 enum class Outline { Rectangle, Ellipse };
 
+// Qt cuts curves into lines in the path's own units before it maps them to
+// the device; in millimetres that makes an ellipse thousands of sub-pixel
+// lines. The screen fills the path mapped to pixels first, where a curve
+// takes a few dozen. Printed pixels are made as they always were.
+class ShapeFiller {
+public:
+    ShapeFiller(QPainter& painter, Target target) : m_painter(painter), m_inPixels(target == Target::Screen)
+    {
+        if (!m_inPixels)
+            return;
+        m_toDevice = painter.combinedTransform();
+        painter.resetTransform();
+    }
+
+    void Fill(const QPainterPath& path, const QColor& color)
+    {
+        m_painter.fillPath(m_inPixels ? m_toDevice.map(path) : path, color);
+    }
+
+private:
+    QPainter& m_painter;
+    bool m_inPixels;
+    QTransform m_toDevice;
+};
+
 void RenderOutlinedShape(QPainter& painter, QRectF outer, Outline outline, double radius, double thickness,
-    std::int32_t lineColor, std::int32_t fillColor, double sx, double sy)
+    std::int32_t lineColor, std::int32_t fillColor, double sx, double sy, Target target)
 {
     const QSizeF pen = thickness > 0 ? PenSize(thickness, sx, sy) : QSizeF(0, 0);
     const QRectF inner = outer.adjusted(pen.width(), pen.height(), -pen.width(), -pen.height());
@@ -85,10 +110,11 @@ void RenderOutlinedShape(QPainter& painter, QRectF outer, Outline outline, doubl
         else
             path.addRect(rect);
     };
+    ShapeFiller filler(painter, target);
     if (fillColor != kNoColor) {
         QPainterPath fill;
         addShape(fill, inner.isValid() ? inner : outer, std::max(0.0, radius - pen.width()));
-        painter.fillPath(fill, ColorOf(fillColor));
+        filler.Fill(fill, ColorOf(fillColor));
     }
     if (thickness <= 0)
         return;
@@ -97,7 +123,7 @@ void RenderOutlinedShape(QPainter& painter, QRectF outer, Outline outline, doubl
     addShape(ring, outer, radius);
     if (inner.isValid())
         addShape(ring, inner, std::max(0.0, radius - pen.width()));
-    painter.fillPath(ring, ColorOf(lineColor));
+    filler.Fill(ring, ColorOf(lineColor));
 }
 
 void RenderLine(QPainter& painter, const LineAttribBlock& record, QSizeF size)
@@ -251,7 +277,7 @@ void RenderComponent(QPainter& painter, const Component& component, double sx, d
     case KIND_BOX: {
         const auto& r = std::get<BoxAttribBlock>(component.record);
         RenderOutlinedShape(painter, QRectF(QPointF(0, 0), size), Outline::Rectangle, r.Radius, r.Thickness,
-            r.LineColor, r.FillColor, sx, sy);
+            r.LineColor, r.FillColor, sx, sy, target);
         break;
     }
     case KIND_ELLIPSE: {
@@ -261,7 +287,7 @@ void RenderComponent(QPainter& painter, const Component& component, double sx, d
             const double d = std::min(size.width(), size.height());
             outer = QRectF((size.width() - d) / 2, (size.height() - d) / 2, d, d);
         }
-        RenderOutlinedShape(painter, outer, Outline::Ellipse, 0, r.Thickness, r.LineColor, r.FillColor, sx, sy);
+        RenderOutlinedShape(painter, outer, Outline::Ellipse, 0, r.Thickness, r.LineColor, r.FillColor, sx, sy, target);
         break;
     }
     case KIND_PICTURE: RenderPicture(painter, component, size, target); break;

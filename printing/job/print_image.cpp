@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <cstddef>
@@ -153,21 +154,30 @@ std::uint64_t GroupChange(const std::uint8_t* current, const std::uint8_t* previ
     return now ^ before;
 }
 
-// One changed group: its byte of flags, then its non-zero bytes in order.
-// May write one byte past the last it keeps.
+// The bytes of a word in memory order, the first in bits 0 to 7.
+std::uint64_t InMemoryOrder(std::uint64_t word)
+{
+    if constexpr (std::endian::native == std::endian::big) {
+        std::uint64_t swapped = 0;
+        for (int i = 0; i < 8; ++i)
+            swapped |= (word >> (8 * i) & 0xFF) << (56 - 8 * i);
+        return swapped;
+    }
+    return word;
+}
+
+// One changed group: its byte of flags (bit 7 for its first byte), then its
+// non-zero bytes in order.
 std::uint8_t* WriteGroup(std::uint64_t change, std::uint8_t* out)
 {
-    std::uint8_t bytes[8];
-    std::memcpy(bytes, &change, sizeof bytes);
-    std::uint8_t* flags = out++;
-    unsigned mask = 0;
-    for (int i = 0; i < 8; ++i) {
-        *out = bytes[i];
-        const bool set = bytes[i] != 0;
-        mask |= static_cast<unsigned>(set) << (7 - i);
-        out += set;
-    }
-    *flags = static_cast<std::uint8_t>(mask);
+    const std::uint64_t bytes = InMemoryOrder(change);
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    // Bit 7 of each byte set where the byte is not zero.
+    const std::uint64_t nonZero = (((bytes & kLow7) + kLow7) | bytes) & ~kLow7;
+    // Moves bit 8i to bit 63 - i, each to its own place: the flags are the top byte.
+    *out++ = static_cast<std::uint8_t>((nonZero >> 7) * 0x8040201008040201ULL >> 56);
+    for (std::uint64_t rest = nonZero; rest != 0; rest &= rest - 1)
+        *out++ = static_cast<std::uint8_t>(bytes >> (std::countr_zero(rest) - 7));
     return out;
 }
 
@@ -207,11 +217,10 @@ std::vector<std::uint8_t> EncodeGraph(int bytesPerRow, int rowCount, const std::
 {
     if (bytesPerRow < 0 || rowCount <= 0)
         return {};
-    // The longest a row can take: flags on every level and every byte; and
-    // the byte WriteGroup may write past the end.
+    // The longest a row can take: flags on every level and every byte.
     const std::size_t longestRow
         = static_cast<std::size_t>(1 + (bytesPerRow + 63) / 64 + (bytesPerRow + 7) / 8 + bytesPerRow);
-    const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[longestRow * static_cast<std::size_t>(rowCount) + 1]);
+    const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[longestRow * static_cast<std::size_t>(rowCount)]);
     std::uint8_t* out = buffer.get();
     const std::uint8_t* previous = nullptr;
     for (int row = 0; row < rowCount; ++row) {
