@@ -10,5 +10,7 @@ inline constexpr int kTextServerFileTooLarge = 91603;
 inline constexpr int kTextReportNamesNoFile = 91604;
 inline constexpr int kTextReportWrongLength = 91605;
 inline constexpr int kTextNoRestart = 91606;
+// Window captions.
+inline constexpr int kTextPasswordCaption = 91610;
 
 } // namespace pellanor
