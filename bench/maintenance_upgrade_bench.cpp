@@ -21,30 +21,30 @@ void OnlineUpgradeOfFourMebibytes(benchmark::State& state)
     TestWebServer server;
     server.Serve(QStringLiteral("/uploads/soft/APP/password.txt"), WebResponse::Body("password=x"));
     server.Serve(QStringLiteral("/uploads/soft/APP//qx/QX80/qx80fw.qvz"),
-                 WebResponse::Body(UpgradeFile("QX80", "V1.11", ImageBytes(4 * 1024 * 1024))));
+        WebResponse::Body(UpgradeFile("QX80", "V1.11", ImageBytes(4 * 1024 * 1024))));
     TcpListener listener;
     PrinterPort port;
     port.kind = PORT_NET;
     port.ip = kLoopback;
     port.tcpPort = listener.Port();
     FirmwareUpgradeController controller;
-    controller.SetServer({server.Address(), {QStringLiteral("127.0.0.1")}});
+    controller.SetServer({ server.Address(), { QStringLiteral("127.0.0.1") } });
     controller.SetPasswordPrompt([](const QByteArray&) { return true; });
     int results = 0;
-    QObject::connect(&controller, &FirmwareUpgradeController::Finished, [&](int result) {
-        results += result == FirmwareUpgradeController::Success ? 1 : 1000;
-    });
+    QObject::connect(&controller, &FirmwareUpgradeController::Finished,
+        [&](int result) { results += result == FirmwareUpgradeController::Success ? 1 : 1000; });
     for (auto _ : state) {
         const int before = results;
         const ConnectionHandle previous = controller.Connection();
-        prompts.answers = {true};
+        prompts.answers = { true };
         controller.Start(FirmwareUpgradeController::Source::Online, QString(), port);
         WaitUntil([&] { return controller.Connection() != previous || controller.IsIdle(); });
         PrinterPeer peer(listener.Accept(), [](PrinterPeer& peer) {
             AnswerFirmware(peer);
             AnswerRunState(peer, "Boot");
         });
-        if (!WaitUntil([&] { return results != before; }, std::chrono::seconds(60)) || results != before + 1) {
+        if (!WaitUntil([&] { return results != before; }, std::chrono::seconds(60))
+            || results != before + 1) {
             state.SkipWithError("the upgrade did not succeed");
             break;
         }

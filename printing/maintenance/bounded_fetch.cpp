@@ -12,13 +12,13 @@ namespace pellanor {
 
 DownloadServer DownloadServer::FromSettings()
 {
-    return {Cfg_GetUpgradeServer().trimmed(), Cfg_GetUpgradeHttpHosts()};
+    return { Cfg_GetUpgradeServer().trimmed(), Cfg_GetUpgradeHttpHosts() };
 }
 
 ServerUrl MakeServerUrl(const DownloadServer& server, const QString& path)
 {
     if (server.address.isEmpty())
-        return {{}, Lang_Text(kTextNoUpgradeServer)};
+        return { {}, Lang_Text(kTextNoUpgradeServer) };
     QString address = server.address;
     while (address.endsWith(QLatin1Char('/')))
         address.chop(1);
@@ -26,10 +26,11 @@ ServerUrl MakeServerUrl(const DownloadServer& server, const QString& path)
     const QString scheme = url.scheme().toLower();
     const bool allowed = url.isValid() && !url.host().isEmpty()
         && (scheme == QLatin1String("https")
-            || (scheme == QLatin1String("http") && server.httpHosts.contains(url.host(), Qt::CaseInsensitive)));
+            || (scheme == QLatin1String("http")
+                && server.httpHosts.contains(url.host(), Qt::CaseInsensitive)));
     if (!allowed)
-        return {{}, Lang_Text(kTextServerNotAllowed)};
-    return {url, {}};
+        return { {}, Lang_Text(kTextServerNotAllowed) };
+    return { url, {} };
 }
 
 BoundedFetch::BoundedFetch(QObject* parent)
@@ -100,7 +101,7 @@ void BoundedFetch::OnFinished()
     if (m_tooLarge)
         result.error = Lang_Text(kTextServerFileTooLarge);
     else if (reply->error() != QNetworkReply::NoError
-             || (length.isValid() && length.toLongLong() != m_body.size()))
+        || (length.isValid() && length.toLongLong() != m_body.size()))
         result.error = Lang_Text(kTextServerUnreachable);
     else
         result.body = m_body;

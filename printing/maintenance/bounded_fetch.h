@@ -15,11 +15,10 @@
 
 class QNetworkAccessManager;
 
-
 namespace pellanor {
 
 struct DownloadServer {
-    QString address;       // "https://host[:port]", empty when none is set
+    QString address; // "https://host[:port]", empty when none is set
     QStringList httpHosts; // hosts that may be reached over plain http
 
     // The server of the settings (Cfg_GetUpgradeServer, Cfg_GetUpgradeHttpHosts).

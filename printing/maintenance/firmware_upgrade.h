@@ -34,10 +34,10 @@ public:
     enum Result { Success = 0, Failure = 1, TimedOut = 2 };
 
     struct Timing {
-        std::chrono::milliseconds restartGiveUp{120000}; // the printer must be back within this
-        std::chrono::milliseconds restartPoll{10};        // how often the restart wait looks
-        std::chrono::milliseconds reconnectRetry{500};    // network and serial: between opens
-        std::chrono::milliseconds animationStep{1000};
+        std::chrono::milliseconds restartGiveUp { 120000 }; // the printer must be back within this
+        std::chrono::milliseconds restartPoll { 10 }; // how often the restart wait looks
+        std::chrono::milliseconds reconnectRetry { 500 }; // network and serial: between opens
+        std::chrono::milliseconds animationStep { 1000 };
     };
 
     // Shows the password dialog over the server's text; true when it ended with OK.
@@ -108,7 +108,7 @@ private:
     QString m_status;
     bool m_reconnected = false;
     bool m_sawNoPrinter = false; // USB: the list was empty once during the restart
-    bool m_linkLost = false;     // network, serial: the connection ended during the restart
+    bool m_linkLost = false; // network, serial: the connection ended during the restart
     int m_animationDots = 0;
 };
 

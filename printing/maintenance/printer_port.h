@@ -12,8 +12,8 @@ namespace pellanor {
 
 struct PrinterPort {
     int kind = PORT_USB; // PortKind: the selected tab
-    QString devicePath;  // USB
-    uint32_t ip = 0;     // network, first octet in the high byte
+    QString devicePath; // USB
+    uint32_t ip = 0; // network, first octet in the high byte
     int tcpPort = 0;
     int comPort = 0; // serial, COM1 = 1
     int baudRate = 0;

@@ -19,7 +19,7 @@ class TemplateDownloadController : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 kMaxTemplateBytes = 131072;
-    static constexpr std::chrono::milliseconds kDefaultTimeout{100001};
+    static constexpr std::chrono::milliseconds kDefaultTimeout { 100001 };
 
     explicit TemplateDownloadController(QObject* parent = nullptr);
     // Closes the network connection it opened.

@@ -14,55 +14,55 @@ namespace pellanor {
 
 namespace {
 
-// The text of bytes [from, from + size) up to its first NUL.
-QByteArray TextAt(const QByteArray& bytes, int from, int size)
-{
-    const QByteArray field = bytes.mid(from, size);
-    const qsizetype end = field.indexOf('\0');
-    return end < 0 ? field : field.left(end);
-}
+    // The text of bytes [from, from + size) up to its first NUL.
+    QByteArray TextAt(const QByteArray& bytes, int from, int size)
+    {
+        const QByteArray field = bytes.mid(from, size);
+        const qsizetype end = field.indexOf('\0');
+        return end < 0 ? field : field.left(end);
+    }
 
-// The groups of digits of a version text, as numbers; a group too long for
-// a 64-bit number keeps its digits as text so it still compares correctly.
-std::vector<QByteArray> DigitGroups(const QByteArray& version)
-{
-    std::vector<QByteArray> groups;
-    QByteArray current;
-    for (const char c : version) {
-        if (c >= '0' && c <= '9') {
-            current += c;
-        } else if (!current.isEmpty()) {
-            groups.push_back(current);
-            current.clear();
+    // The groups of digits of a version text, as numbers; a group too long for
+    // a 64-bit number keeps its digits as text so it still compares correctly.
+    std::vector<QByteArray> DigitGroups(const QByteArray& version)
+    {
+        std::vector<QByteArray> groups;
+        QByteArray current;
+        for (const char c : version) {
+            if (c >= '0' && c <= '9') {
+                current += c;
+            } else if (!current.isEmpty()) {
+                groups.push_back(current);
+                current.clear();
+            }
         }
+        if (!current.isEmpty())
+            groups.push_back(current);
+        for (QByteArray& group : groups) {
+            qsizetype zeros = 0;
+            while (zeros + 1 < group.size() && group[zeros] == '0')
+                ++zeros;
+            group.remove(0, zeros);
+        }
+        return groups;
     }
-    if (!current.isEmpty())
-        groups.push_back(current);
-    for (QByteArray& group : groups) {
-        qsizetype zeros = 0;
-        while (zeros + 1 < group.size() && group[zeros] == '0')
-            ++zeros;
-        group.remove(0, zeros);
+
+    int CompareGroups(const QByteArray& a, const QByteArray& b)
+    {
+        if (a.size() != b.size())
+            return a.size() < b.size() ? -1 : 1;
+        return a.compare(b);
     }
-    return groups;
-}
 
-int CompareGroups(const QByteArray& a, const QByteArray& b)
-{
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
-    return a.compare(b);
-}
-
-bool IsPathPiece(const QByteArray& piece)
-{
-    if (piece.isEmpty() || piece == "." || piece == "..")
-        return false;
-    return std::all_of(piece.begin(), piece.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_'
-            || c == '-';
-    });
-}
+    bool IsPathPiece(const QByteArray& piece)
+    {
+        if (piece.isEmpty() || piece == "." || piece == "..")
+            return false;
+        return std::all_of(piece.begin(), piece.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.'
+                || c == '_' || c == '-';
+        });
+    }
 
 } // namespace
 
@@ -109,12 +109,18 @@ ImageCheck CheckUpgradeImage(const QByteArray& file, const FirmwareReport& repor
 QString ImageCheckText(ImageCheck check)
 {
     switch (check) {
-    case ImageCheck::Newer: return {};
-    case ImageCheck::Older: return QStringLiteral("升级文件版本较旧，是否继续");
-    case ImageCheck::Same: return QStringLiteral("升级文件版本与目前打印机版本相同，是否继续");
-    case ImageCheck::TooShort: return QStringLiteral("升级文件异常1");
-    case ImageCheck::NoModel: return QStringLiteral("升级文件异常，未知升级文件版本号");
-    case ImageCheck::OtherModel: return QStringLiteral("升级文件与打印机不匹配，升级失败");
+    case ImageCheck::Newer:
+        return {};
+    case ImageCheck::Older:
+        return QStringLiteral("升级文件版本较旧，是否继续");
+    case ImageCheck::Same:
+        return QStringLiteral("升级文件版本与目前打印机版本相同，是否继续");
+    case ImageCheck::TooShort:
+        return QStringLiteral("升级文件异常1");
+    case ImageCheck::NoModel:
+        return QStringLiteral("升级文件异常，未知升级文件版本号");
+    case ImageCheck::OtherModel:
+        return QStringLiteral("升级文件与打印机不匹配，升级失败");
     }
     return {};
 }
@@ -123,18 +129,18 @@ LocalUpgradeFile ReadLocalUpgradeFile(const QString& path)
 {
     const QFileInfo info(path);
     if (info.suffix().compare(QStringLiteral("qvz"), Qt::CaseInsensitive) != 0)
-        return {{}, QStringLiteral("未知文件，升级失败")};
+        return { {}, QStringLiteral("未知文件，升级失败") };
     QFile file(path);
     // A folder opens on some systems; it is no upgrade file either.
     if (info.isDir() || !file.open(QIODevice::ReadOnly))
-        return {{}, QStringLiteral("打开文件失败,升级失败")};
+        return { {}, QStringLiteral("打开文件失败,升级失败") };
     const qint64 size = file.size();
     if (size <= kUpgradeHeaderSize || size > INT_MAX)
-        return {{}, QStringLiteral("无效文件，升级失败")};
+        return { {}, QStringLiteral("无效文件，升级失败") };
     QByteArray bytes = file.readAll();
     if (bytes.size() != size)
-        return {{}, QStringLiteral("打开文件失败,升级失败")};
-    return {bytes, {}};
+        return { {}, QStringLiteral("打开文件失败,升级失败") };
+    return { bytes, {} };
 }
 
 QString PasswordTextPath()
@@ -144,13 +150,15 @@ QString PasswordTextPath()
 
 std::optional<QString> OnlineImagePath(const FirmwareReport& report)
 {
-    for (const QByteArray* piece : {&report.folder, &report.model, &report.fileName}) {
+    for (const QByteArray* piece : { &report.folder, &report.model, &report.fileName }) {
         if (!IsPathPiece(*piece))
             return std::nullopt;
     }
-    const auto encoded = [](const QByteArray& piece) { return QString::fromLatin1(QUrl::toPercentEncoding(piece)); };
-    return QStringLiteral("//uploads/soft/APP/") + QLatin1Char('/') + encoded(report.folder) + QLatin1Char('/')
-        + encoded(report.model) + QLatin1Char('/') + encoded(report.fileName) + QStringLiteral(".qvz");
+    const auto encoded
+        = [](const QByteArray& piece) { return QString::fromLatin1(QUrl::toPercentEncoding(piece)); };
+    return QStringLiteral("//uploads/soft/APP/") + QLatin1Char('/') + encoded(report.folder)
+        + QLatin1Char('/') + encoded(report.model) + QLatin1Char('/') + encoded(report.fileName)
+        + QStringLiteral(".qvz");
 }
 
 bool PasswordMatches(const QByteArray& expectedText, const QString& typed)

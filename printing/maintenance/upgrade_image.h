@@ -13,10 +13,10 @@ namespace pellanor {
 // The 100-byte answer to the firmware report command.
 struct FirmwareReport {
     static constexpr int kSize = 100;
-    QByteArray folder;   // at byte 0, to a NUL: the first folder of the online file
+    QByteArray folder; // at byte 0, to a NUL: the first folder of the online file
     QByteArray fileName; // bytes 5 to 14, to a NUL: the online file's name without extension
-    QByteArray model;    // at byte 20, to a NUL: the printer model
-    QByteArray version;  // bytes 80 to 99, to a NUL: the firmware version
+    QByteArray model; // at byte 20, to a NUL: the printer model
+    QByteArray version; // bytes 80 to 99, to a NUL: the firmware version
 
     // Nothing unless report holds exactly kSize bytes.
     static std::optional<FirmwareReport> Parse(const QByteArray& report);
@@ -32,11 +32,11 @@ inline constexpr int kUpgradeHeaderSize = 60;
 int CompareFirmwareVersions(const QByteArray& file, const QByteArray& printer);
 
 enum class ImageCheck {
-    Newer,      // go on
-    Older,      // ask "升级文件版本较旧，是否继续"
-    Same,       // ask "升级文件版本与目前打印机版本相同，是否继续"
-    TooShort,   // "升级文件异常1"
-    NoModel,    // "升级文件异常，未知升级文件版本号"
+    Newer, // go on
+    Older, // ask "升级文件版本较旧，是否继续"
+    Same, // ask "升级文件版本与目前打印机版本相同，是否继续"
+    TooShort, // "升级文件异常1"
+    NoModel, // "升级文件异常，未知升级文件版本号"
     OtherModel, // "升级文件与打印机不匹配，升级失败"
 };
 

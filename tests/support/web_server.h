@@ -23,13 +23,13 @@ namespace pellanor::testing {
 struct WebResponse {
     int status = 200;
     QByteArray body;
-    QString location;   // a redirect's target (status 301, 302, 307...)
-    qint64 cutAt = -1;  // sends only this many body bytes, then hangs up
+    QString location; // a redirect's target (status 301, 302, 307...)
+    qint64 cutAt = -1; // sends only this many body bytes, then hangs up
 
-    static WebResponse Body(QByteArray body, int status = 200) { return {status, std::move(body), {}, -1}; }
-    static WebResponse Redirect(const QString& location) { return {302, {}, location, -1}; }
+    static WebResponse Body(QByteArray body, int status = 200) { return { status, std::move(body), {}, -1 }; }
+    static WebResponse Redirect(const QString& location) { return { 302, {}, location, -1 }; }
     // Announces the whole body but sends only its first `at` bytes.
-    static WebResponse CutShort(QByteArray body, qint64 at) { return {200, std::move(body), {}, at}; }
+    static WebResponse CutShort(QByteArray body, qint64 at) { return { 200, std::move(body), {}, at }; }
 };
 
 class TestWebServer : public QObject {

@@ -27,9 +27,8 @@ FakeUsbHost& Bus()
         // Discovery's reports reach the program's list on this thread, as
         // the main frame takes them.
         static QObject receiver;
-        static auto* link = new UsbDiscoveryLink(&receiver, [](QObject&, const UsbPrinterList& printers) {
-            g_UsbPrinters.Update(printers);
-        });
+        static auto* link = new UsbDiscoveryLink(
+            &receiver, [](QObject&, const UsbPrinterList& printers) { g_UsbPrinters.Update(printers); });
         QVZ_FindActiveUsb(link, UsbListCallback);
         return host.get(); // the process's discovery keeps it
     }();
@@ -49,8 +48,8 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
     return true;
 }
 
-QByteArray FirmwareReportBytes(const QByteArray& folder, const QByteArray& fileName, const QByteArray& model,
-                               const QByteArray& version)
+QByteArray FirmwareReportBytes(
+    const QByteArray& folder, const QByteArray& fileName, const QByteArray& model, const QByteArray& version)
 {
     QByteArray report(100, '\0');
     report.replace(0, folder.size(), folder);
@@ -80,12 +79,12 @@ QByteArray ImageBytes(int size)
 void AnswerFirmware(PrinterPeer& peer, const QByteArray& report)
 {
     peer.AnswerLine("DIAGNOSTIC REPORT 128",
-                    {BinaryFrame(128, std::string_view(report.constData(), report.size())), BinaryFrame(128, "")});
+        { BinaryFrame(128, std::string_view(report.constData(), report.size())), BinaryFrame(128, "") });
 }
 
 void AnswerRunState(PrinterPeer& peer, const char* state)
 {
-    peer.AnswerLine("DIAGNOSTIC REPORT 312", {BinaryFrame(312, state)});
+    peer.AnswerLine("DIAGNOSTIC REPORT 312", { BinaryFrame(312, state) });
 }
 
 void MaintenanceTest::SetUp()

@@ -28,7 +28,8 @@ using namespace pellanor::testing;
 FakeUsbHost& Bus();
 
 // Runs the event loop until done holds (true) or timeout passes (false).
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+bool WaitUntil(
+    const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 class RecordingPrompts final : public pellanor::UiPrompts {
 public:
@@ -50,7 +51,7 @@ public:
 // A made-up printer: model "QX80", firmware "V1.10", its online file
 // "qx/QX80/qx80fw.qvz".
 QByteArray FirmwareReportBytes(const QByteArray& folder = "qx", const QByteArray& fileName = "qx80fw",
-                               const QByteArray& model = "QX80", const QByteArray& version = "V1.10");
+    const QByteArray& model = "QX80", const QByteArray& version = "V1.10");
 // An upgrade file: the 60-byte header with '#'+model and version, then the image.
 QByteArray UpgradeFile(const QByteArray& model, const QByteArray& version, const QByteArray& image);
 QByteArray ImageBytes(int size);

@@ -43,14 +43,14 @@ protected:
     {
         server.Serve(kPasswordPath, WebResponse::Body("password=Secret7\r\n"));
         server.Serve(kImagePath, WebResponse::Body(file));
-        controller.SetServer({server.Address(), {QStringLiteral("127.0.0.1")}});
+        controller.SetServer({ server.Address(), { QStringLiteral("127.0.0.1") } });
     }
     // Presses the button in the online mode; once the window has connected,
     // puts the printer scripted by script on the connection (null when the
     // upgrade stopped before connecting).
     std::unique_ptr<PrinterPeer> StartOnline(const std::function<void(PrinterPeer&)>& script)
     {
-        prompts.answers = {true, true};
+        prompts.answers = { true, true };
         const ConnectionHandle before = controller.Connection();
         controller.Start(FirmwareUpgradeController::Source::Online, QString(), NetPort());
         WaitUntil([&] { return controller.IsIdle() || controller.Connection() != before; });
@@ -73,22 +73,23 @@ TEST_F(OnlineUpgrade, PasswordFromTheServerGuardsTheUpgrade)
         QString typed;
         bool proceeds;
     } cases[] = {
-        {"password=Secret7", QStringLiteral("Secret7"), true},
-        {"password=Secret7\n", QStringLiteral("secret7"), true},
-        {"password=Secret7", QStringLiteral("Secret8"), false},
-        {"password=Secret7\n\n", QStringLiteral("Secret7"), false},
+        { "password=Secret7", QStringLiteral("Secret7"), true },
+        { "password=Secret7\n", QStringLiteral("secret7"), true },
+        { "password=Secret7", QStringLiteral("Secret8"), false },
+        { "password=Secret7\n\n", QStringLiteral("Secret7"), false },
     };
     for (const auto& c : cases) {
         server.Serve(kPasswordPath, WebResponse::Body(c.text));
-        controller.SetServer({server.Address(), {QStringLiteral("127.0.0.1")}});
+        controller.SetServer({ server.Address(), { QStringLiteral("127.0.0.1") } });
         typed = c.typed;
         prompts.questions.clear();
-        prompts.answers = {false}; // No at the confirmation
+        prompts.answers = { false }; // No at the confirmation
         passwordTexts.clear();
         controller.Start(FirmwareUpgradeController::Source::Online, QString(), NetPort());
         ASSERT_TRUE(WaitUntil([&] { return !passwordTexts.isEmpty() && controller.IsIdle(); }));
-        EXPECT_EQ(passwordTexts, QList<QByteArray>{c.text}) << "the whole text, as the server sent it";
-        EXPECT_EQ(prompts.questions.contains(kConfirm), c.proceeds) << c.text.constData() << " " << c.typed.toStdString();
+        EXPECT_EQ(passwordTexts, QList<QByteArray> { c.text }) << "the whole text, as the server sent it";
+        EXPECT_EQ(prompts.questions.contains(kConfirm), c.proceeds)
+            << c.text.constData() << " " << c.typed.toStdString();
     }
     EXPECT_FALSE(listener.Accept(0ms)) << "no printer reached without the upgrade confirmed";
 }
@@ -100,13 +101,14 @@ TEST_F(OnlineUpgrade, ImageFetchedOverHttpsAtTheReportsPathAndDownloaded)
     const QByteArray image = ImageBytes(5000);
     server.Serve(kPasswordPath, WebResponse::Body("password=Secret7"));
     server.Serve(kImagePath, WebResponse::Body(UpgradeFile("QX80", "V1.11", image)));
-    controller.SetServer({server.Address(), {}});
+    controller.SetServer({ server.Address(), {} });
     QSignalSpy finished(&controller, &FirmwareUpgradeController::Finished);
     auto peer = StartOnline(BootPrinter());
     ASSERT_TRUE(peer) << prompts.shown.join(u'|').toStdString();
     ASSERT_TRUE(WaitUntil([&] { return finished.size() == 1; }));
     EXPECT_EQ(prompts.shown.last(), QStringLiteral("升级成功"));
-    EXPECT_EQ(server.Requests().join(u' ').toStdString(), (QStringList{kPasswordPath, kImagePath}).join(u' ').toStdString());
+    EXPECT_EQ(server.Requests().join(u' ').toStdString(),
+        (QStringList { kPasswordPath, kImagePath }).join(u' ').toStdString());
     ASSERT_EQ(peer->Downloads().size(), 1u);
     EXPECT_EQ(peer->Downloads()[0].data.size(), static_cast<size_t>(image.size()));
 }
@@ -129,29 +131,44 @@ TEST_F(OnlineUpgrade, ServerFaultsStopBeforeAnythingReachesThePrinter)
         QByteArray report;
         QString shown;
     } cases[] = {
-        {"no server set", [&] { controller.SetServer({}); }, FirmwareReportBytes(), Lang_Text(kTextNoUpgradeServer)},
-        {"404", [&] { ServeHttp(http, file); http.Serve(kImagePath, WebResponse::Body("gone", 404)); }, FirmwareReportBytes(),
-         Lang_Text(kTextServerUnreachable)},
-        {"a cut body", [&] { ServeHttp(http, file); http.Serve(kImagePath, WebResponse::CutShort(file, 1000)); },
-         FirmwareReportBytes(), Lang_Text(kTextServerUnreachable)},
-        {"17 MiB", [&] { ServeHttp(http, UpgradeFile("QX80", "V9", ImageBytes(17 * 1024 * 1024))); },
-         FirmwareReportBytes(), Lang_Text(kTextServerFileTooLarge)},
-        {"a redirect to another host",
-         [&] {
-             ServeHttp(http, file);
-             http.Serve(kImagePath, WebResponse::Redirect(QStringLiteral("http://localhost:%1/fw.qvz").arg(elsewhere.Port())));
-         },
-         FirmwareReportBytes(), Lang_Text(kTextServerUnreachable)},
-        {"plain http to an unlisted host",
-         [&] {
-             ServeHttp(http, file);
-             controller.SetServer({QStringLiteral("http://localhost:%1").arg(http.Port()), {QStringLiteral("127.0.0.1")}});
-         },
-         FirmwareReportBytes(), Lang_Text(kTextServerNotAllowed)},
-        {"an untrusted certificate", [&] { controller.SetServer({untrustedHttps.Address(), {}}); },
-         FirmwareReportBytes(), Lang_Text(kTextServerUnreachable)},
-        {"a report naming ../x", [&] { ServeHttp(http, file); }, FirmwareReportBytes("..", "x"),
-         Lang_Text(kTextReportNamesNoFile)},
+        { "no server set", [&] { controller.SetServer({}); }, FirmwareReportBytes(),
+            Lang_Text(kTextNoUpgradeServer) },
+        { "404",
+            [&] {
+                ServeHttp(http, file);
+                http.Serve(kImagePath, WebResponse::Body("gone", 404));
+            },
+            FirmwareReportBytes(), Lang_Text(kTextServerUnreachable) },
+        { "a cut body",
+            [&] {
+                ServeHttp(http, file);
+                http.Serve(kImagePath, WebResponse::CutShort(file, 1000));
+            },
+            FirmwareReportBytes(), Lang_Text(kTextServerUnreachable) },
+        { "17 MiB", [&] { ServeHttp(http, UpgradeFile("QX80", "V9", ImageBytes(17 * 1024 * 1024))); },
+            FirmwareReportBytes(), Lang_Text(kTextServerFileTooLarge) },
+        { "a redirect to another host",
+            [&] {
+                ServeHttp(http, file);
+                http.Serve(kImagePath,
+                    WebResponse::Redirect(
+                        QStringLiteral("http://localhost:%1/fw.qvz").arg(elsewhere.Port())));
+            },
+            FirmwareReportBytes(), Lang_Text(kTextServerUnreachable) },
+        { "plain http to an unlisted host",
+            [&] {
+                ServeHttp(http, file);
+                controller.SetServer({ QStringLiteral("http://localhost:%1").arg(http.Port()),
+                    { QStringLiteral("127.0.0.1") } });
+            },
+            FirmwareReportBytes(), Lang_Text(kTextServerNotAllowed) },
+        { "an untrusted certificate",
+            [&] {
+                controller.SetServer({ untrustedHttps.Address(), {} });
+            },
+            FirmwareReportBytes(), Lang_Text(kTextServerUnreachable) },
+        { "a report naming ../x", [&] { ServeHttp(http, file); }, FirmwareReportBytes("..", "x"),
+            Lang_Text(kTextReportNamesNoFile) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -173,7 +190,8 @@ TEST_F(OnlineUpgrade, ServerFaultsStopBeforeAnythingReachesThePrinter)
         }
         EXPECT_TRUE(elsewhere.Requests().isEmpty());
         if (std::string_view(c.what) == "a report naming ../x") {
-            EXPECT_EQ(http.Requests().mid(requestsBefore.size()).join(u' ').toStdString(), kPasswordPath.toStdString())
+            EXPECT_EQ(http.Requests().mid(requestsBefore.size()).join(u' ').toStdString(),
+                kPasswordPath.toStdString())
                 << "no image asked for";
         }
     }

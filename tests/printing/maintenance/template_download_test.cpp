@@ -19,7 +19,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string Text(const Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
 
 PrinterPort NetPort(const TcpListener& listener)
 {
@@ -39,7 +42,10 @@ protected:
             return nullptr;
         return std::make_unique<PrinterPeer>(listener.Accept());
     }
-    bool WaitFinished() { return WaitUntil([&] { return !controller.IsRunning(); }); }
+    bool WaitFinished()
+    {
+        return WaitUntil([&] { return !controller.IsRunning(); });
+    }
 
     TcpListener listener;
     TemplateDownloadController controller;
@@ -51,10 +57,11 @@ TEST_F(TemplateDownload, GeneratedTemplateSentUnchangedAndTheAnswerShown)
 {
     // A template as the program writes it for a label.
     pellanor::testing::FakeLabel label;
-    label.variables = {{.component = 1, .variantKind = 1, .order = 1, .leftMm = 5.0f, .topMm = 5.0f}};
+    label.variables = { { .component = 1, .variantKind = 1, .order = 1, .leftMm = 5.0f, .topMm = 5.0f } };
     PageAttribBlock page = CPage().Attrib();
     const QString path = PrintTemplatePath(dir.filePath(QStringLiteral("label.PWB")));
-    ASSERT_EQ(WritePrintTemplateFile(path, label, page, MakeDefaultPrintSettings(), 8), TemplateWriteResult::Written);
+    ASSERT_EQ(WritePrintTemplateFile(path, label, page, MakeDefaultPrintSettings(), 8),
+        TemplateWriteResult::Written);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -62,7 +69,8 @@ TEST_F(TemplateDownload, GeneratedTemplateSentUnchangedAndTheAnswerShown)
     const struct {
         const char* answer;
         const char* shown;
-    } cases[] = {{"OK", "下载成功"}, {"ok", "下载失败"}, {"OK ", "下载失败"}, {"ERROR", "下载失败"}};
+    } cases[]
+        = { { "OK", "下载成功" }, { "ok", "下载失败" }, { "OK ", "下载失败" }, { "ERROR", "下载失败" } };
     for (const auto& c : cases) {
         prompts.shown.clear();
         QSignalSpy finished(&controller, &TemplateDownloadController::Finished);
@@ -75,7 +83,7 @@ TEST_F(TemplateDownload, GeneratedTemplateSentUnchangedAndTheAnswerShown)
         peer->Send(BinaryFrame(CB_LABEL_PRINTED, ""));
         peer->Send(BinaryFrame(CB_TRANSFER_RESULT, c.answer));
         ASSERT_TRUE(WaitFinished()) << c.answer;
-        EXPECT_EQ(prompts.shown, QStringList{QString::fromUtf8(c.shown)});
+        EXPECT_EQ(prompts.shown, QStringList { QString::fromUtf8(c.shown) });
         ASSERT_EQ(finished.size(), 1);
         EXPECT_EQ(finished[0][0].toBool(), std::string_view(c.answer) == "OK");
     }
@@ -89,12 +97,12 @@ TEST_F(TemplateDownload, SilenceEndsInTheTimeOutWhileTheBarCycles)
     auto peer = StartOverTcp(path);
     ASSERT_TRUE(peer);
     ASSERT_TRUE(WaitFinished());
-    EXPECT_EQ(prompts.shown, QStringList{QStringLiteral("下载模板超时")});
+    EXPECT_EQ(prompts.shown, QStringList { QStringLiteral("下载模板超时") });
     QList<int> values;
     for (const QList<QVariant>& signal : progress)
         values.append(signal[0].toInt());
     ASSERT_GE(values.size(), 13);
-    EXPECT_EQ(values.mid(0, 13), (QList<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 10, 20}));
+    EXPECT_EQ(values.mid(0, 13), (QList<int> { 0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 10, 20 }));
     EXPECT_EQ(values.last(), 100);
     // A late answer is no second outcome.
     peer->Send(BinaryFrame(CB_TRANSFER_RESULT, "OK"));
@@ -108,7 +116,7 @@ TEST_F(TemplateDownload, AtMostOneHundredTwentyEightKibibytes)
     const QString tooLarge = WriteFile(QStringLiteral("large.frm"), ImageBytes(131073));
 
     EXPECT_FALSE(controller.Download(tooLarge, NetPort(listener)));
-    EXPECT_EQ(prompts.shown, QStringList{QStringLiteral("文件超过128K，不能下载")});
+    EXPECT_EQ(prompts.shown, QStringList { QStringLiteral("文件超过128K，不能下载") });
     EXPECT_FALSE(controller.IsRunning());
     EXPECT_FALSE(listener.Accept(200ms)) << "nothing connects for a refused file";
 
@@ -136,10 +144,10 @@ TEST_F(TemplateDownload, LongPathsMissingFilesAndFolders)
     ASSERT_TRUE(peer->WaitForBytes(5));
     EXPECT_EQ(Text(peer->Received()), "EOP\r\n");
 
-    for (const QString& path : {dir.filePath(QStringLiteral("missing.frm")), dir.path(), QString()}) {
+    for (const QString& path : { dir.filePath(QStringLiteral("missing.frm")), dir.path(), QString() }) {
         prompts.shown.clear();
         EXPECT_FALSE(controller.Download(path, NetPort(listener)));
-        EXPECT_EQ(prompts.shown, QStringList{QStringLiteral("打开文件失败!")}) << path.toStdString();
+        EXPECT_EQ(prompts.shown, QStringList { QStringLiteral("打开文件失败!") }) << path.toStdString();
     }
 }
 
@@ -176,8 +184,8 @@ TEST_F(TemplateDownload, NetworkAddressSavedForTheNextTimeAndOneConnectionPerWin
 
 TEST_F(TemplateDownload, OverUsbTheResultReachesTheWindowWhileAPrintJobHoldsThePrinter)
 {
-    static std::atomic<int> jobReports{0};
-    const auto printer = PrinterAt(0xF0E1, 0x1002, 61, {2});
+    static std::atomic<int> jobReports { 0 };
+    const auto printer = PrinterAt(0xF0E1, 0x1002, 61, { 2 });
     const std::u16string path = Bus().Plug(printer);
     ASSERT_TRUE(WaitUntil([] { return g_UsbPrinters.GetSize() == 1; }));
     // A print job opened the printer first.
@@ -196,7 +204,7 @@ TEST_F(TemplateDownload, OverUsbTheResultReachesTheWindowWhileAPrintJobHoldsTheP
     EXPECT_EQ(Text(peer->Received()), "EOP\r\n");
     peer->Send(BinaryFrame(CB_TRANSFER_RESULT, "OK"));
     ASSERT_TRUE(WaitFinished());
-    EXPECT_EQ(prompts.shown, QStringList{QStringLiteral("下载成功")});
+    EXPECT_EQ(prompts.shown, QStringList { QStringLiteral("下载成功") });
     EXPECT_EQ(jobReports.load(), 0) << "the job took none of the window's answers";
 
     QVZ_CloseUsb(path.c_str());

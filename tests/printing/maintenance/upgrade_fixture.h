@@ -9,9 +9,9 @@ namespace maintenance_test {
 using namespace pellanor;
 using namespace std::chrono_literals;
 
-
 inline const QString kConfirm = QStringLiteral("确认要对打印机进行升级吗？");
-inline const QString kNotice = QStringLiteral("打印机将自动重新启动后进入升级状态，此过程要持续一段时间，此过程请不要操作打印机!");
+inline const QString kNotice
+    = QStringLiteral("打印机将自动重新启动后进入升级状态，此过程要持续一段时间，此过程请不要操作打印机!");
 
 // A printer that reports firmware V1.10 of model QX80, runs its updater and
 // takes a download.
@@ -21,7 +21,8 @@ inline std::function<void(PrinterPeer&)> BootPrinter(const char* ending = "ok")
         AnswerFirmware(peer);
         AnswerRunState(peer, "Boot");
         DownloadScript script;
-        script.ending = std::string_view(ending) == "error" ? DownloadScript::Ending::Error : DownloadScript::Ending::Ok;
+        script.ending = std::string_view(ending) == "error" ? DownloadScript::Ending::Error
+                                                            : DownloadScript::Ending::Ok;
         peer.SetDownloadScript(script);
     };
 }
@@ -37,7 +38,7 @@ protected:
         timing.animationStep = 100ms;
         controller.SetTiming(timing);
         QObject::connect(&controller, &FirmwareUpgradeController::StatusChanged,
-                         [this](const QString& text) { statuses.append(text); });
+            [this](const QString& text) { statuses.append(text); });
     }
 
     PrinterPort NetPort() const
@@ -51,8 +52,8 @@ protected:
 
     // Presses the upgrade button for a local file (confirming) and puts a
     // printer scripted by script on the connection.
-    std::unique_ptr<PrinterPeer> StartLocal(const QString& path, const std::function<void(PrinterPeer&)>& script,
-                                            std::deque<bool> answers = {})
+    std::unique_ptr<PrinterPeer> StartLocal(
+        const QString& path, const std::function<void(PrinterPeer&)>& script, std::deque<bool> answers = {})
     {
         answers.push_front(true);
         prompts.answers = answers;
@@ -73,6 +74,5 @@ protected:
     FirmwareUpgradeController controller;
     QStringList statuses;
 };
-
 
 } // namespace maintenance_test

@@ -16,16 +16,16 @@ TEST(UpgradeRules, VersionsCompareAsNumbersGroupByGroup)
         const char* printer;
         int order;
     } cases[] = {
-        {"V1.2", "V1.10", -1}, // not a digit mask: 2 is less than 10
-        {"V1.10", "V1.2", 1},
-        {"V1.10", "V1.10", 0},
-        {"V1.10", "v01.010", 0},
-        {"V1.2", "V1.2.0", 0},
-        {"V1.2.1", "V1.2", 1},
-        {"V2.0", "V10.0", -1},
-        {"", "V0", 0},
-        {"V99999999999999999999", "V99999999999999999998", 1}, // longer than 64 bits
-        {"R3-20240101", "R3-20231231", 1},
+        { "V1.2", "V1.10", -1 }, // not a digit mask: 2 is less than 10
+        { "V1.10", "V1.2", 1 },
+        { "V1.10", "V1.10", 0 },
+        { "V1.10", "v01.010", 0 },
+        { "V1.2", "V1.2.0", 0 },
+        { "V1.2.1", "V1.2", 1 },
+        { "V2.0", "V10.0", -1 },
+        { "", "V0", 0 },
+        { "V99999999999999999999", "V99999999999999999998", 1 }, // longer than 64 bits
+        { "R3-20240101", "R3-20231231", 1 },
     };
     for (const auto& c : cases) {
         const int order = CompareFirmwareVersions(c.file, c.printer);
@@ -46,15 +46,15 @@ TEST(UpgradeRules, HeaderCheckedAgainstTheReport)
         QByteArray file;
         ImageCheck check;
     } cases[] = {
-        {"newer", UpgradeFile("QX80", "V1.11", image), ImageCheck::Newer},
-        {"V1.2 is older than V1.10", UpgradeFile("QX80", "V1.2", image), ImageCheck::Older},
-        {"same", UpgradeFile("QX80", "V1.10", image), ImageCheck::Same},
-        {"no '#' in the first 20 bytes", noHash, ImageCheck::NoModel},
-        {"model after a later '#'", hashLater, ImageCheck::OtherModel},
-        {"another model", UpgradeFile("QX81", "V9", image), ImageCheck::OtherModel},
-        {"a longer model", UpgradeFile("QX800", "V9", image), ImageCheck::OtherModel},
-        {"59 bytes", UpgradeFile("QX80", "V9", {}).left(59), ImageCheck::TooShort},
-        {"header only", UpgradeFile("QX80", "V9", {}), ImageCheck::Newer},
+        { "newer", UpgradeFile("QX80", "V1.11", image), ImageCheck::Newer },
+        { "V1.2 is older than V1.10", UpgradeFile("QX80", "V1.2", image), ImageCheck::Older },
+        { "same", UpgradeFile("QX80", "V1.10", image), ImageCheck::Same },
+        { "no '#' in the first 20 bytes", noHash, ImageCheck::NoModel },
+        { "model after a later '#'", hashLater, ImageCheck::OtherModel },
+        { "another model", UpgradeFile("QX81", "V9", image), ImageCheck::OtherModel },
+        { "a longer model", UpgradeFile("QX800", "V9", image), ImageCheck::OtherModel },
+        { "59 bytes", UpgradeFile("QX80", "V9", {}).left(59), ImageCheck::TooShort },
+        { "header only", UpgradeFile("QX80", "V9", {}), ImageCheck::Newer },
     };
     for (const auto& c : cases)
         EXPECT_EQ(CheckUpgradeImage(c.file, report), c.check) << c.what;
@@ -89,13 +89,13 @@ TEST(UpgradeRules, LocalFiles)
         QString path;
         QString error;
     } cases[] = {
-        {write(QStringLiteral("x.QVZ"), good), {}},
-        {write(QStringLiteral("x.bin"), good), QStringLiteral("未知文件，升级失败")},
-        {write(QStringLiteral("qvz"), good), QStringLiteral("未知文件，升级失败")},
-        {dir.filePath(QStringLiteral("missing.qvz")), QStringLiteral("打开文件失败,升级失败")},
-        {dir.filePath(QStringLiteral("folder.qvz")), QStringLiteral("打开文件失败,升级失败")},
-        {write(QStringLiteral("sixty.qvz"), good.left(60)), QStringLiteral("无效文件，升级失败")},
-        {write(QStringLiteral("sixtyone.qvz"), good.left(61)), {}},
+        { write(QStringLiteral("x.QVZ"), good), {} },
+        { write(QStringLiteral("x.bin"), good), QStringLiteral("未知文件，升级失败") },
+        { write(QStringLiteral("qvz"), good), QStringLiteral("未知文件，升级失败") },
+        { dir.filePath(QStringLiteral("missing.qvz")), QStringLiteral("打开文件失败,升级失败") },
+        { dir.filePath(QStringLiteral("folder.qvz")), QStringLiteral("打开文件失败,升级失败") },
+        { write(QStringLiteral("sixty.qvz"), good.left(60)), QStringLiteral("无效文件，升级失败") },
+        { write(QStringLiteral("sixtyone.qvz"), good.left(61)), {} },
     };
     for (const auto& c : cases) {
         const LocalUpgradeFile file = ReadLocalUpgradeFile(c.path);
@@ -109,15 +109,23 @@ TEST(UpgradeRules, LocalFiles)
 TEST(UpgradeRules, OnlinePathOnlyOfSafeReportPieces)
 {
     EXPECT_EQ(OnlineImagePath(*FirmwareReport::Parse(FirmwareReportBytes())),
-              QStringLiteral("//uploads/soft/APP//qx/QX80/qx80fw.qvz"));
+        QStringLiteral("//uploads/soft/APP//qx/QX80/qx80fw.qvz"));
     EXPECT_EQ(OnlineImagePath(*FirmwareReport::Parse(FirmwareReportBytes("a.b", "v_1-2", "M.2"))),
-              QStringLiteral("//uploads/soft/APP//a.b/M.2/v_1-2.qvz"));
+        QStringLiteral("//uploads/soft/APP//a.b/M.2/v_1-2.qvz"));
     const struct {
         QByteArray folder, name, model;
     } refused[] = {
-        {"..", "fw", "QX80"}, {"qx", "fw", "."}, {"qx", "../x", "QX80"}, {"qx", "fw", "../x"}, {"", "fw", "QX80"},
-        {"qx", "", "QX80"}, {"qx", "f w", "QX80"}, {"q%", "fw", "QX80"}, {"qx", "fw", "QX/80"}, {"qx", "fw?", "QX80"},
-        {"qx", "fw", "QX\xE6\x89\x93"},
+        { "..", "fw", "QX80" },
+        { "qx", "fw", "." },
+        { "qx", "../x", "QX80" },
+        { "qx", "fw", "../x" },
+        { "", "fw", "QX80" },
+        { "qx", "", "QX80" },
+        { "qx", "f w", "QX80" },
+        { "q%", "fw", "QX80" },
+        { "qx", "fw", "QX/80" },
+        { "qx", "fw?", "QX80" },
+        { "qx", "fw", "QX\xE6\x89\x93" },
     };
     for (const auto& c : refused)
         EXPECT_FALSE(OnlineImagePath(*FirmwareReport::Parse(FirmwareReportBytes(c.folder, c.name, c.model))))
@@ -132,19 +140,23 @@ TEST(UpgradeRules, ServerAddressOnlyHttpsOrListedHttpHosts)
         QStringList httpHosts;
         QString url; // empty: refused
     } cases[] = {
-        {QStringLiteral("https://fw.example"), {}, QStringLiteral("https://fw.example//uploads/soft/APP/password.txt")},
-        {QStringLiteral("https://fw.example:8443/"), {}, QStringLiteral("https://fw.example:8443//uploads/soft/APP/password.txt")},
-        {QStringLiteral("HTTPS://fw.example"), {}, QStringLiteral("https://fw.example//uploads/soft/APP/password.txt")},
-        {QStringLiteral("http://fw.example"), {}, {}},
-        {QStringLiteral("http://fw.example"), {QStringLiteral("other.example")}, {}},
-        {QStringLiteral("http://FW.example:8080"), {QStringLiteral("fw.example")}, QStringLiteral("http://fw.example:8080//uploads/soft/APP/password.txt")},
-        {QStringLiteral("ftp://fw.example"), {QStringLiteral("fw.example")}, {}},
-        {QStringLiteral("file:///etc"), {}, {}},
-        {QStringLiteral("fw.example"), {}, {}},
-        {{}, {}, {}},
+        { QStringLiteral("https://fw.example"), {},
+            QStringLiteral("https://fw.example//uploads/soft/APP/password.txt") },
+        { QStringLiteral("https://fw.example:8443/"), {},
+            QStringLiteral("https://fw.example:8443//uploads/soft/APP/password.txt") },
+        { QStringLiteral("HTTPS://fw.example"), {},
+            QStringLiteral("https://fw.example//uploads/soft/APP/password.txt") },
+        { QStringLiteral("http://fw.example"), {}, {} },
+        { QStringLiteral("http://fw.example"), { QStringLiteral("other.example") }, {} },
+        { QStringLiteral("http://FW.example:8080"), { QStringLiteral("fw.example") },
+            QStringLiteral("http://fw.example:8080//uploads/soft/APP/password.txt") },
+        { QStringLiteral("ftp://fw.example"), { QStringLiteral("fw.example") }, {} },
+        { QStringLiteral("file:///etc"), {}, {} },
+        { QStringLiteral("fw.example"), {}, {} },
+        { {}, {}, {} },
     };
     for (const auto& c : cases) {
-        const ServerUrl url = MakeServerUrl({c.address, c.httpHosts}, path);
+        const ServerUrl url = MakeServerUrl({ c.address, c.httpHosts }, path);
         EXPECT_EQ(url.url.toString(), c.url) << c.address.toStdString();
         EXPECT_EQ(url.error.isEmpty(), !c.url.isEmpty()) << c.address.toStdString();
     }
@@ -157,16 +169,15 @@ TEST(UpgradeRules, PasswordComparedWithoutCaseAndFinalLineEnd)
         QString typed;
         bool matches;
     } cases[] = {
-        {"password=Secret7", QStringLiteral("Secret7"), true},
-        {"password=Secret7", QStringLiteral("sECRET7"), true},
-        {"PASSWORD=Secret7\n", QStringLiteral("secret7"), true},
-        {"password=Secret7\r\n", QStringLiteral("Secret7"), true},
-        {"password=Secret7\n\n", QStringLiteral("Secret7"), false},
-        {"password=Secret7", QStringLiteral("Secret"), false},
-        {"password=Secret7", QStringLiteral("Secret77"), false},
-        {"password=", QString(), true},
-        {"Secret7", QStringLiteral("Secret7"), false},
-        {"password=\xC3\xDC\xC2\xEB", QStringLiteral("密码"), true}, // the ANSI code page
+        { "password=Secret7", QStringLiteral("Secret7"), true },
+        { "password=Secret7", QStringLiteral("sECRET7"), true },
+        { "PASSWORD=Secret7\n", QStringLiteral("secret7"), true },
+        { "password=Secret7\r\n", QStringLiteral("Secret7"), true },
+        { "password=Secret7\n\n", QStringLiteral("Secret7"), false },
+        { "password=Secret7", QStringLiteral("Secret"), false },
+        { "password=Secret7", QStringLiteral("Secret77"), false }, { "password=", QString(), true },
+        { "Secret7", QStringLiteral("Secret7"), false },
+        { "password=\xC3\xDC\xC2\xEB", QStringLiteral("密码"), true }, // the ANSI code page
     };
     for (const auto& c : cases)
         EXPECT_EQ(PasswordMatches(c.text, c.typed), c.matches) << c.text.constData();
