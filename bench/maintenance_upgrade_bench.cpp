@@ -43,8 +43,7 @@ void OnlineUpgradeOfFourMebibytes(benchmark::State& state)
             AnswerFirmware(peer);
             AnswerRunState(peer, "Boot");
         });
-        if (!WaitUntil([&] { return results != before; }, std::chrono::seconds(60))
-            || results != before + 1) {
+        if (!WaitUntil([&] { return results != before; }, std::chrono::seconds(60)) || results != before + 1) {
             state.SkipWithError("the upgrade did not succeed");
             break;
         }

@@ -13,8 +13,7 @@
 #include <QVBoxLayout>
 
 CDlgUpdatePassword::CDlgUpdatePassword(const QByteArray& expectedText, QWidget* parent)
-    : QDialog(parent)
-    , m_expected(expectedText)
+    : QDialog(parent), m_expected(expectedText)
 {
     setObjectName(QStringLiteral("idd_484"));
     setWindowTitle(Lang_Text(pellanor::kTextPasswordCaption));

@@ -26,18 +26,13 @@ ServerUrl MakeServerUrl(const DownloadServer& server, const QString& path)
     const QString scheme = url.scheme().toLower();
     const bool allowed = url.isValid() && !url.host().isEmpty()
         && (scheme == QLatin1String("https")
-            || (scheme == QLatin1String("http")
-                && server.httpHosts.contains(url.host(), Qt::CaseInsensitive)));
+            || (scheme == QLatin1String("http") && server.httpHosts.contains(url.host(), Qt::CaseInsensitive)));
     if (!allowed)
         return { {}, Lang_Text(kTextServerNotAllowed) };
     return { url, {} };
 }
 
-BoundedFetch::BoundedFetch(QObject* parent)
-    : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
-{
-}
+BoundedFetch::BoundedFetch(QObject* parent) : QObject(parent), m_network(new QNetworkAccessManager(this)) { }
 
 BoundedFetch::~BoundedFetch()
 {
@@ -100,8 +95,7 @@ void BoundedFetch::OnFinished()
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     if (m_tooLarge)
         result.error = Lang_Text(kTextServerFileTooLarge);
-    else if (reply->error() != QNetworkReply::NoError
-        || (length.isValid() && length.toLongLong() != m_body.size()))
+    else if (reply->error() != QNetworkReply::NoError || (length.isValid() && length.toLongLong() != m_body.size()))
         result.error = Lang_Text(kTextServerUnreachable);
     else
         result.body = m_body;

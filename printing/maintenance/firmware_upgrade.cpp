@@ -11,21 +11,19 @@ namespace pellanor {
 
 namespace {
 
-    using UpgradeReports = ReportInbox<FirmwareUpgradeController>;
+using UpgradeReports = ReportInbox<FirmwareUpgradeController>;
 
-    const QString kCaption = QStringLiteral("打印机升级");
-    constexpr int kRunStateMaxChars = 63;
+const QString kCaption = QStringLiteral("打印机升级");
+constexpr int kRunStateMaxChars = 63;
 
-    QString WithDots(const QString& text, int dots)
-    {
-        return text + QString(dots, QLatin1Char('.'));
-    }
+QString WithDots(const QString& text, int dots)
+{
+    return text + QString(dots, QLatin1Char('.'));
+}
 
 } // namespace
 
-FirmwareUpgradeController::FirmwareUpgradeController(QObject* parent)
-    : QObject(parent)
-    , m_fetch(this)
+FirmwareUpgradeController::FirmwareUpgradeController(QObject* parent) : QObject(parent), m_fetch(this)
 {
     connect(&m_restartTimer, &QTimer::timeout, this, &FirmwareUpgradeController::OnRestartTick);
     connect(&m_animationTimer, &QTimer::timeout, this, &FirmwareUpgradeController::OnAnimationTick);
@@ -50,8 +48,7 @@ void FirmwareUpgradeController::Start(Source source, const QString& localPath, c
         Confirm();
         return;
     }
-    const ServerUrl url
-        = MakeServerUrl(m_server.value_or(DownloadServer::FromSettings()), PasswordTextPath());
+    const ServerUrl url = MakeServerUrl(m_server.value_or(DownloadServer::FromSettings()), PasswordTextPath());
     if (!url.error.isEmpty()) {
         Prompts().ShowMessage(url.error);
         return;
@@ -136,8 +133,7 @@ void FirmwareUpgradeController::OnReport(const ConnectionReport& report)
         if (report.code() == CMD_DOWNLOAD)
             OnDownloadAnswer(report);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -188,9 +184,7 @@ void FirmwareUpgradeController::CheckImage(const QByteArray& file)
     switch (check) {
     case ImageCheck::TooShort:
     case ImageCheck::NoModel:
-    case ImageCheck::OtherModel:
-        Stop(ImageCheckText(check));
-        return;
+    case ImageCheck::OtherModel: Stop(ImageCheckText(check)); return;
     case ImageCheck::Older:
     case ImageCheck::Same:
         if (!Prompts().AskYesNo(ImageCheckText(check), kCaption)) {
@@ -198,8 +192,7 @@ void FirmwareUpgradeController::CheckImage(const QByteArray& file)
             return;
         }
         break;
-    case ImageCheck::Newer:
-        break;
+    case ImageCheck::Newer: break;
     }
     m_image = file;
     SetStep(Step::RunState);
@@ -236,8 +229,7 @@ void FirmwareUpgradeController::StartRestartWait()
 void FirmwareUpgradeController::OnRestartTick()
 {
     const qint64 elapsed = m_restartElapsed.elapsed();
-    SetStatus(WithDots(
-        QStringLiteral("准备升级,重启打印机中"), static_cast<int>(std::min<qint64>(3, elapsed / 1000))));
+    SetStatus(WithDots(QStringLiteral("准备升级,重启打印机中"), static_cast<int>(std::min<qint64>(3, elapsed / 1000))));
     if (elapsed >= m_timing.restartGiveUp.count()) {
         Stop(Lang_Text(kTextNoRestart));
         return;
@@ -290,8 +282,8 @@ void FirmwareUpgradeController::StartDownload()
     char name[] = "*.qvz";
     if (g_PortlinqEntryPoints.QVZ_DownloadEx)
         g_PortlinqEntryPoints.QVZ_DownloadEx(m_handle, reinterpret_cast<intptr_t>(this), name,
-            m_image.constData() + kUpgradeHeaderSize, static_cast<int>(m_image.size() - kUpgradeHeaderSize),
-            0x100000, 0);
+            m_image.constData() + kUpgradeHeaderSize, static_cast<int>(m_image.size() - kUpgradeHeaderSize), 0x100000,
+            0);
     m_image.clear(); // Portlinq keeps its own copy
 }
 
@@ -351,8 +343,7 @@ void FirmwareUpgradeController::SetStatus(const QString& text)
 void FirmwareUpgradeController::SendCommand(int code, const char* param, int answerMode)
 {
     if (g_PortlinqEntryPoints.QVZ_SendCmd)
-        g_PortlinqEntryPoints.QVZ_SendCmd(
-            m_handle, reinterpret_cast<intptr_t>(this), code, param, answerMode);
+        g_PortlinqEntryPoints.QVZ_SendCmd(m_handle, reinterpret_cast<intptr_t>(this), code, param, answerMode);
 }
 
 void FirmwareUpgradeController::CloseNetConnection()

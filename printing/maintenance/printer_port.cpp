@@ -14,13 +14,10 @@ ConnectionHandle OpenPrinterPort(const PrinterPort& port, ConnectionCallback cal
         const std::u16string path = port.devicePath.toStdU16String();
         return qvz.QVZ_OpenUsb(path.c_str(), callback);
     }
-    case PORT_NET:
-        return qvz.QVZ_OpenNet ? qvz.QVZ_OpenNet(nullptr, port.ip, port.tcpPort, callback) : -1;
+    case PORT_NET: return qvz.QVZ_OpenNet ? qvz.QVZ_OpenNet(nullptr, port.ip, port.tcpPort, callback) : -1;
     case PORT_SERIAL:
-        return qvz.QVZ_OpenCom ? qvz.QVZ_OpenCom(nullptr, port.comPort, port.baudRate, port.parity, callback)
-                               : -1;
-    default:
-        return -1;
+        return qvz.QVZ_OpenCom ? qvz.QVZ_OpenCom(nullptr, port.comPort, port.baudRate, port.parity, callback) : -1;
+    default: return -1;
     }
 }
 

@@ -13,7 +13,8 @@
 
 namespace pellanor {
 
-template <typename Receiver> class ReportInbox {
+template <typename Receiver>
+class ReportInbox {
 public:
     // The receiver of later reports (null: none).
     static void SetReceiver(Receiver* receiver)
@@ -22,8 +23,8 @@ public:
         Current() = receiver;
     }
 
-    static void Callback(ConnectionHandle handle, intptr_t tagOrUser, uint32_t codeAndLength,
-        int32_t timeOutMs, const uint8_t* data)
+    static void Callback(
+        ConnectionHandle handle, intptr_t tagOrUser, uint32_t codeAndLength, int32_t timeOutMs, const uint8_t* data)
     {
         ConnectionReport report = ConnectionReport::copy(handle, tagOrUser, codeAndLength, timeOutMs, data);
         QPointer<Receiver> receiver;

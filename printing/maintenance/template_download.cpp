@@ -11,15 +11,14 @@
 namespace pellanor {
 
 namespace {
-    using TemplateReports = ReportInbox<TemplateDownloadController>;
+using TemplateReports = ReportInbox<TemplateDownloadController>;
 }
 
 void LoadTemplateNetAddress(PrinterPort& port)
 {
     port.ip = (static_cast<uint32_t>(Cfg_GetDTNetIP1() & 0xFF) << 24)
         | (static_cast<uint32_t>(Cfg_GetDTNetIP2() & 0xFF) << 16)
-        | (static_cast<uint32_t>(Cfg_GetDTNetIP3() & 0xFF) << 8)
-        | static_cast<uint32_t>(Cfg_GetDTNetIP4() & 0xFF);
+        | (static_cast<uint32_t>(Cfg_GetDTNetIP3() & 0xFF) << 8) | static_cast<uint32_t>(Cfg_GetDTNetIP4() & 0xFF);
     port.tcpPort = Cfg_GetDTNetPort();
 }
 
@@ -32,8 +31,7 @@ void SaveTemplateNetAddress(const PrinterPort& port)
     Cfg_SetDTNetPort(port.tcpPort);
 }
 
-TemplateDownloadController::TemplateDownloadController(QObject* parent)
-    : QObject(parent)
+TemplateDownloadController::TemplateDownloadController(QObject* parent) : QObject(parent)
 {
     m_tick.setInterval(100);
     connect(&m_tick, &QTimer::timeout, this, &TemplateDownloadController::OnTick);
@@ -78,15 +76,14 @@ bool TemplateDownloadController::Download(const QString& path, const PrinterPort
     m_handle = OpenPrinterPort(port, &TemplateReports::Callback);
     // A connection that failed sends nothing; the wait then ends in its time-out.
     if (m_handle >= 0 && g_PortlinqEntryPoints.QVZ_SendBuffer)
-        g_PortlinqEntryPoints.QVZ_SendBuffer(m_handle, reinterpret_cast<intptr_t>(this), m_bytes.constData(),
-            static_cast<int>(m_bytes.size()));
+        g_PortlinqEntryPoints.QVZ_SendBuffer(
+            m_handle, reinterpret_cast<intptr_t>(this), m_bytes.constData(), static_cast<int>(m_bytes.size()));
     return true;
 }
 
 void TemplateDownloadController::OnReport(const ConnectionReport& report)
 {
-    if (!IsRunning() || report.handle != m_handle || report.code() != CB_TRANSFER_RESULT
-        || report.timeoutMs != 0)
+    if (!IsRunning() || report.handle != m_handle || report.code() != CB_TRANSFER_RESULT || report.timeoutMs != 0)
         return;
     const int length = std::min<int>(report.codeAndLength & 0xFF, 100);
     const bool ok = report.data.left(length) == "OK";

@@ -14,55 +14,55 @@ namespace pellanor {
 
 namespace {
 
-    // The text of bytes [from, from + size) up to its first NUL.
-    QByteArray TextAt(const QByteArray& bytes, int from, int size)
-    {
-        const QByteArray field = bytes.mid(from, size);
-        const qsizetype end = field.indexOf('\0');
-        return end < 0 ? field : field.left(end);
-    }
+// The text of bytes [from, from + size) up to its first NUL.
+QByteArray TextAt(const QByteArray& bytes, int from, int size)
+{
+    const QByteArray field = bytes.mid(from, size);
+    const qsizetype end = field.indexOf('\0');
+    return end < 0 ? field : field.left(end);
+}
 
-    // The groups of digits of a version text, as numbers; a group too long for
-    // a 64-bit number keeps its digits as text so it still compares correctly.
-    std::vector<QByteArray> DigitGroups(const QByteArray& version)
-    {
-        std::vector<QByteArray> groups;
-        QByteArray current;
-        for (const char c : version) {
-            if (c >= '0' && c <= '9') {
-                current += c;
-            } else if (!current.isEmpty()) {
-                groups.push_back(current);
-                current.clear();
-            }
-        }
-        if (!current.isEmpty())
+// The groups of digits of a version text, as numbers; a group too long for
+// a 64-bit number keeps its digits as text so it still compares correctly.
+std::vector<QByteArray> DigitGroups(const QByteArray& version)
+{
+    std::vector<QByteArray> groups;
+    QByteArray current;
+    for (const char c : version) {
+        if (c >= '0' && c <= '9') {
+            current += c;
+        } else if (!current.isEmpty()) {
             groups.push_back(current);
-        for (QByteArray& group : groups) {
-            qsizetype zeros = 0;
-            while (zeros + 1 < group.size() && group[zeros] == '0')
-                ++zeros;
-            group.remove(0, zeros);
+            current.clear();
         }
-        return groups;
     }
+    if (!current.isEmpty())
+        groups.push_back(current);
+    for (QByteArray& group : groups) {
+        qsizetype zeros = 0;
+        while (zeros + 1 < group.size() && group[zeros] == '0')
+            ++zeros;
+        group.remove(0, zeros);
+    }
+    return groups;
+}
 
-    int CompareGroups(const QByteArray& a, const QByteArray& b)
-    {
-        if (a.size() != b.size())
-            return a.size() < b.size() ? -1 : 1;
-        return a.compare(b);
-    }
+int CompareGroups(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return a.compare(b);
+}
 
-    bool IsPathPiece(const QByteArray& piece)
-    {
-        if (piece.isEmpty() || piece == "." || piece == "..")
-            return false;
-        return std::all_of(piece.begin(), piece.end(), [](char c) {
-            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.'
-                || c == '_' || c == '-';
-        });
-    }
+bool IsPathPiece(const QByteArray& piece)
+{
+    if (piece.isEmpty() || piece == "." || piece == "..")
+        return false;
+    return std::all_of(piece.begin(), piece.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_'
+            || c == '-';
+    });
+}
 
 } // namespace
 
@@ -109,18 +109,12 @@ ImageCheck CheckUpgradeImage(const QByteArray& file, const FirmwareReport& repor
 QString ImageCheckText(ImageCheck check)
 {
     switch (check) {
-    case ImageCheck::Newer:
-        return {};
-    case ImageCheck::Older:
-        return QStringLiteral("升级文件版本较旧，是否继续");
-    case ImageCheck::Same:
-        return QStringLiteral("升级文件版本与目前打印机版本相同，是否继续");
-    case ImageCheck::TooShort:
-        return QStringLiteral("升级文件异常1");
-    case ImageCheck::NoModel:
-        return QStringLiteral("升级文件异常，未知升级文件版本号");
-    case ImageCheck::OtherModel:
-        return QStringLiteral("升级文件与打印机不匹配，升级失败");
+    case ImageCheck::Newer: return {};
+    case ImageCheck::Older: return QStringLiteral("升级文件版本较旧，是否继续");
+    case ImageCheck::Same: return QStringLiteral("升级文件版本与目前打印机版本相同，是否继续");
+    case ImageCheck::TooShort: return QStringLiteral("升级文件异常1");
+    case ImageCheck::NoModel: return QStringLiteral("升级文件异常，未知升级文件版本号");
+    case ImageCheck::OtherModel: return QStringLiteral("升级文件与打印机不匹配，升级失败");
     }
     return {};
 }
@@ -154,11 +148,9 @@ std::optional<QString> OnlineImagePath(const FirmwareReport& report)
         if (!IsPathPiece(*piece))
             return std::nullopt;
     }
-    const auto encoded
-        = [](const QByteArray& piece) { return QString::fromLatin1(QUrl::toPercentEncoding(piece)); };
-    return QStringLiteral("//uploads/soft/APP/") + QLatin1Char('/') + encoded(report.folder)
-        + QLatin1Char('/') + encoded(report.model) + QLatin1Char('/') + encoded(report.fileName)
-        + QStringLiteral(".qvz");
+    const auto encoded = [](const QByteArray& piece) { return QString::fromLatin1(QUrl::toPercentEncoding(piece)); };
+    return QStringLiteral("//uploads/soft/APP/") + QLatin1Char('/') + encoded(report.folder) + QLatin1Char('/')
+        + encoded(report.model) + QLatin1Char('/') + encoded(report.fileName) + QStringLiteral(".qvz");
 }
 
 bool PasswordMatches(const QByteArray& expectedText, const QString& typed)

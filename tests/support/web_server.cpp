@@ -11,14 +11,12 @@
 
 namespace pellanor::testing {
 
-TestWebServer::TestWebServer(const QSslConfiguration* tls)
-    : m_tls(tls != nullptr)
+TestWebServer::TestWebServer(const QSslConfiguration* tls) : m_tls(tls != nullptr)
 {
     if (tls) {
         auto server = std::make_unique<QSslServer>();
         server->setSslConfiguration(*tls);
-        connect(
-            server.get(), &QSslServer::errorOccurred, this, [](QSslSocket*, QAbstractSocket::SocketError) {});
+        connect(server.get(), &QSslServer::errorOccurred, this, [](QSslSocket*, QAbstractSocket::SocketError) {});
         m_server = std::move(server);
     } else {
         m_server = std::make_unique<QTcpServer>();
@@ -64,8 +62,7 @@ void TestWebServer::Answer(QTcpSocket* socket, const QByteArray& request)
     const QString path = words.size() >= 2 ? QString::fromLatin1(words[1]) : QString();
     m_requests.append(path);
     const auto found = m_responses.constFind(path);
-    const WebResponse response
-        = found != m_responses.constEnd() ? *found : WebResponse { 404, "not found", {}, -1 };
+    const WebResponse response = found != m_responses.constEnd() ? *found : WebResponse { 404, "not found", {}, -1 };
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " X\r\n";
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     if (!response.location.isEmpty())
@@ -82,11 +79,10 @@ TestCertificate::TestCertificate()
     const QString key = m_dir.filePath(QStringLiteral("key.pem"));
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"),
-        { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-            QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
-            QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("2"),
-            QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-            QStringLiteral("subjectAltName=IP:127.0.0.1") });
+        { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+            QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
+            QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+            QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1") });
     if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
         error = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(openssl.readAllStandardError());
         return;

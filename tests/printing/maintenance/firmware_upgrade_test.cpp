@@ -27,25 +27,22 @@ TEST_F(FirmwareUpgrade, LocalFileCheckedBeforeAnythingIsDownloaded)
     } cases[] = {
         { "no '#'", WriteFile(QStringLiteral("a.qvz"), noHash), {}, {},
             QStringLiteral("升级文件异常，未知升级文件版本号") },
-        { "another model", WriteFile(QStringLiteral("b.qvz"), UpgradeFile("QX81", "V2", ImageBytes(10))), {},
-            {}, QStringLiteral("升级文件与打印机不匹配，升级失败") },
-        { "older, No", WriteFile(QStringLiteral("c.qvz"), UpgradeFile("QX80", "V1.9", ImageBytes(10))),
-            { false }, QStringLiteral("升级文件版本较旧，是否继续"), kNotice },
-        { "older, Yes", WriteFile(QStringLiteral("d.qvz"), UpgradeFile("QX80", "V1.9", ImageBytes(10))),
-            { true }, QStringLiteral("升级文件版本较旧，是否继续"), {} },
-        { "V1.2 against V1.10",
-            WriteFile(QStringLiteral("e.qvz"), UpgradeFile("QX80", "V1.2", ImageBytes(10))), { false },
+        { "another model", WriteFile(QStringLiteral("b.qvz"), UpgradeFile("QX81", "V2", ImageBytes(10))), {}, {},
+            QStringLiteral("升级文件与打印机不匹配，升级失败") },
+        { "older, No", WriteFile(QStringLiteral("c.qvz"), UpgradeFile("QX80", "V1.9", ImageBytes(10))), { false },
             QStringLiteral("升级文件版本较旧，是否继续"), kNotice },
-        { "same, No", WriteFile(QStringLiteral("f.qvz"), UpgradeFile("QX80", "V1.10", ImageBytes(10))),
-            { false }, QStringLiteral("升级文件版本与目前打印机版本相同，是否继续"), kNotice },
-        { "newer", WriteFile(QStringLiteral("g.QVZ"), UpgradeFile("QX80", "V1.11", ImageBytes(10))), {}, {},
-            {} },
+        { "older, Yes", WriteFile(QStringLiteral("d.qvz"), UpgradeFile("QX80", "V1.9", ImageBytes(10))), { true },
+            QStringLiteral("升级文件版本较旧，是否继续"), {} },
+        { "V1.2 against V1.10", WriteFile(QStringLiteral("e.qvz"), UpgradeFile("QX80", "V1.2", ImageBytes(10))),
+            { false }, QStringLiteral("升级文件版本较旧，是否继续"), kNotice },
+        { "same, No", WriteFile(QStringLiteral("f.qvz"), UpgradeFile("QX80", "V1.10", ImageBytes(10))), { false },
+            QStringLiteral("升级文件版本与目前打印机版本相同，是否继续"), kNotice },
+        { "newer", WriteFile(QStringLiteral("g.QVZ"), UpgradeFile("QX80", "V1.11", ImageBytes(10))), {}, {}, {} },
         { "60 bytes", WriteFile(QStringLiteral("h.qvz"), UpgradeFile("QX80", "V2", {})), {}, {},
             QStringLiteral("无效文件，升级失败") },
         { "x.bin", WriteFile(QStringLiteral("x.bin"), UpgradeFile("QX80", "V2", ImageBytes(10))), {}, {},
             QStringLiteral("未知文件，升级失败") },
-        { "a folder", dir.filePath(QStringLiteral("folder.qvz")), {}, {},
-            QStringLiteral("打开文件失败,升级失败") },
+        { "a folder", dir.filePath(QStringLiteral("folder.qvz")), {}, {}, QStringLiteral("打开文件失败,升级失败") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,8 +108,7 @@ TEST_F(FirmwareUpgrade, DownloadEndings)
         int result;
         QString shown;
     } cases[] = {
-        { DownloadScript::Ending::Error, false, FirmwareUpgradeController::Failure,
-            QStringLiteral("升级失败") },
+        { DownloadScript::Ending::Error, false, FirmwareUpgradeController::Failure, QStringLiteral("升级失败") },
         // The printer falls silent and goes away: the download times out.
         { DownloadScript::Ending::Silence, true, FirmwareUpgradeController::TimedOut,
             QStringLiteral("升级失败，超时") },

@@ -28,8 +28,7 @@ using namespace pellanor::testing;
 FakeUsbHost& Bus();
 
 // Runs the event loop until done holds (true) or timeout passes (false).
-bool WaitUntil(
-    const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 class RecordingPrompts final : public pellanor::UiPrompts {
 public:

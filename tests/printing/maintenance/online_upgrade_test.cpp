@@ -131,8 +131,7 @@ TEST_F(OnlineUpgrade, ServerFaultsStopBeforeAnythingReachesThePrinter)
         QByteArray report;
         QString shown;
     } cases[] = {
-        { "no server set", [&] { controller.SetServer({}); }, FirmwareReportBytes(),
-            Lang_Text(kTextNoUpgradeServer) },
+        { "no server set", [&] { controller.SetServer({}); }, FirmwareReportBytes(), Lang_Text(kTextNoUpgradeServer) },
         { "404",
             [&] {
                 ServeHttp(http, file);
@@ -151,15 +150,14 @@ TEST_F(OnlineUpgrade, ServerFaultsStopBeforeAnythingReachesThePrinter)
             [&] {
                 ServeHttp(http, file);
                 http.Serve(kImagePath,
-                    WebResponse::Redirect(
-                        QStringLiteral("http://localhost:%1/fw.qvz").arg(elsewhere.Port())));
+                    WebResponse::Redirect(QStringLiteral("http://localhost:%1/fw.qvz").arg(elsewhere.Port())));
             },
             FirmwareReportBytes(), Lang_Text(kTextServerUnreachable) },
         { "plain http to an unlisted host",
             [&] {
                 ServeHttp(http, file);
-                controller.SetServer({ QStringLiteral("http://localhost:%1").arg(http.Port()),
-                    { QStringLiteral("127.0.0.1") } });
+                controller.SetServer(
+                    { QStringLiteral("http://localhost:%1").arg(http.Port()), { QStringLiteral("127.0.0.1") } });
             },
             FirmwareReportBytes(), Lang_Text(kTextServerNotAllowed) },
         { "an untrusted certificate",
@@ -190,8 +188,7 @@ TEST_F(OnlineUpgrade, ServerFaultsStopBeforeAnythingReachesThePrinter)
         }
         EXPECT_TRUE(elsewhere.Requests().isEmpty());
         if (std::string_view(c.what) == "a report naming ../x") {
-            EXPECT_EQ(http.Requests().mid(requestsBefore.size()).join(u' ').toStdString(),
-                kPasswordPath.toStdString())
+            EXPECT_EQ(http.Requests().mid(requestsBefore.size()).join(u' ').toStdString(), kPasswordPath.toStdString())
                 << "no image asked for";
         }
     }

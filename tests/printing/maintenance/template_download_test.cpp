@@ -60,8 +60,7 @@ TEST_F(TemplateDownload, GeneratedTemplateSentUnchangedAndTheAnswerShown)
     label.variables = { { .component = 1, .variantKind = 1, .order = 1, .leftMm = 5.0f, .topMm = 5.0f } };
     PageAttribBlock page = CPage().Attrib();
     const QString path = PrintTemplatePath(dir.filePath(QStringLiteral("label.PWB")));
-    ASSERT_EQ(WritePrintTemplateFile(path, label, page, MakeDefaultPrintSettings(), 8),
-        TemplateWriteResult::Written);
+    ASSERT_EQ(WritePrintTemplateFile(path, label, page, MakeDefaultPrintSettings(), 8), TemplateWriteResult::Written);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -69,8 +68,7 @@ TEST_F(TemplateDownload, GeneratedTemplateSentUnchangedAndTheAnswerShown)
     const struct {
         const char* answer;
         const char* shown;
-    } cases[]
-        = { { "OK", "下载成功" }, { "ok", "下载失败" }, { "OK ", "下载失败" }, { "ERROR", "下载失败" } };
+    } cases[] = { { "OK", "下载成功" }, { "ok", "下载失败" }, { "OK ", "下载失败" }, { "ERROR", "下载失败" } };
     for (const auto& c : cases) {
         prompts.shown.clear();
         QSignalSpy finished(&controller, &TemplateDownloadController::Finished);

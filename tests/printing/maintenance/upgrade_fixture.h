@@ -21,8 +21,8 @@ inline std::function<void(PrinterPeer&)> BootPrinter(const char* ending = "ok")
         AnswerFirmware(peer);
         AnswerRunState(peer, "Boot");
         DownloadScript script;
-        script.ending = std::string_view(ending) == "error" ? DownloadScript::Ending::Error
-                                                            : DownloadScript::Ending::Ok;
+        script.ending
+            = std::string_view(ending) == "error" ? DownloadScript::Ending::Error : DownloadScript::Ending::Ok;
         peer.SetDownloadScript(script);
     };
 }
