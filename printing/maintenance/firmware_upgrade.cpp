@@ -103,6 +103,7 @@ bool FirmwareUpgradeController::Connect()
         CloseNetConnection(); // one network connection per window
     }
     m_handle = OpenPrinterPort(m_port, &UpgradeReports::Callback);
+    m_connectionGone = false;
     if (m_handle < 0) {
         if (m_port.kind == PORT_USB)
             Prompts().ShowMessage(QStringLiteral("请确认USB线与打印机相连，并打印机处于开机状态"));
@@ -117,7 +118,7 @@ void FirmwareUpgradeController::OnReport(const ConnectionReport& report)
     if (report.handle != m_handle || m_handle < 0)
         return;
     if (report.codeAndLength == LINK_LOST_REPORT) {
-        m_linkLost = true;
+        m_connectionGone = true;
         return;
     }
     switch (m_step) {
@@ -220,7 +221,6 @@ void FirmwareUpgradeController::StartRestartWait()
 {
     SetStep(Step::Restart);
     m_sawNoPrinter = false;
-    m_linkLost = false;
     m_restartElapsed.start();
     m_sinceRetry.start();
     m_restartTimer.start(m_timing.restartPoll);
@@ -244,7 +244,7 @@ void FirmwareUpgradeController::OnRestartTick()
     }
     // Network and serial: the printer dropped its connection when it went
     // down; it is back when a new one opens.
-    if (!m_linkLost || m_sinceRetry.elapsed() < m_timing.reconnectRetry.count())
+    if (!m_connectionGone || m_sinceRetry.elapsed() < m_timing.reconnectRetry.count())
         return;
     m_sinceRetry.restart();
     CloseNetConnection();
@@ -252,6 +252,7 @@ void FirmwareUpgradeController::OnRestartTick()
     if (handle < 0)
         return;
     m_handle = handle;
+    m_connectionGone = false;
     Reconnected();
 }
 
@@ -348,8 +349,11 @@ void FirmwareUpgradeController::SendCommand(int code, const char* param, int ans
 
 void FirmwareUpgradeController::CloseNetConnection()
 {
+    // A connection the printer ended is gone already: closing its address
+    // could end another connection to the same printer.
     if (m_handle >= 0 && m_port.kind == PORT_NET) {
-        ClosePrinterPort(m_port, m_handle);
+        if (!m_connectionGone)
+            ClosePrinterPort(m_port, m_handle);
         m_handle = -1;
     }
 }

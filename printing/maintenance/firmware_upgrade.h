@@ -108,7 +108,7 @@ private:
     QString m_status;
     bool m_reconnected = false;
     bool m_sawNoPrinter = false; // USB: the list was empty once during the restart
-    bool m_linkLost = false; // network, serial: the connection ended during the restart
+    bool m_connectionGone = false; // the printer ended the connection (as it does when it restarts)
     int m_animationDots = 0;
 };
 

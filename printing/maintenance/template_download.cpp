@@ -74,6 +74,7 @@ bool TemplateDownloadController::Download(const QString& path, const PrinterPort
     m_port = port;
     TemplateReports::SetReceiver(this);
     m_handle = OpenPrinterPort(port, &TemplateReports::Callback);
+    m_connectionGone = false;
     // A connection that failed sends nothing; the wait then ends in its time-out.
     if (m_handle >= 0 && g_PortlinqEntryPoints.QVZ_SendBuffer)
         g_PortlinqEntryPoints.QVZ_SendBuffer(
@@ -83,6 +84,8 @@ bool TemplateDownloadController::Download(const QString& path, const PrinterPort
 
 void TemplateDownloadController::OnReport(const ConnectionReport& report)
 {
+    if (report.handle == m_handle && report.codeAndLength == LINK_LOST_REPORT)
+        m_connectionGone = true;
     if (!IsRunning() || report.handle != m_handle || report.code() != CB_TRANSFER_RESULT || report.timeoutMs != 0)
         return;
     const int length = std::min<int>(report.codeAndLength & 0xFF, 100);
@@ -111,7 +114,9 @@ void TemplateDownloadController::Finish(bool success, const QString& message)
 
 void TemplateDownloadController::CloseNetConnection()
 {
-    if (m_handle >= 0)
+    // A connection the printer ended is gone already: closing its address
+    // could end another connection to the same printer.
+    if (m_handle >= 0 && !m_connectionGone)
         ClosePrinterPort(m_port, m_handle);
     if (m_port.kind == PORT_NET)
         m_handle = -1;

@@ -53,6 +53,7 @@ private:
     int m_progress = 0;
     PrinterPort m_port;
     ConnectionHandle m_handle = -1;
+    bool m_connectionGone = false; // the printer ended the connection
     QByteArray m_bytes;
 };
 
