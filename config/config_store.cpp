@@ -78,6 +78,8 @@ const std::string kLastOpenFileKey = FullKey("<LastOpenFile>");
 const std::string kPrinterKindKey = FullKey("<PrinterKind>");
 const std::string kPrintWayKey = FullKey("<Print><PrintWay>");
 const std::string kNetIPKey = FullKey("<Print><NetIP>");
+const std::string kUpgradeServerKey = FullKey("<Upgrade><Server>");
+const std::string kUpgradeHttpHostsKey = FullKey("<Upgrade><HttpHosts>");
 
 struct TextKey {
     ConfigTextKey key;
@@ -343,6 +345,33 @@ int ConfigStore::GetPrinterKind(QStringList* out) const
     return GetTextList(kPrinterKindKey.c_str(), out);
 }
 
+QString ConfigStore::GetUpgradeServer() const
+{
+    QStringList list;
+    return GetTextList(kUpgradeServerKey.c_str(), &list) > 0 ? list.front() : QString();
+}
+
+void ConfigStore::SetUpgradeServer(const QString& address)
+{
+    WriteValue(kUpgradeServerKey.c_str(), EncodeTextGroup(address));
+}
+
+QStringList ConfigStore::GetUpgradeHttpHosts() const
+{
+    QStringList list;
+    GetTextList(kUpgradeHttpHostsKey.c_str(), &list);
+    list.removeAll(QString());
+    return list;
+}
+
+void ConfigStore::SetUpgradeHttpHosts(const QStringList& hosts)
+{
+    std::string value;
+    for (const QString& host : hosts)
+        value += EncodeTextGroup(host);
+    WriteValue(kUpgradeHttpHostsKey.c_str(), value);
+}
+
 int ConfigStore::GetTextList(const char* key, QStringList* out) const
 {
     std::string value;
@@ -392,6 +421,22 @@ int Cfg_GetLastOpenFile(QStringList* out)
 int Cfg_GetPrinterKind(QStringList* out)
 {
     return GlobalConfigStore().GetPrinterKind(out);
+}
+QString Cfg_GetUpgradeServer()
+{
+    return GlobalConfigStore().GetUpgradeServer();
+}
+void Cfg_SetUpgradeServer(const QString& address)
+{
+    GlobalConfigStore().SetUpgradeServer(address);
+}
+QStringList Cfg_GetUpgradeHttpHosts()
+{
+    return GlobalConfigStore().GetUpgradeHttpHosts();
+}
+void Cfg_SetUpgradeHttpHosts(const QStringList& hosts)
+{
+    GlobalConfigStore().SetUpgradeHttpHosts(hosts);
 }
 void Cfg_SetPrintWay(const QString& way)
 {

@@ -103,6 +103,14 @@ public:
     int GetLastOpenFile(QStringList* out) const;
     int GetPrinterKind(QStringList* out) const;
 
+    // The printer maker's download server for online firmware upgrades
+    // ("https://host[:port]"), empty when none is set; and the hosts that may
+    // be reached over plain http (every other address must be https).
+    QString GetUpgradeServer() const;
+    void SetUpgradeServer(const QString& address);
+    QStringList GetUpgradeHttpHosts() const;
+    void SetUpgradeHttpHosts(const QStringList& hosts);
+
     // The first failed write after a good one is reported; later ones are
     // not repeated until a write succeeds again. Without a report function a
     // warning goes to the log.
@@ -147,6 +155,10 @@ void Cfg_GetPrintWay(QString* out);
 QString Cfg_CachedPrintWay();
 void Cfg_SetNetIP(unsigned value);
 unsigned Cfg_GetNetIP();
+QString Cfg_GetUpgradeServer();
+void Cfg_SetUpgradeServer(const QString& address);
+QStringList Cfg_GetUpgradeHttpHosts();
+void Cfg_SetUpgradeHttpHosts(const QStringList& hosts);
 
 int Cfg_GetSpeed();
 void Cfg_SetSpeed(int value);

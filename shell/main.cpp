@@ -3,6 +3,8 @@
 // ends it. Every way out ends with exit code 0.
 #include "design/dialog_hooks.h"
 #include "design/work_area_view.h"
+#include "printing/dlg_download_template.h"
+#include "printing/dlg_printer_app_update.h"
 #include "printing/page_setting_dialog.h"
 #include "properties/db_settings.h"
 #include "shell/main_frame.h"
@@ -40,6 +42,8 @@ int main(int argc, char** argv)
         pellanor::LabelHooks().databaseSettings = [](pellanor::CLabelModel& label, QWidget* parent) {
             return pellanor::EditDatabaseSettings(label, parent);
         };
+        pellanor::LabelHooks().downloadTemplate = pellanor::RunDownloadTemplateDialog;
+        pellanor::LabelHooks().printerUpgrade = pellanor::RunPrinterUpgradeDialog;
         if (app.InitInstance(QApplication::arguments().mid(1)) == pellanor::CSkelvaneApp::StartResult::Run)
             QApplication::exec();
         app.ExitInstance();

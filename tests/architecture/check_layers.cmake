@@ -9,7 +9,7 @@ cmake_policy(VERSION 3.25)
 set(layer_table
   common=0
   platform=1 portlinq=1 typeshelf=1
-  model=2 config=2 printing/job=2
+  model=2 config=2 printing/job=2 printing/maintenance=2
   shell/controls=3 platform/glyphet=3
   design=4 properties=4 printing=4
   shell=5

@@ -157,6 +157,21 @@ TEST_F(Config, EveryKeyRoundTripsThroughTheFile)
     EXPECT_EQ(files.front(), labelPath);
 }
 
+TEST_F(Config, UpgradeServerAndPlainHttpHostsAreEmptyUntilSetAndReadBack)
+{
+    pellanor::Cfg_Open(QStringLiteral("Qvz"), path_);
+    EXPECT_TRUE(pellanor::Cfg_GetUpgradeServer().isEmpty()) << "no server unless the user names one";
+    EXPECT_TRUE(pellanor::Cfg_GetUpgradeHttpHosts().isEmpty()) << "plain http nowhere by default";
+    pellanor::Cfg_SetUpgradeServer(QStringLiteral("https://firmware.example:8443"));
+    pellanor::Cfg_SetUpgradeHttpHosts({ QStringLiteral("127.0.0.1"), QStringLiteral("lan<host>") });
+    pellanor::Cfg_Close();
+    pellanor::Cfg_Open(QStringLiteral("Qvz"), path_);
+    EXPECT_EQ(pellanor::Cfg_GetUpgradeServer(), QStringLiteral("https://firmware.example:8443"));
+    EXPECT_EQ(pellanor::Cfg_GetUpgradeHttpHosts(),
+        (QStringList { QStringLiteral("127.0.0.1"), QStringLiteral("lan<host>") }));
+    EXPECT_EQ(FileValue(path_, "<Pellanor><User><Qvz><Upgrade><HttpHosts>"), "<127.0.0.1><lan%3Chost%3E>");
+}
+
 TEST_F(Config, SettingsLieBelowPellanorUserAndTheUserTag)
 {
     pellanor::Cfg_Open(QStringLiteral("Qvz"), path_);

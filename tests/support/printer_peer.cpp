@@ -97,6 +97,13 @@ PrinterPeer::PrinterPeer(std::unique_ptr<PeerLink> link) : m_link(std::move(link
     m_thread = std::thread(&PrinterPeer::Run, this);
 }
 
+PrinterPeer::PrinterPeer(std::unique_ptr<PeerLink> link, const std::function<void(PrinterPeer&)>& script)
+    : m_link(std::move(link))
+{
+    script(*this);
+    m_thread = std::thread(&PrinterPeer::Run, this);
+}
+
 PrinterPeer::~PrinterPeer()
 {
     {

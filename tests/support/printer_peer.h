@@ -68,6 +68,9 @@ struct DownloadScript {
 class PrinterPeer {
 public:
     explicit PrinterPeer(std::unique_ptr<PeerLink> link);
+    // Runs script (answers, download script) before the peer reads anything:
+    // for a link whose first lines may be waiting already.
+    PrinterPeer(std::unique_ptr<PeerLink> link, const std::function<void(PrinterPeer&)>& script);
     ~PrinterPeer();
 
     PrinterPeer(const PrinterPeer&) = delete;

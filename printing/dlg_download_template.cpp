@@ -1,0 +1,81 @@
+#include "printing/dlg_download_template.h"
+
+#include "model/ui_prompts.h"
+#include "platform/vocabra/vocabra.h"
+#include "printing/maintenance_port_tabs.h"
+#include "shell/controls/property_host.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+PortRecordSet TemplatePortRecords()
+{
+    pellanor::PrinterPort saved;
+    pellanor::LoadTemplateNetAddress(saved);
+    PortRecordSet records;
+    records.net.ip = saved.ip;
+    records.net.port = saved.tcpPort;
+    return records;
+}
+
+} // namespace
+
+CDlgDownloadTemplate::CDlgDownloadTemplate(QWidget* parent) : QDialog(parent), m_controller(this)
+{
+    setObjectName(QStringLiteral("idd_472"));
+    setWindowTitle(QStringLiteral("下载打印模板"));
+    auto* layout = new QVBoxLayout(this);
+    m_tabs = new CMaintenancePortTabs(TemplatePortRecords(), this);
+    layout->addWidget(m_tabs);
+
+    auto* fileRow = new QGridLayout;
+    fileRow->addWidget(new QLabel(QStringLiteral("下载文件："), this), 0, 0);
+    m_path = WithId(new QLineEdit(this), 1024);
+    m_path->setMinimumWidth(260);
+    fileRow->addWidget(m_path, 0, 1);
+    auto* browse = WithId(new QPushButton(QStringLiteral("选择..."), this), 1157);
+    fileRow->addWidget(browse, 0, 2);
+    layout->addLayout(fileRow);
+
+    m_progress = WithId(new QProgressBar(this), 1211);
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_progress->setTextVisible(false);
+    layout->addWidget(m_progress);
+    m_download = WithId(new QPushButton(QStringLiteral("下        载"), this), 1212);
+    layout->addWidget(m_download, 0, Qt::AlignRight);
+
+    connect(browse, &QPushButton::clicked, this, &CDlgDownloadTemplate::OnBrowse);
+    connect(m_download, &QPushButton::clicked, this, &CDlgDownloadTemplate::OnDownload);
+    connect(&m_controller, &pellanor::TemplateDownloadController::ProgressChanged, m_progress, &QProgressBar::setValue);
+}
+
+void CDlgDownloadTemplate::OnBrowse()
+{
+    const QString chosen = pellanor::Prompts().ChooseOpenFile(
+        QString(), QFileInfo(m_path->text()).absolutePath(), QStringLiteral("模板文件 (*.frm)"));
+    if (!chosen.isEmpty())
+        m_path->setText(chosen);
+}
+
+void CDlgDownloadTemplate::OnDownload()
+{
+    m_controller.Download(m_path->text(), m_tabs->Port());
+}
+
+namespace pellanor {
+
+void RunDownloadTemplateDialog(QWidget* parent)
+{
+    CDlgDownloadTemplate dialog(parent);
+    dialog.exec();
+}
+
+} // namespace pellanor

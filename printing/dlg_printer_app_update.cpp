@@ -1,0 +1,86 @@
+#include "printing/dlg_printer_app_update.h"
+
+#include "model/ui_prompts.h"
+#include "printing/dlg_update_password.h"
+#include "printing/maintenance_port_tabs.h"
+#include "shell/controls/property_host.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+CDlgPrinterAppUpdate::CDlgPrinterAppUpdate(QWidget* parent) : QDialog(parent), m_controller(this)
+{
+    setObjectName(QStringLiteral("idd_473"));
+    setWindowTitle(QStringLiteral("打印机升级"));
+    auto* layout = new QVBoxLayout(this);
+    m_tabs = new CMaintenancePortTabs(PortRecordSet(), this);
+    layout->addWidget(m_tabs);
+
+    auto* way = new QGroupBox(QStringLiteral("升级方式"), this);
+    auto* wayRow = new QHBoxLayout(way);
+    m_local = WithId(new QRadioButton(QStringLiteral("本地升级"), way), 1016);
+    m_online = WithId(new QRadioButton(QStringLiteral("在线升级"), way), 1017);
+    m_online->setChecked(true);
+    wayRow->addWidget(m_local);
+    wayRow->addWidget(m_online);
+    wayRow->addStretch();
+    layout->addWidget(way);
+
+    auto* fileRow = new QHBoxLayout;
+    m_path = WithId(new QLineEdit(this), 1215);
+    m_path->setMinimumWidth(260);
+    fileRow->addWidget(m_path);
+    auto* browse = WithId(new QPushButton(QStringLiteral("选择..."), this), 1157);
+    fileRow->addWidget(browse);
+    layout->addLayout(fileRow);
+
+    m_status = WithId(new QLabel(this), 1216);
+    m_status->setMinimumHeight(20);
+    layout->addWidget(m_status);
+    m_progress = WithId(new QProgressBar(this), 1211);
+    m_progress->setTextVisible(false);
+    layout->addWidget(m_progress);
+    m_upgrade = WithId(new QPushButton(QStringLiteral("升        级"), this), 1214);
+    layout->addWidget(m_upgrade, 0, Qt::AlignRight);
+
+    connect(browse, &QPushButton::clicked, this, &CDlgPrinterAppUpdate::OnBrowse);
+    connect(m_upgrade, &QPushButton::clicked, this, &CDlgPrinterAppUpdate::OnUpgrade);
+    connect(&m_controller, &pellanor::FirmwareUpgradeController::StatusChanged, m_status, &QLabel::setText);
+    connect(&m_controller, &pellanor::FirmwareUpgradeController::IdleChanged, m_upgrade, &QPushButton::setEnabled);
+    m_controller.SetPasswordPrompt([this](const QByteArray& expected) {
+        CDlgUpdatePassword password(expected, this);
+        return password.exec() == QDialog::Accepted;
+    });
+}
+
+void CDlgPrinterAppUpdate::OnBrowse()
+{
+    const QString chosen = pellanor::Prompts().ChooseOpenFile(
+        QString(), QFileInfo(m_path->text()).absolutePath(), QStringLiteral("升级文件 (*.QVZ *.qvz)"));
+    if (!chosen.isEmpty())
+        m_path->setText(chosen);
+}
+
+void CDlgPrinterAppUpdate::OnUpgrade()
+{
+    using Source = pellanor::FirmwareUpgradeController::Source;
+    m_controller.Start(m_online->isChecked() ? Source::Online : Source::Local, m_path->text(), m_tabs->Port());
+}
+
+namespace pellanor {
+
+void RunPrinterUpgradeDialog(QWidget* parent)
+{
+    CDlgPrinterAppUpdate dialog(parent);
+    dialog.exec();
+}
+
+} // namespace pellanor

@@ -1,0 +1,361 @@
+#include "printing/maintenance/firmware_upgrade.h"
+
+#include "model/ui_prompts.h"
+#include "platform/vocabra/vocabra.h"
+#include "printing/job/portlinq_binding.h"
+#include "printing/job/usb_printers.h"
+#include "printing/maintenance/maintenance_texts.h"
+#include "printing/maintenance/report_inbox.h"
+
+namespace pellanor {
+
+namespace {
+
+using UpgradeReports = ReportInbox<FirmwareUpgradeController>;
+
+const QString kCaption = QStringLiteral("打印机升级");
+constexpr int kRunStateMaxChars = 63;
+
+QString WithDots(const QString& text, int dots)
+{
+    return text + QString(dots, QLatin1Char('.'));
+}
+
+} // namespace
+
+FirmwareUpgradeController::FirmwareUpgradeController(QObject* parent) : QObject(parent), m_fetch(this)
+{
+    connect(&m_restartTimer, &QTimer::timeout, this, &FirmwareUpgradeController::OnRestartTick);
+    connect(&m_animationTimer, &QTimer::timeout, this, &FirmwareUpgradeController::OnAnimationTick);
+}
+
+FirmwareUpgradeController::~FirmwareUpgradeController()
+{
+    m_restartTimer.stop();
+    m_animationTimer.stop();
+    m_fetch.Cancel();
+    CloseNetConnection();
+}
+
+void FirmwareUpgradeController::Start(Source source, const QString& localPath, const PrinterPort& port)
+{
+    if (!IsIdle())
+        return;
+    m_source = source;
+    m_localPath = localPath;
+    m_port = port;
+    if (source == Source::Local) {
+        Confirm();
+        return;
+    }
+    const ServerUrl url = MakeServerUrl(m_server.value_or(DownloadServer::FromSettings()), PasswordTextPath());
+    if (!url.error.isEmpty()) {
+        Prompts().ShowMessage(url.error);
+        return;
+    }
+    SetStep(Step::Password);
+    m_fetch.Start(url.url, kMaxPasswordTextBytes, [this](const FetchResult& fetched) {
+        if (!fetched.ok()) {
+            Stop(fetched.error);
+            return;
+        }
+        SetStep(Step::Idle);
+        if (m_passwordPrompt && m_passwordPrompt(fetched.body))
+            Confirm();
+    });
+}
+
+void FirmwareUpgradeController::Confirm()
+{
+    if (m_source == Source::Local && m_localPath.isEmpty()) {
+        Prompts().ShowMessage(QStringLiteral("请选择升级文件!"));
+        return;
+    }
+    if (!Prompts().AskYesNo(QStringLiteral("确认要对打印机进行升级吗？"), kCaption))
+        return;
+    Prompts().ShowMessage(
+        QStringLiteral("打印机将自动重新启动后进入升级状态，此过程要持续一段时间，此过程请不要操作打印机!"));
+    SetStatus(QStringLiteral("准备升级，连接打印机"));
+    if (!Connect()) {
+        SetStatus(QStringLiteral("准备升级，连接打印机,失败"));
+        return;
+    }
+    m_reconnected = false;
+    SetStatus(QStringLiteral("准备升级，读取打印机当前状态"));
+    SetStep(Step::Report);
+    SendCommand(CMD_REPORT_FIRMWARE, nullptr, 1);
+}
+
+bool FirmwareUpgradeController::Connect()
+{
+    UpgradeReports::SetReceiver(this);
+    if (m_port.kind == PORT_USB) {
+        if (g_UsbPrinters.GetSize() == 0) {
+            Prompts().ShowMessage(QStringLiteral("请连接打印机"));
+            return false;
+        }
+        if (g_UsbPrinters.GetSize() > 1) {
+            Prompts().ShowMessage(QStringLiteral("请仅连接一台打印机进行升级"));
+            return false;
+        }
+        m_port.devicePath = QString::fromUtf16(g_UsbPrinters.GetAt(0).devicePath);
+    } else {
+        CloseNetConnection(); // one network connection per window
+    }
+    m_handle = OpenPrinterPort(m_port, &UpgradeReports::Callback);
+    m_connectionGone = false;
+    if (m_handle < 0) {
+        if (m_port.kind == PORT_USB)
+            Prompts().ShowMessage(QStringLiteral("请确认USB线与打印机相连，并打印机处于开机状态"));
+        return false;
+    }
+    SendCommand(m_port.kind == PORT_USB ? CMD_INTERFACE_USB : CMD_INTERFACE_NET, "", 0);
+    return true;
+}
+
+void FirmwareUpgradeController::OnReport(const ConnectionReport& report)
+{
+    if (report.handle != m_handle || m_handle < 0)
+        return;
+    if (report.codeAndLength == LINK_LOST_REPORT) {
+        m_connectionGone = true;
+        return;
+    }
+    switch (m_step) {
+    case Step::Report:
+        if (report.code() == CMD_REPORT_FIRMWARE)
+            OnFirmwareReport(report);
+        break;
+    case Step::RunState:
+        if (report.code() == CMD_REPORT_RUNSTATUS)
+            OnRunState(report);
+        break;
+    case Step::Download:
+        if (report.code() == CMD_DOWNLOAD)
+            OnDownloadAnswer(report);
+        break;
+    default: break;
+    }
+}
+
+void FirmwareUpgradeController::OnFirmwareReport(const ConnectionReport& report)
+{
+    if (report.timeoutMs != 0) {
+        Stop(QStringLiteral("读取版本号超时"));
+        return;
+    }
+    const std::optional<FirmwareReport> parsed = FirmwareReport::Parse(report.data);
+    if (!parsed) {
+        Stop(Lang_Text(kTextReportWrongLength));
+        return;
+    }
+    SetStatus(QStringLiteral("版本号读取成功，准备下载"));
+    m_report = *parsed;
+    SetStep(Step::Image);
+    if (m_source == Source::Local) {
+        const LocalUpgradeFile file = ReadLocalUpgradeFile(m_localPath);
+        if (!file.error.isEmpty()) {
+            Stop(file.error);
+            return;
+        }
+        CheckImage(file.bytes);
+        return;
+    }
+    const std::optional<QString> path = OnlineImagePath(m_report);
+    if (!path) {
+        Stop(Lang_Text(kTextReportNamesNoFile));
+        return;
+    }
+    const ServerUrl url = MakeServerUrl(m_server.value_or(DownloadServer::FromSettings()), *path);
+    if (!url.error.isEmpty()) {
+        Stop(url.error);
+        return;
+    }
+    m_fetch.Start(url.url, kMaxOnlineImageBytes, [this](const FetchResult& fetched) {
+        if (!fetched.ok())
+            Stop(fetched.error);
+        else
+            CheckImage(fetched.body);
+    });
+}
+
+void FirmwareUpgradeController::CheckImage(const QByteArray& file)
+{
+    const ImageCheck check = CheckUpgradeImage(file, m_report);
+    switch (check) {
+    case ImageCheck::TooShort:
+    case ImageCheck::NoModel:
+    case ImageCheck::OtherModel: Stop(ImageCheckText(check)); return;
+    case ImageCheck::Older:
+    case ImageCheck::Same:
+        if (!Prompts().AskYesNo(ImageCheckText(check), kCaption)) {
+            Stop();
+            return;
+        }
+        break;
+    case ImageCheck::Newer: break;
+    }
+    m_image = file;
+    SetStep(Step::RunState);
+    SendCommand(CMD_REPORT_RUNSTATUS, nullptr, 1);
+}
+
+void FirmwareUpgradeController::OnRunState(const ConnectionReport& report)
+{
+    const QByteArray state = report.timeoutMs != 0 ? QByteArray() : report.data.left(kRunStateMaxChars);
+    if (state.compare("App", Qt::CaseInsensitive) == 0) {
+        m_reconnected = false;
+        SetStatus(QStringLiteral("当前打印机状态为APP,重启打印机中"));
+        SendCommand(CMD_SET_UPDATER, nullptr, 1);
+        StartRestartWait();
+    } else if (state.compare("Boot", Qt::CaseInsensitive) == 0) {
+        m_reconnected = false;
+        SetStatus(QStringLiteral("当前打印机状态为Boot，读取打印机版本号"));
+        StartDownload();
+    } else {
+        Stop(QStringLiteral("该打印机不支持此项功能！！！"));
+    }
+}
+
+void FirmwareUpgradeController::StartRestartWait()
+{
+    SetStep(Step::Restart);
+    m_sawNoPrinter = false;
+    m_restartElapsed.start();
+    m_sinceRetry.start();
+    m_restartTimer.start(m_timing.restartPoll);
+}
+
+void FirmwareUpgradeController::OnRestartTick()
+{
+    const qint64 elapsed = m_restartElapsed.elapsed();
+    SetStatus(WithDots(QStringLiteral("准备升级,重启打印机中"), static_cast<int>(std::min<qint64>(3, elapsed / 1000))));
+    if (elapsed >= m_timing.restartGiveUp.count()) {
+        Stop(Lang_Text(kTextNoRestart));
+        return;
+    }
+    if (m_port.kind == PORT_USB) {
+        // Back when discovery has missed the printer once and lists one again.
+        if (g_UsbPrinters.GetSize() == 0)
+            m_sawNoPrinter = true;
+        else if (m_sawNoPrinter)
+            Reconnected();
+        return;
+    }
+    // Network and serial: the printer dropped its connection when it went
+    // down; it is back when a new one opens.
+    if (!m_connectionGone || m_sinceRetry.elapsed() < m_timing.reconnectRetry.count())
+        return;
+    m_sinceRetry.restart();
+    CloseNetConnection();
+    const ConnectionHandle handle = OpenPrinterPort(m_port, &UpgradeReports::Callback);
+    if (handle < 0)
+        return;
+    m_handle = handle;
+    m_connectionGone = false;
+    Reconnected();
+}
+
+void FirmwareUpgradeController::Reconnected()
+{
+    m_restartTimer.stop();
+    SetStatus(QStringLiteral("准备升级,打印机重启成功,准备重连打印机"));
+    m_reconnected = true;
+    if (m_port.kind == PORT_USB) {
+        if (!Connect()) {
+            Stop();
+            return;
+        }
+    } else {
+        SendCommand(CMD_INTERFACE_NET, "", 0);
+    }
+    SetStatus(QStringLiteral("准备升级,打印机重启成功,准备重连打印机，读取运行状态"));
+    SetStep(Step::RunState);
+    SendCommand(CMD_REPORT_RUNSTATUS, nullptr, 1);
+}
+
+void FirmwareUpgradeController::StartDownload()
+{
+    SetStep(Step::Download);
+    m_animationDots = 0;
+    SetStatus(QStringLiteral("打印机升级中"));
+    m_animationTimer.start(m_timing.animationStep);
+    char name[] = "*.qvz";
+    if (g_PortlinqEntryPoints.QVZ_DownloadEx)
+        g_PortlinqEntryPoints.QVZ_DownloadEx(m_handle, reinterpret_cast<intptr_t>(this), name,
+            m_image.constData() + kUpgradeHeaderSize, static_cast<int>(m_image.size() - kUpgradeHeaderSize), 0x100000,
+            0);
+    m_image.clear(); // Portlinq keeps its own copy
+}
+
+void FirmwareUpgradeController::OnAnimationTick()
+{
+    m_animationDots = (m_animationDots + 1) % 7;
+    SetStatus(WithDots(QStringLiteral("打印机升级中"), m_animationDots));
+}
+
+void FirmwareUpgradeController::OnDownloadAnswer(const ConnectionReport& report)
+{
+    int result;
+    if (report.timeoutMs != 0)
+        result = TimedOut;
+    else if (report.data.compare("OK", Qt::CaseInsensitive) == 0)
+        result = Success;
+    else if (report.data.compare("error", Qt::CaseInsensitive) == 0)
+        result = Failure;
+    else
+        return; // "NEXT": the next slice goes out
+    m_animationTimer.stop();
+    const QString text = result == Success ? QStringLiteral("升级成功")
+        : result == Failure                ? QStringLiteral("升级失败")
+                                           : QStringLiteral("升级失败，超时");
+    SetStatus(text);
+    Stop(text);
+    emit Finished(result);
+}
+
+void FirmwareUpgradeController::Stop(const QString& message)
+{
+    m_restartTimer.stop();
+    m_animationTimer.stop();
+    m_fetch.Cancel();
+    m_image.clear();
+    SetStep(Step::Idle);
+    if (!message.isEmpty())
+        Prompts().ShowMessage(message);
+}
+
+void FirmwareUpgradeController::SetStep(Step step)
+{
+    const bool wasIdle = IsIdle();
+    m_step = step;
+    if (wasIdle != IsIdle())
+        emit IdleChanged(IsIdle());
+}
+
+void FirmwareUpgradeController::SetStatus(const QString& text)
+{
+    if (text == m_status)
+        return;
+    m_status = text;
+    emit StatusChanged(text);
+}
+
+void FirmwareUpgradeController::SendCommand(int code, const char* param, int answerMode)
+{
+    if (g_PortlinqEntryPoints.QVZ_SendCmd)
+        g_PortlinqEntryPoints.QVZ_SendCmd(m_handle, reinterpret_cast<intptr_t>(this), code, param, answerMode);
+}
+
+void FirmwareUpgradeController::CloseNetConnection()
+{
+    // A connection the printer ended is gone already: closing its address
+    // could end another connection to the same printer.
+    if (m_handle >= 0 && m_port.kind == PORT_NET) {
+        if (!m_connectionGone)
+            ClosePrinterPort(m_port, m_handle);
+        m_handle = -1;
+    }
+}
+
+} // namespace pellanor

@@ -1,0 +1,125 @@
+#include "printing/maintenance/template_download.h"
+
+#include "config/config_store.h"
+#include "model/ui_prompts.h"
+#include "printing/job/portlinq_binding.h"
+#include "printing/maintenance/report_inbox.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace pellanor {
+
+namespace {
+using TemplateReports = ReportInbox<TemplateDownloadController>;
+}
+
+void LoadTemplateNetAddress(PrinterPort& port)
+{
+    port.ip = (static_cast<uint32_t>(Cfg_GetDTNetIP1() & 0xFF) << 24)
+        | (static_cast<uint32_t>(Cfg_GetDTNetIP2() & 0xFF) << 16)
+        | (static_cast<uint32_t>(Cfg_GetDTNetIP3() & 0xFF) << 8) | static_cast<uint32_t>(Cfg_GetDTNetIP4() & 0xFF);
+    port.tcpPort = Cfg_GetDTNetPort();
+}
+
+void SaveTemplateNetAddress(const PrinterPort& port)
+{
+    Cfg_SetDTNetIP1(static_cast<int>((port.ip >> 24) & 0xFF));
+    Cfg_SetDTNetIP2(static_cast<int>((port.ip >> 16) & 0xFF));
+    Cfg_SetDTNetIP3(static_cast<int>((port.ip >> 8) & 0xFF));
+    Cfg_SetDTNetIP4(static_cast<int>(port.ip & 0xFF));
+    Cfg_SetDTNetPort(port.tcpPort);
+}
+
+TemplateDownloadController::TemplateDownloadController(QObject* parent) : QObject(parent)
+{
+    m_tick.setInterval(100);
+    connect(&m_tick, &QTimer::timeout, this, &TemplateDownloadController::OnTick);
+}
+
+TemplateDownloadController::~TemplateDownloadController()
+{
+    m_tick.stop();
+    CloseNetConnection();
+}
+
+bool TemplateDownloadController::Download(const QString& path, const PrinterPort& port)
+{
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+        Prompts().ShowMessage(QStringLiteral("打开文件失败!"));
+        return false;
+    }
+    if (file.size() > kMaxTemplateBytes) {
+        Prompts().ShowMessage(QStringLiteral("文件超过128K，不能下载"));
+        return false;
+    }
+    QByteArray bytes = file.read(kMaxTemplateBytes + 1);
+    if (bytes.size() > kMaxTemplateBytes || file.error() != QFileDevice::NoError) {
+        Prompts().ShowMessage(bytes.size() > kMaxTemplateBytes ? QStringLiteral("文件超过128K，不能下载")
+                                                               : QStringLiteral("打开文件失败!"));
+        return false;
+    }
+    m_bytes = std::move(bytes);
+
+    m_progress = 0;
+    emit ProgressChanged(m_progress);
+    m_elapsed.start();
+    m_tick.start();
+
+    // One network connection per window: the previous one ends first.
+    CloseNetConnection();
+    if (port.kind == PORT_NET)
+        SaveTemplateNetAddress(port);
+    m_port = port;
+    TemplateReports::SetReceiver(this);
+    m_handle = OpenPrinterPort(port, &TemplateReports::Callback);
+    m_connectionGone = false;
+    // A connection that failed sends nothing; the wait then ends in its time-out.
+    if (m_handle >= 0 && g_PortlinqEntryPoints.QVZ_SendBuffer)
+        g_PortlinqEntryPoints.QVZ_SendBuffer(
+            m_handle, reinterpret_cast<intptr_t>(this), m_bytes.constData(), static_cast<int>(m_bytes.size()));
+    return true;
+}
+
+void TemplateDownloadController::OnReport(const ConnectionReport& report)
+{
+    if (report.handle == m_handle && report.codeAndLength == LINK_LOST_REPORT)
+        m_connectionGone = true;
+    if (!IsRunning() || report.handle != m_handle || report.code() != CB_TRANSFER_RESULT || report.timeoutMs != 0)
+        return;
+    const int length = std::min<int>(report.codeAndLength & 0xFF, 100);
+    const bool ok = report.data.left(length) == "OK";
+    Finish(ok, ok ? QStringLiteral("下载成功") : QStringLiteral("下载失败"));
+}
+
+void TemplateDownloadController::OnTick()
+{
+    if (m_elapsed.elapsed() >= m_timeout.count()) {
+        Finish(false, QStringLiteral("下载模板超时"));
+        return;
+    }
+    m_progress = m_progress >= 100 ? 10 : m_progress + 10;
+    emit ProgressChanged(m_progress);
+}
+
+void TemplateDownloadController::Finish(bool success, const QString& message)
+{
+    m_tick.stop();
+    m_progress = 100;
+    emit ProgressChanged(m_progress);
+    Prompts().ShowMessage(message);
+    emit Finished(success);
+}
+
+void TemplateDownloadController::CloseNetConnection()
+{
+    // A connection the printer ended is gone already: closing its address
+    // could end another connection to the same printer.
+    if (m_handle >= 0 && !m_connectionGone)
+        ClosePrinterPort(m_port, m_handle);
+    if (m_port.kind == PORT_NET)
+        m_handle = -1;
+}
+
+} // namespace pellanor

@@ -1,0 +1,275 @@
+// Firmware upgrade from a local file against the printer peer over loopback
+// TCP and on the fake USB bus.
+#include "platform/vocabra/vocabra.h"
+#include "printing/job/usb_printers.h"
+#include "printing/maintenance/firmware_upgrade.h"
+#include "printing/maintenance/maintenance_texts.h"
+#include "tests/printing/maintenance/upgrade_fixture.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+using namespace pellanor;
+using namespace maintenance_test;
+using namespace std::chrono_literals;
+
+TEST_F(FirmwareUpgrade, LocalFileCheckedBeforeAnythingIsDownloaded)
+{
+    QByteArray noHash = UpgradeFile("QX80", "V2", ImageBytes(10));
+    noHash[0] = 'x';
+    QDir(dir.path()).mkdir(QStringLiteral("folder.qvz"));
+    const struct {
+        const char* what;
+        QString path;
+        std::deque<bool> answers; // after the confirmation
+        QString question; // empty: none asked
+        QString shown; // the last message; empty: the upgrade went through
+    } cases[] = {
+        { "no '#'", WriteFile(QStringLiteral("a.qvz"), noHash), {}, {},
+            QStringLiteral("升级文件异常，未知升级文件版本号") },
+        { "another model", WriteFile(QStringLiteral("b.qvz"), UpgradeFile("QX81", "V2", ImageBytes(10))), {}, {},
+            QStringLiteral("升级文件与打印机不匹配，升级失败") },
+        { "older, No", WriteFile(QStringLiteral("c.qvz"), UpgradeFile("QX80", "V1.9", ImageBytes(10))), { false },
+            QStringLiteral("升级文件版本较旧，是否继续"), kNotice },
+        { "older, Yes", WriteFile(QStringLiteral("d.qvz"), UpgradeFile("QX80", "V1.9", ImageBytes(10))), { true },
+            QStringLiteral("升级文件版本较旧，是否继续"), {} },
+        { "V1.2 against V1.10", WriteFile(QStringLiteral("e.qvz"), UpgradeFile("QX80", "V1.2", ImageBytes(10))),
+            { false }, QStringLiteral("升级文件版本较旧，是否继续"), kNotice },
+        { "same, No", WriteFile(QStringLiteral("f.qvz"), UpgradeFile("QX80", "V1.10", ImageBytes(10))), { false },
+            QStringLiteral("升级文件版本与目前打印机版本相同，是否继续"), kNotice },
+        { "newer", WriteFile(QStringLiteral("g.QVZ"), UpgradeFile("QX80", "V1.11", ImageBytes(10))), {}, {}, {} },
+        { "60 bytes", WriteFile(QStringLiteral("h.qvz"), UpgradeFile("QX80", "V2", {})), {}, {},
+            QStringLiteral("无效文件，升级失败") },
+        { "x.bin", WriteFile(QStringLiteral("x.bin"), UpgradeFile("QX80", "V2", ImageBytes(10))), {}, {},
+            QStringLiteral("未知文件，升级失败") },
+        { "a folder", dir.filePath(QStringLiteral("folder.qvz")), {}, {}, QStringLiteral("打开文件失败,升级失败") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.shown.clear();
+        prompts.questions.clear();
+        QSignalSpy finished(&controller, &FirmwareUpgradeController::Finished);
+        auto peer = StartLocal(c.path, BootPrinter(), c.answers);
+        ASSERT_TRUE(peer);
+        EXPECT_FALSE(controller.IsIdle()) << "the button is disabled while it runs";
+        if (c.shown.isEmpty()) {
+            ASSERT_TRUE(WaitUntil([&] { return finished.size() == 1; }));
+            EXPECT_EQ(prompts.shown.last(), QStringLiteral("升级成功"));
+            ASSERT_EQ(peer->Downloads().size(), 1u);
+        } else {
+            ASSERT_TRUE(WaitIdle());
+            EXPECT_EQ(prompts.shown.last(), c.shown);
+            WaitUntil([] { return false; }, 50ms);
+            EXPECT_TRUE(peer->Downloads().empty());
+            EXPECT_EQ(finished.size(), 0);
+        }
+        EXPECT_TRUE(controller.IsIdle());
+        QStringList questions { kConfirm };
+        if (!c.question.isEmpty())
+            questions.append(c.question);
+        EXPECT_EQ(prompts.questions, questions);
+    }
+}
+
+TEST_F(FirmwareUpgrade, BootPrinterGetsTheImageAfterTheHeaderInSlices)
+{
+    const QByteArray image = ImageBytes(0x100000 + 5000);
+    auto peer = StartLocal(UpgradeFilePath("V2.0", image), [](PrinterPeer& peer) {
+        AnswerFirmware(peer);
+        AnswerRunState(peer, "boot"); // any case
+    });
+    ASSERT_TRUE(peer);
+    QSignalSpy finished(&controller, &FirmwareUpgradeController::Finished);
+    ASSERT_TRUE(WaitUntil([&] { return finished.size() == 1; }, 20s));
+    EXPECT_EQ(finished[0][0].toInt(), FirmwareUpgradeController::Success);
+    EXPECT_EQ(prompts.shown, (QStringList { kNotice, QStringLiteral("升级成功") }));
+    EXPECT_EQ(controller.Status(), QStringLiteral("升级成功"));
+    const std::vector<std::string> lines = peer->Lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "DIAGNOSTIC INTERFACE 266 NET");
+    EXPECT_EQ(lines[1], "DIAGNOSTIC REPORT 128 FIRMWARE");
+    EXPECT_EQ(lines[2], "DIAGNOSTIC REPORT 312 RUNSTATUS");
+    const std::vector<PeerDownload> downloads = peer->Downloads();
+    ASSERT_EQ(downloads.size(), 1u);
+    EXPECT_EQ(downloads[0].header.rfind("SYSTEM ", 0), 0u) << downloads[0].header;
+    EXPECT_TRUE(downloads[0].complete());
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(downloads[0].data.data()),
+                  static_cast<qsizetype>(downloads[0].data.size())),
+        image);
+    EXPECT_TRUE(statuses.contains(QStringLiteral("当前打印机状态为Boot，读取打印机版本号")));
+    EXPECT_TRUE(statuses.contains(QStringLiteral("打印机升级中")));
+}
+
+TEST_F(FirmwareUpgrade, DownloadEndings)
+{
+    const struct {
+        DownloadScript::Ending ending;
+        bool dropLink;
+        int result;
+        QString shown;
+    } cases[] = {
+        { DownloadScript::Ending::Error, false, FirmwareUpgradeController::Failure, QStringLiteral("升级失败") },
+        // The printer falls silent and goes away: the download times out.
+        { DownloadScript::Ending::Silence, true, FirmwareUpgradeController::TimedOut,
+            QStringLiteral("升级失败，超时") },
+    };
+    for (const auto& c : cases) {
+        prompts.shown.clear();
+        QSignalSpy finished(&controller, &FirmwareUpgradeController::Finished);
+        auto peer = StartLocal(UpgradeFilePath("V2.0"), [&](PrinterPeer& peer) {
+            AnswerFirmware(peer);
+            AnswerRunState(peer, "Boot");
+            DownloadScript script;
+            script.ending = c.ending;
+            peer.SetDownloadScript(script);
+        });
+        ASSERT_TRUE(peer);
+        if (c.dropLink) {
+            ASSERT_TRUE(WaitUntil([&] { return !peer->Downloads().empty(); }));
+            peer->CloseLink();
+        }
+        ASSERT_TRUE(WaitUntil([&] { return finished.size() == 1; }));
+        EXPECT_EQ(finished[0][0].toInt(), c.result);
+        EXPECT_EQ(prompts.shown.last(), c.shown);
+        EXPECT_EQ(controller.Status(), c.shown);
+        EXPECT_TRUE(controller.IsIdle());
+    }
+}
+
+TEST_F(FirmwareUpgrade, AppPrinterRestartsIntoItsUpdaterOverANewConnection)
+{
+    const QByteArray image = ImageBytes(2000);
+    auto first = StartLocal(UpgradeFilePath("V2.0", image), [](PrinterPeer& peer) {
+        AnswerFirmware(peer);
+        AnswerRunState(peer, "APP");
+    });
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(WaitUntil([&] { return first->Lines().size() >= 4u; }));
+    EXPECT_EQ(first->Lines()[3], "DIAGNOSTIC SET 313 UPDATER");
+    ASSERT_TRUE(WaitUntil([&] { return statuses.contains(QStringLiteral("准备升级,重启打印机中")); }));
+    const ConnectionHandle before = controller.Connection();
+    first->CloseLink(); // the printer restarts
+
+    QSignalSpy finished(&controller, &FirmwareUpgradeController::Finished);
+    ASSERT_TRUE(WaitUntil([&] { return controller.Connection() != before && controller.Connection() >= 0; }));
+    auto second = std::make_unique<PrinterPeer>(listener.Accept(), BootPrinter());
+    ASSERT_TRUE(WaitUntil([&] { return finished.size() == 1; }));
+    EXPECT_EQ(prompts.shown.last(), QStringLiteral("升级成功"));
+    EXPECT_TRUE(first->Downloads().empty());
+    ASSERT_EQ(second->Downloads().size(), 1u);
+    EXPECT_EQ(second->Downloads()[0].data.size(), static_cast<size_t>(image.size()));
+    const std::vector<std::string> lines = second->Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "DIAGNOSTIC INTERFACE 266 NET");
+    EXPECT_EQ(lines[1], "DIAGNOSTIC REPORT 312 RUNSTATUS");
+    for (const char* status : { "当前打印机状态为APP,重启打印机中", "准备升级,打印机重启成功,准备重连打印机",
+             "准备升级,打印机重启成功,准备重连打印机，读取运行状态" })
+        EXPECT_TRUE(statuses.contains(QString::fromUtf8(status))) << status;
+}
+
+TEST_F(FirmwareUpgrade, PrinterThatDoesNotComeBackEndsTheWait)
+{
+    auto first = StartLocal(UpgradeFilePath("V2.0"), [](PrinterPeer& peer) {
+        AnswerFirmware(peer);
+        AnswerRunState(peer, "App");
+    });
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(WaitUntil([&] { return first->Lines().size() >= 4u; }));
+    listener.Close();
+    first->CloseLink();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(prompts.shown.last(), Lang_Text(kTextNoRestart));
+    EXPECT_TRUE(statuses.contains(QStringLiteral("准备升级,重启打印机中...")));
+}
+
+TEST_F(FirmwareUpgrade, ReportsThatStopTheUpgradeAndEnableTheButton)
+{
+    const QString path = UpgradeFilePath("V2.0");
+    const struct {
+        const char* what;
+        std::function<void(PrinterPeer&)> script;
+        QString shown;
+    } cases[] = {
+        { "a 90-byte report", [](PrinterPeer& peer) { AnswerFirmware(peer, FirmwareReportBytes().left(90)); },
+            Lang_Text(kTextReportWrongLength) },
+        { "an unknown run state",
+            [](PrinterPeer& peer) {
+                AnswerFirmware(peer);
+                AnswerRunState(peer, "Sleep");
+            },
+            QStringLiteral("该打印机不支持此项功能！！！") },
+        { "a silent run state", [](PrinterPeer& peer) { AnswerFirmware(peer); },
+            QStringLiteral("该打印机不支持此项功能！！！") },
+        { "no firmware report", [](PrinterPeer&) {}, QStringLiteral("读取版本号超时") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.shown.clear();
+        auto peer = StartLocal(path, c.script);
+        ASSERT_TRUE(peer);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(prompts.shown.last(), c.shown);
+        EXPECT_TRUE(peer->Downloads().empty());
+    }
+}
+
+TEST_F(FirmwareUpgrade, NothingConnectsWithoutAFileOrAConfirmation)
+{
+    controller.Start(FirmwareUpgradeController::Source::Local, QString(), NetPort());
+    EXPECT_EQ(prompts.shown, QStringList { QStringLiteral("请选择升级文件!") });
+    EXPECT_TRUE(prompts.questions.isEmpty());
+    prompts.answers = { false };
+    controller.Start(FirmwareUpgradeController::Source::Local, UpgradeFilePath("V2"), NetPort());
+    EXPECT_EQ(prompts.questions, QStringList { kConfirm });
+    EXPECT_FALSE(listener.Accept(100ms));
+    EXPECT_TRUE(controller.IsIdle());
+}
+
+TEST_F(FirmwareUpgrade, UsbNeedsExactlyOnePrinterAndFollowsItsRestart)
+{
+    PrinterPort usb;
+    usb.kind = PORT_USB;
+    const QString path = UpgradeFilePath("V2.0");
+    ASSERT_TRUE(WaitUntil([] { return g_UsbPrinters.GetSize() == 0; }));
+    prompts.answers = { true };
+    controller.Start(FirmwareUpgradeController::Source::Local, path, usb);
+    EXPECT_EQ(prompts.shown.last(), QStringLiteral("请连接打印机"));
+    EXPECT_EQ(controller.Status(), QStringLiteral("准备升级，连接打印机,失败"));
+
+    const auto printer = PrinterAt(0xF0E1, 0x1002, 71, { 1 });
+    const auto other = PrinterAt(0xF0E1, 0x1002, 72, { 1 });
+    const std::u16string devicePath = Bus().Plug(printer);
+    Bus().Plug(other);
+    ASSERT_TRUE(WaitUntil([] { return g_UsbPrinters.GetSize() == 2; }));
+    prompts.answers = { true };
+    controller.Start(FirmwareUpgradeController::Source::Local, path, usb);
+    EXPECT_EQ(prompts.shown.last(), QStringLiteral("请仅连接一台打印机进行升级"));
+    Bus().Unplug(other);
+    ASSERT_TRUE(WaitUntil([] { return g_UsbPrinters.GetSize() == 1; }));
+
+    // One printer in its application: updater, unplugged and back, then the download.
+    prompts.answers = { true };
+    QSignalSpy finished(&controller, &FirmwareUpgradeController::Finished);
+    controller.Start(FirmwareUpgradeController::Source::Local, path, usb);
+    auto first = std::make_unique<PrinterPeer>(Bus().TakePrinterLink(printer), [](PrinterPeer& peer) {
+        AnswerFirmware(peer);
+        AnswerRunState(peer, "App");
+    });
+    ASSERT_TRUE(WaitUntil([&] { return first->Lines().size() >= 4u; }));
+    EXPECT_EQ(first->Lines()[0], "DIAGNOSTIC INTERFACE 265 USB");
+    EXPECT_EQ(first->Lines()[3], "DIAGNOSTIC SET 313 UPDATER");
+    Bus().Unplug(printer);
+    ASSERT_TRUE(WaitUntil([] { return g_UsbPrinters.GetSize() == 0; }));
+    WaitUntil([] { return false; }, 50ms);
+    Bus().Plug(printer);
+    std::unique_ptr<PeerLink> link;
+    ASSERT_TRUE(WaitUntil([&] { return (link = Bus().TakePrinterLink(printer, 1ms)) != nullptr; }));
+    auto second = std::make_unique<PrinterPeer>(std::move(link), BootPrinter());
+    ASSERT_TRUE(WaitUntil([&] { return finished.size() == 1; }));
+    EXPECT_EQ(prompts.shown.last(), QStringLiteral("升级成功"));
+    EXPECT_EQ(second->Downloads().size(), 1u);
+
+    QVZ_CloseUsb(devicePath.c_str());
+    Bus().Unplug(printer);
+    EXPECT_TRUE(WaitUntil([] { return g_UsbPrinters.GetSize() == 0; }));
+}
