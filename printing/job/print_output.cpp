@@ -106,7 +106,10 @@ public:
     bool Open(QString& message) override
     {
         m_file = std::make_unique<QSaveFile>(m_path);
-        if (!m_file->open(QIODevice::WriteOnly)) {
+        // Unbuffered: a short or failed write shows in write()'s result; a
+        // buffered one failing at commit would go unseen, and a cut file
+        // would replace the old one.
+        if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
             message = Failure();
             return false;
         }

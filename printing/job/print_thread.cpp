@@ -262,7 +262,8 @@ bool PrintJob::SendPage(
             Post([this] { emit Sending(); });
             if (!m_output->Write(*items, message))
                 return false;
-            reports += ReportsPerPage(m_plan, settings, page);
+            if (m_output->ReportsLabels())
+                reports += ReportsPerPage(m_plan, settings, page);
             label.SetPageAttrib(page); // the image's orientation, as sent
         }
         for (const PrintBarcode& barcode : printLabel.Barcodes()) {
