@@ -64,6 +64,8 @@ public:
         m_portlinq.QVZ_SendCmd(m_handle, 0, CMD_SET_OUTPAPER, QByteArray::number(sensorMode).constData(), 0);
     }
 
+    void SendSelfTest() { m_portlinq.QVZ_SendCmd(m_handle, 0, CMD_SET_PRTSELF, "", 0); }
+
     bool ReportsLabels() const override { return true; }
 
 private:
@@ -160,6 +162,15 @@ std::unique_ptr<PrintOutput> MakePortlinqOutput(const PrintSettingsBlock& settin
     void* userValue, std::function<void(ConnectionHandle)> bind)
 {
     return std::make_unique<PortlinqOutput>(settings, portlinq, userValue, std::move(bind));
+}
+
+bool SendSelfTest(const PrintSettingsBlock& settings, const PortlinqEntryPoints& portlinq, QString& message)
+{
+    PortlinqOutput output(settings, portlinq, nullptr, {});
+    if (!output.Open(message))
+        return false;
+    output.SendSelfTest();
+    return true;
 }
 
 std::unique_ptr<PrintOutput> MakeFileOutput(const QString& path)

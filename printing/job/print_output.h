@@ -47,6 +47,10 @@ QString PrintFilePath();
 std::unique_ptr<PrintOutput> MakePortlinqOutput(const PrintSettingsBlock& settings, const PortlinqEntryPoints& portlinq,
     void* userValue, std::function<void(ConnectionHandle)> bind);
 
+// The printer's self-test: opens the settings' port and sends only the
+// self-test command. False with the reason when the port did not open.
+bool SendSelfTest(const PrintSettingsBlock& settings, const PortlinqEntryPoints& portlinq, QString& message);
+
 // Writes the pages' raw pieces to a temporary file beside path, renamed over
 // path at the end; no printer is touched. A file that cannot be written
 // leaves the old one as it was.

@@ -38,7 +38,8 @@ PrintJob::PrintJob(const std::vector<CLabelModel*>& labels, Options options)
         m_lastCounted.push_back(snapshot->CaptureState());
 
     if (m_kind == PRINT_TO_FILE) {
-        m_output = MakeFileOutput(m_options.printFile.isEmpty() ? PrintFilePath() : m_options.printFile);
+        m_printFile = m_options.printFile.isEmpty() ? PrintFilePath() : m_options.printFile;
+        m_output = MakeFileOutput(m_printFile);
         return;
     }
     PrinterReportRouter& router = m_options.router ? *m_options.router : PrinterReportRouter::Instance();

@@ -81,6 +81,8 @@ public:
     int Kind() const { return m_kind; }
     const PrintPlan& Plan() const { return m_plan; }
     int LabelCount() const { return static_cast<int>(m_labels.size()); }
+    // The print file of a print-to-file job.
+    const QString& PrintFile() const { return m_printFile; }
 
     // Starts the thread (once the progress dialog is up).
     void Start();
@@ -149,6 +151,7 @@ private:
     PrintPlan m_plan;
     JobLabelWords m_words;
     int m_kind = 0;
+    QString m_printFile;
     std::unique_ptr<PrintOutput> m_output;
     std::unique_ptr<PrinterReportSubscription> m_reports;
     std::thread m_thread;
