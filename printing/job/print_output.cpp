@@ -11,14 +11,17 @@ namespace {
 
 constexpr int kPortNotOpenedText = 91102;
 constexpr int kNoPortlinqText = 91103;
-constexpr int kSendRefusedText = 91104;
 constexpr int kFileNotWrittenText = 91105;
 
 class PortlinqOutput final : public PrintOutput {
 public:
     PortlinqOutput(const PrintSettingsBlock& settings, const PortlinqEntryPoints& portlinq, void* userValue,
-        std::function<void(ConnectionHandle)> bind)
-        : m_settings(settings), m_portlinq(portlinq), m_userValue(userValue), m_bind(std::move(bind))
+        std::function<void(ConnectionHandle)> bind, bool announceInterface = true)
+        : m_settings(settings),
+          m_portlinq(portlinq),
+          m_userValue(userValue),
+          m_bind(std::move(bind)),
+          m_announceInterface(announceInterface)
     {
     }
 
@@ -35,6 +38,8 @@ public:
         }
         if (m_bind)
             m_bind(m_handle);
+        if (!m_announceInterface)
+            return true;
         if (m_settings.portKind == PORT_USB)
             m_portlinq.QVZ_SendCmd(m_handle, 0, CMD_INTERFACE_USB, "", 0);
         else if (m_settings.portKind == PORT_NET)
@@ -52,7 +57,9 @@ public:
                 result = m_portlinq.QVZ_SendBuffer(
                     m_handle, 0, item.bytes.constData(), static_cast<int>(item.bytes.size()));
             if (result < 0) {
-                message = Lang_Text(kSendRefusedText);
+                // The connection opened for the job is gone: the printer went
+                // away (its lost link is reported separately).
+                message.clear();
                 return false;
             }
         }
@@ -98,6 +105,7 @@ private:
     const PortlinqEntryPoints& m_portlinq;
     void* m_userValue;
     std::function<void(ConnectionHandle)> m_bind;
+    bool m_announceInterface;
     ConnectionHandle m_handle = -1;
 };
 
@@ -166,7 +174,7 @@ std::unique_ptr<PrintOutput> MakePortlinqOutput(const PrintSettingsBlock& settin
 
 bool SendSelfTest(const PrintSettingsBlock& settings, const PortlinqEntryPoints& portlinq, QString& message)
 {
-    PortlinqOutput output(settings, portlinq, nullptr, {});
+    PortlinqOutput output(settings, portlinq, nullptr, {}, false);
     if (!output.Open(message))
         return false;
     output.SendSelfTest();

@@ -20,8 +20,8 @@ public:
     // Opens the way; false with the reason when it cannot be used (nothing
     // has then been sent or written).
     virtual bool Open(QString& message) = 0;
-    // One label's share of a page, in order; false with the reason when the
-    // way refused it.
+    // One label's share of a page, in order; false when the way refused it,
+    // with the reason (none when a printer's connection has gone away).
     virtual bool Write(const JobItems& items, QString& message) = 0;
     // The out-of-paper sensor mode, before the first page (printers only).
     virtual void SendSensorMode(int sensorMode) { (void)sensorMode; }

@@ -65,7 +65,7 @@ template <typename Call>
 void PrintJob::Post(Call&& call)
 {
     // Dropped with this object: nothing runs after the job is gone.
-    QMetaObject::invokeMethod(this, std::forward<Call>(call), Qt::QueuedConnection);
+    m_mailbox.Post(std::forward<Call>(call));
 }
 
 void PrintJob::Start()
@@ -126,6 +126,8 @@ PrintJobEnd PrintJob::End() const
 QString PrintJob::EndMessage() const
 {
     std::lock_guard lock(m_mutex);
+    if (m_end == PrintJobEnd::LinkLost) // counts the reports that came in before the loss
+        return Lang_Text(kLinkLostMessageText).arg(m_reported);
     return m_endMessage;
 }
 
@@ -171,7 +173,9 @@ void PrintJob::PrintThreadProc()
         const std::int64_t reportedBefore = LabelsReported();
         const int cellsOnSheet = CellsOnSheet(m_plan, done);
         if (!SendPage(cellsOnSheet, sheetCursor, reports, expected, message)) {
-            FinishThread(PrintJobEnd::Failed, message);
+            // A connection that refuses what it took before has gone away.
+            const bool lost = m_output->ReportsLabels() && message.isEmpty();
+            FinishThread(lost ? PrintJobEnd::LinkLost : PrintJobEnd::Failed, message);
             return;
         }
         if (waiting) {
@@ -260,9 +264,14 @@ bool PrintJob::SendPage(
                 message = Lang_Text(91107).arg(refusal.isEmpty() ? Lang_Text(91000) : refusal);
                 return false;
             }
+            // The pause after each label's page keeps its length (a printer may
+            // rely on it) while the next page is built.
+            std::this_thread::sleep_until(m_nextWrite);
             Post([this] { emit Sending(); });
             if (!m_output->Write(*items, message))
                 return false;
+            if (m_output->ReportsLabels()) // a file needs no pause
+                m_nextWrite = std::chrono::steady_clock::now() + m_options.pagePause;
             if (m_output->ReportsLabels())
                 reports += ReportsPerPage(m_plan, settings, page);
             label.SetPageAttrib(page); // the image's orientation, as sent
@@ -271,8 +280,6 @@ bool PrintJob::SendPage(
             if (!barcode.content.isEmpty())
                 expected.append(barcode.content);
         }
-        if (m_options.pagePause.count() > 0)
-            std::this_thread::sleep_for(m_options.pagePause);
     }
     return true;
 }
@@ -327,8 +334,6 @@ void PrintJob::FinishThread(PrintJobEnd end, const QString& message)
         std::lock_guard lock(m_mutex);
         m_end = end;
         m_endMessage = message;
-        if (end == PrintJobEnd::LinkLost)
-            m_endMessage = Lang_Text(kLinkLostMessageText).arg(m_reported);
         if (end == PrintJobEnd::Failed)
             m_pages.clear(); // a failed file is not kept; a failed port printed nothing more
     }

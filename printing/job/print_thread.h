@@ -24,6 +24,7 @@
 #include "printing/job/print_session.h"
 #include "printing/job/print_snapshot.h"
 #include "printing/job/report_router.h"
+#include "printing/job/ui_mailbox.h"
 
 #include <QObject>
 #include <QStringList>
@@ -65,7 +66,8 @@ public:
         // Pages sent whose labels the printer has not all reported yet, at
         // most (jobs that do not wait after each page).
         int pagesAhead = 2;
-        // Each label's page ends with this pause (a printer may rely on it).
+        // Each label's page is followed by this pause before the next one is
+        // sent (a printer may rely on it); the next page is built meanwhile.
         std::chrono::milliseconds pagePause { 10 };
         // Send the out-of-paper sensor mode before the first page.
         bool sendSensorMode = false;
@@ -145,6 +147,7 @@ private:
     void Post(Call&& call);
 
     Options m_options;
+    UiMailbox m_mailbox; // the print thread's calls to this object
     std::vector<CLabelModel*> m_labels;
     std::vector<std::unique_ptr<PrintLabelSnapshot>> m_snapshots;
     PrintSettingsBlock m_settings {};
@@ -154,6 +157,7 @@ private:
     QString m_printFile;
     std::unique_ptr<PrintOutput> m_output;
     std::unique_ptr<PrinterReportSubscription> m_reports;
+    std::chrono::steady_clock::time_point m_nextWrite {}; // print thread: after the last page's pause
     std::thread m_thread;
     bool m_started = false;
     bool m_finished = false; // user-interface thread: OnThreadEnded ran

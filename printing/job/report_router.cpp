@@ -1,8 +1,5 @@
 #include "printing/job/report_router.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
 #include <limits>
 
 namespace pellanor {
@@ -17,6 +14,8 @@ PrinterReportRouter& PrinterReportRouter::Instance()
 int PrinterReportRouter::Register(Handler handler)
 {
     std::lock_guard lock(m_mutex);
+    if (!m_mailbox)
+        m_mailbox = std::make_unique<UiMailbox>();
     if (m_lastId == std::numeric_limits<int>::max())
         m_lastId = 0; // not within any process's lifetime
     const int id = ++m_lastId;
@@ -49,11 +48,15 @@ int PrinterReportRouter::ClientOf(ConnectionHandle handle) const
 
 bool PrinterReportRouter::Post(ConnectionReport report)
 {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (application == nullptr)
+    UiMailbox* mailbox = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        mailbox = m_mailbox.get(); // never replaced once made
+    }
+    if (mailbox == nullptr)
         return false;
-    return QMetaObject::invokeMethod(
-        application, [this, report = std::move(report)] { Deliver(report); }, Qt::QueuedConnection);
+    mailbox->Post([this, report = std::move(report)] { Deliver(report); });
+    return true;
 }
 
 void PrinterReportRouter::Deliver(const ConnectionReport& report)

@@ -16,9 +16,11 @@
 // after its client is gone finds nothing instead of freed memory.
 #include "printing/job/portlinq_callbacks.h"
 #include "printing/job/portlinq_types.h"
+#include "printing/job/ui_mailbox.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace pellanor {
@@ -36,6 +38,7 @@ public:
     PrinterReportRouter& operator=(const PrinterReportRouter&) = delete;
 
     // User-interface thread: a new client; its id (never 0, never reused).
+    // The first one makes the router's mailbox on that thread.
     int Register(Handler handler);
     // User-interface thread: the client and its connections are forgotten;
     // reports already posted for it are dropped when they come up.
@@ -46,8 +49,8 @@ public:
     // Any thread: the client of a connection, 0 for none.
     int ClientOf(ConnectionHandle handle) const;
 
-    // Any thread: queues the report for Deliver on the application's thread.
-    // False (and the report dropped) without an application.
+    // Any thread: queues the report for Deliver on the user-interface thread.
+    // False (and the report dropped) before any client was registered.
     bool Post(ConnectionReport report);
     // User-interface thread: hands the report to its client, if any.
     void Deliver(const ConnectionReport& report);
@@ -60,6 +63,7 @@ private:
     int m_lastId = 0;
     std::map<int, Handler> m_clients;
     std::map<ConnectionHandle, int> m_connections;
+    std::unique_ptr<UiMailbox> m_mailbox;
 };
 
 // The program's ConnectionCallback: copies the report and posts it to

@@ -91,6 +91,36 @@ struct WireJobs {
     }
 };
 
+// A 40 x 20 mm label at 8 dots per mm with a Code 128 barcode counting
+// from `first`, printing to a printer on the loopback port; not modified.
+inline std::unique_ptr<CLabelModel> MakeCountingLabel(
+    int labelCount, int copies, int printKind, std::uint16_t port, int first = 1)
+{
+    auto label = std::make_unique<CLabelModel>();
+    model_test::EditPage(*label, [](PageAttribBlock& page) {
+        page.LabelSizeWidth = 40;
+        page.LabelSizeHeight = 20;
+        CalcPageSize(page);
+    });
+    auto* barcode = static_cast<CCodebarManager*>(label->AddBarcode(2, 2));
+    barcode->Attrib()->Zint.symbology = BARCODE_CODE128;
+    barcode->Attrib()->Common.Height = 8;
+    model_test::SetSources(barcode, { CountingSource(first) });
+    label->UpdateContent(barcode);
+    label->ClearSelection();
+    model_test::EditPrintSettings(*label, [&](PrintSettingsBlock& settings) {
+        settings.portKind = PORT_NET;
+        settings.ip = kLoopback;
+        settings.tcpPort = port;
+        settings.labelCount = labelCount;
+        settings.copies = copies;
+        settings.printKind = printKind;
+        settings.compressed = 1;
+    });
+    label->SetModified(0);
+    return label;
+}
+
 class PrintJobFixture : public model_test::LabelFixture {
 protected:
     void SetUp() override
@@ -108,34 +138,10 @@ protected:
         LabelFixture::TearDown();
     }
 
-    // A 40 x 20 mm label at 8 dots per mm with a Code 128 barcode counting
-    // from `first`, printing to the listener by default.
     CLabelModel& AddLabel(int labelCount, int copies, int printKind = PRINT_NO_FEEDBACK, int first = 1)
     {
-        labels.push_back(std::make_unique<CLabelModel>());
-        CLabelModel& label = *labels.back();
-        model_test::EditPage(label, [](PageAttribBlock& page) {
-            page.LabelSizeWidth = 40;
-            page.LabelSizeHeight = 20;
-            CalcPageSize(page);
-        });
-        auto* barcode = static_cast<CCodebarManager*>(label.AddBarcode(2, 2));
-        barcode->Attrib()->Zint.symbology = BARCODE_CODE128;
-        barcode->Attrib()->Common.Height = 8;
-        model_test::SetSources(barcode, { CountingSource(first) });
-        label.UpdateContent(barcode);
-        label.ClearSelection();
-        model_test::EditPrintSettings(label, [&](PrintSettingsBlock& settings) {
-            settings.portKind = PORT_NET;
-            settings.ip = kLoopback;
-            settings.tcpPort = listener.Port();
-            settings.labelCount = labelCount;
-            settings.copies = copies;
-            settings.printKind = printKind;
-            settings.compressed = 1;
-        });
-        label.SetModified(0);
-        return label;
+        labels.push_back(MakeCountingLabel(labelCount, copies, printKind, listener.Port(), first));
+        return *labels.back();
     }
     static QString Content(CLabelModel& label) { return model_test::Content(label.Component(0)); }
     static void EditPage(CLabelModel& label, const std::function<void(PageAttribBlock&)>& edit)

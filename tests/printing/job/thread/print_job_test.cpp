@@ -4,6 +4,9 @@
 // close while printing.
 #include "tests/printing/job/thread/print_job_fixture.h"
 
+#include "model/keyboard_input.h"
+
+#include <atomic>
 #include <thread>
 
 namespace pellanor::testing {
@@ -196,6 +199,37 @@ TEST_F(PrintJobTest, CancelEndsBeforeTheNextPageAndKeepsWhatWasReported)
     // What the printer reported before the end counts; late reports too.
     EventuallyWithEvents([&] { return Content(label) == QString::number(sent + 1); });
     EXPECT_EQ(Content(label), QString::number(sent + 1));
+}
+
+// The question before each page, cancelled: the job ends as done, before
+// the page, with nothing sent and nothing advanced.
+TEST_F(PrintJobTest, AKeyboardQuestionCancelledEndsTheJobBeforeThePage)
+{
+    class Refusing final : public KeyboardInputPrompt {
+    public:
+        bool Ask(std::vector<KeyboardInputItem>& items) override
+        {
+            asked += static_cast<int>(items.size());
+            return false;
+        }
+        std::atomic<int> asked = 0;
+    } prompt;
+    CLabelModel& label = AddLabel(3, 1);
+    CComponentManager* text = label.AddText(2, 12);
+    DataSource typed(DSKIND_KEYBOARD);
+    WriteWideField(typed.Get<KeyboardStruct>()->Prompt, QStringLiteral("Batch"));
+    model_test::SetSources(text, { typed });
+    label.SetModified(0);
+    SetKeyboardInputPrompt(&prompt);
+    PrintJob job(Labels());
+    JobEvents events;
+    const WireJobs wire = RunToEnd(job, events);
+    SetKeyboardInputPrompt(nullptr);
+    EXPECT_EQ(prompt.asked, 1);
+    EXPECT_EQ(job.End(), PrintJobEnd::Done);
+    EXPECT_EQ(events.finished, 1);
+    EXPECT_TRUE(wire.jobs.empty());
+    EXPECT_EQ(Content(label), "1");
 }
 
 TEST_F(PrintJobTest, DestroyingARunningJobCancelsItAndWaits)
