@@ -117,22 +117,28 @@ void CDlgPringProgress::OnPrinterState(int textId)
 
 void CDlgPringProgress::OnFinished()
 {
-    m_busy = false;
     if (m_ending || !m_job) {
+        m_busy = false;
         done(QDialog::Rejected);
         return;
     }
-    switch (m_job->End()) {
+    ShowJobEnd(m_job->End(), m_job->EndMessage());
+}
+
+void CDlgPringProgress::ShowJobEnd(PrintJobEnd end, const QString& message)
+{
+    m_busy = false;
+    switch (end) {
     case PrintJobEnd::Stopped:
     case PrintJobEnd::Cancelled: done(QDialog::Rejected); return;
     case PrintJobEnd::Failed:
     case PrintJobEnd::LinkLost:
-        m_sending->setText(m_job->EndMessage());
-        Prompts().ShowMessage(m_job->EndMessage());
+        m_sending->setText(message);
+        Prompts().ShowMessage(message);
         break;
     default:
-        m_sending->setText(m_job->Kind() == PRINT_TO_FILE ? Lang_Text(kFileWrittenText).arg(m_job->PrintFile())
-                                                          : Lang_Text(kDoneText));
+        m_sending->setText(m_job && m_job->Kind() == PRINT_TO_FILE ? Lang_Text(kFileWrittenText).arg(m_job->PrintFile())
+                                                                   : Lang_Text(kDoneText));
         break;
     }
     m_cancel->setText(Lang_Text(kCloseText));
@@ -224,6 +230,10 @@ void CDlgPringProgress2::SetExpectedContents(const QStringList& expected)
         m_pairs[static_cast<size_t>(i)].expected->setVisible(used);
         m_pairs[static_cast<size_t>(i)].scanned->setVisible(used);
     }
+    // Up to six pairs in sight; more scroll.
+    const int rowHeight = ScanEdit(0)->sizeHint().height() + m_pairGrid->verticalSpacing();
+    const QMargins margins = m_pairGrid->contentsMargins();
+    m_scroll->setMinimumHeight(std::min(m_inUse, 6) * rowHeight + margins.top() + margins.bottom());
     if (m_inUse > 0)
         ScanEdit(0)->setFocus();
 }

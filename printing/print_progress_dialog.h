@@ -44,6 +44,13 @@ public:
     // and the dialog closes when it has ended); afterwards, closes.
     void reject() override;
 
+    // What the job's signals show.
+    void OnProgress(int done, int pages);
+    void OnLabelPrinted(int printed);
+    void OnPrinterState(int textId);
+    // The job has ended as end says (message: why it failed).
+    void ShowJobEnd(pellanor::PrintJobEnd end, const QString& message);
+
 protected:
     // Called with Yes to the question: the job is asked to end.
     virtual void EndJob();
@@ -54,10 +61,6 @@ protected:
     virtual void OnFinished();
 
 private:
-    void OnProgress(int done, int pages);
-    void OnLabelPrinted(int printed);
-    void OnPrinterState(int textId);
-
     QPointer<pellanor::PrintJob> m_job;
     QLabel* m_sending;
     QLabel* m_printed;
