@@ -267,18 +267,21 @@ bool PrintJob::SendPage(
             // The pause after each label's page keeps its length (a printer may
             // rely on it) while the next page is built.
             std::this_thread::sleep_until(m_nextWrite);
+            const auto written = std::chrono::steady_clock::now();
             Post([this] { emit Sending(); });
             if (!m_output->Write(*items, message))
                 return false;
             if (m_output->ReportsLabels()) // a file needs no pause
-                m_nextWrite = std::chrono::steady_clock::now() + m_options.pagePause;
+                m_nextWrite = written + m_options.pagePause;
             if (m_output->ReportsLabels())
                 reports += ReportsPerPage(m_plan, settings, page);
             label.SetPageAttrib(page); // the image's orientation, as sent
         }
-        for (const PrintBarcode& barcode : printLabel.Barcodes()) {
-            if (!barcode.content.isEmpty())
-                expected.append(barcode.content);
+        if (m_kind == PRINT_SCAN_CHECK) {
+            for (const PrintBarcode& barcode : printLabel.Barcodes()) {
+                if (!barcode.content.isEmpty())
+                    expected.append(barcode.content);
+            }
         }
     }
     return true;
