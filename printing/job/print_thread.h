@@ -64,8 +64,9 @@ public:
         // The router of the printers' reports; null: the program's.
         PrinterReportRouter* router = nullptr;
         // Pages sent whose labels the printer has not all reported yet, at
-        // most (jobs that do not wait after each page).
-        int pagesAhead = 2;
+        // most (jobs that do not wait after each page): enough to ride out
+        // the reports' round trip, few enough that a cancel stops soon.
+        int pagesAhead = 4;
         // Each label's page is followed by this pause before the next one is
         // sent (a printer may rely on it); the next page is built meanwhile.
         std::chrono::milliseconds pagePause { 10 };
