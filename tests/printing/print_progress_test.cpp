@@ -84,7 +84,9 @@ private slots:
     void cancelAsksThenSaysSoAndClosesWhenTheJobHasEnded()
     {
         Printing printing(50, 1, PRINT_NO_FEEDBACK);
-        PrintJob job(printing.Labels());
+        PrintJob::Options options;
+        options.pagesAhead = 2;
+        PrintJob job(printing.Labels(), options);
         CDlgPringProgress dialog(&job, nullptr);
         dialog.show();
         job.Start();

@@ -48,6 +48,11 @@ TEST_F(PrintJobStressTest, ReportsAndTheOperatorAtRandomWhileTheLabelsArePainted
         PrintJob job(Labels(), options);
         JobEvents events;
         events.Listen(job);
+        // The font library sets itself up lazily and without locks the thread
+        // checker sees: drawn once before the print thread starts, its set-up
+        // happens before the thread's drawing.
+        for (const auto& label : labels)
+            Repaint(*label);
         job.Start();
         PrinterPeer peer(listener.Accept(), PrinterPeer::Jobs::Report);
 

@@ -235,7 +235,9 @@ TEST_F(PrintJobTest, AKeyboardQuestionCancelledEndsTheJobBeforeThePage)
 TEST_F(PrintJobTest, DestroyingARunningJobCancelsItAndWaits)
 {
     AddLabel(50, 1);
-    auto job = std::make_unique<PrintJob>(Labels());
+    PrintJob::Options options;
+    options.pagesAhead = 2;
+    auto job = std::make_unique<PrintJob>(Labels(), options);
     job->Start();
     PrinterPeer peer(listener.Accept(), PrinterPeer::Jobs::Count); // never reports: the job waits for it
     ASSERT_TRUE(peer.WaitForJobs(2));
