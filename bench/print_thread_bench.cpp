@@ -155,14 +155,15 @@ void BM_SerialLabelsToPeer(benchmark::State& state)
 }
 BENCHMARK(BM_SerialLabelsToPeer)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
-// A printer whose buffer drains at 2 MB/s: the job keeps pace with it.
+// A printer whose buffer drains at 100 kB/s, slower than the page pause
+// allows: the job keeps pace with it.
 void BM_SerialLabelsToSlowPeer(benchmark::State& state)
 {
     if (!LoadLibrary()) {
         state.SkipWithError("libportlinq.so not loaded");
         return;
     }
-    constexpr size_t kRate = 2'000'000;
+    constexpr size_t kRate = 100'000;
     constexpr int kCount = 300;
     TcpListener listener;
     const auto [renderMs, bytes] = RenderCost(*SerialLabel(kCount, PRINT_NO_FEEDBACK, listener.Port()));
