@@ -7,6 +7,7 @@
 #include "platform/rowvane/rowvane.h"
 #include "platform/vocabra/vocabra.h"
 #include "printing/job/print_output.h"
+#include "printing/print_dialog.h"
 #include "printing/print_progress_dialog.h"
 
 #include <QPointer>
@@ -19,9 +20,10 @@ namespace {
 
 constexpr int kAlreadyPrintingText = 91108;
 
+// The print dialog itself unless tests script another.
 PrintDialogHook& DialogHook()
 {
-    static PrintDialogHook hook;
+    static PrintDialogHook hook = &RunPrintDialog;
     return hook;
 }
 

@@ -16,7 +16,8 @@ class QWidget;
 
 namespace pellanor {
 
-// The print dialog the command runs; without one (empty), nothing is printed.
+// The print dialog the command runs (the print dialog itself unless set);
+// without one (empty), nothing is printed.
 void SetPrintDialogHook(PrintDialogHook hook);
 const PrintDialogHook& GetPrintDialogHook();
 
