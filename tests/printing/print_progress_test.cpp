@@ -9,6 +9,7 @@
 #include "platform/vocabra/vocabra.h"
 #include "printing/job/printer_state.h"
 #include "printing/print_command.h"
+#include "printing/print_dialog.h"
 #include "printing/print_progress_dialog.h"
 #include "shell/controls/static_ex.h"
 #include "tests/printing/job/thread/print_job_fixture.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace pellanor;
 using namespace pellanor::testing;
@@ -287,6 +289,44 @@ private slots:
         QVERIFY(workArea.findChild<CDlgPringProgress*>() == nullptr);
         SetPrintDialogHook({});
         g_PortlinqEntryPoints.QVZ_CloseNet(kLoopback, printing.listener.Port());
+    }
+
+    // The print dialog itself, answered with its Print button: the job goes
+    // to the printer the configuration names, its progress moving.
+    void printingThroughThePrintDialog()
+    {
+        Printing printing(3, 1, PRINT_NO_FEEDBACK);
+        Cfg_SetPrintWay(QStringLiteral("Net"));
+        // The dialog takes the network printer from the label's page.
+        PageAttribBlock page = printing.Label().PageAttrib();
+        page.PrintWay = PORT_NET;
+        page.NetPrintIp1 = 127;
+        page.NetPrintIp2 = 0;
+        page.NetPrintIp3 = 0;
+        page.NetPrintIp4 = 1;
+        page.NetPrintPort = printing.listener.Port();
+        printing.Label().SetPageAttrib(page);
+        SetPrintDialogHook(&RunPrintDialog);
+        QTimer::singleShot(20, [] {
+            if (auto* dialog = qobject_cast<CDlgPrint*>(QApplication::activeModalWidget()))
+                QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+        });
+        QWidget workArea;
+        std::unique_ptr<PrintSession> session = RunPrintCommand(&workArea, printing.Labels());
+        QVERIFY(session);
+        auto* dialog = workArea.findChild<CDlgPringProgress*>();
+        QVERIFY(dialog);
+        PrinterPeer peer(printing.listener.Accept(), PrinterPeer::Jobs::Report);
+        QStringList seen;
+        connect(static_cast<PrintJob*>(session.get()), &PrintJob::Progress,
+            [&] { seen.append(dialog->SendingText()->text()); });
+        session->WaitFinished();
+        const auto* job = static_cast<PrintJob*>(session.get());
+        QVERIFY2(job->End() == PrintJobEnd::Done, qPrintable(job->EndMessage()));
+        QCOMPARE(seen.size(), 3);
+        QCOMPARE(seen.last(), QStringLiteral("%1:3/3").arg(Text(40060)));
+        QCOMPARE(WireJobs(peer.Received()).Records(), (std::vector<std::string> { "1", "2", "3" }));
+        SetPrintDialogHook({});
     }
 
     void theApplicationsHookIsThePrintCommand()
