@@ -203,6 +203,9 @@ public:
     const std::vector<DbConnectionRecord>& Connections() const { return m_connections; }
     void SetConnections(std::vector<DbConnectionRecord> connections);
     void AddConnection(const DbConnectionRecord& connection);
+    // Forgets the connection list without releasing its handles: for a copy
+    // of a label that shares its connections with the original.
+    void DetachConnections() { m_connections.clear(); }
 
     // The page record (with its computed dots per mm) and its pictures.
     const CPage& Page() const { return m_page; }

@@ -1,6 +1,9 @@
 #include "tests/support/printer_peer.h"
 
+#include "tests/support/printer_language/printer_language.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -92,7 +95,8 @@ std::unique_ptr<PeerLink> MakeChannelLink(std::unique_ptr<portlinq::ByteChannel>
     return std::make_unique<ChannelLink>(std::move(channel));
 }
 
-PrinterPeer::PrinterPeer(std::unique_ptr<PeerLink> link) : m_link(std::move(link))
+PrinterPeer::PrinterPeer(std::unique_ptr<PeerLink> link, Jobs jobs)
+    : m_link(std::move(link)), m_countJobs(jobs != Jobs::Ignore), m_reportLabels(jobs == Jobs::Report)
 {
     m_thread = std::thread(&PrinterPeer::Run, this);
 }
@@ -135,8 +139,67 @@ void PrinterPeer::CloseLink()
     m_link->Close();
 }
 
+void PrinterPeer::ReportPrintedLabels(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_reportLabels = on;
+    m_countJobs = m_countJobs || on;
+}
+
+void PrinterPeer::HangUpAfterJob(int jobs)
+{
+    std::lock_guard lock(m_mutex);
+    m_hangUpAfterJob = jobs;
+    m_countJobs = m_countJobs || jobs > 0;
+}
+
+void PrinterPeer::LimitReadRate(size_t bytesPerSecond)
+{
+    std::lock_guard lock(m_mutex);
+    m_readRate = bytesPerSecond;
+}
+
+int PrinterPeer::PrintedJobs() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_printedJobs;
+}
+
+bool PrinterPeer::WaitForJobs(int count, std::chrono::milliseconds timeout) const
+{
+    return WaitUntil([&] { return m_printedJobs >= count; }, timeout);
+}
+
+// Finds the PRINT lines in what arrived, item by item: a job whose image is
+// still coming stays for the next read.
+void PrinterPeer::ParseJobs(std::vector<Bytes>& replies, bool& hangUp)
+{
+    const printer_language::Stream stream = printer_language::Decode(m_jobBytes);
+    const size_t taken = stream.Complete() ? m_jobBytes.size() : stream.errorOffset;
+    for (const printer_language::Item& item : stream.items) {
+        if (item.offset >= taken || item.kind != printer_language::Item::Kind::Line)
+            continue;
+        int sets = 0;
+        int copies = 0;
+        if (std::sscanf(item.line.c_str(), "PRINT %d,%d", &sets, &copies) != 2)
+            continue;
+        ++m_printedJobs;
+        if (m_reportLabels) {
+            for (int label = 0; label < sets * copies; ++label)
+                replies.push_back(BinaryFrame(0xFFFE, ""));
+        }
+        if (m_printedJobs == m_hangUpAfterJob) {
+            hangUp = true;
+            break;
+        }
+    }
+    m_jobBytes.erase(m_jobBytes.begin(), m_jobBytes.begin() + static_cast<std::ptrdiff_t>(taken));
+}
+
 void PrinterPeer::Run()
 {
+    auto readStart = std::chrono::steady_clock::now();
+    size_t readSoFar = 0;
     for (;;) {
         {
             std::lock_guard lock(m_mutex);
@@ -150,16 +213,36 @@ void PrinterPeer::Run()
         if (status != PeerLink::ReadStatus::Data)
             continue;
         std::vector<Bytes> replies;
+        bool hangUp = false;
+        size_t readRate = 0;
         {
             std::lock_guard lock(m_mutex);
             m_received.insert(m_received.end(), piece.begin(), piece.end());
             m_readSizes.push_back(piece.size());
             m_unparsed.insert(m_unparsed.end(), piece.begin(), piece.end());
             ParseReceived(replies);
+            if (m_countJobs) {
+                m_jobBytes.insert(m_jobBytes.end(), piece.begin(), piece.end());
+                ParseJobs(replies, hangUp);
+            }
+            readRate = m_readRate;
             m_changed.notify_all();
         }
         for (const Bytes& reply : replies)
             m_link->Write(reply.data(), reply.size());
+        if (hangUp) {
+            m_link->Close(); // the next read hangs up
+            continue;
+        }
+        if (readRate > 0) {
+            // Sleeps until the bytes read so far fit the rate.
+            readSoFar += piece.size();
+            std::this_thread::sleep_until(
+                readStart + std::chrono::microseconds(static_cast<long long>(readSoFar * 1'000'000 / readRate)));
+        } else {
+            readStart = std::chrono::steady_clock::now();
+            readSoFar = 0;
+        }
     }
 }
 

@@ -67,7 +67,11 @@ struct DownloadScript {
 
 class PrinterPeer {
 public:
-    explicit PrinterPeer(std::unique_ptr<PeerLink> link);
+    // What the peer does with print jobs from its first read on: nothing,
+    // count their PRINT lines, or count them and report the labels printed
+    // (see ReportPrintedLabels).
+    enum class Jobs { Ignore, Count, Report };
+    explicit PrinterPeer(std::unique_ptr<PeerLink> link, Jobs jobs = Jobs::Ignore);
     // Runs script (answers, download script) before the peer reads anything:
     // for a link whose first lines may be waiting already.
     PrinterPeer(std::unique_ptr<PeerLink> link, const std::function<void(PrinterPeer&)>& script);
@@ -85,6 +89,23 @@ public:
     // Ends the link, as a printer that goes away.
     void CloseLink();
 
+    // As a printer after "SET RETSTATUS 1": once a job's "PRINT sets,copies"
+    // line has been read, one label-printed frame for each of its sets times
+    // copies labels. The jobs are read with the printer-language decoder, so
+    // images may hold any bytes. A peer counting jobs counts from its first
+    // read; one turned to reporting later counts from then on.
+    void ReportPrintedLabels(bool on);
+    // Hangs up right after reading (and reporting) the PRINT line of job
+    // number `jobs` (from 1; 0 never); what came after it in the same read
+    // is dropped, as by a printer that went away in the middle of a page.
+    void HangUpAfterJob(int jobs);
+    // Reads at most this many bytes a second (0: as fast as they come), as a
+    // printer whose buffer drains while it prints.
+    void LimitReadRate(size_t bytesPerSecond);
+    // The PRINT lines read so far.
+    int PrintedJobs() const;
+    bool WaitForJobs(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+
     Bytes Received() const;
     std::vector<size_t> ReadSizes() const;
     std::vector<std::string> Lines() const; // without their CR LF
@@ -101,6 +122,7 @@ private:
     };
     void Run();
     void ParseReceived(std::vector<Bytes>& replies);
+    void ParseJobs(std::vector<Bytes>& replies, bool& hangUp);
     void AnswerDownload(std::vector<Bytes>& replies, std::string_view text);
     bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) const;
 
@@ -117,6 +139,12 @@ private:
     bool m_inDownload = false;
     size_t m_sliceFill = 0;
     int m_slicesDone = 0;
+    bool m_countJobs = false;
+    bool m_reportLabels = false;
+    int m_hangUpAfterJob = 0;
+    size_t m_readRate = 0;
+    Bytes m_jobBytes; // what the job decoder has not taken yet
+    int m_printedJobs = 0;
     bool m_stop = false;
     std::thread m_thread;
 };

@@ -1,0 +1,189 @@
+#include "printing/job/print_output.h"
+
+#include "platform/vocabra/vocabra.h"
+#include "printing/job/report_router.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace pellanor {
+namespace {
+
+constexpr int kPortNotOpenedText = 91102;
+constexpr int kNoPortlinqText = 91103;
+constexpr int kFileNotWrittenText = 91105;
+
+class PortlinqOutput final : public PrintOutput {
+public:
+    PortlinqOutput(const PrintSettingsBlock& settings, const PortlinqEntryPoints& portlinq, void* userValue,
+        std::function<void(ConnectionHandle)> bind, bool announceInterface = true)
+        : m_settings(settings),
+          m_portlinq(portlinq),
+          m_userValue(userValue),
+          m_bind(std::move(bind)),
+          m_announceInterface(announceInterface)
+    {
+    }
+
+    bool Open(QString& message) override
+    {
+        if (!m_portlinq.QVZ_SendBuffer || !m_portlinq.QVZ_SendCmd) {
+            message = Lang_Text(kNoPortlinqText);
+            return false;
+        }
+        m_handle = OpenPort();
+        if (m_handle < 0) {
+            message = m_handle == -2 ? Lang_Text(kNoPortlinqText) : Lang_Text(kPortNotOpenedText);
+            return false;
+        }
+        if (m_bind)
+            m_bind(m_handle);
+        if (!m_announceInterface)
+            return true;
+        if (m_settings.portKind == PORT_USB)
+            m_portlinq.QVZ_SendCmd(m_handle, 0, CMD_INTERFACE_USB, "", 0);
+        else if (m_settings.portKind == PORT_NET)
+            m_portlinq.QVZ_SendCmd(m_handle, 0, CMD_INTERFACE_NET, "", 0);
+        return true;
+    }
+
+    bool Write(const JobItems& items, QString& message) override
+    {
+        for (const JobItem& item : items) {
+            int result = 0;
+            if (item.route == JobItem::Route::BarcodeContent)
+                result = m_portlinq.QVZ_SendCmd(m_handle, 0, CMD_SET_CODECONTENT, item.bytes.constData(), 0);
+            else
+                result = m_portlinq.QVZ_SendBuffer(
+                    m_handle, 0, item.bytes.constData(), static_cast<int>(item.bytes.size()));
+            if (result < 0) {
+                // The connection opened for the job is gone: the printer went
+                // away (its lost link is reported separately).
+                message.clear();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void SendSensorMode(int sensorMode) override
+    {
+        m_portlinq.QVZ_SendCmd(m_handle, 0, CMD_SET_OUTPAPER, QByteArray::number(sensorMode).constData(), 0);
+    }
+
+    void SendSelfTest() { m_portlinq.QVZ_SendCmd(m_handle, 0, CMD_SET_PRTSELF, "", 0); }
+
+    bool ReportsLabels() const override { return true; }
+
+private:
+    // The handle, -1 when the port did not open, -2 when the library lacks
+    // the open call.
+    ConnectionHandle OpenPort()
+    {
+        switch (m_settings.portKind) {
+        case PORT_USB:
+            if (!m_portlinq.QVZ_OpenUsbEx)
+                return -2;
+            return m_portlinq.QVZ_OpenUsbEx(m_userValue, m_settings.usbDevicePath, &PrinterReportCallback);
+        case PORT_NET:
+            if (!m_portlinq.QVZ_OpenNet)
+                return -2;
+            // A connection still open to the address from an earlier job goes first.
+            if (m_portlinq.QVZ_CloseNet)
+                m_portlinq.QVZ_CloseNet(m_settings.ip, m_settings.tcpPort);
+            return m_portlinq.QVZ_OpenNet(m_userValue, m_settings.ip, m_settings.tcpPort, &PrinterReportCallback);
+        case PORT_SERIAL:
+            if (!m_portlinq.QVZ_OpenCom)
+                return -2;
+            return m_portlinq.QVZ_OpenCom(
+                m_userValue, m_settings.comPort, m_settings.baudRate, m_settings.parity, &PrinterReportCallback);
+        default: return -1;
+        }
+    }
+
+    PrintSettingsBlock m_settings;
+    const PortlinqEntryPoints& m_portlinq;
+    void* m_userValue;
+    std::function<void(ConnectionHandle)> m_bind;
+    bool m_announceInterface;
+    ConnectionHandle m_handle = -1;
+};
+
+class FileOutput final : public PrintOutput {
+public:
+    explicit FileOutput(const QString& path) : m_path(path) { }
+
+    bool Open(QString& message) override
+    {
+        m_file = std::make_unique<QSaveFile>(m_path);
+        // Unbuffered: a short or failed write shows in write()'s result; a
+        // buffered one failing at commit would go unseen, and a cut file
+        // would replace the old one.
+        if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            message = Failure();
+            return false;
+        }
+        return true;
+    }
+
+    bool Write(const JobItems& items, QString& message) override
+    {
+        const QByteArray bytes = JobRawBytes(items, true);
+        if (m_file->write(bytes) != bytes.size()) {
+            message = Failure();
+            m_file->cancelWriting();
+            return false;
+        }
+        return true;
+    }
+
+    bool Close(QString& message) override
+    {
+        if (!m_file->commit()) {
+            message = Failure();
+            return false;
+        }
+        return true;
+    }
+
+    bool ReportsLabels() const override { return false; }
+
+private:
+    QString Failure() const
+    {
+        return Lang_Text(kFileNotWrittenText).arg(QDir::toNativeSeparators(m_path)) + QLatin1Char('\n')
+            + m_file->errorString();
+    }
+
+    QString m_path;
+    std::unique_ptr<QSaveFile> m_file;
+};
+
+} // namespace
+
+QString PrintFilePath()
+{
+    return QDir::home().filePath(QStringLiteral("print.prn"));
+}
+
+std::unique_ptr<PrintOutput> MakePortlinqOutput(const PrintSettingsBlock& settings, const PortlinqEntryPoints& portlinq,
+    void* userValue, std::function<void(ConnectionHandle)> bind)
+{
+    return std::make_unique<PortlinqOutput>(settings, portlinq, userValue, std::move(bind));
+}
+
+bool SendSelfTest(const PrintSettingsBlock& settings, const PortlinqEntryPoints& portlinq, QString& message)
+{
+    PortlinqOutput output(settings, portlinq, nullptr, {}, false);
+    if (!output.Open(message))
+        return false;
+    output.SendSelfTest();
+    return true;
+}
+
+std::unique_ptr<PrintOutput> MakeFileOutput(const QString& path)
+{
+    return std::make_unique<FileOutput>(path);
+}
+
+} // namespace pellanor

@@ -1,0 +1,190 @@
+// The print job when things go wrong: a port that does not open, no printer
+// communication library, the printer going away after a page, inside a page
+// or while the job waits for its reports; and the print file, written whole
+// or not at all.
+#include "platform/vocabra/vocabra.h"
+#include "printing/job/print_output.h"
+#include "printing/job/printer_state.h"
+#include "tests/printing/job/thread/print_job_fixture.h"
+#include "tests/support/file_size_limit.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdlib>
+
+namespace pellanor::testing {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class PrintJobFailureTest : public PrintJobFixture {
+protected:
+    // Runs a job that cannot reach its printer; nothing may advance.
+    void ExpectFailedBeforeAnything(PrintJob& job, int messageText)
+    {
+        JobEvents events;
+        events.Listen(job);
+        job.Start();
+        job.WaitFinished();
+        EXPECT_EQ(job.End(), PrintJobEnd::Failed);
+        EXPECT_TRUE(job.EndMessage().startsWith(Lang_Text(messageText).section(QLatin1Char('%'), 0, 0)))
+            << job.EndMessage().toStdString();
+        EXPECT_TRUE(events.progress.isEmpty());
+        EXPECT_EQ(events.finished, 1);
+        EXPECT_EQ(Content(*labels.front()), "1");
+        EXPECT_EQ(labels.front()->Modified(), 0);
+    }
+
+    static QByteArray ReadFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+};
+
+TEST_F(PrintJobFailureTest, APortThatDoesNotOpenEndsTheJobBeforeAnythingAdvances)
+{
+    AddLabel(3, 1);
+    listener.Close(); // the connection is refused
+    PrintJob refused(Labels());
+    ExpectFailedBeforeAnything(refused, 91102);
+
+    // A serial port whose device is not there.
+    ::setenv("PORTLINQ_COM231", "/nonexistent/ttyPellanor", 1);
+    model_test::EditPrintSettings(*labels.front(), [](PrintSettingsBlock& settings) {
+        settings.portKind = PORT_SERIAL;
+        settings.comPort = 231;
+        settings.baudRate = 9600;
+        settings.parity = u'N';
+    });
+    labels.front()->SetModified(0);
+    PrintJob missingLine(Labels());
+    ExpectFailedBeforeAnything(missingLine, 91102);
+    ::unsetenv("PORTLINQ_COM231");
+}
+
+TEST_F(PrintJobFailureTest, WithoutTheLibraryAPrinterJobEndsAndAFileJobRuns)
+{
+    AddLabel(2, 1);
+    const PortlinqEntryPoints none;
+    PrintJob::Options options;
+    options.portlinq = &none;
+    PrintJob toPrinter(Labels(), options);
+    ExpectFailedBeforeAnything(toPrinter, 91103);
+
+    model_test::EditPrintSettings(*labels.front(), [](PrintSettingsBlock& s) { s.printKind = PRINT_TO_FILE; });
+    PrintJob toFile(Labels(), options);
+    toFile.Start();
+    toFile.WaitFinished();
+    EXPECT_EQ(toFile.End(), PrintJobEnd::Done);
+    EXPECT_EQ(WireJobs(ToBytes(ReadFile(PrintFilePath()).toStdString())).jobs.size(), 2u);
+}
+
+TEST_F(PrintJobFailureTest, APrinterGoneAfterAPageKeepsThePrintedLabelsAndTheNextJobGoesOn)
+{
+    CLabelModel& label = AddLabel(10, 1);
+    {
+        PrintJob job(Labels());
+        JobEvents events;
+        events.Listen(job);
+        job.Start();
+        PrinterPeer peer(listener.Accept(), PrinterPeer::Jobs::Report);
+        peer.HangUpAfterJob(3);
+        job.WaitFinished();
+        EXPECT_EQ(job.End(), PrintJobEnd::LinkLost);
+        EXPECT_EQ(job.LabelsReported(), 3);
+        EXPECT_EQ(job.EndMessage(), Lang_Text(91101).arg(3));
+        ASSERT_FALSE(events.states.empty());
+        EXPECT_EQ(events.states.back(), kPrinterLinkLostText);
+        EXPECT_EQ(Content(label), "4"); // the first label not reported printed
+    }
+    // The next job starts at the first label the printer did not report.
+    model_test::EditPrintSettings(label, [](PrintSettingsBlock& s) { s.labelCount = 2; });
+    PrintJob next(Labels());
+    next.Start();
+    PrinterPeer peer(listener.Accept(), PrinterPeer::Jobs::Report);
+    next.WaitFinished();
+    EXPECT_EQ(WireJobs(peer.Received()).Records(), (Strings { "4", "5" }));
+    EXPECT_EQ(Content(label), "6");
+}
+
+TEST_F(PrintJobFailureTest, APrinterGoneWhileTheJobWaitsForItsReports)
+{
+    CLabelModel& label = AddLabel(3, 2, PRINT_WITH_FEEDBACK);
+    PrintJob job(Labels());
+    job.Start();
+    PrinterPeer peer(listener.Accept(), PrinterPeer::Jobs::Count);
+    ASSERT_TRUE(peer.WaitForJobs(1));
+    peer.Send(BinaryFrame(0xFFFE, "")); // one of the page's two labels
+    peer.CloseLink();
+    job.WaitFinished();
+    EXPECT_EQ(job.End(), PrintJobEnd::LinkLost);
+    EXPECT_EQ(Content(label), "1");
+}
+
+// A file job writes each label's raw pieces, exactly what the printer job
+// sends apart from the connection's command lines, and touches no printer.
+TEST_F(PrintJobFailureTest, ThePrintFileHoldsTheJobsRawPieces)
+{
+    AddLabel(3, 2);
+    PrintJob toPrinter(Labels());
+    toPrinter.Start();
+    PrinterPeer peer(listener.Accept(), PrinterPeer::Jobs::Report);
+    toPrinter.WaitFinished();
+    // The same label again, from its first record, into the file.
+    labels.clear();
+    AddLabel(3, 2, PRINT_TO_FILE);
+    PrintJob toFile(Labels());
+    toFile.Start();
+    toFile.WaitFinished();
+    EXPECT_EQ(toFile.End(), PrintJobEnd::Done);
+    const Bytes received = peer.Received();
+    std::string printerBytes(received.begin(), received.end());
+    std::string withoutCommands;
+    for (size_t at = 0; at < printerBytes.size();) {
+        if (printerBytes.compare(at, 11, "DIAGNOSTIC ") == 0) {
+            at = printerBytes.find("\r\n", at) + 2;
+            continue;
+        }
+        withoutCommands += printerBytes[at++];
+    }
+    EXPECT_EQ(ReadFile(PrintFilePath()).toStdString(), withoutCommands);
+    EXPECT_EQ(Content(*labels.front()), "4");
+}
+
+TEST_F(PrintJobFailureTest, APrintFileThatCannotBeWrittenKeepsTheOldOne)
+{
+    CLabelModel& label = AddLabel(3, 1, PRINT_TO_FILE);
+    QFile old(PrintFilePath());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old print file");
+    old.close();
+    {
+        const FileSizeLimit limit(64); // the job's writes fail
+        PrintJob job(Labels());
+        job.Start();
+        job.WaitFinished();
+        EXPECT_EQ(job.End(), PrintJobEnd::Failed);
+        EXPECT_TRUE(job.EndMessage().contains(QDir::toNativeSeparators(PrintFilePath())));
+    }
+    EXPECT_EQ(ReadFile(PrintFilePath()), "old print file");
+    EXPECT_EQ(Content(label), "1");
+    EXPECT_EQ(label.Modified(), 0);
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList { "print.prn" }); // no temporary left
+
+    // A folder that is not there (a file stands where it should be).
+    QFile blocker(home.filePath(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    PrintJob::Options options;
+    options.printFile = home.filePath(QStringLiteral("blocked/print.prn"));
+    PrintJob job(Labels(), options);
+    job.Start();
+    job.WaitFinished();
+    EXPECT_EQ(job.End(), PrintJobEnd::Failed);
+    EXPECT_EQ(Content(label), "1");
+}
+
+} // namespace
+} // namespace pellanor::testing

@@ -1,0 +1,99 @@
+// Print jobs under load, for the thread checker: the printer peer reports
+// labels and sends state frames from its own threads, the operator cancels,
+// stops, confirms and retries at random moments, and the labels are drawn
+// over and over on the user-interface thread while the job writes their data
+// back. Every job must end, and every label must stay at a record the job
+// could have left it at.
+#include "printing/job/label_model_print.h"
+#include "tests/printing/job/thread/print_job_fixture.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+namespace pellanor::testing {
+namespace {
+
+class PrintJobStressTest : public PrintJobFixture { };
+
+// Draws the label as its view would, on this (the user-interface) thread.
+void Repaint(CLabelModel& label)
+{
+    QImage image(320, 160, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PrintDrawRequest request;
+    request.rectangleMm = QSizeF(40, 20);
+    LabelModelPrintLabel(label).DrawForPrint(painter, request);
+}
+
+TEST_F(PrintJobStressTest, ReportsAndTheOperatorAtRandomWhileTheLabelsArePainted)
+{
+    std::mt19937 random(20261217);
+    const int kinds[] = { PRINT_NO_FEEDBACK, PRINT_WITH_FEEDBACK, PRINT_SCAN_CHECK };
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        labels.clear();
+        const int kind = kinds[round % 3];
+        const int labelCount = 4 + static_cast<int>(random() % 8);
+        CLabelModel& first = AddLabel(labelCount, 1 + static_cast<int>(random() % 2), kind);
+        if (round % 4 == 0)
+            AddLabel(labelCount, 1, kind, 100); // two labels share each page
+        PrintJob::Options options;
+        options.pagesAhead = 1 + static_cast<int>(random() % 3);
+        options.pagePause = std::chrono::milliseconds(random() % 3);
+        PrintJob job(Labels(), options);
+        JobEvents events;
+        events.Listen(job);
+        // The font library sets itself up lazily and without locks the thread
+        // checker sees: drawn once before the print thread starts, its set-up
+        // happens before the thread's drawing.
+        for (const auto& label : labels)
+            Repaint(*label);
+        job.Start();
+        PrinterPeer peer(listener.Accept(), PrinterPeer::Jobs::Report);
+
+        std::atomic<bool> stateSender { true };
+        std::thread states([&] {
+            std::mt19937 own(static_cast<unsigned>(round));
+            while (stateSender) {
+                const char mask[4] = { 0, 0, 0, static_cast<char>(1u << (own() % 8)) };
+                peer.Send(BinaryFrame(0xFFFF, std::string(mask, 4)));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1 + own() % 4));
+            }
+        });
+        const int ending = static_cast<int>(random() % 4); // 0 runs out, 1 cancel, 2 stop, 3 printer gone
+        const int endAfter = 1 + static_cast<int>(random() % 30);
+        for (int step = 0; job.IsRunning() && step < 4000; ++step) {
+            QCoreApplication::processEvents();
+            for (const auto& label : labels)
+                Repaint(*label);
+            if (kind != PRINT_NO_FEEDBACK && random() % 3 == 0)
+                random() % 4 == 0 ? job.Retry() : job.Next();
+            if (step == endAfter) {
+                if (ending == 1)
+                    job.Cancel();
+                else if (ending == 2)
+                    job.Stop();
+                else if (ending == 3)
+                    peer.CloseLink();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        job.Cancel(); // a job still waiting ends now
+        job.WaitFinished();
+        stateSender = false;
+        states.join();
+        EXPECT_NE(job.End(), PrintJobEnd::Running);
+        EXPECT_NE(job.End(), PrintJobEnd::Failed) << job.EndMessage().toStdString();
+        const int record = Content(first).toInt();
+        EXPECT_GE(record, 1);
+        EXPECT_LE(record, labelCount + 1);
+    }
+}
+
+} // namespace
+} // namespace pellanor::testing

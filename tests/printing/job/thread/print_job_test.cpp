@@ -1,0 +1,250 @@
+// The print job on its thread against the printer peer over loopback TCP
+// through the real libportlinq.so: pages and counts, the data written back
+// into the labels, several labels per page, the waiting kinds, cancel and
+// close while printing.
+#include "tests/printing/job/thread/print_job_fixture.h"
+
+#include "model/keyboard_input.h"
+
+#include <atomic>
+#include <thread>
+
+namespace pellanor::testing {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class PrintJobTest : public PrintJobFixture {
+protected:
+    // Runs a job to its end with a peer that reports every printed label.
+    WireJobs RunToEnd(PrintJob& job, JobEvents& events)
+    {
+        events.Listen(job);
+        job.Start();
+        PrinterPeer peer(listener.Accept(), PrinterPeer::Jobs::Report);
+        job.WaitFinished();
+        return WireJobs(peer.Received());
+    }
+};
+
+TEST_F(PrintJobTest, PagesCountsAndTheDataFollowingThem)
+{
+    const struct Case {
+        const char* name;
+        int labelCount;
+        int copies;
+        std::function<void(PageAttribBlock&)> page;
+        Strings printLines;
+        Strings records;
+        QStringList progress;
+        QString after; // the label's barcode after the job
+    } cases[] = {
+        { "label mode: the printer makes the copies", 3, 2, [](PageAttribBlock&) {},
+            { "PRINT 1,2", "PRINT 1,2", "PRINT 1,2" }, { "1", "2", "3" }, { "2/6", "4/6", "6/6" }, "4" },
+        { "page mode: a page per copy, the data after every second", 3, 2,
+            [](PageAttribBlock& p) { p.PrintAsPageMode = 1; }, Strings(6, "PRINT 1,1"),
+            { "1", "1", "2", "2", "3", "3" }, { "1/6", "2/6", "3/6", "4/6", "5/6", "6/6" }, "4" },
+        { "counts of 0 print once", 0, 0, [](PageAttribBlock&) {}, { "PRINT 1,1" }, { "1" }, { "1/1" }, "2" },
+        { "5 labels on 2 x 2 sheets: 4 cells, then 1", 5, 1,
+            [](PageAttribBlock& p) {
+                p.Rows = 2;
+                p.Cols = 2;
+                p.LabelSizeHeight = 40;
+                p.LabelSizeWidth = 80;
+            },
+            // a sheet's content commands are its cells', the last one's last
+            { "PRINT 1,1", "PRINT 1,1" }, { "4", "5" }, { "1/2", "2/2" }, "6" },
+        { "a 2 x 2 sheet designed as one label, 3 x 2", 3, 2,
+            [](PageAttribBlock& p) {
+                p.Rows = 2;
+                p.Cols = 2;
+                p.MultiLabel = 1;
+            },
+            { "PRINT 1,2", "PRINT 1,2", "PRINT 1,2" }, { "1", "2", "3" }, { "1/3", "2/3", "3/3" }, "4" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        labels.clear();
+        CLabelModel& label = AddLabel(c.labelCount, c.copies);
+        EditPage(label, c.page);
+        PrintJob job(Labels());
+        JobEvents events;
+        const WireJobs wire = RunToEnd(job, events);
+        EXPECT_TRUE(wire.complete);
+        EXPECT_EQ(wire.PrintLines(), c.printLines);
+        EXPECT_EQ(wire.Records(), c.records);
+        EXPECT_EQ(events.progress, c.progress);
+        EXPECT_EQ(job.End(), PrintJobEnd::Done);
+        EXPECT_EQ(events.finished, 1);
+        EXPECT_EQ(Content(label), c.after);
+        EXPECT_EQ(label.Modified(), 1); // a saved label goes on numbering
+    }
+}
+
+TEST_F(PrintJobTest, TwoLabelsShareEveryPageAndReportAsOne)
+{
+    AddLabel(2, 1, PRINT_NO_FEEDBACK, 1);
+    AddLabel(2, 1, PRINT_NO_FEEDBACK, 50);
+    PrintJob job(Labels());
+    JobEvents events;
+    const WireJobs wire = RunToEnd(job, events);
+    EXPECT_EQ(wire.Records(), (Strings { "1", "50", "1", "51" }));
+    // One relay per page, once both labels of it were reported.
+    EXPECT_EQ(events.labelPrinted, (std::vector<int> { 1, 2 }));
+    EXPECT_EQ(events.progress, (QStringList { "1/2", "2/2" }));
+    EXPECT_EQ(job.LabelsReported(), 4);
+    // The page's data advances in the last label; the first keeps its record.
+    EXPECT_EQ(Content(*labels[0]), "1");
+    EXPECT_EQ(Content(*labels[1]), "52");
+}
+
+TEST_F(PrintJobTest, PagesSentAheadAreBoundedByThePrintersReports)
+{
+    CLabelModel& label = AddLabel(6, 1);
+    PrintJob::Options options;
+    options.pagesAhead = 2;
+    PrintJob job(Labels(), options);
+    job.Start();
+    PrinterPeer peer(listener.Accept(), PrinterPeer::Jobs::Count); // reports nothing yet
+    ASSERT_TRUE(peer.WaitForJobs(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(peer.PrintedJobs(), 2); // nothing more until a report
+    EXPECT_EQ(Content(label), "1");
+    peer.Send(BinaryFrame(0xFFFE, ""));
+    ASSERT_TRUE(EventuallyWithEvents([&] { return peer.PrintedJobs() == 3; }));
+    EXPECT_EQ(Content(label), "2"); // the reported page counts
+    peer.ReportPrintedLabels(true);
+    for (int more = 0; more < 2; ++more)
+        peer.Send(BinaryFrame(0xFFFE, ""));
+    job.WaitFinished();
+    EXPECT_EQ(peer.PrintedJobs(), 6);
+    EXPECT_EQ(Content(label), "7");
+}
+
+TEST_F(PrintJobTest, WithFeedbackAPageCountsOnceAllItsLabelsWereReported)
+{
+    CLabelModel& label = AddLabel(2, 2, PRINT_WITH_FEEDBACK);
+    PrintJob job(Labels());
+    JobEvents events;
+    events.Listen(job);
+    job.Start();
+    PrinterPeer peer(listener.Accept(), PrinterPeer::Jobs::Count);
+    ASSERT_TRUE(peer.WaitForJobs(1));
+    peer.Send(BinaryFrame(0xFFFE, "")); // one of the page's two labels
+    EventuallyWithEvents([&] { return job.LabelsReported() == 1; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(events.progress.isEmpty());
+    EXPECT_EQ(peer.PrintedJobs(), 1);
+    peer.Send(BinaryFrame(0xFFFE, ""));
+    ASSERT_TRUE(EventuallyWithEvents([&] { return events.progress.size() == 1; }));
+    EXPECT_EQ(events.progress, QStringList { "2/4" }); // the copies count at once
+    EXPECT_EQ(Content(label), "2");
+    ASSERT_TRUE(peer.WaitForJobs(2));
+    job.Next(); // the operator confirms without waiting for reports
+    job.WaitFinished();
+    EXPECT_EQ(events.progress, (QStringList { "2/4", "4/4" }));
+    EXPECT_EQ(WireJobs(peer.Received()).Records(), (Strings { "1", "2" }));
+    EXPECT_EQ(Content(label), "3");
+    EXPECT_EQ(job.End(), PrintJobEnd::Done);
+}
+
+TEST_F(PrintJobTest, ScanCheckRetryRepeatsThePageAndStopSendsNothingMore)
+{
+    CLabelModel& label = AddLabel(3, 1, PRINT_SCAN_CHECK);
+    PrintJob job(Labels());
+    JobEvents events;
+    events.Listen(job);
+    job.Start();
+    PrinterPeer peer(listener.Accept(), PrinterPeer::Jobs::Report); // reports do not count here
+    ASSERT_TRUE(EventuallyWithEvents([&] { return events.expected.size() == 1; }));
+    EXPECT_EQ(events.expected[0], QStringList { "1" });
+    job.Retry();
+    ASSERT_TRUE(EventuallyWithEvents([&] { return events.expected.size() == 2; }));
+    EXPECT_EQ(events.expected[1], QStringList { "1" }); // the same record again
+    EXPECT_EQ(Content(label), "1");
+    job.Next();
+    ASSERT_TRUE(EventuallyWithEvents([&] { return events.expected.size() == 3; }));
+    EXPECT_EQ(events.expected[2], QStringList { "2" });
+    EXPECT_EQ(Content(label), "2");
+    ASSERT_TRUE(peer.WaitForJobs(3));
+    const size_t bytesAtStop = peer.Received().size();
+    job.Stop();
+    job.WaitFinished();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(peer.Received().size(), bytesAtStop);
+    EXPECT_EQ(job.End(), PrintJobEnd::Stopped);
+    EXPECT_EQ(WireJobs(peer.Received()).Records(), (Strings { "1", "1", "2" }));
+    EXPECT_EQ(events.progress, QStringList { "1/3" });
+    EXPECT_EQ(Content(label), "2"); // the unconfirmed page did not count
+}
+
+TEST_F(PrintJobTest, CancelEndsBeforeTheNextPageAndKeepsWhatWasReported)
+{
+    CLabelModel& label = AddLabel(50, 1);
+    PrintJob job(Labels());
+    JobEvents events;
+    events.Listen(job);
+    QObject::connect(&job, &PrintJob::Progress, [&](int done, int) {
+        if (done == 3)
+            job.Cancel();
+    });
+    job.Start();
+    PrinterPeer peer(listener.Accept(), PrinterPeer::Jobs::Report);
+    job.WaitFinished();
+    EXPECT_EQ(job.End(), PrintJobEnd::Cancelled);
+    const int sent = peer.PrintedJobs();
+    EXPECT_GE(sent, 3);
+    EXPECT_LT(sent, 50); // it ended early, before the next page once it was asked
+    // What the printer reported before the end counts; late reports too.
+    EventuallyWithEvents([&] { return Content(label) == QString::number(sent + 1); });
+    EXPECT_EQ(Content(label), QString::number(sent + 1));
+}
+
+// The question before each page, cancelled: the job ends as done, before
+// the page, with nothing sent and nothing advanced.
+TEST_F(PrintJobTest, AKeyboardQuestionCancelledEndsTheJobBeforeThePage)
+{
+    class Refusing final : public KeyboardInputPrompt {
+    public:
+        bool Ask(std::vector<KeyboardInputItem>& items) override
+        {
+            asked += static_cast<int>(items.size());
+            return false;
+        }
+        std::atomic<int> asked = 0;
+    } prompt;
+    CLabelModel& label = AddLabel(3, 1);
+    CComponentManager* text = label.AddText(2, 12);
+    DataSource typed(DSKIND_KEYBOARD);
+    WriteWideField(typed.Get<KeyboardStruct>()->Prompt, QStringLiteral("Batch"));
+    model_test::SetSources(text, { typed });
+    label.SetModified(0);
+    SetKeyboardInputPrompt(&prompt);
+    PrintJob job(Labels());
+    JobEvents events;
+    const WireJobs wire = RunToEnd(job, events);
+    SetKeyboardInputPrompt(nullptr);
+    EXPECT_EQ(prompt.asked, 1);
+    EXPECT_EQ(job.End(), PrintJobEnd::Done);
+    EXPECT_EQ(events.finished, 1);
+    EXPECT_TRUE(wire.jobs.empty());
+    EXPECT_EQ(Content(label), "1");
+}
+
+TEST_F(PrintJobTest, DestroyingARunningJobCancelsItAndWaits)
+{
+    AddLabel(50, 1);
+    PrintJob::Options options;
+    options.pagesAhead = 2;
+    auto job = std::make_unique<PrintJob>(Labels(), options);
+    job->Start();
+    PrinterPeer peer(listener.Accept(), PrinterPeer::Jobs::Count); // never reports: the job waits for it
+    ASSERT_TRUE(peer.WaitForJobs(2));
+    EXPECT_TRUE(job->IsRunning());
+    job.reset();
+    EXPECT_EQ(peer.PrintedJobs(), 2);
+}
+
+} // namespace
+} // namespace pellanor::testing
