@@ -4,6 +4,7 @@
 #include "design/dialog_hooks.h"
 #include "design/work_area_view.h"
 #include "printing/page_setting_dialog.h"
+#include "properties/attrib_dialogs.h"
 #include "properties/db_settings.h"
 #include "shell/main_frame.h"
 #include "shell/open_label/dlg_load_label.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
         pellanor::LabelHooks().databaseSettings = [](pellanor::CLabelModel& label, QWidget* parent) {
             return pellanor::EditDatabaseSettings(label, parent);
         };
+        pellanor::LabelHooks().editAttrib = pellanor::RunAttribDialog;
         if (app.InitInstance(QApplication::arguments().mid(1)) == pellanor::CSkelvaneApp::StartResult::Run)
             QApplication::exec();
         app.ExitInstance();
