@@ -71,7 +71,8 @@ CSpinEditEx* NumberField(QWidget* parent, int controlId, const QString& unit, in
     auto* field = new CSpinEditEx(parent, controlId);
     field->SetUnit(unit);
     field->SetInputMode(inputMode);
-    field->setMinimumSize(90, 24);
+    // Room for a number of eight characters beside the unit and the arrows.
+    field->setMinimumSize(field->fontMetrics().horizontalAdvance(QStringLiteral("00000.00")) + field->fontMetrics().horizontalAdvance(unit) + 40, 24);
     field->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return field;
 }

@@ -105,7 +105,9 @@ CDlgChildImageSource::CDlgChildImageSource(CPictureManager* manager, QWidget* pa
     auto* grid = new QGridLayout(source);
     m_type = WithId(new QComboBox(source), 1030);
     m_type->addItems({ Lang_Text(32209), Lang_Text(32210), Lang_Text(32211) });
-    grid->addWidget(Caption(source, 32191, 1120), 0, 0);
+    QLabel* typeCaption = Caption(source, 32191, 1120);
+    typeCaption->setBuddy(m_type);
+    grid->addWidget(typeCaption, 0, 0);
     grid->addWidget(m_type, 0, 1, 1, 2);
 
     // Embedded image: where to take it from.
@@ -122,6 +124,7 @@ CDlgChildImageSource::CDlgChildImageSource(CPictureManager* manager, QWidget* pa
     QLabel* fileCaption = Caption(source, 32192, 1125);
     m_fileName = WithId(new QLineEdit(source), 1126);
     m_fileName->setReadOnly(true);
+    fileCaption->setBuddy(m_fileName);
     m_chooseLinked = Button(source, 32206, 1127);
     grid->addWidget(fileCaption, 2, 0);
     grid->addWidget(m_fileName, 2, 1);
@@ -137,6 +140,9 @@ CDlgChildImageSource::CDlgChildImageSource(CPictureManager* manager, QWidget* pa
     auto* path = WithId(new QLineEdit(source), 1131);
     QPushButton* choosePath = Button(source, 32207, 1132);
     auto* fields = WithId(new QComboBox(source), 1031);
+    variableCaption->setBuddy(m_variableSource);
+    pathCaption->setBuddy(path);
+    fieldCaption->setBuddy(fields);
     auto* databaseSettings = WithId(new QPushButton(QStringLiteral("数据库设置 "), source), 1134);
     databaseSettings->setAutoDefault(false);
     grid->addWidget(variableCaption, 3, 0);

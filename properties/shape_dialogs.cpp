@@ -153,6 +153,7 @@ CDlgChildLine::CDlgChildLine(CLineManager* manager, QWidget* parent) : CProperty
             grid->addWidget(field, 0, axis * 2 + 1);
             connect(field, &CSpinEditEx::changed, this, &CDlgChildLine::OnPointChanged);
         }
+        grid->setColumnStretch(4, 1);
         column->addWidget(box);
     }
     auto* grid = new QGridLayout;
