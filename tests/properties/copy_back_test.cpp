@@ -6,9 +6,12 @@
 
 #include "properties/attrib_dialogs.h"
 #include "properties/barcode_dialog.h"
+#include "properties/data_source_page.h"
 #include "properties/picture_dialog.h"
 #include "properties/shape_dialogs.h"
 #include "properties/text_dialog.h"
+
+#include "shell/controls/selection_list.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,6 +41,11 @@ const std::vector<KindEdit>& KindEdits()
                 Click(Control(d.PageOfTab(0), 1077));
                 d.SelectTab(2);
                 TypeInto(Control<CSpinEditEx>(d.PageOfTab(2), 1050), QStringLiteral("12.5"));
+                // A serial number added after the sources there are.
+                d.SelectTab(1);
+                CDlgChildDataSource* page = static_cast<CDlgTextAttrib&>(d).DataSourcePage();
+                page->List()->setCurrentItem(page->List()->topLevelItem(page->List()->topLevelItemCount() - 1));
+                page->KindCombo()->setCurrentIndex(DSKIND_SERIAL - DSKIND_SCREEN);
             } },
         { KIND_CODEBAR,
             [](CAttribDialog& d) {
@@ -92,7 +100,9 @@ void CopyBackTest::okIsOneUndoStep()
         QVERIFY(!edit.undo.CanUndo());
         return;
     }
+    const std::size_t sources = edit.copy->DataSources().size();
     edit.CopyBack();
+    QCOMPARE(edit.live->DataSources().size(), sources);
     const QByteArray after = edit.Bytes();
     QVERIFY(after != before);
     QVERIFY(edit.undo.CanUndo());
