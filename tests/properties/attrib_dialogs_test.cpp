@@ -16,12 +16,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QToolButton>
 
+#include <clocale>
 #include <cmath>
+#include <string>
 
 using namespace pellanor;
 using namespace attrib_test;
@@ -489,6 +493,32 @@ void PositionPageTest::typedTextsRead()
     // Pasted text is not filtered by the input mode; it is read as typed.
     Control<CSpinEditEx>(&page, id)->SetText(text);
     QCOMPARE(id == 1050 ? edit.copy->GetLeft() : edit.copy->GetTop(), stored);
+}
+
+void PositionPageTest::pointReadInACommaLocale()
+{
+    // A locale with a decimal comma: the system's, or one compiled here.
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    QTemporaryDir locales;
+    if (!switched
+        && QProcess::execute(QStringLiteral("localedef"),
+               { QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                   locales.filePath(QStringLiteral("de_DE.UTF-8")) })
+            == 0) {
+        qputenv("LOCPATH", locales.path().toLocal8Bit());
+        switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+        qunsetenv("LOCPATH");
+    }
+    Edit edit(KIND_BOX);
+    CDlgChildPosition page(AttribHostKind::Box);
+    page.SetOwnerData(edit.copy.get());
+    page.show();
+    TypeInto(Control<CSpinEditEx>(&page, 1050), QStringLiteral("7.5"));
+    std::setlocale(LC_NUMERIC, before.c_str());
+    if (!switched)
+        qInfo("no locale with a decimal comma here");
+    QCOMPARE(edit.copy->GetLeft(), 7.5f);
 }
 
 void PositionPageTest::lineHostHasNoRotation()

@@ -41,6 +41,7 @@ private slots:
     void shownAngleOfFullPi();
     void typedTextsRead_data();
     void typedTextsRead();
+    void pointReadInACommaLocale();
     void lineHostHasNoRotation();
 };
 
