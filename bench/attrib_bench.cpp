@@ -6,8 +6,8 @@
 #include "model/component_factory.h"
 #include "model/label_model.h"
 #include "model/ui_prompts.h"
-#include "properties/attrib_dialogs.h"
 #include "properties/attrib_dialog_base.h"
+#include "properties/attrib_dialogs.h"
 #include "properties/picture_dialog.h"
 
 #include <QApplication>

@@ -17,7 +17,8 @@ constexpr int kMillimetreTextId = 30006;
 } // namespace
 
 CAttribDialog::CAttribDialog(pellanor::AttribEditContext& context)
-    : CPropertyHost(context.parent), m_context(context)
+    : CPropertyHost(context.parent)
+    , m_context(context)
 {
 }
 
@@ -72,7 +73,9 @@ CSpinEditEx* NumberField(QWidget* parent, int controlId, const QString& unit, in
     field->SetUnit(unit);
     field->SetInputMode(inputMode);
     // Room for a number of eight characters beside the unit and the arrows.
-    field->setMinimumSize(field->fontMetrics().horizontalAdvance(QStringLiteral("00000.00")) + field->fontMetrics().horizontalAdvance(unit) + 40, 24);
+    field->setMinimumSize(field->fontMetrics().horizontalAdvance(QStringLiteral("00000.00"))
+            + field->fontMetrics().horizontalAdvance(unit) + 40,
+        24);
     field->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return field;
 }

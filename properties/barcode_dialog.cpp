@@ -95,7 +95,8 @@ const QStringList& SymbologyTable()
 // Symbology page
 
 CDlgCodeBarType::CDlgCodeBarType(CCodebarManager* manager, QWidget* parent)
-    : CPropertyPage(parent), m_manager(manager)
+    : CPropertyPage(parent)
+    , m_manager(manager)
 {
     auto* layout = new QGridLayout(this);
     layout->addWidget(Caption(this, 30907, 1080), 0, 0);
@@ -154,7 +155,8 @@ void CDlgCodeBarType::ApplySymbology(int symbology)
 // Readability page
 
 CDlgCodeBarReadability::CDlgCodeBarReadability(CCodebarManager* manager, QWidget* parent)
-    : CPropertyPage(parent), m_manager(manager)
+    : CPropertyPage(parent)
+    , m_manager(manager)
 {
     auto* column = new QVBoxLayout(this);
     auto* modes = new QHBoxLayout;
@@ -196,7 +198,8 @@ CDlgCodeBarReadability::CDlgCodeBarReadability(CCodebarManager* manager, QWidget
     m_alignment->addItems({ Lang_Text(30930), Lang_Text(30928), Lang_Text(30929) });
     CodebarAttribBlock* record = m_manager ? m_manager->Attrib() : nullptr;
     if (record) {
-        m_placement->setCurrentIndex(record->Placement >= 0 && record->Placement < 2 ? record->Placement : -1);
+        m_placement->setCurrentIndex(
+            record->Placement >= 0 && record->Placement < 2 ? record->Placement : -1);
         m_alignment->setCurrentIndex(record->Align >= 0 && record->Align < 3 ? record->Align : -1);
         for (int mode = 0; mode < 3; ++mode)
             m_modes[mode]->setChecked(record->Zint.show_hrt == mode);
@@ -248,7 +251,8 @@ void CDlgCodeBarReadability::ShowPositionControls(bool show)
 
 // The dialog
 
-CDlgBarcodeAttrib::CDlgBarcodeAttrib(AttribEditContext& context) : CAttribDialog(context)
+CDlgBarcodeAttrib::CDlgBarcodeAttrib(AttribEditContext& context)
+    : CAttribDialog(context)
 {
     setWindowTitle(Lang_Text(30900));
 }

@@ -37,7 +37,9 @@ QString NumberText(int value)
 
 } // namespace
 
-CDlgChildNormal::CDlgChildNormal(AttribHostKind host, QWidget* parent) : CPropertyPage(parent), m_host(host)
+CDlgChildNormal::CDlgChildNormal(AttribHostKind host, QWidget* parent)
+    : CPropertyPage(parent)
+    , m_host(host)
 {
     auto* layout = new QGridLayout(this);
     layout->addWidget(Caption(this, 30800, 1079), 0, 0);
@@ -73,7 +75,8 @@ CDlgChildNormal::CDlgChildNormal(AttribHostKind host, QWidget* parent) : CProper
     layout->addLayout(kinds, 5, 1, 1, 3);
 
     m_direction = WithId(new QComboBox(this), 1181);
-    m_direction->addItems({ QStringLiteral("无偏移"), QStringLiteral("向前偏移"), QStringLiteral("向后偏移") });
+    m_direction->addItems(
+        { QStringLiteral("无偏移"), QStringLiteral("向前偏移"), QStringLiteral("向后偏移") });
     layout->addWidget(m_direction, 6, 1);
     auto* offsets = new QHBoxLayout;
     m_year = WholeNumberField(this, 1179);
@@ -170,17 +173,17 @@ void CDlgChildNormal::InitOnce()
     m_initialised = true;
     m_start->SetText(NumberText(m_manager ? m_manager->GetVarStartBit() : 0));
     m_length->SetText(NumberText(m_manager ? m_manager->GetVarLength() : 0));
-    for (QWidget* control : std::initializer_list<QWidget*> { m_split, m_startCaption, m_lengthCaption, m_start, m_length })
-        control->hide();
-    const bool textOrBarcode = m_host == AttribHostKind::Text || m_host == AttribHostKind::Barcode;
-    if (textOrBarcode) {
-        if (m_printTemplate == 1) {
-            for (QWidget* control :
-                std::initializer_list<QWidget*> { m_split, m_startCaption, m_lengthCaption, m_start, m_length })
-                control->show();
-            m_split->setEnabled(false);
-            EnableSplitInputs(false);
-        }
+    // The split controls are offered only while a print template's text or
+    // barcode is edited, and stay disabled until printing as a variable is
+    // chosen.
+    const bool splitOffered
+        = (m_host == AttribHostKind::Text || m_host == AttribHostKind::Barcode) && m_printTemplate == 1;
+    for (QWidget* control :
+        std::initializer_list<QWidget*> { m_split, m_startCaption, m_lengthCaption, m_start, m_length })
+        control->setVisible(splitOffered);
+    if (splitOffered) {
+        m_split->setEnabled(false);
+        EnableSplitInputs(false);
     }
     // The reverse flag belongs to texts only.
     if (m_host != AttribHostKind::Text)
@@ -287,13 +290,26 @@ void CDlgChildNormal::StoreNumber(int id, int value)
     if (!m_manager)
         return;
     switch (id) {
-    case 1167: m_manager->SetVarStartBit(value); break;
-    case 1168: m_manager->SetVarLength(value); break;
-    case 1179: m_manager->SetDtVariantYearShift(value); break;
-    case 1182: m_manager->SetDtVariantMonthShift(value); break;
-    case 1183: m_manager->SetDtVariantDayShift(value); break;
-    case 1184: m_manager->SetVariantOrder(value); break;
-    default: break;
+    case 1167:
+        m_manager->SetVarStartBit(value);
+        break;
+    case 1168:
+        m_manager->SetVarLength(value);
+        break;
+    case 1179:
+        m_manager->SetDtVariantYearShift(value);
+        break;
+    case 1182:
+        m_manager->SetDtVariantMonthShift(value);
+        break;
+    case 1183:
+        m_manager->SetDtVariantDayShift(value);
+        break;
+    case 1184:
+        m_manager->SetVariantOrder(value);
+        break;
+    default:
+        break;
     }
 }
 

@@ -74,9 +74,10 @@ QString StartFolder()
         const QByteArray bytes = file.read(kMaxStoredPathBytes);
         QString path;
         for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
-            path.append(QChar(static_cast<char16_t>(static_cast<unsigned char>(bytes[i])
-                | static_cast<unsigned char>(bytes[i + 1]) << 8)));
-        const qsizetype separator = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+            path.append(QChar(static_cast<char16_t>(
+                static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8)));
+        const qsizetype separator
+            = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
         if (separator >= 0)
             return path.left(separator + 1);
     }
@@ -98,7 +99,8 @@ QString PercentageText(float size, int original)
 // Source page
 
 CDlgChildImageSource::CDlgChildImageSource(CPictureManager* manager, QWidget* parent)
-    : CPropertyPage(parent), m_manager(manager)
+    : CPropertyPage(parent)
+    , m_manager(manager)
 {
     auto* column = new QVBoxLayout(this);
     auto* source = WithId(new QGroupBox(Lang_Text(32190), this), 1118);
@@ -286,7 +288,8 @@ void CDlgChildImageSource::ChooseFile(bool linked)
 // Processing page
 
 CDlgChildImageProcess::CDlgChildImageProcess(CPictureManager* manager, QWidget* parent)
-    : CPropertyPage(parent), m_manager(manager)
+    : CPropertyPage(parent)
+    , m_manager(manager)
 {
     auto* grid = new QGridLayout(this);
     grid->addWidget(Caption(this, 32160, 1109), 0, 0, 1, 3);
@@ -299,7 +302,8 @@ CDlgChildImageProcess::CDlgChildImageProcess(CPictureManager* manager, QWidget* 
         auto* value = WithId(new QLineEdit(this), editIds[i]);
         value->setReadOnly(true);
         value->setMaximumWidth(50);
-        connect(slider, &QSlider::valueChanged, value, [value](int position) { value->setText(QString::number(position)); });
+        connect(slider, &QSlider::valueChanged, value,
+            [value](int position) { value->setText(QString::number(position)); });
         slider->setValue(i == 0 ? 100 : 0);
         value->setText(QString::number(slider->value()));
         grid->addWidget(Caption(this, 32161 + i, captionIds[i]), i + 1, 0);
@@ -335,7 +339,8 @@ void CDlgChildImageProcess::Load()
 
 // The dialog
 
-CDlgImageAttrib::CDlgImageAttrib(AttribEditContext& context) : CAttribDialog(context)
+CDlgImageAttrib::CDlgImageAttrib(AttribEditContext& context)
+    : CAttribDialog(context)
 {
     setWindowTitle(Lang_Text(32140));
 }

@@ -13,7 +13,8 @@
 using namespace pellanor;
 
 CDlgChildRfid::CDlgChildRfid(CComponentManager* manager, QWidget* parent)
-    : CPropertyPage(parent), m_manager(manager)
+    : CPropertyPage(parent)
+    , m_manager(manager)
 {
     auto* column = new QVBoxLayout(this);
     m_showContent = WithId(new QCheckBox(Lang_Text(45018), this), 1036);
@@ -26,7 +27,8 @@ CDlgChildRfid::CDlgChildRfid(CComponentManager* manager, QWidget* parent)
     });
 }
 
-CDlgRfidAttrib::CDlgRfidAttrib(AttribEditContext& context) : CAttribDialog(context)
+CDlgRfidAttrib::CDlgRfidAttrib(AttribEditContext& context)
+    : CAttribDialog(context)
 {
     setWindowTitle(QStringLiteral("RFID"));
 }

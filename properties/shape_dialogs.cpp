@@ -43,7 +43,8 @@ float Distance(float x0, float y0, float x1, float y1)
 // Box and ellipse pages
 
 CDlgChildShapeSize::CDlgChildShapeSize(CBoxManager* manager, QWidget* parent)
-    : CPropertyPage(parent), m_manager(manager)
+    : CPropertyPage(parent)
+    , m_manager(manager)
 {
     m_grid = new QGridLayout(this);
     m_widthField = AddField(0, 1103, 32100, 1117);
@@ -59,7 +60,8 @@ CSpinEditEx* CDlgChildShapeSize::AddField(int row, int captionId, int captionTex
     m_grid->addWidget(Caption(this, captionTextId, captionId), row, 0);
     m_grid->addWidget(field, row, 1);
     // The arrows do nothing; a typed value is stored at once.
-    connect(field, &CSpinEditEx::changed, this, [this, field](int id) { Store(id, CSpinEditEx::GetFloat(field, 2)); });
+    connect(field, &CSpinEditEx::changed, this,
+        [this, field](int id) { Store(id, CSpinEditEx::GetFloat(field, 2)); });
     return field;
 }
 
@@ -73,9 +75,14 @@ bool CDlgChildShapeSize::Store(int id, float value)
         m_width = value;
         record->Common.Width = value;
         return true;
-    case 1118: record->Common.Height = value; return true;
-    case 1119: record->Thickness = value; return true;
-    default: return false;
+    case 1118:
+        record->Common.Height = value;
+        return true;
+    case 1119:
+        record->Thickness = value;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -93,7 +100,8 @@ void CDlgChildShapeSize::Load()
     LoadMore();
 }
 
-CDlgChildBox::CDlgChildBox(CBoxManager* manager, QWidget* parent) : CDlgChildShapeSize(manager, parent)
+CDlgChildBox::CDlgChildBox(CBoxManager* manager, QWidget* parent)
+    : CDlgChildShapeSize(manager, parent)
 {
     m_radiusField = AddField(3, 1106, 32103, 1120);
 }
@@ -113,7 +121,8 @@ bool CDlgChildBox::Store(int id, float value)
     return CDlgChildShapeSize::Store(id, value);
 }
 
-CDlgChildEllipse::CDlgChildEllipse(CEllipseManager* manager, QWidget* parent) : CDlgChildShapeSize(manager, parent)
+CDlgChildEllipse::CDlgChildEllipse(CEllipseManager* manager, QWidget* parent)
+    : CDlgChildShapeSize(manager, parent)
 {
     m_circle = WithId(new QCheckBox(QStringLiteral("正圆"), this), 1037);
     Grid()->addWidget(m_circle, 3, 0, 1, 2);
@@ -136,7 +145,9 @@ void CDlgChildEllipse::LoadMore()
 
 // Line page
 
-CDlgChildLine::CDlgChildLine(CLineManager* manager, QWidget* parent) : CPropertyPage(parent), m_manager(manager)
+CDlgChildLine::CDlgChildLine(CLineManager* manager, QWidget* parent)
+    : CPropertyPage(parent)
+    , m_manager(manager)
 {
     auto* column = new QVBoxLayout(this);
     const int pointIds[] = { 1143, 1144, 1145, 1146 };
@@ -148,8 +159,8 @@ CDlgChildLine::CDlgChildLine(CLineManager* manager, QWidget* parent) : CProperty
         for (int axis = 0; axis < 2; ++axis) {
             CSpinEditEx*& field = m_points[group * 2 + axis];
             field = MillimetreField(box, pointIds[group * 2 + axis]);
-            grid->addWidget(attrib_ui::Literal(box, axis == 0 ? QStringLiteral("X:") : QStringLiteral("Y:")), 0,
-                axis * 2);
+            grid->addWidget(attrib_ui::Literal(box, axis == 0 ? QStringLiteral("X:") : QStringLiteral("Y:")),
+                0, axis * 2);
             grid->addWidget(field, 0, axis * 2 + 1);
             connect(field, &CSpinEditEx::changed, this, &CDlgChildLine::OnPointChanged);
         }
@@ -194,7 +205,8 @@ void CDlgChildLine::Load()
     LineAttribBlock* record = m_manager ? m_manager->Attrib() : nullptr;
     if (!record)
         return;
-    const float values[] = { record->Common.Left, record->Common.Top, m_manager->GetRight(), m_manager->GetBottom() };
+    const float values[]
+        = { record->Common.Left, record->Common.Top, m_manager->GetRight(), m_manager->GetBottom() };
     const float thickness = record->Thickness;
     for (int i = 0; i < 4; ++i)
         m_points[i]->SetText(TwoDecimals(values[i]));
@@ -210,8 +222,12 @@ void CDlgChildLine::OnPointChanged(int id)
     const float values[] = { CSpinEditEx::GetFloat(m_points[0], 2), CSpinEditEx::GetFloat(m_points[1], 2),
         CSpinEditEx::GetFloat(m_points[2], 2), CSpinEditEx::GetFloat(m_points[3], 2) };
     switch (id) {
-    case 1143: m_manager->SetLeft(m_startX = values[0]); break;
-    case 1144: m_manager->SetTop(m_startY = values[1]); break;
+    case 1143:
+        m_manager->SetLeft(m_startX = values[0]);
+        break;
+    case 1144:
+        m_manager->SetTop(m_startY = values[1]);
+        break;
     case 1145:
         m_manager->SetRight(m_endX = values[2]);
         record->Right = m_endX;
@@ -220,17 +236,18 @@ void CDlgChildLine::OnPointChanged(int id)
         m_manager->SetBottom(m_endY = values[3]);
         record->Bottom = m_endY;
         break;
-    default: return;
+    default:
+        return;
     }
     const float length = Distance(values[0], values[1], values[2], values[3]);
     m_lengthField->SetText(TwoDecimals(length));
     m_length = length; // the exact distance, not the rounded text
 }
 
-LineEnd LineEndAfterOk(float startX, float startY, float endX, float endY, float length, bool moved, float movedX,
-    float movedY)
+LineEnd LineEndAfterOk(
+    float startX, float startY, float endX, float endY, float length, bool moved, float movedX, float movedY)
 {
-    LineEnd end{ endX, endY };
+    LineEnd end { endX, endY };
     const float distance = Distance(startX, startY, endX, endY);
     // A line without length has no direction to scale along.
     if (length != distance && distance > 0.0f) {
@@ -247,7 +264,8 @@ LineEnd LineEndAfterOk(float startX, float startY, float endX, float endY, float
 // Dialogs
 
 CShapeAttribDialog::CShapeAttribDialog(AttribEditContext& context, AttribHostKind host, int titleId)
-    : CAttribDialog(context), m_host(host)
+    : CAttribDialog(context)
+    , m_host(host)
 {
     setWindowTitle(Lang_Text(titleId));
 }
@@ -262,7 +280,8 @@ void CShapeAttribDialog::AddPages(QWidget* kindPage, int kindTabId, int position
     SelectTab(0);
 }
 
-CDlgLineAttrib::CDlgLineAttrib(AttribEditContext& context) : CShapeAttribDialog(context, AttribHostKind::Line, 31000)
+CDlgLineAttrib::CDlgLineAttrib(AttribEditContext& context)
+    : CShapeAttribDialog(context, AttribHostKind::Line, 31000)
 {
 }
 
@@ -277,9 +296,9 @@ bool CDlgLineAttrib::OnOK()
     auto* line = static_cast<CLineManager*>(m_context.workingCopy);
     if (!m_linePage || !line || !line->Attrib())
         return true;
-    const LineEnd end = LineEndAfterOk(m_linePage->StartX(), m_linePage->StartY(), m_linePage->EndX(),
-        m_linePage->EndY(), m_linePage->Length(), m_positionPage->PositionEdited(), m_positionPage->X(),
-        m_positionPage->Y());
+    const LineEnd end
+        = LineEndAfterOk(m_linePage->StartX(), m_linePage->StartY(), m_linePage->EndX(), m_linePage->EndY(),
+            m_linePage->Length(), m_positionPage->PositionEdited(), m_positionPage->X(), m_positionPage->Y());
     if (end.x != line->GetRight() || end.y != line->GetBottom()) {
         line->SetRight(end.x);
         line->SetBottom(end.y);
@@ -289,7 +308,10 @@ bool CDlgLineAttrib::OnOK()
     return true;
 }
 
-CDlgBoxAttrib::CDlgBoxAttrib(AttribEditContext& context) : CShapeAttribDialog(context, AttribHostKind::Box, 32120) { }
+CDlgBoxAttrib::CDlgBoxAttrib(AttribEditContext& context)
+    : CShapeAttribDialog(context, AttribHostKind::Box, 32120)
+{
+}
 
 void CDlgBoxAttrib::InitDialog()
 {

@@ -155,5 +155,5 @@ struct LineEnd {
     float x;
     float y;
 };
-LineEnd LineEndAfterOk(float startX, float startY, float endX, float endY, float length, bool moved, float movedX,
-    float movedY);
+LineEnd LineEndAfterOk(
+    float startX, float startY, float endX, float endY, float length, bool moved, float movedX, float movedY);

@@ -26,7 +26,7 @@ public:
 private:
     pellanor::TextStyleBlock* m_style = nullptr;
     // Styles 1 to 8 in order; 8 (arc) is never visible.
-    std::array<QRadioButton*, 8> m_buttons{};
+    std::array<QRadioButton*, 8> m_buttons {};
 };
 
 class CDlgTextAttrib : public CAttribDialog {

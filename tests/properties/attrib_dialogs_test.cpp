@@ -37,17 +37,15 @@ void ClickOk(CPropertyHost& dialog)
     QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
 }
 
-template <class Record>
-Record* RecordOf(CComponentManager* manager)
+template <class Record> Record* RecordOf(CComponentManager* manager)
 {
-    return VisitManager(*manager, ManagerVisitor{
-        [](auto& m) -> Record* {
-            if constexpr (requires { m.Attrib(); }) {
-                if constexpr (std::is_convertible_v<decltype(m.Attrib()), Record*>)
-                    return m.Attrib();
-            }
-            return nullptr;
-        } });
+    return VisitManager(*manager, ManagerVisitor { [](auto& m) -> Record* {
+        if constexpr (requires { m.Attrib(); }) {
+            if constexpr (std::is_convertible_v<decltype(m.Attrib()), Record*>)
+                return m.Attrib();
+        }
+        return nullptr;
+    } });
 }
 
 } // namespace
@@ -103,19 +101,25 @@ void ShapeDialogTest::lineEndAfterOk_data()
 {
     QTest::addColumn<QPointF>("start");
     QTest::addColumn<QPointF>("end");
-    QTest::addColumn<QString>("length");    // typed on the line page; empty: not typed
+    QTest::addColumn<QString>("length"); // typed on the line page; empty: not typed
     QTest::addColumn<bool>("showPosition"); // the position page shown
-    QTest::addColumn<QString>("x");         // typed on the position page; empty: not typed
+    QTest::addColumn<QString>("x"); // typed on the position page; empty: not typed
     QTest::addColumn<QString>("y");
     QTest::addColumn<QPointF>("startAfter");
     QTest::addColumn<QPointF>("endAfter");
     const QPointF a(10, 10), b(20, 10);
-    QTest::newRow("length 5") << a << b << "5" << false << "" << "" << a << QPointF(15, 10);
-    QTest::newRow("moved to 30/40") << a << b << "" << true << "30" << "40" << QPointF(30, 40) << QPointF(40, 40);
-    QTest::newRow("moved to 0/40") << a << b << "" << true << "0" << "40" << QPointF(0, 40) << QPointF(10, 40);
-    QTest::newRow("position shown only") << a << b << "" << true << "" << "" << a << b;
-    QTest::newRow("position never shown") << a << b << "" << false << "" << "" << a << b;
-    QTest::newRow("zero length, length 5") << a << a << "5" << false << "" << "" << a << a;
+    QTest::newRow("length 5") << a << b << "5" << false << ""
+                              << "" << a << QPointF(15, 10);
+    QTest::newRow("moved to 30/40") << a << b << "" << true << "30"
+                                    << "40" << QPointF(30, 40) << QPointF(40, 40);
+    QTest::newRow("moved to 0/40") << a << b << "" << true << "0"
+                                   << "40" << QPointF(0, 40) << QPointF(10, 40);
+    QTest::newRow("position shown only") << a << b << "" << true << ""
+                                         << "" << a << b;
+    QTest::newRow("position never shown") << a << b << "" << false << ""
+                                          << "" << a << b;
+    QTest::newRow("zero length, length 5") << a << a << "5" << false << ""
+                                           << "" << a << a;
 }
 
 void ShapeDialogTest::lineEndAfterOk()
@@ -261,8 +265,10 @@ void TextDialogTest::enterAndEscapeInAnyPage_data()
     QTest::addColumn<int>("result");
     const int ids[] = { 1070, 1045, 1050, 1124 };
     for (int tab = 0; tab < 4; ++tab) {
-        QTest::addRow("enter in tab %d", tab) << tab << ids[tab] << int(Qt::Key_Return) << int(QDialog::Accepted);
-        QTest::addRow("escape in tab %d", tab) << tab << ids[tab] << int(Qt::Key_Escape) << int(QDialog::Rejected);
+        QTest::addRow("enter in tab %d", tab)
+            << tab << ids[tab] << int(Qt::Key_Return) << int(QDialog::Accepted);
+        QTest::addRow("escape in tab %d", tab)
+            << tab << ids[tab] << int(Qt::Key_Escape) << int(QDialog::Rejected);
     }
 }
 
@@ -366,13 +372,20 @@ void GeneralPageTest::numberFields_data()
     QTest::addColumn<QString>("action"); // "up", "down" or the text to type
     QTest::addColumn<int>("stored");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("year up at 200") << 1179 << "200" << "up" << 200 << "200";
-    QTest::newRow("year down at 0") << 1179 << "0" << "down" << 0 << "0";
-    QTest::newRow("year up at 7") << 1179 << "7" << "up" << 8 << "8";
-    QTest::newRow("year typed 500") << 1179 << "0" << "500" << 500 << "500";
-    QTest::newRow("day down at 3") << 1183 << "3" << "down" << 2 << "2";
-    QTest::newRow("number up at 200") << 1184 << "200" << "up" << 200 << "200";
-    QTest::newRow("number typed 500") << 1184 << "1" << "500" << 500 << "500";
+    QTest::newRow("year up at 200") << 1179 << "200"
+                                    << "up" << 200 << "200";
+    QTest::newRow("year down at 0") << 1179 << "0"
+                                    << "down" << 0 << "0";
+    QTest::newRow("year up at 7") << 1179 << "7"
+                                  << "up" << 8 << "8";
+    QTest::newRow("year typed 500") << 1179 << "0"
+                                    << "500" << 500 << "500";
+    QTest::newRow("day down at 3") << 1183 << "3"
+                                   << "down" << 2 << "2";
+    QTest::newRow("number up at 200") << 1184 << "200"
+                                      << "up" << 200 << "200";
+    QTest::newRow("number typed 500") << 1184 << "1"
+                                      << "500" << 500 << "500";
 }
 
 void GeneralPageTest::numberFields()
@@ -392,7 +405,8 @@ void GeneralPageTest::numberFields()
     auto* field = Control<CSpinEditEx>(dialog.GeneralPage(), id);
     field->SetText(start);
     if (action == QLatin1String("up") || action == QLatin1String("down"))
-        QTest::mouseClick(field->findChild<QToolButton*>(action == QLatin1String("up") ? "spin_up" : "spin_down"),
+        QTest::mouseClick(
+            field->findChild<QToolButton*>(action == QLatin1String("up") ? "spin_up" : "spin_down"),
             Qt::LeftButton);
     else
         TypeInto(field, action);

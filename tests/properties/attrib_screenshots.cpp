@@ -8,10 +8,10 @@
 #include "platform/feedwel/feedwel.h"
 #include "platform/vocabra/vocabra.h"
 #include "properties/attrib_dialogs.h"
+#include "properties/barcode_dialog.h"
 #include "properties/data_source_page.h"
 #include "properties/picture_dialog.h"
 #include "properties/text_dialog.h"
-#include "properties/barcode_dialog.h"
 #include "shell/controls/selection_list.h"
 
 #include <QApplication>
@@ -63,7 +63,8 @@ bool ShootKind(ComponentKind kind, const QString& name, const QString& language)
         for (int type : { 0, 2 }) {
             page->TypeList()->setCurrentIndex(type);
             emit page->TypeList()->activated(type);
-            ok &= SaveScreenshot(*dialog, QStringLiteral("attrib-%1-type%2-%3").arg(name).arg(type).arg(language));
+            ok &= SaveScreenshot(
+                *dialog, QStringLiteral("attrib-%1-type%2-%3").arg(name).arg(type).arg(language));
         }
     }
     CDlgChildDataSource* dataSource = nullptr;
@@ -84,9 +85,9 @@ bool ShootKind(ComponentKind kind, const QString& name, const QString& language)
 bool Shoot(const QString& language)
 {
     bool ok = true;
-    const std::pair<ComponentKind, const char*> kinds[] = { { KIND_TEXT, "text" }, { KIND_CODEBAR, "barcode" },
-        { KIND_RFID, "rfid" }, { KIND_LINE, "line" }, { KIND_BOX, "box" }, { KIND_ELLIPSE, "ellipse" },
-        { KIND_PICTURE, "picture" } };
+    const std::pair<ComponentKind, const char*> kinds[]
+        = { { KIND_TEXT, "text" }, { KIND_CODEBAR, "barcode" }, { KIND_RFID, "rfid" }, { KIND_LINE, "line" },
+              { KIND_BOX, "box" }, { KIND_ELLIPSE, "ellipse" }, { KIND_PICTURE, "picture" } };
     for (const auto& [kind, name] : kinds)
         ok &= ShootKind(kind, QString::fromLatin1(name), language);
     return ok;

@@ -54,21 +54,21 @@ inline QByteArray ManagerBytes(pellanor::CComponentManager& manager)
     auto append = [&bytes](const void* data, std::size_t size) {
         bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
     };
-    VisitManager(manager, ManagerVisitor{
-        [&](CPictureManager& m) {
-            if (m.Attrib())
-                append(m.Attrib(), sizeof *m.Attrib());
-            PictureSourceBlock source = m.Source();
-            source.Data = 0;
-            source.DatabaseSlot = 0;
-            append(&source, sizeof source);
-            append(m.Image().data(), m.Image().size());
-        },
-        [&](auto& m) {
-            if constexpr (requires { m.Attrib(); })
-                if (m.Attrib())
-                    append(m.Attrib(), sizeof *m.Attrib());
-        } });
+    VisitManager(manager,
+        ManagerVisitor { [&](CPictureManager& m) {
+                            if (m.Attrib())
+                                append(m.Attrib(), sizeof *m.Attrib());
+                            PictureSourceBlock source = m.Source();
+                            source.Data = 0;
+                            source.DatabaseSlot = 0;
+                            append(&source, sizeof source);
+                            append(m.Image().data(), m.Image().size());
+                        },
+            [&](auto& m) {
+                if constexpr (requires { m.Attrib(); })
+                    if (m.Attrib())
+                        append(m.Attrib(), sizeof *m.Attrib());
+            } });
     for (const DataSource& source : manager.DataSources()) {
         DataSourceRecord record = source.Record();
         append(&record, sizeof record);
@@ -132,15 +132,14 @@ struct Edit {
     }
 
     pellanor::CLabelModel label;
-    pellanor::CLabelUndo undo{ label };
+    pellanor::CLabelUndo undo { label };
     pellanor::CComponentManager* live = nullptr;
     std::unique_ptr<pellanor::CComponentManager> copy;
     pellanor::AttribEditContext context;
 };
 
 // The control of id inside root (a page or a dialog).
-template <class T = QWidget>
-T* Control(QWidget* root, int id)
+template <class T = QWidget> T* Control(QWidget* root, int id)
 {
     return root ? root->findChild<T*>(QStringLiteral("idc_%1").arg(id)) : nullptr;
 }
@@ -162,7 +161,8 @@ inline void TypeInto(CSpinEditEx* field, const QString& text)
 // the left (a wide button's middle may lie past its text).
 inline void Click(QWidget* button)
 {
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(std::min(6, button->width() / 2), button->height() / 2));
+    QTest::mouseClick(
+        button, Qt::LeftButton, {}, QPoint(std::min(6, button->width() / 2), button->height() / 2));
 }
 
 inline QString FieldText(QWidget* root, int id)

@@ -59,8 +59,9 @@ void BarcodeDialogTest::symbologyListOrderAndNumbers()
     CDlgBarcodeAttrib dialog(edit.context);
     Open(dialog);
     dialog.SelectTab(0);
-    const QStringList names = { "Code 39-Full ASCII", "Code 93", "Code 128", "GS1 128", "HIBC 128", "Data Matrix",
-        "EAN/JAN-8/13", "MicroPDF417", "Micro QR code", "PDF417", "QR code", "UPC-A", "UPC-E" };
+    const QStringList names
+        = { "Code 39-Full ASCII", "Code 93", "Code 128", "GS1 128", "HIBC 128", "Data Matrix", "EAN/JAN-8/13",
+              "MicroPDF417", "Micro QR code", "PDF417", "QR code", "UPC-A", "UPC-E" };
     const int numbers[] = { 8, 25, 20, 16, 98, 71, 13, 84, 97, 55, 58, 34, 37 };
     QComboBox* list = dialog.SymbologyPage()->List();
     QCOMPARE(SymbologyTable().size(), 35);
@@ -153,24 +154,36 @@ void BarcodeDialogTest::okCheck_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message"); // empty: closes; "engine": the encoder's reason
-    QTest::newRow("ean 7") << 13 << int(DSKIND_SCREEN) << "1234567" << "";
-    QTest::newRow("ean 8, right check digit") << 13 << int(DSKIND_SCREEN) << "12345670" << "";
-    QTest::newRow("ean 8, wrong check digit") << 13 << int(DSKIND_SCREEN) << "12345678" << "engine";
-    QTest::newRow("ean 12") << 13 << int(DSKIND_SCREEN) << "123456789012" << "";
-    QTest::newRow("ean 13, right check digit") << 13 << int(DSKIND_SCREEN) << "1234567890128" << "";
-    QTest::newRow("ean 13, wrong check digit") << 13 << int(DSKIND_SCREEN) << "1234567890123" << "engine";
+    QTest::newRow("ean 7") << 13 << int(DSKIND_SCREEN) << "1234567"
+                           << "";
+    QTest::newRow("ean 8, right check digit") << 13 << int(DSKIND_SCREEN) << "12345670"
+                                              << "";
+    QTest::newRow("ean 8, wrong check digit") << 13 << int(DSKIND_SCREEN) << "12345678"
+                                              << "engine";
+    QTest::newRow("ean 12") << 13 << int(DSKIND_SCREEN) << "123456789012"
+                            << "";
+    QTest::newRow("ean 13, right check digit") << 13 << int(DSKIND_SCREEN) << "1234567890128"
+                                               << "";
+    QTest::newRow("ean 13, wrong check digit") << 13 << int(DSKIND_SCREEN) << "1234567890123"
+                                               << "engine";
     QTest::newRow("ean 5") << 13 << int(DSKIND_SCREEN) << "12345" << kEanMessage;
     QTest::newRow("ean letters") << 13 << int(DSKIND_SCREEN) << "ABCDEFG" << kEanMessage;
-    QTest::newRow("ean serial 0000001") << 13 << int(DSKIND_SERIAL) << "0000001" << "";
+    QTest::newRow("ean serial 0000001") << 13 << int(DSKIND_SERIAL) << "0000001"
+                                        << "";
     QTest::newRow("ean serial 00001") << 13 << int(DSKIND_SERIAL) << "00001" << kEanMessage;
-    QTest::newRow("ean database without record") << 13 << int(DSKIND_DATABASE) << "" << "";
-    QTest::newRow("upc-a 11") << 34 << int(DSKIND_SCREEN) << "12345678901" << "";
-    QTest::newRow("upc-a 12") << 34 << int(DSKIND_SCREEN) << "123456789012" << "";
+    QTest::newRow("ean database without record") << 13 << int(DSKIND_DATABASE) << ""
+                                                 << "";
+    QTest::newRow("upc-a 11") << 34 << int(DSKIND_SCREEN) << "12345678901"
+                              << "";
+    QTest::newRow("upc-a 12") << 34 << int(DSKIND_SCREEN) << "123456789012"
+                              << "";
     QTest::newRow("upc-a 10") << 34 << int(DSKIND_SCREEN) << "1234567890" << kUpcAMessage;
-    QTest::newRow("upc-e 6") << 37 << int(DSKIND_SCREEN) << "123456" << "";
+    QTest::newRow("upc-e 6") << 37 << int(DSKIND_SCREEN) << "123456"
+                             << "";
     QTest::newRow("upc-e 5") << 37 << int(DSKIND_SCREEN) << "12345" << kUpcEMessage;
     QTest::newRow("upc-e 9") << 37 << int(DSKIND_SCREEN) << "123456789" << kUpcEMessage;
-    QTest::newRow("code 128 letters") << 20 << int(DSKIND_SCREEN) << "ABC" << "";
+    QTest::newRow("code 128 letters") << 20 << int(DSKIND_SCREEN) << "ABC"
+                                      << "";
 }
 
 void BarcodeDialogTest::okCheck()

@@ -187,7 +187,8 @@ void PictureDialogTest::embeddedChoiceKeepsTheFileName()
     Open(dialog);
     Click(dialog.SourcePage()->ChooseEmbeddedButton());
     QCOMPARE(ReadWideField(PictureOf(edit).Source().FileName), QStringLiteral("old.png"));
-    QCOMPARE(QImage::fromData(PictureOf(edit).Image().data(), int(PictureOf(edit).Image().size())).size(), QSize(8, 6));
+    QCOMPARE(QImage::fromData(PictureOf(edit).Image().data(), int(PictureOf(edit).Image().size())).size(),
+        QSize(8, 6));
     QCOMPARE(ReadAll(picture_path::StoreFile()), Utf16Le(scope.prompts.nextFile));
 }
 
@@ -197,9 +198,12 @@ void PictureDialogTest::startFolder_data()
     QTest::addColumn<QString>("folder"); // "pic": the folder pic of PELLANOR_HOME
     const QString deep = QStringLiteral("/data/") + QString(280, QLatin1Char('d')) + QStringLiteral("/");
     QTest::newRow("300-character path") << deep + QStringLiteral("x.png") << deep;
-    QTest::newRow("windows path") << "D:\\img\\a.png" << "D:\\img\\";
-    QTest::newRow("no PicPath.ini") << "-" << "pic";
-    QTest::newRow("no separator") << "a.png" << "pic";
+    QTest::newRow("windows path") << "D:\\img\\a.png"
+                                  << "D:\\img\\";
+    QTest::newRow("no PicPath.ini") << "-"
+                                    << "pic";
+    QTest::newRow("no separator") << "a.png"
+                                  << "pic";
 }
 
 void PictureDialogTest::startFolder()
