@@ -5,6 +5,7 @@
 #include "properties/more_set_panel.h"
 #include "properties/position_page.h"
 
+#include "common/text/wide_field.h"
 #include "model/ui_prompts.h"
 #include "platform/elemiq/barcode_symbology.h"
 #include "platform/feedwel/feedwel.h"
@@ -291,17 +292,30 @@ bool CDlgBarcodeAttrib::OnOK()
         return true;
     if (record->Zint.symbology == kQrCode)
         record->BarHeight = record->BarWidth;
-    const QString refusal = BarcodeContentRefusal(*record, EvaluatedBarcodeContent(*copy));
+    const QString refusal
+        = BarcodeContentRefusal(*record, EvaluatedBarcodeContent(*copy, m_context.referable));
     if (refusal.isEmpty())
         return true;
     Prompts().ShowMessage(refusal);
     return false;
 }
 
-QString EvaluatedBarcodeContent(const CCodebarManager& barcode)
+QString EvaluatedBarcodeContent(const CCodebarManager& barcode, const ComponentManagerList& candidates)
 {
+    DataSourceList list = barcode.DataSources();
+    for (DataSource& source : list) {
+        ObjectStruct* object = source.Get<ObjectStruct>();
+        if (!object || object->ManagerLink != 0)
+            continue;
+        const QString name = ReadWideField(object->ObjectName);
+        for (CComponentManager* candidate : candidates)
+            if (candidate && !name.isEmpty() && candidate->GetName() == name) {
+                object->ManagerLink = candidate->DataSourceHandle();
+                break;
+            }
+    }
     const std::uint32_t sources = DS_CreateDataSourceManager(QString());
-    DS_SetDataSourceList(sources, barcode.DataSources());
+    DS_SetDataSourceList(sources, list);
     DS_UpdateContent(sources);
     QString content = DS_GetObjectContent(sources);
     DS_ReleaseDataSourceManager(sources);

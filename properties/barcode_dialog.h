@@ -92,8 +92,10 @@ private:
 
 // The content a barcode's sources give now: every source evaluated and
 // post-processed by a data-source manager of its own (the working copy has
-// none).
-QString EvaluatedBarcodeContent(const pellanor::CCodebarManager& barcode);
+// none). An object source chosen in the dialog, not linked yet, takes the
+// content of the candidate of its name.
+QString EvaluatedBarcodeContent(
+    const pellanor::CCodebarManager& barcode, const pellanor::ComponentManagerList& candidates = {});
 // Why an EAN or UPC barcode of record may not carry content (the message to
 // show), or an empty text when it may. Other symbologies, and a database
 // source without a record yet ("<空>"), are never refused here.

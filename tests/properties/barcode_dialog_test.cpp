@@ -32,6 +32,8 @@ void SetSource(Edit& edit, int kind, const QString& text)
     sources.emplace_back(kind);
     if (ScreenStruct* screen = sources.back().Get<ScreenStruct>())
         WriteWideField(screen->String, text);
+    if (ObjectStruct* object = sources.back().Get<ObjectStruct>())
+        WriteWideField(object->ObjectName, text);
     if (SerialStruct* serial = sources.back().Get<SerialStruct>()) {
         WriteWideField(serial->CurValue, text);
         serial->IncreaseStep = 1;
@@ -171,6 +173,9 @@ void BarcodeDialogTest::okCheck_data()
     QTest::newRow("ean serial 0000001") << 13 << int(DSKIND_SERIAL) << "0000001"
                                         << "";
     QTest::newRow("ean serial 00001") << 13 << int(DSKIND_SERIAL) << "00001" << kEanMessage;
+    QTest::newRow("ean from a text of 12 digits") << 13 << int(DSKIND_OBJECT) << "Digits12"
+                                                  << "";
+    QTest::newRow("ean from a text of 5 digits") << 13 << int(DSKIND_OBJECT) << "Digits5" << kEanMessage;
     QTest::newRow("ean database without record") << 13 << int(DSKIND_DATABASE) << ""
                                                  << "";
     QTest::newRow("upc-a 11") << 34 << int(DSKIND_SCREEN) << "12345678901"
@@ -194,6 +199,19 @@ void BarcodeDialogTest::okCheck()
     QFETCH(QString, message);
     PromptScope scope;
     Edit edit(KIND_CODEBAR);
+    // Two texts an object source can take its content from.
+    for (const auto& [name, content] :
+        { std::pair { "Digits12", "123456789012" }, std::pair { "Digits5", "12345" } }) {
+        CComponentManager* other = edit.label.AddComponentOfKind(KIND_TEXT);
+        other->SetName(QString::fromLatin1(name));
+        DataSourceList& sources = other->GetDataSourceList();
+        sources.clear();
+        sources.emplace_back(DSKIND_SCREEN);
+        WriteWideField(sources.back().Get<ScreenStruct>()->String, QString::fromLatin1(content));
+        other->PushAttrib();
+        edit.label.UpdateContent(other);
+    }
+    edit.Reset();
     RecordOf(edit).Zint.symbology = symbology;
     SetSource(edit, kind, text);
     CDlgBarcodeAttrib dialog(edit.context);
