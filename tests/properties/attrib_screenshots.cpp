@@ -45,6 +45,8 @@ bool ShootKind(ComponentKind kind, const QString& name, const QString& language)
     edit.context.printTemplate = 1;
     if (kind == KIND_TEXT || kind == KIND_CODEBAR || kind == KIND_RFID)
         AddSources(*edit.copy, kind == KIND_CODEBAR ? QStringLiteral("123456") : QStringLiteral("Lot 42"));
+    if (kind == KIND_TEXT)
+        edit.copy->GetTextStyle()->Style = 1;
     if (kind == KIND_PICTURE) {
         auto* picture = static_cast<CPictureManager*>(edit.copy.get());
         picture->Source().PictureFrom = 1;
