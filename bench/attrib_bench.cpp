@@ -10,7 +10,6 @@
 #include "properties/attrib_dialogs.h"
 #include "properties/picture_dialog.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QPushButton>
@@ -96,13 +95,3 @@ void BM_ChooseLargeJpeg(benchmark::State& state)
 BENCHMARK(BM_ChooseLargeJpeg)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -7,6 +7,6 @@ endif()
 # The attribute dialogs opened and painted (a text with 20 sources, a
 # barcode), and a large JPEG chosen in the picture dialog.
 if(TARGET pellanor_properties)
-  pellanor_benchmark(attrib_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/attrib_bench.cpp
+  pellanor_benchmark(attrib_bench WIDGETS SOURCES ${CMAKE_CURRENT_LIST_DIR}/attrib_bench.cpp
     LIBS pellanor_properties pellanor_model Qt6::Widgets)
 endif()

@@ -16,9 +16,7 @@ constexpr int kSymbolButtonTextId = 30344;
 constexpr int kMillimetreTextId = 30006;
 } // namespace
 
-CAttribDialog::CAttribDialog(pellanor::AttribEditContext& context)
-    : CPropertyHost(context.parent)
-    , m_context(context)
+CAttribDialog::CAttribDialog(pellanor::AttribEditContext& context) : CPropertyHost(context.parent), m_context(context)
 {
 }
 

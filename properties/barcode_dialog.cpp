@@ -95,9 +95,7 @@ const QStringList& SymbologyTable()
 
 // Symbology page
 
-CDlgCodeBarType::CDlgCodeBarType(CCodebarManager* manager, QWidget* parent)
-    : CPropertyPage(parent)
-    , m_manager(manager)
+CDlgCodeBarType::CDlgCodeBarType(CCodebarManager* manager, QWidget* parent) : CPropertyPage(parent), m_manager(manager)
 {
     auto* layout = new QGridLayout(this);
     layout->addWidget(Caption(this, 30907, 1080), 0, 0);
@@ -156,8 +154,7 @@ void CDlgCodeBarType::ApplySymbology(int symbology)
 // Readability page
 
 CDlgCodeBarReadability::CDlgCodeBarReadability(CCodebarManager* manager, QWidget* parent)
-    : CPropertyPage(parent)
-    , m_manager(manager)
+    : CPropertyPage(parent), m_manager(manager)
 {
     auto* column = new QVBoxLayout(this);
     auto* modes = new QHBoxLayout;
@@ -192,15 +189,14 @@ CDlgCodeBarReadability::CDlgCodeBarReadability(CCodebarManager* manager, QWidget
     grid->setColumnStretch(1, 1);
     column->addWidget(group);
     column->addStretch(1);
-    m_positionControls = { placementCaption, group, alignmentCaption, verticalCaption, horizontalCaption,
-        m_placement, m_alignment, m_vertical, m_horizontal };
+    m_positionControls = { placementCaption, group, alignmentCaption, verticalCaption, horizontalCaption, m_placement,
+        m_alignment, m_vertical, m_horizontal };
 
     m_placement->addItems({ Lang_Text(30927), Lang_Text(30926) });
     m_alignment->addItems({ Lang_Text(30930), Lang_Text(30928), Lang_Text(30929) });
     CodebarAttribBlock* record = m_manager ? m_manager->Attrib() : nullptr;
     if (record) {
-        m_placement->setCurrentIndex(
-            record->Placement >= 0 && record->Placement < 2 ? record->Placement : -1);
+        m_placement->setCurrentIndex(record->Placement >= 0 && record->Placement < 2 ? record->Placement : -1);
         m_alignment->setCurrentIndex(record->Align >= 0 && record->Align < 3 ? record->Align : -1);
         for (int mode = 0; mode < 3; ++mode)
             m_modes[mode]->setChecked(record->Zint.show_hrt == mode);
@@ -252,8 +248,7 @@ void CDlgCodeBarReadability::ShowPositionControls(bool show)
 
 // The dialog
 
-CDlgBarcodeAttrib::CDlgBarcodeAttrib(AttribEditContext& context)
-    : CAttribDialog(context)
+CDlgBarcodeAttrib::CDlgBarcodeAttrib(AttribEditContext& context) : CAttribDialog(context)
 {
     setWindowTitle(Lang_Text(30900));
 }
@@ -292,8 +287,7 @@ bool CDlgBarcodeAttrib::OnOK()
         return true;
     if (record->Zint.symbology == kQrCode)
         record->BarHeight = record->BarWidth;
-    const QString refusal
-        = BarcodeContentRefusal(*record, EvaluatedBarcodeContent(*copy, m_context.referable));
+    const QString refusal = BarcodeContentRefusal(*record, EvaluatedBarcodeContent(*copy, m_context.referable));
     if (refusal.isEmpty())
         return true;
     Prompts().ShowMessage(refusal);

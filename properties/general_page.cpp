@@ -37,9 +37,7 @@ QString NumberText(int value)
 
 } // namespace
 
-CDlgChildNormal::CDlgChildNormal(AttribHostKind host, QWidget* parent)
-    : CPropertyPage(parent)
-    , m_host(host)
+CDlgChildNormal::CDlgChildNormal(AttribHostKind host, QWidget* parent) : CPropertyPage(parent), m_host(host)
 {
     auto* layout = new QGridLayout(this);
     layout->addWidget(Caption(this, 30800, 1079), 0, 0);
@@ -75,8 +73,7 @@ CDlgChildNormal::CDlgChildNormal(AttribHostKind host, QWidget* parent)
     layout->addLayout(kinds, 5, 1, 1, 3);
 
     m_direction = WithId(new QComboBox(this), 1181);
-    m_direction->addItems(
-        { QStringLiteral("无偏移"), QStringLiteral("向前偏移"), QStringLiteral("向后偏移") });
+    m_direction->addItems({ QStringLiteral("无偏移"), QStringLiteral("向前偏移"), QStringLiteral("向后偏移") });
     layout->addWidget(m_direction, 6, 1);
     auto* offsets = new QHBoxLayout;
     m_year = WholeNumberField(this, 1179);
@@ -290,26 +287,13 @@ void CDlgChildNormal::StoreNumber(int id, int value)
     if (!m_manager)
         return;
     switch (id) {
-    case 1167:
-        m_manager->SetVarStartBit(value);
-        break;
-    case 1168:
-        m_manager->SetVarLength(value);
-        break;
-    case 1179:
-        m_manager->SetDtVariantYearShift(value);
-        break;
-    case 1182:
-        m_manager->SetDtVariantMonthShift(value);
-        break;
-    case 1183:
-        m_manager->SetDtVariantDayShift(value);
-        break;
-    case 1184:
-        m_manager->SetVariantOrder(value);
-        break;
-    default:
-        break;
+    case 1167: m_manager->SetVarStartBit(value); break;
+    case 1168: m_manager->SetVarLength(value); break;
+    case 1179: m_manager->SetDtVariantYearShift(value); break;
+    case 1182: m_manager->SetDtVariantMonthShift(value); break;
+    case 1183: m_manager->SetDtVariantDayShift(value); break;
+    case 1184: m_manager->SetVariantOrder(value); break;
+    default: break;
     }
 }
 

@@ -76,8 +76,7 @@ QString StartFolder()
         for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
             path.append(QChar(static_cast<char16_t>(
                 static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8)));
-        const qsizetype separator
-            = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+        const qsizetype separator = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
         if (separator >= 0)
             return path.left(separator + 1);
     }
@@ -99,8 +98,7 @@ QString PercentageText(float size, int original)
 // Source page
 
 CDlgChildImageSource::CDlgChildImageSource(CPictureManager* manager, QWidget* parent)
-    : CPropertyPage(parent)
-    , m_manager(manager)
+    : CPropertyPage(parent), m_manager(manager)
 {
     auto* column = new QVBoxLayout(this);
     auto* source = WithId(new QGroupBox(Lang_Text(32190), this), 1118);
@@ -288,8 +286,7 @@ void CDlgChildImageSource::ChooseFile(bool linked)
 // Processing page
 
 CDlgChildImageProcess::CDlgChildImageProcess(CPictureManager* manager, QWidget* parent)
-    : CPropertyPage(parent)
-    , m_manager(manager)
+    : CPropertyPage(parent), m_manager(manager)
 {
     auto* grid = new QGridLayout(this);
     grid->addWidget(Caption(this, 32160, 1109), 0, 0, 1, 3);
@@ -339,8 +336,7 @@ void CDlgChildImageProcess::Load()
 
 // The dialog
 
-CDlgImageAttrib::CDlgImageAttrib(AttribEditContext& context)
-    : CAttribDialog(context)
+CDlgImageAttrib::CDlgImageAttrib(AttribEditContext& context) : CAttribDialog(context)
 {
     setWindowTitle(Lang_Text(32140));
 }

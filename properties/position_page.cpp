@@ -37,9 +37,7 @@ float RadiansOf(float degrees)
 
 } // namespace position_text
 
-CDlgChildPosition::CDlgChildPosition(AttribHostKind host, QWidget* parent)
-    : CPropertyPage(parent)
-    , m_host(host)
+CDlgChildPosition::CDlgChildPosition(AttribHostKind host, QWidget* parent) : CPropertyPage(parent), m_host(host)
 {
     auto* column = new QVBoxLayout(this);
     auto* position = WithId(new QGroupBox(Lang_Text(30400), this), 1055);
@@ -108,8 +106,7 @@ void CDlgChildPosition::OnChanged(int id)
         if (m_host != AttribHostKind::Line)
             m_manager->SetAngle(position_text::RadiansOf(ReadField(*m_angle)));
         return;
-    default:
-        return;
+    default: return;
     }
     if (!m_loading)
         m_positionEdited = true;

@@ -12,9 +12,7 @@
 
 using namespace pellanor;
 
-CDlgChildRfid::CDlgChildRfid(CComponentManager* manager, QWidget* parent)
-    : CPropertyPage(parent)
-    , m_manager(manager)
+CDlgChildRfid::CDlgChildRfid(CComponentManager* manager, QWidget* parent) : CPropertyPage(parent), m_manager(manager)
 {
     auto* column = new QVBoxLayout(this);
     m_showContent = WithId(new QCheckBox(Lang_Text(45018), this), 1036);
@@ -27,8 +25,7 @@ CDlgChildRfid::CDlgChildRfid(CComponentManager* manager, QWidget* parent)
     });
 }
 
-CDlgRfidAttrib::CDlgRfidAttrib(AttribEditContext& context)
-    : CAttribDialog(context)
+CDlgRfidAttrib::CDlgRfidAttrib(AttribEditContext& context) : CAttribDialog(context)
 {
     setWindowTitle(QStringLiteral("RFID"));
 }

@@ -43,8 +43,7 @@ float Distance(float x0, float y0, float x1, float y1)
 // Box and ellipse pages
 
 CDlgChildShapeSize::CDlgChildShapeSize(CBoxManager* manager, QWidget* parent)
-    : CPropertyPage(parent)
-    , m_manager(manager)
+    : CPropertyPage(parent), m_manager(manager)
 {
     m_grid = new QGridLayout(this);
     m_widthField = AddField(0, 1103, 32100, 1117);
@@ -60,8 +59,7 @@ CSpinEditEx* CDlgChildShapeSize::AddField(int row, int captionId, int captionTex
     m_grid->addWidget(Caption(this, captionTextId, captionId), row, 0);
     m_grid->addWidget(field, row, 1);
     // The arrows do nothing; a typed value is stored at once.
-    connect(field, &CSpinEditEx::changed, this,
-        [this, field](int id) { Store(id, CSpinEditEx::GetFloat(field, 2)); });
+    connect(field, &CSpinEditEx::changed, this, [this, field](int id) { Store(id, CSpinEditEx::GetFloat(field, 2)); });
     return field;
 }
 
@@ -75,14 +73,9 @@ bool CDlgChildShapeSize::Store(int id, float value)
         m_width = value;
         record->Common.Width = value;
         return true;
-    case 1118:
-        record->Common.Height = value;
-        return true;
-    case 1119:
-        record->Thickness = value;
-        return true;
-    default:
-        return false;
+    case 1118: record->Common.Height = value; return true;
+    case 1119: record->Thickness = value; return true;
+    default: return false;
     }
 }
 
@@ -100,8 +93,7 @@ void CDlgChildShapeSize::Load()
     LoadMore();
 }
 
-CDlgChildBox::CDlgChildBox(CBoxManager* manager, QWidget* parent)
-    : CDlgChildShapeSize(manager, parent)
+CDlgChildBox::CDlgChildBox(CBoxManager* manager, QWidget* parent) : CDlgChildShapeSize(manager, parent)
 {
     m_radiusField = AddField(3, 1106, 32103, 1120);
 }
@@ -121,8 +113,7 @@ bool CDlgChildBox::Store(int id, float value)
     return CDlgChildShapeSize::Store(id, value);
 }
 
-CDlgChildEllipse::CDlgChildEllipse(CEllipseManager* manager, QWidget* parent)
-    : CDlgChildShapeSize(manager, parent)
+CDlgChildEllipse::CDlgChildEllipse(CEllipseManager* manager, QWidget* parent) : CDlgChildShapeSize(manager, parent)
 {
     m_circle = WithId(new QCheckBox(QStringLiteral("正圆"), this), 1037);
     Grid()->addWidget(m_circle, 3, 0, 1, 2);
@@ -145,9 +136,7 @@ void CDlgChildEllipse::LoadMore()
 
 // Line page
 
-CDlgChildLine::CDlgChildLine(CLineManager* manager, QWidget* parent)
-    : CPropertyPage(parent)
-    , m_manager(manager)
+CDlgChildLine::CDlgChildLine(CLineManager* manager, QWidget* parent) : CPropertyPage(parent), m_manager(manager)
 {
     auto* column = new QVBoxLayout(this);
     const int pointIds[] = { 1143, 1144, 1145, 1146 };
@@ -159,8 +148,8 @@ CDlgChildLine::CDlgChildLine(CLineManager* manager, QWidget* parent)
         for (int axis = 0; axis < 2; ++axis) {
             CSpinEditEx*& field = m_points[group * 2 + axis];
             field = MillimetreField(box, pointIds[group * 2 + axis]);
-            grid->addWidget(attrib_ui::Literal(box, axis == 0 ? QStringLiteral("X:") : QStringLiteral("Y:")),
-                0, axis * 2);
+            grid->addWidget(
+                attrib_ui::Literal(box, axis == 0 ? QStringLiteral("X:") : QStringLiteral("Y:")), 0, axis * 2);
             grid->addWidget(field, 0, axis * 2 + 1);
             connect(field, &CSpinEditEx::changed, this, &CDlgChildLine::OnPointChanged);
         }
@@ -188,8 +177,7 @@ CDlgChildLine::CDlgChildLine(CLineManager* manager, QWidget* parent)
         m_length = Distance(m_startX, m_startY, m_endX, m_endY);
     }
     // A typed length changes the line only on OK.
-    connect(m_lengthField, &CSpinEditEx::changed, this,
-        [this] { m_length = CSpinEditEx::GetFloat(m_lengthField, 2); });
+    connect(m_lengthField, &CSpinEditEx::changed, this, [this] { m_length = CSpinEditEx::GetFloat(m_lengthField, 2); });
     connect(m_thicknessField, &CSpinEditEx::changed, this, [this] {
         if (m_manager && m_manager->Attrib())
             m_manager->Attrib()->Thickness = CSpinEditEx::GetFloat(m_thicknessField, 2);
@@ -205,8 +193,7 @@ void CDlgChildLine::Load()
     LineAttribBlock* record = m_manager ? m_manager->Attrib() : nullptr;
     if (!record)
         return;
-    const float values[]
-        = { record->Common.Left, record->Common.Top, m_manager->GetRight(), m_manager->GetBottom() };
+    const float values[] = { record->Common.Left, record->Common.Top, m_manager->GetRight(), m_manager->GetBottom() };
     const float thickness = record->Thickness;
     for (int i = 0; i < 4; ++i)
         m_points[i]->SetText(TwoDecimals(values[i]));
@@ -222,12 +209,8 @@ void CDlgChildLine::OnPointChanged(int id)
     const float values[] = { CSpinEditEx::GetFloat(m_points[0], 2), CSpinEditEx::GetFloat(m_points[1], 2),
         CSpinEditEx::GetFloat(m_points[2], 2), CSpinEditEx::GetFloat(m_points[3], 2) };
     switch (id) {
-    case 1143:
-        m_manager->SetLeft(m_startX = values[0]);
-        break;
-    case 1144:
-        m_manager->SetTop(m_startY = values[1]);
-        break;
+    case 1143: m_manager->SetLeft(m_startX = values[0]); break;
+    case 1144: m_manager->SetTop(m_startY = values[1]); break;
     case 1145:
         m_manager->SetRight(m_endX = values[2]);
         record->Right = m_endX;
@@ -236,8 +219,7 @@ void CDlgChildLine::OnPointChanged(int id)
         m_manager->SetBottom(m_endY = values[3]);
         record->Bottom = m_endY;
         break;
-    default:
-        return;
+    default: return;
     }
     const float length = Distance(values[0], values[1], values[2], values[3]);
     m_lengthField->SetText(TwoDecimals(length));
@@ -264,8 +246,7 @@ LineEnd LineEndAfterOk(
 // Dialogs
 
 CShapeAttribDialog::CShapeAttribDialog(AttribEditContext& context, AttribHostKind host, int titleId)
-    : CAttribDialog(context)
-    , m_host(host)
+    : CAttribDialog(context), m_host(host)
 {
     setWindowTitle(Lang_Text(titleId));
 }
@@ -281,9 +262,7 @@ void CShapeAttribDialog::AddPages(QWidget* kindPage, int kindTabId, int position
 }
 
 CDlgLineAttrib::CDlgLineAttrib(AttribEditContext& context)
-    : CShapeAttribDialog(context, AttribHostKind::Line, 31000)
-{
-}
+    : CShapeAttribDialog(context, AttribHostKind::Line, 31000) { }
 
 void CDlgLineAttrib::InitDialog()
 {
@@ -308,10 +287,7 @@ bool CDlgLineAttrib::OnOK()
     return true;
 }
 
-CDlgBoxAttrib::CDlgBoxAttrib(AttribEditContext& context)
-    : CShapeAttribDialog(context, AttribHostKind::Box, 32120)
-{
-}
+CDlgBoxAttrib::CDlgBoxAttrib(AttribEditContext& context) : CShapeAttribDialog(context, AttribHostKind::Box, 32120) { }
 
 void CDlgBoxAttrib::InitDialog()
 {

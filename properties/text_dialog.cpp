@@ -24,8 +24,7 @@ constexpr StyleButton kStyleButtons[] = { { 1070, 30700 }, { 1073, 30701 }, { 10
 constexpr int kArcStyle = 8;
 } // namespace
 
-CDlgChildTextStyle::CDlgChildTextStyle(QWidget* parent)
-    : CPropertyPage(parent)
+CDlgChildTextStyle::CDlgChildTextStyle(QWidget* parent) : CPropertyPage(parent)
 {
     auto* column = new QVBoxLayout(this);
     column->addWidget(attrib_ui::Caption(this, 30708, 1078));
@@ -71,8 +70,7 @@ void CDlgChildTextStyle::Load()
         button->setChecked(true);
 }
 
-CDlgTextAttrib::CDlgTextAttrib(AttribEditContext& context)
-    : CAttribDialog(context)
+CDlgTextAttrib::CDlgTextAttrib(AttribEditContext& context) : CAttribDialog(context)
 {
     setWindowTitle(Lang_Text(30310));
 }
@@ -84,9 +82,8 @@ void CDlgTextAttrib::InitDialog()
     m_stylePage = (new CDlgChildTextStyle)->SetOwnerData(style);
     m_dataSourcePage = MakeDataSourcePage(m_context);
     m_positionPage = (new CDlgChildPosition(AttribHostKind::Text))->SetOwnerData(copy);
-    m_generalPage = (new CDlgChildNormal(AttribHostKind::Text))
-                        ->SetOwnerData(copy)
-                        ->SetOwnerExtra(m_context.printTemplate);
+    m_generalPage
+        = (new CDlgChildNormal(AttribHostKind::Text))->SetOwnerData(copy)->SetOwnerExtra(m_context.printTemplate);
     m_generalPage->SetReverseTarget(style);
     AddPage(Lang_Text(30312), m_stylePage);
     AddPage(Lang_Text(30313), m_dataSourcePage);

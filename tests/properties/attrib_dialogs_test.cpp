@@ -37,7 +37,8 @@ void ClickOk(CPropertyHost& dialog)
     QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
 }
 
-template <class Record> Record* RecordOf(CComponentManager* manager)
+template <class Record>
+Record* RecordOf(CComponentManager* manager)
 {
     return VisitManager(*manager, ManagerVisitor { [](auto& m) -> Record* {
         if constexpr (requires { m.Attrib(); }) {
@@ -265,10 +266,8 @@ void TextDialogTest::enterAndEscapeInAnyPage_data()
     QTest::addColumn<int>("result");
     const int ids[] = { 1070, 1045, 1050, 1124 };
     for (int tab = 0; tab < 4; ++tab) {
-        QTest::addRow("enter in tab %d", tab)
-            << tab << ids[tab] << int(Qt::Key_Return) << int(QDialog::Accepted);
-        QTest::addRow("escape in tab %d", tab)
-            << tab << ids[tab] << int(Qt::Key_Escape) << int(QDialog::Rejected);
+        QTest::addRow("enter in tab %d", tab) << tab << ids[tab] << int(Qt::Key_Return) << int(QDialog::Accepted);
+        QTest::addRow("escape in tab %d", tab) << tab << ids[tab] << int(Qt::Key_Escape) << int(QDialog::Rejected);
     }
 }
 
@@ -406,8 +405,7 @@ void GeneralPageTest::numberFields()
     field->SetText(start);
     if (action == QLatin1String("up") || action == QLatin1String("down"))
         QTest::mouseClick(
-            field->findChild<QToolButton*>(action == QLatin1String("up") ? "spin_up" : "spin_down"),
-            Qt::LeftButton);
+            field->findChild<QToolButton*>(action == QLatin1String("up") ? "spin_up" : "spin_down"), Qt::LeftButton);
     else
         TypeInto(field, action);
     const int value = id == 1179 ? edit.copy->GetDtVariantYearShift()

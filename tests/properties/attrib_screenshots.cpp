@@ -65,8 +65,7 @@ bool ShootKind(ComponentKind kind, const QString& name, const QString& language)
         for (int type : { 0, 2 }) {
             page->TypeList()->setCurrentIndex(type);
             emit page->TypeList()->activated(type);
-            ok &= SaveScreenshot(
-                *dialog, QStringLiteral("attrib-%1-type%2-%3").arg(name).arg(type).arg(language));
+            ok &= SaveScreenshot(*dialog, QStringLiteral("attrib-%1-type%2-%3").arg(name).arg(type).arg(language));
         }
     }
     CDlgChildDataSource* dataSource = nullptr;

@@ -139,7 +139,8 @@ struct Edit {
 };
 
 // The control of id inside root (a page or a dialog).
-template <class T = QWidget> T* Control(QWidget* root, int id)
+template <class T = QWidget>
+T* Control(QWidget* root, int id)
 {
     return root ? root->findChild<T*>(QStringLiteral("idc_%1").arg(id)) : nullptr;
 }
@@ -161,8 +162,7 @@ inline void TypeInto(CSpinEditEx* field, const QString& text)
 // the left (a wide button's middle may lie past its text).
 inline void Click(QWidget* button)
 {
-    QTest::mouseClick(
-        button, Qt::LeftButton, {}, QPoint(std::min(6, button->width() / 2), button->height() / 2));
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(std::min(6, button->width() / 2), button->height() / 2));
 }
 
 inline QString FieldText(QWidget* root, int id)

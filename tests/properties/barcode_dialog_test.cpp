@@ -61,9 +61,8 @@ void BarcodeDialogTest::symbologyListOrderAndNumbers()
     CDlgBarcodeAttrib dialog(edit.context);
     Open(dialog);
     dialog.SelectTab(0);
-    const QStringList names
-        = { "Code 39-Full ASCII", "Code 93", "Code 128", "GS1 128", "HIBC 128", "Data Matrix", "EAN/JAN-8/13",
-              "MicroPDF417", "Micro QR code", "PDF417", "QR code", "UPC-A", "UPC-E" };
+    const QStringList names = { "Code 39-Full ASCII", "Code 93", "Code 128", "GS1 128", "HIBC 128", "Data Matrix",
+        "EAN/JAN-8/13", "MicroPDF417", "Micro QR code", "PDF417", "QR code", "UPC-A", "UPC-E" };
     const int numbers[] = { 8, 25, 20, 16, 98, 71, 13, 84, 97, 55, 58, 34, 37 };
     QComboBox* list = dialog.SymbologyPage()->List();
     QCOMPARE(SymbologyTable().size(), 35);
@@ -200,8 +199,7 @@ void BarcodeDialogTest::okCheck()
     PromptScope scope;
     Edit edit(KIND_CODEBAR);
     // Two texts an object source can take its content from.
-    for (const auto& [name, content] :
-        { std::pair { "Digits12", "123456789012" }, std::pair { "Digits5", "12345" } }) {
+    for (const auto& [name, content] : { std::pair { "Digits12", "123456789012" }, std::pair { "Digits5", "12345" } }) {
         CComponentManager* other = edit.label.AddComponentOfKind(KIND_TEXT);
         other->SetName(QString::fromLatin1(name));
         DataSourceList& sources = other->GetDataSourceList();

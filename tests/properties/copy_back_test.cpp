@@ -44,8 +44,7 @@ const std::vector<KindEdit>& KindEdits()
                 // A serial number added after the sources there are.
                 d.SelectTab(1);
                 CDlgChildDataSource* page = static_cast<CDlgTextAttrib&>(d).DataSourcePage();
-                page->List()->setCurrentItem(
-                    page->List()->topLevelItem(page->List()->topLevelItemCount() - 1));
+                page->List()->setCurrentItem(page->List()->topLevelItem(page->List()->topLevelItemCount() - 1));
                 page->KindCombo()->setCurrentIndex(DSKIND_SERIAL - DSKIND_SCREEN);
             } },
         { KIND_CODEBAR,
@@ -55,13 +54,9 @@ const std::vector<KindEdit>& KindEdits()
                 emit list->activated(list->currentIndex());
             } },
         { KIND_LINE,
-            [](CAttribDialog& d) {
-                TypeInto(Control<CSpinEditEx>(d.PageOfTab(0), 1147), QStringLiteral("3"));
-            } },
+            [](CAttribDialog& d) { TypeInto(Control<CSpinEditEx>(d.PageOfTab(0), 1147), QStringLiteral("3")); } },
         { KIND_BOX,
-            [](CAttribDialog& d) {
-                TypeInto(Control<CSpinEditEx>(d.PageOfTab(0), 1117), QStringLiteral("22"));
-            } },
+            [](CAttribDialog& d) { TypeInto(Control<CSpinEditEx>(d.PageOfTab(0), 1117), QStringLiteral("22")); } },
         { KIND_ELLIPSE, [](CAttribDialog& d) { Click(Control(d.PageOfTab(0), 1037)); } },
         { KIND_PICTURE,
             [](CAttribDialog& d) {

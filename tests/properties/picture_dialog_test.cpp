@@ -187,8 +187,7 @@ void PictureDialogTest::embeddedChoiceKeepsTheFileName()
     Open(dialog);
     Click(dialog.SourcePage()->ChooseEmbeddedButton());
     QCOMPARE(ReadWideField(PictureOf(edit).Source().FileName), QStringLiteral("old.png"));
-    QCOMPARE(QImage::fromData(PictureOf(edit).Image().data(), int(PictureOf(edit).Image().size())).size(),
-        QSize(8, 6));
+    QCOMPARE(QImage::fromData(PictureOf(edit).Image().data(), int(PictureOf(edit).Image().size())).size(), QSize(8, 6));
     QCOMPARE(ReadAll(picture_path::StoreFile()), Utf16Le(scope.prompts.nextFile));
 }
 
