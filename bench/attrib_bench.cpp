@@ -1,8 +1,12 @@
 // The attribute dialogs as a double click opens them: the working copy made,
 // the dialog built, shown and painted once, for a text with 20 sources and
-// for a barcode; and choosing a 4000 x 3000 JPEG in the picture dialog (read,
-// decoded, stored as PNG, the path remembered).
+// for a barcode, from the copy and from a double click in a label view; and
+// choosing a 4000 x 3000 JPEG in the picture dialog (read, decoded, stored as
+// PNG, the path remembered).
 #include "common/text/wide_field.h"
+#include "design/dialog_hooks.h"
+#include "design/label_view.h"
+#include "platform/elemiq/elemiq.h"
 #include "model/component_factory.h"
 #include "model/label_model.h"
 #include "model/ui_prompts.h"
@@ -93,5 +97,44 @@ void BM_ChooseLargeJpeg(benchmark::State& state)
     qunsetenv("PELLANOR_HOME");
 }
 BENCHMARK(BM_ChooseLargeJpeg)->Unit(benchmark::kMillisecond);
+
+// A double click in a label view up to the dialog painted, through the
+// view's own attribute hook, for a text with 20 sources (0) and a barcode
+// (1); the dialog answers Cancel once painted.
+void BM_DoubleClickToPaintedDialog(benchmark::State& state)
+{
+    const LabelDialogHooks saved = LabelHooks();
+    LabelHooks().editAttrib = [](AttribEditContext& context) {
+        const std::unique_ptr<CAttribDialog> dialog = MakeAttribDialog(context);
+        dialog->show();
+        benchmark::DoNotOptimize(dialog->grab());
+        return false;
+    };
+    CLabelView view;
+    view.resize(800, 600);
+    view.show();
+    view.PlaceLabel(800, 600);
+    view.WaitForFrames();
+    CComponentManager* m = state.range(0) == 0 ? view.Model().AddText(20, 20, view.Scale())
+                                               : view.Model().AddBarcode(20, 20, view.Scale());
+    if (state.range(0) == 0) {
+        DataSourceList& sources = m->GetDataSourceList();
+        sources.clear();
+        for (int i = 0; i < 20; ++i) {
+            sources.emplace_back(i % 2 == 0 ? DSKIND_SCREEN : DSKIND_SERIAL);
+            if (ScreenStruct* screen = sources.back().Get<ScreenStruct>())
+                WriteWideField(screen->String, QStringLiteral("part %1").arg(i));
+        }
+        m->PushAttrib();
+        view.Model().UpdateContent(m);
+    }
+    const QRectF frame = elemiq::QVZ_GetCrisisRectMm(m->Component());
+    const QPoint at = view.LabelOffset()
+        + QPoint(int(frame.center().x() * view.PixelsPerMmX()), int(frame.center().y() * view.PixelsPerMmY()));
+    for (auto _ : state)
+        view.DoubleClick(at);
+    LabelHooks() = saved;
+}
+BENCHMARK(BM_DoubleClickToPaintedDialog)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -8,5 +8,5 @@ endif()
 # barcode), and a large JPEG chosen in the picture dialog.
 if(TARGET pellanor_properties)
   pellanor_benchmark(attrib_bench WIDGETS SOURCES ${CMAKE_CURRENT_LIST_DIR}/attrib_bench.cpp
-    LIBS pellanor_properties pellanor_model Qt6::Widgets)
+    LIBS pellanor_properties pellanor_design pellanor_model Qt6::Widgets)
 endif()
