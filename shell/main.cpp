@@ -7,6 +7,7 @@
 #include "printing/dlg_printer_app_update.h"
 #include "printing/page_setting_dialog.h"
 #include "printing/print_command.h"
+#include "properties/attrib_dialogs.h"
 #include "properties/db_settings.h"
 #include "shell/main_frame.h"
 #include "shell/open_label/dlg_load_label.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
         pellanor::LabelHooks().downloadTemplate = pellanor::RunDownloadTemplateDialog;
         pellanor::LabelHooks().printerUpgrade = pellanor::RunPrinterUpgradeDialog;
         pellanor::LabelHooks().print = &pellanor::RunPrintCommand;
+        pellanor::LabelHooks().editAttrib = pellanor::RunAttribDialog;
         if (app.InitInstance(QApplication::arguments().mid(1)) == pellanor::CSkelvaneApp::StartResult::Run)
             QApplication::exec();
         app.ExitInstance();

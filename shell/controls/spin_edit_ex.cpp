@@ -10,6 +10,24 @@
 #include <cfloat>
 #include <climits>
 #include <cstdlib>
+#include <locale.h>
+
+namespace {
+
+// strtod in the C locale, whatever LC_NUMERIC the program runs with (Qt takes
+// the user's): a decimal point is always '.'.
+double CLocaleStrtod(const char* text)
+{
+#if defined(_WIN32)
+    static const _locale_t c = _create_locale(LC_NUMERIC, "C");
+    return _strtod_l(text, nullptr, c);
+#else
+    static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
+    return strtod_l(text, nullptr, c);
+#endif
+}
+
+} // namespace
 
 namespace spin_text {
 
@@ -51,7 +69,7 @@ float ToFloat(const QString& text)
             break;
         ascii.append(static_cast<char>(character.unicode()));
     }
-    const double value = std::strtod(ascii.constData(), nullptr);
+    const double value = CLocaleStrtod(ascii.constData());
     if (value > FLT_MAX)
         return FLT_MAX;
     if (value < -FLT_MAX)
