@@ -5,13 +5,10 @@
 #include "printing/job/portlinq_binding.h"
 #include "printing/job/usb_printers.h"
 #include "printing/maintenance/maintenance_texts.h"
-#include "printing/maintenance/report_inbox.h"
 
 namespace pellanor {
 
 namespace {
-
-using UpgradeReports = ReportInbox<FirmwareUpgradeController>;
 
 const QString kCaption = QStringLiteral("打印机升级");
 constexpr int kRunStateMaxChars = 63;
@@ -23,7 +20,8 @@ QString WithDots(const QString& text, int dots)
 
 } // namespace
 
-FirmwareUpgradeController::FirmwareUpgradeController(QObject* parent) : QObject(parent), m_fetch(this)
+FirmwareUpgradeController::FirmwareUpgradeController(QObject* parent)
+    : QObject(parent), m_reports([this](const ConnectionReport& report) { OnReport(report); }), m_fetch(this)
 {
     connect(&m_restartTimer, &QTimer::timeout, this, &FirmwareUpgradeController::OnRestartTick);
     connect(&m_animationTimer, &QTimer::timeout, this, &FirmwareUpgradeController::OnAnimationTick);
@@ -88,7 +86,6 @@ void FirmwareUpgradeController::Confirm()
 
 bool FirmwareUpgradeController::Connect()
 {
-    UpgradeReports::SetReceiver(this);
     if (m_port.kind == PORT_USB) {
         if (g_UsbPrinters.GetSize() == 0) {
             Prompts().ShowMessage(QStringLiteral("请连接打印机"));
@@ -102,7 +99,7 @@ bool FirmwareUpgradeController::Connect()
     } else {
         CloseNetConnection(); // one network connection per window
     }
-    m_handle = OpenPrinterPort(m_port, &UpgradeReports::Callback);
+    m_handle = OpenPrinterPort(m_port, m_reports);
     m_connectionGone = false;
     if (m_handle < 0) {
         if (m_port.kind == PORT_USB)
@@ -248,7 +245,7 @@ void FirmwareUpgradeController::OnRestartTick()
         return;
     m_sinceRetry.restart();
     CloseNetConnection();
-    const ConnectionHandle handle = OpenPrinterPort(m_port, &UpgradeReports::Callback);
+    const ConnectionHandle handle = OpenPrinterPort(m_port, m_reports);
     if (handle < 0)
         return;
     m_handle = handle;
@@ -282,9 +279,8 @@ void FirmwareUpgradeController::StartDownload()
     m_animationTimer.start(m_timing.animationStep);
     char name[] = "*.qvz";
     if (g_PortlinqEntryPoints.QVZ_DownloadEx)
-        g_PortlinqEntryPoints.QVZ_DownloadEx(m_handle, reinterpret_cast<intptr_t>(this), name,
-            m_image.constData() + kUpgradeHeaderSize, static_cast<int>(m_image.size() - kUpgradeHeaderSize), 0x100000,
-            0);
+        g_PortlinqEntryPoints.QVZ_DownloadEx(m_handle, m_reports.Id(), name, m_image.constData() + kUpgradeHeaderSize,
+            static_cast<int>(m_image.size() - kUpgradeHeaderSize), 0x100000, 0);
     m_image.clear(); // Portlinq keeps its own copy
 }
 
@@ -344,7 +340,7 @@ void FirmwareUpgradeController::SetStatus(const QString& text)
 void FirmwareUpgradeController::SendCommand(int code, const char* param, int answerMode)
 {
     if (g_PortlinqEntryPoints.QVZ_SendCmd)
-        g_PortlinqEntryPoints.QVZ_SendCmd(m_handle, reinterpret_cast<intptr_t>(this), code, param, answerMode);
+        g_PortlinqEntryPoints.QVZ_SendCmd(m_handle, m_reports.Id(), code, param, answerMode);
 }
 
 void FirmwareUpgradeController::CloseNetConnection()

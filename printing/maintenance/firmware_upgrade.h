@@ -12,6 +12,7 @@
 // with its message and the button enabled again. Questions and messages go
 // through the program's prompts, the password through a hook.
 #include "printing/job/portlinq_callbacks.h"
+#include "printing/job/report_router.h"
 #include "printing/maintenance/bounded_fetch.h"
 #include "printing/maintenance/printer_port.h"
 #include "printing/maintenance/upgrade_image.h"
@@ -89,6 +90,7 @@ private:
     void SendCommand(int code, const char* param, int answerMode);
     void CloseNetConnection();
 
+    PrinterReportSubscription m_reports;
     PasswordPrompt m_passwordPrompt;
     Timing m_timing;
     std::optional<DownloadServer> m_server;

@@ -4,7 +4,9 @@
 
 namespace pellanor {
 
-ConnectionHandle OpenPrinterPort(const PrinterPort& port, ConnectionCallback callback)
+namespace {
+
+ConnectionHandle Open(const PrinterPort& port, void* user)
 {
     const PortlinqEntryPoints& qvz = g_PortlinqEntryPoints;
     switch (port.kind) {
@@ -12,13 +14,23 @@ ConnectionHandle OpenPrinterPort(const PrinterPort& port, ConnectionCallback cal
         if (!qvz.QVZ_OpenUsb || port.devicePath.isEmpty())
             return -1;
         const std::u16string path = port.devicePath.toStdU16String();
-        return qvz.QVZ_OpenUsb(path.c_str(), callback);
+        return qvz.QVZ_OpenUsb(path.c_str(), &PrinterReportCallback);
     }
-    case PORT_NET: return qvz.QVZ_OpenNet ? qvz.QVZ_OpenNet(nullptr, port.ip, port.tcpPort, callback) : -1;
+    case PORT_NET: return qvz.QVZ_OpenNet ? qvz.QVZ_OpenNet(user, port.ip, port.tcpPort, &PrinterReportCallback) : -1;
     case PORT_SERIAL:
-        return qvz.QVZ_OpenCom ? qvz.QVZ_OpenCom(nullptr, port.comPort, port.baudRate, port.parity, callback) : -1;
+        return qvz.QVZ_OpenCom ? qvz.QVZ_OpenCom(user, port.comPort, port.baudRate, port.parity, &PrinterReportCallback)
+                               : -1;
     default: return -1;
     }
+}
+
+} // namespace
+
+ConnectionHandle OpenPrinterPort(const PrinterPort& port, const PrinterReportSubscription& reports)
+{
+    const ConnectionHandle handle = Open(port, reports.UserValue());
+    reports.Bind(handle);
+    return handle;
 }
 
 void ClosePrinterPort(const PrinterPort& port, ConnectionHandle handle)

@@ -3,6 +3,7 @@
 // pages, and opening a connection from it.
 #include "common/records/print_settings_block.h"
 #include "printing/job/portlinq_types.h"
+#include "printing/job/report_router.h"
 
 #include <QString>
 
@@ -20,11 +21,12 @@ struct PrinterPort {
     char16_t parity = 0;
 };
 
-// Opens a connection to port with callback through the bound Portlinq; -1
-// when it cannot be opened or Portlinq is missing. Opening a USB printer or
-// serial line that is open already gives its connection; every network open
-// is a new connection.
-ConnectionHandle OpenPrinterPort(const PrinterPort& port, ConnectionCallback callback);
+// Opens a connection to port through the bound Portlinq and makes reports
+// its client: from now on the connection's reports go to it. -1 when it
+// cannot be opened or Portlinq is missing. Opening a USB printer or serial
+// line that is open already gives its connection; every network open is a
+// new connection.
+ConnectionHandle OpenPrinterPort(const PrinterPort& port, const PrinterReportSubscription& reports);
 
 // Ends a network connection this window opened (others stay as they are).
 void ClosePrinterPort(const PrinterPort& port, ConnectionHandle handle);

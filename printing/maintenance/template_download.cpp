@@ -3,16 +3,11 @@
 #include "config/config_store.h"
 #include "model/ui_prompts.h"
 #include "printing/job/portlinq_binding.h"
-#include "printing/maintenance/report_inbox.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace pellanor {
-
-namespace {
-using TemplateReports = ReportInbox<TemplateDownloadController>;
-}
 
 void LoadTemplateNetAddress(PrinterPort& port)
 {
@@ -31,7 +26,8 @@ void SaveTemplateNetAddress(const PrinterPort& port)
     Cfg_SetDTNetPort(port.tcpPort);
 }
 
-TemplateDownloadController::TemplateDownloadController(QObject* parent) : QObject(parent)
+TemplateDownloadController::TemplateDownloadController(QObject* parent)
+    : QObject(parent), m_reports([this](const ConnectionReport& report) { OnReport(report); })
 {
     m_tick.setInterval(100);
     connect(&m_tick, &QTimer::timeout, this, &TemplateDownloadController::OnTick);
@@ -72,13 +68,12 @@ bool TemplateDownloadController::Download(const QString& path, const PrinterPort
     if (port.kind == PORT_NET)
         SaveTemplateNetAddress(port);
     m_port = port;
-    TemplateReports::SetReceiver(this);
-    m_handle = OpenPrinterPort(port, &TemplateReports::Callback);
+    m_handle = OpenPrinterPort(port, m_reports);
     m_connectionGone = false;
     // A connection that failed sends nothing; the wait then ends in its time-out.
     if (m_handle >= 0 && g_PortlinqEntryPoints.QVZ_SendBuffer)
         g_PortlinqEntryPoints.QVZ_SendBuffer(
-            m_handle, reinterpret_cast<intptr_t>(this), m_bytes.constData(), static_cast<int>(m_bytes.size()));
+            m_handle, m_reports.Id(), m_bytes.constData(), static_cast<int>(m_bytes.size()));
     return true;
 }
 

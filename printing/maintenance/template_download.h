@@ -4,6 +4,7 @@
 // anything else failure, silence a time-out. The progress value cycles while
 // the window waits. Messages go through the program's prompts.
 #include "printing/job/portlinq_callbacks.h"
+#include "printing/job/report_router.h"
 #include "printing/maintenance/printer_port.h"
 
 #include <QByteArray>
@@ -47,6 +48,7 @@ private:
     void Finish(bool success, const QString& message);
     void CloseNetConnection();
 
+    PrinterReportSubscription m_reports;
     QTimer m_tick;
     QElapsedTimer m_elapsed;
     std::chrono::milliseconds m_timeout = kDefaultTimeout;
