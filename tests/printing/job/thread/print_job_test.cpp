@@ -193,11 +193,18 @@ TEST_F(PrintJobTest, CancelEndsBeforeTheNextPageAndKeepsWhatWasReported)
     PrinterPeer peer(listener.Accept(), PrinterPeer::Jobs::Report);
     job.WaitFinished();
     EXPECT_EQ(job.End(), PrintJobEnd::Cancelled);
-    const int sent = peer.PrintedJobs();
-    EXPECT_GE(sent, 3);
+    // Progress counts pages sent, so the peer may still be reading some of
+    // them: wait until its count and the label's data have settled.
+    ASSERT_TRUE(peer.WaitForJobs(3));
+    int sent = peer.PrintedJobs();
+    EventuallyWithEvents([&] {
+        const int now = peer.PrintedJobs();
+        const bool settled = now == sent && Content(label) == QString::number(now + 1);
+        sent = now;
+        return settled;
+    });
     EXPECT_LT(sent, 50); // it ended early, before the next page once it was asked
     // What the printer reported before the end counts; late reports too.
-    EventuallyWithEvents([&] { return Content(label) == QString::number(sent + 1); });
     EXPECT_EQ(Content(label), QString::number(sent + 1));
 }
 
