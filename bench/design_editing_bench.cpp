@@ -2,6 +2,7 @@
 // selected: one step of a drag until its frame is shown (goal: 16 ms median),
 // the release that ends a drag with its move finish and undo snapshots
 // (goal: 50 ms), and a paste of 100 components (goal: 50 ms).
+#include "bench/busy_label_view.h"
 #include "design/label_view.h"
 
 #include <QCoreApplication>
@@ -18,32 +19,12 @@ using namespace pellanor;
 constexpr int kComponents = 500;
 constexpr int kSelected = 100;
 
+// The top-most components selected, so that a press on the last lands on a selected one.
 std::unique_ptr<CLabelView> MakeView()
 {
-    auto view = std::make_unique<CLabelView>();
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setFrameShape(QFrame::NoFrame);
-    view->resize(1280, 800);
-    view->show();
-    view->PlaceLabel(1280, 800);
-    CLabelModel& label = view->Model();
-    const ViewScale scale { view->PixelsPerMmX(), view->PixelsPerMmY() };
-    {
-        const CLabelModel::ChangeBatch batch(label);
-        for (int i = 0; i < kComponents; ++i) {
-            const float x = float(i % 12) * 6, y = float(i / 12 % 12) * 6;
-            switch (i % 4) {
-            case 0: label.AddText(x, y, scale); break;
-            case 1: label.AddBarcode(x, y, scale); break;
-            case 2: label.AddBox(x, y, scale); break;
-            default: label.AddEllipse(x, y, scale); break;
-            }
-        }
-        // The top-most ones, so that a press on the last lands on a selected one.
-        std::vector<CComponentManager*> all = label.Components();
-        label.SetSelection(ComponentManagerList(all.end() - kSelected, all.end()));
-    }
+    auto view = pellanor::bench::MakeBusyLabelView(kComponents);
+    std::vector<CComponentManager*> all = view->Model().Components();
+    view->Model().SetSelection(ComponentManagerList(all.end() - kSelected, all.end()));
     view->WaitForFrames();
     return view;
 }

@@ -3,6 +3,7 @@
 // of it spent on the user-interface thread (the snapshot), and a zoom step
 // until its frame is shown. Goals: 16 ms a frame, 2 ms of it on the
 // user-interface thread, 16 ms a zoom step at 500 components.
+#include "bench/busy_label_view.h"
 #include "design/label_view.h"
 
 #include <QApplication>
@@ -17,30 +18,7 @@ using namespace pellanor;
 
 std::unique_ptr<CLabelView> MakeView(int components)
 {
-    auto view = std::make_unique<CLabelView>();
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setFrameShape(QFrame::NoFrame);
-    view->resize(1280, 800);
-    view->show();
-    view->PlaceLabel(1280, 800);
-    CLabelModel& label = view->Model();
-    const ViewScale scale { view->PixelsPerMmX(), view->PixelsPerMmY() };
-    {
-        const CLabelModel::ChangeBatch batch(label);
-        for (int i = 0; i < components; ++i) {
-            const float x = float(i % 12) * 6, y = float(i / 12 % 12) * 6;
-            switch (i % 4) {
-            case 0: label.AddText(x, y, scale); break;
-            case 1: label.AddBarcode(x, y, scale); break;
-            case 2: label.AddBox(x, y, scale); break;
-            default: label.AddEllipse(x, y, scale); break;
-            }
-        }
-        label.ClearSelection();
-    }
-    view->WaitForFrames();
-    return view;
+    return pellanor::bench::MakeBusyLabelView(components);
 }
 
 void BM_RequestToFrame(benchmark::State& state)
