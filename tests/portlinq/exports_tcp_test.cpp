@@ -115,6 +115,8 @@ TEST(PortlinqExports, DownloadOfSeveralMebibytes)
     EXPECT_EQ(downloads[0].header, "SYSTEM 00303039 ");
     EXPECT_EQ(downloads[0].name, "firmware_v2.qvz");
     EXPECT_TRUE(downloads[0].data == data);
+    // The reports come on Portlinq's own thread and may trail the done report.
+    EXPECT_TRUE(Eventually([&] { return printer.recorder.WithCode(CMD_DOWNLOAD).size() >= 5u; }, 30s));
     EXPECT_EQ(printer.recorder.WithCode(CMD_DOWNLOAD).size(), 5u); // four NEXT, then OK
 }
 
