@@ -57,6 +57,7 @@ void CWorkAreaView::OpenLabelFile(const QString& path, int mode)
     if (opened.labels.empty()) {
         // Nothing to show: one empty label under the old path and title.
         TakeLabels({});
+        m_pathAfterFailedOpen = !m_szPath.isEmpty();
         LayoutPanes();
         return;
     }
@@ -67,6 +68,7 @@ void CWorkAreaView::OpenLabelFile(const QString& path, int mode)
         SetPrintTemplate(1);
     TakeLabels(std::move(opened.labels));
     m_szPath = path;
+    m_pathAfterFailedOpen = false;
     const QString title = FileTitle(path);
     SetTitle(title.isNull() ? QStringLiteral("Unknow") : title);
     LayoutPanes();
@@ -119,14 +121,16 @@ QString CWorkAreaView::ChooseSavePath()
 bool CWorkAreaView::SaveLabels(int saveAs)
 {
     QString path = m_szPath;
-    // A kept path of a form that is not written (".PWX") asks as Save As does.
-    if (path.isEmpty() || saveAs == 1 || !HasWriter(path))
+    // A kept path of a form that is not written (".PWX"), or one whose file
+    // the window no longer shows, asks as Save As does.
+    if (path.isEmpty() || saveAs == 1 || !HasWriter(path) || m_pathAfterFailedOpen)
         path = ChooseSavePath();
     if (path.isEmpty())
         return false;
     if (!SaveWorkAreaFile(LabelModels(), path))
         return false;
     m_szPath = path;
+    m_pathAfterFailedOpen = false;
     const QString title = FileTitle(path);
     if (!title.isNull())
         SetTitle(title);

@@ -168,6 +168,9 @@ private:
     int m_bPrintTemplate = 0;
     int m_nOpenMode = 0;
     QString m_szPath;
+    // Set when an open gave no label: the kept path no longer holds what the
+    // window shows, so Save asks for a path rather than writing over it.
+    bool m_pathAfterFailedOpen = false;
     QString m_title;
 
     QLabel* m_labelPlaceholder = nullptr; // 1003

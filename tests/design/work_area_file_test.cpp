@@ -306,6 +306,13 @@ TEST_F(WorkAreaFile, AFileWithoutLabelsLeavesOneEmptyPaneUnderTheOldName)
         }
         EXPECT_EQ(prompts_.shown, recorder.shown);
         EXPECT_FALSE(prompts_.shown.isEmpty());
+        // Save does not write the empty label over the kept file: it asks for
+        // a path, and a cancelled question writes nothing.
+        const QByteArray goodBytes = ReadAll(good);
+        prompts_.savePath.clear();
+        area->OnSave();
+        EXPECT_EQ(ReadAll(good), goodBytes);
+        EXPECT_EQ(area->Path(), good);
     }
 }
 
