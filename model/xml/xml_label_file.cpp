@@ -271,7 +271,13 @@ OpenedLabelFile ParseWorkAreaFile(const QString& path, const LabelReadOptions& o
     const QString extension = LabelFileExtension(path);
     if (extension == u"PVX" || extension == u"PWX")
         return ParseXmlLabelFile(path, options);
-    return ParseLabelFile(path, options);
+    if (extension == u"PVB" || extension == u"PWB")
+        return ParseLabelFile(path, options);
+    // A work area opens label files only: any other name is told apart from
+    // them as unknown, and is not kept as the last opened file.
+    OpenedLabelFile unknown;
+    unknown.status = LabelFileStatus::NoExtension;
+    return unknown;
 }
 
 OpenedLabelFile OpenWorkAreaFile(const QString& path)

@@ -59,8 +59,9 @@ OpenedLabelFile ParseXmlLabelFile(const QString& path, const LabelReadOptions& o
 OpenedLabelFile OpenXmlLabelFile(const QString& path);
 
 // A work area's file by its extension, without regard to case. Reading:
-// "PVX" and "PWX" as XML label files, anything else as ParseLabelFile does
-// (binary "PVB"/"PWB", NoExtension, OtherFile). Opening: the same with the
+// "PVX" and "PWX" as XML label files, "PVB" and "PWB" as binary ones; any
+// other name, or none, reads nothing (NoExtension, reported as an unknown
+// file, the last opened file left as it was). Opening: the same with the
 // configured options, then ReportOpenedLabelFile. Saving: ".PVX" as an XML
 // label file, ".PVB" and ".PWB" as binary ones; another extension writes
 // nothing (false).

@@ -306,9 +306,21 @@ TEST_F(XmlLabelFileTest, WorkAreaFileChoosesTheFormByExtension)
     ASSERT_EQ(prompts_.shown.size(), 1);
     EXPECT_TRUE(prompts_.shown[0].contains(QStringLiteral("已损坏"))) << prompts_.shown[0].toStdString();
 
-    prompts_.shown.clear();
-    EXPECT_TRUE(OpenWorkAreaFile(dir_.filePath(QStringLiteral("noextension"))).labels.empty());
-    EXPECT_EQ(prompts_.shown, QStringList { QStringLiteral("未知文件,打开失败") });
+    // A name without an extension or with one that is no label file's: an
+    // unknown file, not kept as the last opened one.
+    Cfg_Open(QStringLiteral("tester"), dir_.filePath(QStringLiteral("Pellanor.xml")));
+    Cfg_SetLastOpenFile(xml);
+    const QStringList lastBefore { xml };
+    for (const char* name : { "noextension", "notes.txt" }) {
+        SCOPED_TRACE(name);
+        prompts_.shown.clear();
+        EXPECT_TRUE(OpenWorkAreaFile(dir_.filePath(QString::fromLatin1(name))).labels.empty());
+        EXPECT_EQ(prompts_.shown, QStringList { QStringLiteral("未知文件,打开失败") });
+        QStringList last;
+        Cfg_GetLastOpenFile(&last);
+        EXPECT_EQ(last, lastBefore);
+    }
+    Cfg_Close();
 }
 
 // Names that lead to something other than a regular file are refused at
