@@ -143,3 +143,17 @@ function(pellanor_benchmark name)
   target_link_libraries(${name} PRIVATE pellanor_warnings ${ARG_LIBS} ${bench_main} benchmark::benchmark)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
 endfunction()
+
+# A screenshot program (CTest label "screenshots"): writes its PNG files into
+# <build>/screenshots on the offscreen platform.
+function(pellanor_screenshots name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE pellanor_warnings ${ARG_LIBS} Qt6::Test)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS "screenshots" TIMEOUT 300
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false")
+  _pellanor_attach_labels(${name} all screenshots)
+endfunction()
