@@ -1,0 +1,194 @@
+// Linked into a test build of the program: drives its real windows with QtTest
+// events along the path PELLANOR_DRIVE names, one step at a time. Each step
+// waits, by polling, for the window it acts on; a step that does not come
+// within the time allowed ends the program with exit code 3 and says which.
+//
+//   new    the welcome dialog's "new label", page setup 72 x 76 mm, Save As
+//          the file PELLANOR_DRIVE_FILE (a PVX), then the window is closed.
+//   check  once a label is open: prints "opened <path> <width> <height>" and
+//          closes the window.
+#include "design/work_area_view.h"
+#include "model/label_model.h"
+#include "shell/command_table.h"
+#include "shell/controls/edit_ex.h"
+#include "shell/controls/property_host.h"
+#include "shell/controls/spin_edit_ex.h"
+#include "shell/main_frame.h"
+#include "shell/skelvane_app.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using pellanor::theApp;
+
+struct Step {
+    const char* name;
+    std::function<bool()> ready;
+    std::function<void()> act;
+};
+
+// A visible top-level window of the given object name, or null.
+QWidget* Window(const char* objectName)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->objectName() == QLatin1String(objectName))
+            return widget;
+    }
+    return nullptr;
+}
+
+template <class W>
+W* VisibleWindowOfType()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* typed = qobject_cast<W*>(widget); typed && typed->isVisible())
+            return typed;
+    }
+    return nullptr;
+}
+
+pellanor::CWorkAreaView* ActiveWorkArea()
+{
+    return theApp() ? dynamic_cast<pellanor::CWorkAreaView*>(theApp()->GetActiveWorkArea()) : nullptr;
+}
+
+// The main window with a label open and no dialog over it.
+bool LabelOpenAndIdle()
+{
+    return ActiveWorkArea() && !QApplication::activeModalWidget() && theApp()->MainFrame()
+        && theApp()->MainFrame()->isVisible();
+}
+
+void Type(CSpinEditEx* field, const QString& text)
+{
+    field->Edit()->selectAll();
+    QTest::keyClicks(field->Edit(), text);
+}
+
+class Driver : public QObject {
+public:
+    explicit Driver(std::vector<Step> steps) : m_steps(std::move(steps)), m_deadline(QDeadlineTimer(120000))
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] { Poll(); });
+        m_poll.start(50);
+    }
+
+private:
+    void Poll()
+    {
+        if (m_next >= m_steps.size())
+            return;
+        Step& step = m_steps[m_next];
+        if (QMessageBox* box = VisibleWindowOfType<QMessageBox>())
+            Fail(step.name, box->text());
+        if (m_deadline.hasExpired())
+            Fail(step.name, QStringLiteral("timed out"));
+        if (!step.ready())
+            return;
+        ++m_next;
+        // An action may open a modal window; it runs from its own timer so
+        // that this one keeps polling inside the window's event loop.
+        QTimer::singleShot(0, this, step.act);
+    }
+
+    [[noreturn]] static void Fail(const char* step, const QString& why)
+    {
+        std::fprintf(stderr, "driver: step \"%s\" failed: %s\n", step, qPrintable(why));
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible())
+                std::fprintf(stderr, "  visible: %s \"%s\"\n", widget->metaObject()->className(),
+                    qPrintable(widget->objectName()));
+        }
+        std::fflush(stderr);
+        std::_Exit(3);
+    }
+
+    std::vector<Step> m_steps;
+    std::size_t m_next = 0;
+    QTimer m_poll;
+    QDeadlineTimer m_deadline;
+};
+
+void CloseMainWindow()
+{
+    theApp()->MainFrame()->close();
+}
+
+std::vector<Step> NewLabelSteps(const QString& file)
+{
+    return {
+        { "welcome dialog", [] { return Window("dlg_486") != nullptr; },
+            [] {
+                QWidget* newLabel = Window("dlg_486")->findChild<QWidget*>(QStringLiteral("idc_1249"));
+                QTest::mouseClick(newLabel, Qt::LeftButton);
+            } },
+        { "page setup", [] { return Window("idd_401") != nullptr; },
+            [] {
+                auto* dialog = static_cast<CPropertyHost*>(Window("idd_401"));
+                Type(dialog->findChild<CSpinEditEx*>(QStringLiteral("idc_1117")), QStringLiteral("72"));
+                Type(dialog->findChild<CSpinEditEx*>(QStringLiteral("idc_1118")), QStringLiteral("76"));
+                QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+            } },
+        { "new label shown", LabelOpenAndIdle, [] { theApp()->CommandAction(pellanor::cmd::SaveAs)->trigger(); } },
+        { "save as", [] { return VisibleWindowOfType<QFileDialog>() != nullptr; },
+            [file] {
+                auto* chooser = VisibleWindowOfType<QFileDialog>();
+                auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                name->setFocus();
+                QTest::keyClicks(name, file);
+                QTest::keyClick(name, Qt::Key_Return);
+            } },
+        { "label saved",
+            [file] { return LabelOpenAndIdle() && QFileInfo::exists(file) && ActiveWorkArea()->Path() == file; },
+            CloseMainWindow },
+    };
+}
+
+std::vector<Step> CheckSteps()
+{
+    return {
+        { "label open", LabelOpenAndIdle,
+            [] {
+                pellanor::CWorkAreaView* area = ActiveWorkArea();
+                const std::vector<pellanor::CLabelModel*> labels = area->LabelModels();
+                const pellanor::PageAttribBlock page
+                    = labels.empty() ? pellanor::PageAttribBlock {} : labels.front()->PageAttrib();
+                std::printf("opened %s %g %g\n", qPrintable(area->Path()), double(page.LabelSizeWidth),
+                    double(page.LabelSizeHeight));
+                std::fflush(stdout);
+                CloseMainWindow();
+            } },
+    };
+}
+
+void StartDriver()
+{
+    const QByteArray path = qgetenv("PELLANOR_DRIVE");
+    std::vector<Step> steps;
+    if (path == "new")
+        steps = NewLabelSteps(QString::fromLocal8Bit(qgetenv("PELLANOR_DRIVE_FILE")));
+    else if (path == "check")
+        steps = CheckSteps();
+    else
+        return;
+    new Driver(std::move(steps));
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(StartDriver)

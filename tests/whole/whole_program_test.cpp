@@ -1,0 +1,85 @@
+// The whole program as a user meets it, in a real window on the X display this
+// runs on (Xvfb): a test build of the program, driven through its own windows,
+// with its home, settings, data and runtime folders in a temporary folder.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class WholeProgramTest : public QObject {
+    Q_OBJECT
+private slots:
+    void newLabelIsSavedAndReopened();
+};
+
+struct Run {
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
+
+Run Drive(const QTemporaryDir& home, const QString& path, const QStringList& arguments, const QString& file = {})
+{
+    QDir().mkpath(home.filePath(QStringLiteral("data")));
+    QDir().mkpath(home.filePath(QStringLiteral("run")));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("PELLANOR_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("share")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+    environment.insert(QStringLiteral("PELLANOR_DRIVE"), path);
+    environment.insert(QStringLiteral("PELLANOR_DRIVE_FILE"), file);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(PELLANOR_DRIVEN), arguments);
+    Run run;
+    // The driver gives up on its own well before this.
+    if (!program.waitForStarted() || !program.waitForFinished(240000)) {
+        program.kill();
+        program.waitForFinished();
+    }
+    if (program.exitStatus() == QProcess::NormalExit)
+        run.exitCode = program.exitCode();
+    run.output = QString::fromLocal8Bit(program.readAllStandardOutput());
+    run.errors = QString::fromLocal8Bit(program.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+// Start with no settings: the welcome dialog makes a new 72 x 76 mm label
+// through page setup, Save As writes it as PVX. "pellanor FILE" opens it;
+// the start after that, with no argument, reopens it as the last file.
+void WholeProgramTest::newLabelIsSavedAndReopened()
+{
+    QTemporaryDir home;
+    const QString file = home.filePath(QStringLiteral("labels/first.PVX"));
+    QDir().mkpath(home.filePath(QStringLiteral("labels")));
+
+    const Run created = Drive(home, QStringLiteral("new"), {}, file);
+    QVERIFY2(created.exitCode == 0, qPrintable(created.errors));
+    QVERIFY(QFileInfo(file).size() > 0);
+
+    const QString expected = QStringLiteral("opened %1 72 76").arg(file);
+    const Run opened = Drive(home, QStringLiteral("check"), { file });
+    QVERIFY2(opened.exitCode == 0, qPrintable(opened.errors));
+    QVERIFY2(opened.output.contains(expected), qPrintable(opened.output + opened.errors));
+
+    const Run reopened = Drive(home, QStringLiteral("check"), {});
+    QVERIFY2(reopened.exitCode == 0, qPrintable(reopened.errors));
+    QVERIFY2(reopened.output.contains(expected), qPrintable(reopened.output + reopened.errors));
+}
+
+QTEST_GUILESS_MAIN(WholeProgramTest)
+#include "whole_program_test.moc"
