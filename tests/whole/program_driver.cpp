@@ -3,10 +3,12 @@
 // waits, by polling, for the window it acts on; a step that does not come
 // within the time allowed ends the program with exit code 3 and says which.
 //
-//   new    the welcome dialog's "new label", page setup 72 x 76 mm, Save As
-//          the file PELLANOR_DRIVE_FILE (a PVX), then the window is closed.
-//   check  once a label is open: prints "opened <path> <width> <height>" and
-//          closes the window.
+//   new    the welcome dialog's "new label", page setup 72 x 76 mm, a text
+//          placed with the text tool, Save As the file PELLANOR_DRIVE_FILE (a
+//          PVX), then the window is closed.
+//   check  once a label is open: prints "opened <path> <width> <height>,
+//          <n> components" and closes the window.
+#include "design/label_view.h"
 #include "design/work_area_view.h"
 #include "model/label_model.h"
 #include "shell/command_table.h"
@@ -72,6 +74,12 @@ bool LabelOpenAndIdle()
 {
     return ActiveWorkArea() && !QApplication::activeModalWidget() && theApp()->MainFrame()
         && theApp()->MainFrame()->isVisible();
+}
+
+int ComponentCount()
+{
+    const std::vector<pellanor::CLabelModel*> labels = ActiveWorkArea()->LabelModels();
+    return labels.empty() ? 0 : labels.front()->ComponentCount();
 }
 
 void Type(CSpinEditEx* field, const QString& text)
@@ -144,7 +152,16 @@ std::vector<Step> NewLabelSteps(const QString& file)
                 Type(dialog->findChild<CSpinEditEx*>(QStringLiteral("idc_1118")), QStringLiteral("76"));
                 QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
             } },
-        { "new label shown", LabelOpenAndIdle, [] { theApp()->CommandAction(pellanor::cmd::SaveAs)->trigger(); } },
+        { "new label shown", LabelOpenAndIdle,
+            [] {
+                // The text tool, then a click a little inside the label's corner.
+                theApp()->CommandAction(pellanor::cmd::TextTool)->trigger();
+                pellanor::CLabelView* view = ActiveWorkArea()->ActiveLabelView();
+                const QPoint labelCorner = -view->ClientToLabel(QPoint(0, 0));
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, labelCorner + QPoint(30, 30));
+            } },
+        { "text added", [] { return LabelOpenAndIdle() && ComponentCount() == 1; },
+            [] { theApp()->CommandAction(pellanor::cmd::SaveAs)->trigger(); } },
         { "save as", [] { return VisibleWindowOfType<QFileDialog>() != nullptr; },
             [file] {
                 auto* chooser = VisibleWindowOfType<QFileDialog>();
@@ -168,8 +185,8 @@ std::vector<Step> CheckSteps()
                 const std::vector<pellanor::CLabelModel*> labels = area->LabelModels();
                 const pellanor::PageAttribBlock page
                     = labels.empty() ? pellanor::PageAttribBlock {} : labels.front()->PageAttrib();
-                std::printf("opened %s %g %g\n", qPrintable(area->Path()), double(page.LabelSizeWidth),
-                    double(page.LabelSizeHeight));
+                std::printf("opened %s %g %g, %d components\n", qPrintable(area->Path()), double(page.LabelSizeWidth),
+                    double(page.LabelSizeHeight), ComponentCount());
                 std::fflush(stdout);
                 CloseMainWindow();
             } },

@@ -59,7 +59,7 @@ Run Drive(const QTemporaryDir& home, const QString& path, const QStringList& arg
 } // namespace
 
 // Start with no settings: the welcome dialog makes a new 72 x 76 mm label
-// through page setup, Save As writes it as PVX. "pellanor FILE" opens it;
+// through page setup, the text tool places a text, Save As writes it as PVX. "pellanor FILE" opens it;
 // the start after that, with no argument, reopens it as the last file.
 void WholeProgramTest::newLabelIsSavedAndReopened()
 {
@@ -71,7 +71,7 @@ void WholeProgramTest::newLabelIsSavedAndReopened()
     QVERIFY2(created.exitCode == 0, qPrintable(created.errors));
     QVERIFY(QFileInfo(file).size() > 0);
 
-    const QString expected = QStringLiteral("opened %1 72 76").arg(file);
+    const QString expected = QStringLiteral("opened %1 72 76, 1 components").arg(file);
     const Run opened = Drive(home, QStringLiteral("check"), { file });
     QVERIFY2(opened.exitCode == 0, qPrintable(opened.errors));
     QVERIFY2(opened.output.contains(expected), qPrintable(opened.output + opened.errors));
