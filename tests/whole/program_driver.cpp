@@ -8,6 +8,11 @@
 //          PVX), then the window is closed.
 //   check  once a label is open: prints "opened <path> <width> <height>,
 //          <n> components" and closes the window.
+//   unopenable       answers the message of a file that does not open,
+//                    prints "running" once the main window goes on, closes it.
+//   quit-modified    adds a text, closes the window, answers the save
+//                    question Cancel ("kept open" while the label stays), then
+//                    closes again and answers No.
 #include "design/label_view.h"
 #include "design/work_area_view.h"
 #include "model/label_model.h"
@@ -32,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -102,12 +108,14 @@ private:
         if (m_next >= m_steps.size())
             return;
         Step& step = m_steps[m_next];
-        if (QMessageBox* box = VisibleWindowOfType<QMessageBox>())
-            Fail(step.name, box->text());
-        if (m_deadline.hasExpired())
-            Fail(step.name, QStringLiteral("timed out"));
-        if (!step.ready())
+        if (!step.ready()) {
+            // A message no step waits for ends the run with its text.
+            if (QMessageBox* box = VisibleWindowOfType<QMessageBox>())
+                Fail(step.name, box->text());
+            if (m_deadline.hasExpired())
+                Fail(step.name, QStringLiteral("timed out"));
             return;
+        }
         ++m_next;
         // An action may open a modal window; it runs from its own timer so
         // that this one keeps polling inside the window's event loop.
@@ -137,6 +145,35 @@ void CloseMainWindow()
     theApp()->MainFrame()->close();
 }
 
+// The text tool, then a click a little inside the label's corner.
+void AddText()
+{
+    theApp()->CommandAction(pellanor::cmd::TextTool)->trigger();
+    pellanor::CLabelView* view = ActiveWorkArea()->ActiveLabelView();
+    const QPoint labelCorner = -view->ClientToLabel(QPoint(0, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, labelCorner + QPoint(30, 30));
+}
+
+bool MessageShown()
+{
+    return VisibleWindowOfType<QMessageBox>() != nullptr;
+}
+
+// Prints the message shown ("<what>: <text>") and answers it with button.
+void Answer(const char* what, QMessageBox::StandardButton button)
+{
+    QMessageBox* box = VisibleWindowOfType<QMessageBox>();
+    std::printf("%s: %s\n", what, qPrintable(box->text()));
+    std::fflush(stdout);
+    QTest::mouseClick(box->button(button), Qt::LeftButton);
+}
+
+void Say(const char* text)
+{
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+}
+
 std::vector<Step> NewLabelSteps(const QString& file)
 {
     return {
@@ -152,14 +189,7 @@ std::vector<Step> NewLabelSteps(const QString& file)
                 Type(dialog->findChild<CSpinEditEx*>(QStringLiteral("idc_1118")), QStringLiteral("76"));
                 QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
             } },
-        { "new label shown", LabelOpenAndIdle,
-            [] {
-                // The text tool, then a click a little inside the label's corner.
-                theApp()->CommandAction(pellanor::cmd::TextTool)->trigger();
-                pellanor::CLabelView* view = ActiveWorkArea()->ActiveLabelView();
-                const QPoint labelCorner = -view->ClientToLabel(QPoint(0, 0));
-                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, labelCorner + QPoint(30, 30));
-            } },
+        { "new label shown", LabelOpenAndIdle, AddText },
         { "text added", [] { return LabelOpenAndIdle() && ComponentCount() == 1; },
             [] { theApp()->CommandAction(pellanor::cmd::SaveAs)->trigger(); } },
         { "save as", [] { return VisibleWindowOfType<QFileDialog>() != nullptr; },
@@ -193,6 +223,41 @@ std::vector<Step> CheckSteps()
     };
 }
 
+// A file that cannot be opened: its message, then the program goes on.
+std::vector<Step> UnopenableSteps()
+{
+    return {
+        { "message", MessageShown, [] { Answer("message", QMessageBox::Ok); } },
+        { "goes on", [] { return !MessageShown() && theApp()->MainFrame()->isVisible(); },
+            [] {
+                Say("running");
+                CloseMainWindow();
+            } },
+    };
+}
+
+// A text added to the open label, then the window closed: Cancel at the save
+// question keeps it open, No ends the program without saving.
+std::vector<Step> QuitModifiedSteps()
+{
+    auto before = std::make_shared<int>(-1);
+    return {
+        { "label open", LabelOpenAndIdle,
+            [before] {
+                *before = ComponentCount();
+                AddText();
+            } },
+        { "text added", [before] { return LabelOpenAndIdle() && ComponentCount() == *before + 1; }, CloseMainWindow },
+        { "save question", MessageShown, [] { Answer("asked", QMessageBox::Cancel); } },
+        { "kept open", [before] { return LabelOpenAndIdle() && ComponentCount() == *before + 1; },
+            [] {
+                Say("kept open");
+                CloseMainWindow();
+            } },
+        { "asked again", MessageShown, [] { Answer("asked", QMessageBox::No); } },
+    };
+}
+
 void StartDriver()
 {
     const QByteArray path = qgetenv("PELLANOR_DRIVE");
@@ -201,6 +266,10 @@ void StartDriver()
         steps = NewLabelSteps(QString::fromLocal8Bit(qgetenv("PELLANOR_DRIVE_FILE")));
     else if (path == "check")
         steps = CheckSteps();
+    else if (path == "unopenable")
+        steps = UnopenableSteps();
+    else if (path == "quit-modified")
+        steps = QuitModifiedSteps();
     else
         return;
     new Driver(std::move(steps));

@@ -14,6 +14,9 @@ class WholeProgramTest : public QObject {
     Q_OBJECT
 private slots:
     void newLabelIsSavedAndReopened();
+    void fileThatDoesNotOpenIsReportedAndLeftAlone_data();
+    void fileThatDoesNotOpenIsReportedAndLeftAlone();
+    void quitWithModifiedLabelAsksToSave();
 };
 
 struct Run {
@@ -79,6 +82,63 @@ void WholeProgramTest::newLabelIsSavedAndReopened()
     const Run reopened = Drive(home, QStringLiteral("check"), {});
     QVERIFY2(reopened.exitCode == 0, qPrintable(reopened.errors));
     QVERIFY2(reopened.output.contains(expected), qPrintable(reopened.output + reopened.errors));
+}
+
+// A label file with bytes; the test build of the program saves one.
+QString SavedLabel(const QTemporaryDir& home)
+{
+    const QString file = home.filePath(QStringLiteral("labels/saved.PVX"));
+    QDir().mkpath(home.filePath(QStringLiteral("labels")));
+    const Run created = Drive(home, QStringLiteral("new"), {}, file);
+    return created.exitCode == 0 ? file : QString();
+}
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WholeProgramTest::fileThatDoesNotOpenIsReportedAndLeftAlone_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // empty: no file
+    QTest::newRow("missing") << QStringLiteral("missing.PVB") << QByteArray();
+    QTest::newRow("damaged") << QStringLiteral("damaged.PVB") << QByteArray("not a label file at all", 23);
+    QTest::newRow("other type") << QStringLiteral("notes.txt") << QByteArray("some notes\n");
+}
+
+void WholeProgramTest::fileThatDoesNotOpenIsReportedAndLeftAlone()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir home;
+    const QString file = home.filePath(name);
+    if (!bytes.isEmpty()) {
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        written.write(bytes);
+    }
+    const Run run = Drive(home, QStringLiteral("unopenable"), { file });
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+    QVERIFY2(run.output.contains(QStringLiteral("message: ")), qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("running")), qPrintable(run.output));
+    QCOMPARE(QFileInfo::exists(file), !bytes.isEmpty());
+    QCOMPARE(Contents(file), bytes);
+}
+
+void WholeProgramTest::quitWithModifiedLabelAsksToSave()
+{
+    QTemporaryDir home;
+    const QString file = SavedLabel(home);
+    QVERIFY(!file.isEmpty());
+    const QByteArray saved = Contents(file);
+    const Run run = Drive(home, QStringLiteral("quit-modified"), { file });
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+    // Asked twice: Cancel kept the label open, No ended without saving.
+    QCOMPARE(run.output.count(QStringLiteral("asked: ")), 2);
+    QVERIFY2(run.output.contains(QStringLiteral("kept open")), qPrintable(run.output));
+    QCOMPARE(Contents(file), saved);
 }
 
 QTEST_GUILESS_MAIN(WholeProgramTest)
