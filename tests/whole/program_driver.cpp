@@ -2,6 +2,7 @@
 // events along the path PELLANOR_DRIVE names, one step at a time. Each step
 // waits, by polling, for the window it acts on; a step that does not come
 // within the time allowed ends the program with exit code 3 and says which.
+// With PELLANOR_DRIVE_SHOTS set, each step first saves the screen.
 //
 //   new    the welcome dialog's "new label", page setup 72 x 76 mm, a text
 //          placed with the text tool, Save As the file PELLANOR_DRIVE_FILE (a
@@ -28,9 +29,11 @@
 #include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -116,10 +119,24 @@ private:
                 Fail(step.name, QStringLiteral("timed out"));
             return;
         }
+        Shoot(step.name);
         ++m_next;
         // An action may open a modal window; it runs from its own timer so
         // that this one keeps polling inside the window's event loop.
         QTimer::singleShot(0, this, step.act);
+    }
+
+    // With PELLANOR_DRIVE_SHOTS set: the whole screen as the step finds it,
+    // "<prefix>-<nn>-<step>.png" (the prefix is the variable's value).
+    void Shoot(const char* stepName) const
+    {
+        const QString prefix = QString::fromLocal8Bit(qgetenv("PELLANOR_DRIVE_SHOTS"));
+        if (prefix.isEmpty())
+            return;
+        const QString name = QString::fromLatin1(stepName).replace(u' ', u'-');
+        const QString path = QStringLiteral("%1-%2-%3.png").arg(prefix).arg(m_next + 1, 2, 10, QChar(u'0')).arg(name);
+        if (!QGuiApplication::primaryScreen()->grabWindow(0).save(path))
+            std::fprintf(stderr, "driver: cannot write %s\n", qPrintable(path));
     }
 
     [[noreturn]] static void Fail(const char* step, const QString& why)

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,6 +14,7 @@ namespace {
 class WholeProgramTest : public QObject {
     Q_OBJECT
 private slots:
+    void newLabelIsSavedAndReopened_data();
     void newLabelIsSavedAndReopened();
     void fileThatDoesNotOpenIsReportedAndLeftAlone_data();
     void fileThatDoesNotOpenIsReportedAndLeftAlone();
@@ -24,6 +26,11 @@ struct Run {
     QString output;
     QString errors;
 };
+
+// The interface language of the runs: English unless a test sets it.
+QString g_locale = QStringLiteral("en_US.UTF-8");
+// The screenshot prefix of the runs, empty for none.
+QString g_shots;
 
 Run Drive(const QTemporaryDir& home, const QString& path, const QStringList& arguments, const QString& file = {})
 {
@@ -37,8 +44,10 @@ Run Drive(const QTemporaryDir& home, const QString& path, const QStringList& arg
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("share")));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+    environment.insert(QStringLiteral("LANG"), g_locale);
+    environment.insert(QStringLiteral("LC_ALL"), g_locale);
+    if (!g_shots.isEmpty())
+        environment.insert(QStringLiteral("PELLANOR_DRIVE_SHOTS"), QStringLiteral("%1-%2").arg(g_shots, path));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
     environment.insert(QStringLiteral("PELLANOR_DRIVE"), path);
@@ -64,8 +73,26 @@ Run Drive(const QTemporaryDir& home, const QString& path, const QStringList& arg
 // Start with no settings: the welcome dialog makes a new 72 x 76 mm label
 // through page setup, the text tool places a text, Save As writes it as PVX. "pellanor FILE" opens it;
 // the start after that, with no argument, reopens it as the last file.
+void WholeProgramTest::newLabelIsSavedAndReopened_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Chinese") << QStringLiteral("zh_CN.UTF-8") << QStringLiteral("zh");
+    QTest::newRow("English") << QStringLiteral("en_US.UTF-8") << QStringLiteral("en");
+}
+
+// Each step's screen lands in <build>/screenshots/whole-<zh|en>-<path>-<nn>-<step>.png.
 void WholeProgramTest::newLabelIsSavedAndReopened()
 {
+    QFETCH(QString, locale);
+    QFETCH(QString, language);
+    g_locale = locale;
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    g_shots = QDir(QStringLiteral(SCREENSHOT_DIR)).filePath(QStringLiteral("whole-%1").arg(language));
+    const auto reset = qScopeGuard([] {
+        g_locale = QStringLiteral("en_US.UTF-8");
+        g_shots.clear();
+    });
     QTemporaryDir home;
     const QString file = home.filePath(QStringLiteral("labels/first.PVX"));
     QDir().mkpath(home.filePath(QStringLiteral("labels")));
