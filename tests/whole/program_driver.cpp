@@ -36,6 +36,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -81,8 +82,9 @@ pellanor::CWorkAreaView* ActiveWorkArea()
 // The main window with a label open and no dialog over it.
 bool LabelOpenAndIdle()
 {
-    return ActiveWorkArea() && !QApplication::activeModalWidget() && theApp()->MainFrame()
-        && theApp()->MainFrame()->isVisible();
+    const QWidget* frame = theApp() ? theApp()->MainFrame() : nullptr;
+    return frame && frame->isVisible() && frame->windowHandle() && frame->windowHandle()->isExposed()
+        && ActiveWorkArea() && !QApplication::activeModalWidget();
 }
 
 int ComponentCount()
@@ -133,6 +135,12 @@ private:
         const QString prefix = QString::fromLocal8Bit(qgetenv("PELLANOR_DRIVE_SHOTS"));
         if (prefix.isEmpty())
             return;
+        // What the step waited for is drawn before the screen is taken.
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible())
+                widget->repaint();
+        }
+        QCoreApplication::processEvents();
         const QString name = QString::fromLatin1(stepName).replace(u' ', u'-');
         const QString path = QStringLiteral("%1-%2-%3.png").arg(prefix).arg(m_next + 1, 2, 10, QChar(u'0')).arg(name);
         if (!QGuiApplication::primaryScreen()->grabWindow(0).save(path))
