@@ -221,8 +221,10 @@ std::vector<Step> NewLabelSteps(const QString& file)
             [file] {
                 auto* chooser = VisibleWindowOfType<QFileDialog>();
                 auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                // Pasted rather than typed: typing opens the name completer,
+                // whose list may take the Return meant for the dialog.
                 name->setFocus();
-                QTest::keyClicks(name, file);
+                name->setText(file);
                 QTest::keyClick(name, Qt::Key_Return);
             } },
         { "label saved",
