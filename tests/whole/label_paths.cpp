@@ -1,0 +1,124 @@
+// Paths of the driven program over one label: make, check, fail to open, quit.
+//
+//   new    the welcome dialog's "new label", page setup 72 x 76 mm, a text
+//          placed with the text tool, Save As the file PELLANOR_DRIVE_FILE (a
+//          PVX), then the window is closed.
+//   check  once a label is open: prints "opened <path> <width> <height>,
+//          <n> components" and closes the window.
+//   unopenable       answers the message of a file that does not open,
+//                    prints "running" once the main window goes on, closes it.
+//   quit-modified    adds a text, closes the window, answers the save
+//                    question Cancel ("kept open" while the label stays), then
+//                    closes again and answers No.
+#include "tests/whole/program_driver.h"
+
+#include "design/work_area_view.h"
+#include "model/label_model.h"
+#include "shell/command_table.h"
+#include "shell/controls/property_host.h"
+#include "shell/controls/spin_edit_ex.h"
+#include "shell/main_frame.h"
+#include "shell/skelvane_app.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+
+namespace driven {
+
+using pellanor::theApp;
+
+Path NewLabelSteps()
+{
+    const QString file = DriveFile();
+    return {
+        { "welcome dialog", [] { return Window("dlg_486") != nullptr; },
+            [] {
+                QWidget* newLabel = Window("dlg_486")->findChild<QWidget*>(QStringLiteral("idc_1249"));
+                QTest::mouseClick(newLabel, Qt::LeftButton);
+            } },
+        { "page setup", [] { return Window("idd_401") != nullptr; },
+            [] {
+                auto* dialog = static_cast<CPropertyHost*>(Window("idd_401"));
+                Type(dialog->findChild<CSpinEditEx*>(QStringLiteral("idc_1117")), QStringLiteral("72"));
+                Type(dialog->findChild<CSpinEditEx*>(QStringLiteral("idc_1118")), QStringLiteral("76"));
+                QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+            } },
+        { "new label shown", LabelOpenAndIdle, AddText },
+        { "text added", [] { return LabelOpenAndIdle() && ComponentCount() == 1; },
+            [] { theApp()->CommandAction(pellanor::cmd::SaveAs)->trigger(); } },
+        { "save as", [] { return VisibleWindowOfType<QFileDialog>() != nullptr; },
+            [file] {
+                auto* chooser = VisibleWindowOfType<QFileDialog>();
+                auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                // Pasted rather than typed: typing opens the name completer,
+                // whose list may take the Return meant for the dialog.
+                name->setFocus();
+                name->setText(file);
+                QTest::keyClick(name, Qt::Key_Return);
+            } },
+        { "label saved",
+            [file] { return LabelOpenAndIdle() && QFileInfo::exists(file) && ActiveWorkArea()->Path() == file; },
+            CloseMainWindow },
+    };
+}
+
+Path CheckSteps()
+{
+    return {
+        { "label open", LabelOpenAndIdle,
+            [] {
+                pellanor::CWorkAreaView* area = ActiveWorkArea();
+                const std::vector<pellanor::CLabelModel*> labels = area->LabelModels();
+                const pellanor::PageAttribBlock page
+                    = labels.empty() ? pellanor::PageAttribBlock {} : labels.front()->PageAttrib();
+                std::printf("opened %s %g %g, %d components\n", qPrintable(area->Path()), double(page.LabelSizeWidth),
+                    double(page.LabelSizeHeight), ComponentCount());
+                std::fflush(stdout);
+                CloseMainWindow();
+            } },
+    };
+}
+
+// A file that cannot be opened: its message, then the program goes on.
+Path UnopenableSteps()
+{
+    return {
+        { "message", MessageShown, [] { Answer("message", QMessageBox::Ok); } },
+        { "goes on", [] { return !MessageShown() && theApp()->MainFrame()->isVisible(); },
+            [] {
+                Say("running");
+                CloseMainWindow();
+            } },
+    };
+}
+
+// A text added to the open label, then the window closed: Cancel at the save
+// question keeps it open, No ends the program without saving.
+Path QuitModifiedSteps()
+{
+    auto before = std::make_shared<int>(-1);
+    return {
+        { "label open", LabelOpenAndIdle,
+            [before] {
+                *before = ComponentCount();
+                AddText();
+            } },
+        { "text added", [before] { return LabelOpenAndIdle() && ComponentCount() == *before + 1; }, CloseMainWindow },
+        { "save question", MessageShown, [] { Answer("asked", QMessageBox::Cancel); } },
+        { "kept open", [before] { return LabelOpenAndIdle() && ComponentCount() == *before + 1; },
+            [] {
+                Say("kept open");
+                CloseMainWindow();
+            } },
+        { "asked again", MessageShown, [] { Answer("asked", QMessageBox::No); } },
+    };
+}
+
+} // namespace driven
