@@ -30,7 +30,7 @@ trap 'rm -rf "$stage_dir"' EXIT
 failed_stages=""
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pellanor-ccache}"
 export CCACHE_BASEDIR="$(pwd)" # build folders share the cache
-export CCACHE_MAXSIZE=5G
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}" # CI starts empty; a shared machine may keep more
 export CTEST_OUTPUT_ON_FAILURE=1
 export QT_QPA_PLATFORM=offscreen
 
