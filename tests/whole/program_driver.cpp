@@ -175,6 +175,7 @@ const struct {
     { "check", CheckSteps },
     { "unopenable", UnopenableSteps },
     { "quit-modified", QuitModifiedSteps },
+    { "startup", StartupSteps },
 };
 
 void StartDriver()

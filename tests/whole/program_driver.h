@@ -68,4 +68,7 @@ Path CheckSteps();
 Path UnopenableSteps();
 Path QuitModifiedSteps();
 
+// The path of startup_paths.cpp.
+Path StartupSteps();
+
 } // namespace driven

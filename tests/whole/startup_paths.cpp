@@ -1,0 +1,93 @@
+// The start-up path of the driven program, for the start-up benchmark:
+//
+//   startup  prints "main window shown" as soon as the main window is exposed,
+//            then "ready" once the program shows what comes first: the
+//            welcome dialog, or the label it opened (the argument or the last
+//            file) drawn in its view. It then ends as a user would: Quit on
+//            the welcome dialog, or the window closed.
+//
+// The moments are caught on the expose events and a 1 ms poll, not on the
+// step runner's coarser poll.
+#include "tests/whole/program_driver.h"
+
+#include "design/label_view.h"
+#include "design/work_area_view.h"
+#include "shell/main_frame.h"
+#include "shell/skelvane_app.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QTimer>
+#include <QWindow>
+
+namespace driven {
+
+namespace {
+
+bool Exposed(const QWidget* widget)
+{
+    return widget && widget->isVisible() && widget->windowHandle() && widget->windowHandle()->isExposed();
+}
+
+class StartWatch : public QObject {
+public:
+    StartWatch() : QObject(QCoreApplication::instance())
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        connect(&m_poll, &QTimer::timeout, this, [this] { Poll(); });
+        m_poll.start(1);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose)
+            CheckShown();
+        return false;
+    }
+
+private:
+    void CheckShown()
+    {
+        if (m_shown || !pellanor::theApp() || !Exposed(pellanor::theApp()->MainFrame()))
+            return;
+        m_shown = true;
+        QCoreApplication::instance()->removeEventFilter(this);
+        Say("main window shown");
+    }
+
+    void Poll()
+    {
+        CheckShown();
+        if (!m_shown)
+            return;
+        if (auto* welcome = qobject_cast<QDialog*>(Window("dlg_486")); Exposed(welcome)) {
+            Finish();
+            welcome->reject();
+        } else if (LabelOpenAndIdle()) {
+            for (pellanor::CLabelView* view : ActiveWorkArea()->LabelViews())
+                view->WaitForFrames();
+            Finish();
+            CloseMainWindow();
+        }
+    }
+
+    void Finish()
+    {
+        m_poll.stop();
+        Say("ready");
+    }
+
+    QTimer m_poll;
+    bool m_shown = false;
+};
+
+} // namespace
+
+Path StartupSteps()
+{
+    new StartWatch;
+    return {};
+}
+
+} // namespace driven
