@@ -227,6 +227,24 @@ int ComNumberOf(std::string_view name)
     return 0;
 }
 
+// "PORTLINQ_COM<n>=<device>" -> n when the device is a character device
+// (a serial line or a pseudo-terminal); 0 for anything else.
+int ConfiguredComNumberOf(std::string_view variable)
+{
+    constexpr std::string_view kPrefix = "PORTLINQ_COM";
+    const size_t equals = variable.find('=');
+    if (variable.substr(0, kPrefix.size()) != kPrefix || equals == std::string_view::npos)
+        return 0;
+    const std::string_view digits = variable.substr(kPrefix.size(), equals - kPrefix.size());
+    if (digits.empty() || digits.size() > 4 || !std::all_of(digits.begin(), digits.end(), ::isdigit))
+        return 0;
+    const std::string device(variable.substr(equals + 1));
+    struct stat info;
+    if (device.empty() || ::stat(device.c_str(), &info) != 0 || !S_ISCHR(info.st_mode))
+        return 0;
+    return std::atoi(std::string(digits).c_str());
+}
+
 } // namespace
 
 std::unique_ptr<ByteChannel> ConnectTcp(uint32_t ip, int port, std::chrono::milliseconds timeout, std::string& error)
@@ -307,18 +325,23 @@ std::vector<int> ListSerialPorts()
     const char* root = std::getenv("PORTLINQ_SYS_CLASS_TTY");
     const std::string folder = root && *root ? root : "/sys/class/tty";
     std::vector<int> ports;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return ports;
-    while (const dirent* entry = ::readdir(dir)) {
-        const int number = ComNumberOf(entry->d_name);
-        struct stat info;
-        // Only lines backed by a device; the kernel lists every possible ttyS.
-        const std::string device = folder + "/" + entry->d_name + "/device";
-        if (number > 0 && ::stat(device.c_str(), &info) == 0)
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const int number = ComNumberOf(entry->d_name);
+            struct stat info;
+            // Only lines backed by a device; the kernel lists every possible ttyS.
+            const std::string device = folder + "/" + entry->d_name + "/device";
+            if (number > 0 && ::stat(device.c_str(), &info) == 0)
+                ports.push_back(number);
+        }
+        ::closedir(dir);
+    }
+    // Lines the system does not list (a pseudo-terminal, a device of another
+    // name) are offered when PORTLINQ_COM<n> names a character device.
+    for (char** variable = environ; variable && *variable; ++variable) {
+        if (const int number = ConfiguredComNumberOf(*variable); number > 0)
             ports.push_back(number);
     }
-    ::closedir(dir);
     std::sort(ports.begin(), ports.end());
     ports.erase(std::unique(ports.begin(), ports.end()), ports.end());
     return ports;

@@ -47,7 +47,8 @@ std::string SettingsNotTaken(const termios& wanted, const termios& taken);
 std::string SerialDeviceOf(int port);
 
 // The COM numbers of the serial lines the system lists under
-// /sys/class/tty (PORTLINQ_SYS_CLASS_TTY names another folder), ascending.
+// /sys/class/tty (PORTLINQ_SYS_CLASS_TTY names another folder) and of every
+// PORTLINQ_COM<n> that names a character device, ascending.
 std::vector<int> ListSerialPorts();
 
 } // namespace portlinq

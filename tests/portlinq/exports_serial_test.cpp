@@ -203,3 +203,41 @@ TEST(PortlinqSerial, PortsListedFromTheSystem)
     ::unsetenv("PORTLINQ_SYS_CLASS_TTY");
     fs::remove_all(root);
 }
+
+// A line the system does not list is offered when PORTLINQ_COM<n> names a
+// character device (a pseudo-terminal here); a name of anything else is not.
+TEST(PortlinqSerial, PortsNamedInTheEnvironmentAreListed)
+{
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::path(::testing::TempDir()) / "sys-class-tty-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path root = pattern;
+    fs::create_directories(root / "ttyS2" / "device");
+    const std::string plainFile = (root / "not-a-line").string();
+    std::ofstream(plainFile) << "x";
+    PseudoTerminal pty;
+    const struct {
+        const char* variable;
+        std::string device;
+    } named[] = {
+        { "PORTLINQ_COM71", pty.slavePath }, // listed
+        { "PORTLINQ_COM3", pty.slavePath }, // listed once
+        { "PORTLINQ_COM72", "/nonexistent/ttyPellanor" },
+        { "PORTLINQ_COM73", plainFile },
+        { "PORTLINQ_COM74", "" },
+        { "PORTLINQ_COMX", pty.slavePath },
+        { "PORTLINQ_COM0", pty.slavePath },
+    };
+    ::setenv("PORTLINQ_SYS_CLASS_TTY", root.c_str(), 1);
+    for (const auto& entry : named)
+        ::setenv(entry.variable, entry.device.c_str(), 1);
+    int* ports = nullptr;
+    const int count = Library().FindActiveSerialPort(&ports);
+    for (const auto& entry : named)
+        ::unsetenv(entry.variable);
+    ::unsetenv("PORTLINQ_SYS_CLASS_TTY");
+    fs::remove_all(root);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(std::vector<int>(ports, ports + count), (std::vector<int> { 3, 71 }));
+    std::free(ports);
+}
