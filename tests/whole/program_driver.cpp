@@ -176,6 +176,7 @@ const struct {
     { "unopenable", UnopenableSteps },
     { "quit-modified", QuitModifiedSteps },
     { "startup", StartupSteps },
+    { "print", PrintSteps },
 };
 
 void StartDriver()

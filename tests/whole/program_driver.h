@@ -71,4 +71,7 @@ Path QuitModifiedSteps();
 // The path of startup_paths.cpp.
 Path StartupSteps();
 
+// The path of print_paths.cpp.
+Path PrintSteps();
+
 } // namespace driven
