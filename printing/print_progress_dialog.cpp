@@ -5,6 +5,7 @@
 #include "printing/job/printer_state.h"
 #include "shell/controls/static_ex.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -113,6 +114,18 @@ void CDlgPringProgress::OnPrinterState(int textId)
     m_status->SetTextColors(colour, CStaticEx::NormalBit | CStaticEx::HoverBit | CStaticEx::PressedBit);
     m_status->SetCaption(Lang_Text(textId));
     m_status->update();
+    FitContents();
+}
+
+void CDlgPringProgress::FitContents()
+{
+    // The state line is one line in its own large font: the dialog is made
+    // wide enough for it, and high enough for the wrapped texts above.
+    m_status->setMinimumWidth(QFontMetrics(m_status->GetFont()).horizontalAdvance(m_status->Caption()) + 8);
+    layout()->activate();
+    const int width = std::max(this->width(), minimumSizeHint().width());
+    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+    resize(width, std::max(this->height(), height));
 }
 
 void CDlgPringProgress::OnFinished()
@@ -133,15 +146,19 @@ void CDlgPringProgress::ShowJobEnd(PrintJobEnd end, const QString& message)
     case PrintJobEnd::Cancelled: done(QDialog::Rejected); return;
     case PrintJobEnd::Failed:
     case PrintJobEnd::LinkLost:
+        // The dialog shows its end behind the message.
         m_sending->setText(message);
+        m_cancel->setText(Lang_Text(kCloseText));
+        FitContents();
         Prompts().ShowMessage(message);
-        break;
+        return;
     default:
         m_sending->setText(m_job && m_job->Kind() == PRINT_TO_FILE ? Lang_Text(kFileWrittenText).arg(m_job->PrintFile())
                                                                    : Lang_Text(kDoneText));
         break;
     }
     m_cancel->setText(Lang_Text(kCloseText));
+    FitContents();
 }
 
 void CDlgPringProgress::reject()

@@ -59,6 +59,8 @@ protected:
     QWidget* ButtonRow() const { return m_buttons; }
     pellanor::PrintJob* Job() const { return m_job; }
     virtual void OnFinished();
+    // Grows the dialog to show its texts whole.
+    void FitContents();
 
 private:
     QPointer<pellanor::PrintJob> m_job;

@@ -18,6 +18,7 @@ namespace pellanor {
 namespace {
 
 constexpr int kLinkLostMessageText = 91101;
+constexpr int kLinkLostRecordText = 91114;
 
 } // namespace
 
@@ -126,9 +127,17 @@ PrintJobEnd PrintJob::End() const
 QString PrintJob::EndMessage() const
 {
     std::lock_guard lock(m_mutex);
-    if (m_end == PrintJobEnd::LinkLost) // counts the reports that came in before the loss
-        return Lang_Text(kLinkLostMessageText).arg(m_reported);
-    return m_endMessage;
+    if (m_end != PrintJobEnd::LinkLost)
+        return m_endMessage;
+    // Counts the reports that came in before the loss.
+    QString message = Lang_Text(kLinkLostMessageText).arg(m_reported);
+    // Serial numbers go on by themselves; database records start where the
+    // print dialog's start row says, so the user is told the first record
+    // not printed (the label's connections stand there once the job ended).
+    if (m_finished && !m_labels.empty() && !m_labels.front()->Connections().empty())
+        message += QLatin1Char('\n')
+            + Lang_Text(kLinkLostRecordText).arg(m_labels.front()->Connections().front().CurRecord + 1);
+    return message;
 }
 
 std::int64_t PrintJob::LabelsReported() const

@@ -15,6 +15,7 @@
 #include "tests/printing/job/thread/print_job_fixture.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -138,6 +139,13 @@ private slots:
         QCOMPARE(dialog.StatusLine()->TextColor(CStaticEx::Normal), red);
         QCOMPARE(prompts.shown, QStringList { job.EndMessage() });
         QVERIFY(dialog.isVisible()); // until the user has read it
+        // The ending is shown whole behind the message: the dialog grew for
+        // the wrapped text and the state line, and its button closes.
+        QCOMPARE(dialog.CancelButton()->text(), Text(40053));
+        QLabel* ending = dialog.SendingText();
+        QTRY_VERIFY(ending->height() >= ending->heightForWidth(ending->width()));
+        const CStaticEx* state = dialog.StatusLine();
+        QTRY_VERIFY(state->width() >= QFontMetrics(state->GetFont()).horizontalAdvance(state->Caption()));
     }
 
     void scansMatchAsAMultisetAndEveryBarcodeGetsAPair()

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -367,19 +368,22 @@ void WholePrintTest::printerThatHangsUpLosesAndRepeatsNoLabel()
     const Run lost
         = Drive(home, QStringLiteral("print"), { file }, {}, PrintRun(QStringLiteral("hang-up"), TcpWay(printer)));
     QVERIFY2(lost.exitCode == 0, qPrintable(lost.output + lost.errors));
-    // The message counts the labels the printer reported: two records of two.
-    const QString told = lost.output.section(QStringLiteral("told: "), 1).section(u'\n', 0, 0);
-    QVERIFY2(told.contains(QStringLiteral(" 4 ")), qPrintable(lost.output));
+    // The message counts the labels the printer reported (two records of
+    // two), and names the database record to go on from.
+    const QStringList told = lost.output.section(QStringLiteral("told: "), 1).split(u'\n');
+    QVERIFY2(told.value(0).contains(QStringLiteral(" 4 ")), qPrintable(lost.output));
+    const QString startRow = QRegularExpression(QStringLiteral("\\d+")).match(told.value(1)).captured();
+    QVERIFY2(startRow == QStringLiteral("3"), qPrintable(lost.output));
     QVERIFY2(lost.output.contains(QStringLiteral("modified 1")), qPrintable(lost.output));
     QVERIFY2(lost.output.contains(QStringLiteral("asked: ")), qPrintable(lost.output));
     const std::vector<PrintedLabel> reported = ReadJobs(printer.Received().at(0));
     QVERIFY2(reported.size() >= 2, qPrintable(Describe(reported)));
     QVERIFY2(Same({ reported[0], reported[1] }, Expected(kFirstSerial, 0, 2, 2)), qPrintable(Describe(reported)));
 
-    // The next run prints the record left: the third row, as the user asks.
+    // The next run prints the record left, from the row the message named.
     RunSettings rest = PrintRun(QStringLiteral("after-hang-up"), TcpWay(printer));
     rest.extra.insert(QStringLiteral("PELLANOR_PRINT_COUNTS"), QStringLiteral("1x2"));
-    rest.extra.insert(QStringLiteral("PELLANOR_PRINT_START_ROW"), QStringLiteral("3"));
+    rest.extra.insert(QStringLiteral("PELLANOR_PRINT_START_ROW"), startRow);
     const Run next = Drive(home, QStringLiteral("print"), { file }, {}, rest);
     QVERIFY2(next.exitCode == 0, qPrintable(next.output + next.errors));
     QCOMPARE(printer.Received().size(), size_t(2));

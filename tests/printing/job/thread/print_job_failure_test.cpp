@@ -6,7 +6,9 @@
 #include "printing/job/print_output.h"
 #include "printing/job/printer_state.h"
 #include "tests/printing/job/thread/print_job_fixture.h"
+#include "tests/support/csv_connection.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,6 +109,36 @@ TEST_F(PrintJobFailureTest, APrinterGoneAfterAPageKeepsThePrintedLabelsAndTheNex
     next.WaitFinished();
     EXPECT_EQ(WireJobs(peer.Received()).Records(), (Strings { "4", "5" }));
     EXPECT_EQ(Content(label), "6");
+}
+
+// Database records start where the print dialog's start row says, not where
+// the label stands: the message names the first record the printer did not
+// report printed, as well as the labels it did.
+TEST_F(PrintJobFailureTest, APrinterGoneNamesTheFirstDatabaseRecordNotPrinted)
+{
+    const QString path = home.filePath(QStringLiteral("rows.csv"));
+    WriteFile(path, "Code\nA1\nA2\nA3\nA4\nA5\nA6\n");
+    CLabelModel& label = AddLabel(6, 1);
+    DbConnectionRecord rows = CsvConnectionRecord(path, QStringLiteral("rows"));
+    ASSERT_TRUE(OpenCsvConnection(rows));
+    label.SetConnections({ rows });
+    CComponentManager* text = label.AddText(2, 12);
+    text->GetDataSourceList() = { model_test::DatabaseSource(QStringLiteral("rows"), QStringLiteral("Code")) };
+    label.BindDatabaseSources(text);
+    text->PushAttrib();
+    label.UpdateContent(text);
+    label.RefreshContents();
+    ASSERT_EQ(model_test::Content(text), QStringLiteral("A1"));
+
+    PrintJob job(Labels());
+    job.Start();
+    PrinterPeer peer(listener.Accept(), PrinterPeer::Jobs::Report);
+    peer.HangUpAfterJob(3);
+    job.WaitFinished();
+    ASSERT_EQ(job.End(), PrintJobEnd::LinkLost);
+    EXPECT_EQ(job.EndMessage(), Lang_Text(91101).arg(3) + QLatin1Char('\n') + Lang_Text(91114).arg(4));
+    EXPECT_EQ(model_test::Content(text), QStringLiteral("A4"));
+    EXPECT_EQ(label.Connections().front().CurRecord, 3);
 }
 
 TEST_F(PrintJobFailureTest, APrinterGoneWhileTheJobWaitsForItsReports)
