@@ -404,6 +404,11 @@ void PrintJob::OnThreadEnded()
 {
     if (m_thread.joinable())
         m_thread.join(); // it has returned, or is just returning
+    // The printer's reports come through the router's mailbox, this call
+    // through the job's own: the labels the printer reported before the
+    // thread ended are counted before the job ends and tells its end.
+    if (m_reports)
+        (m_options.router ? *m_options.router : PrinterReportRouter::Instance()).DeliverWaiting();
     m_finished = true;
     ApplyCountedPages(true);
     emit Finished();

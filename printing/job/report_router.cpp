@@ -59,6 +59,17 @@ bool PrinterReportRouter::Post(ConnectionReport report)
     return true;
 }
 
+void PrinterReportRouter::DeliverWaiting()
+{
+    UiMailbox* mailbox = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        mailbox = m_mailbox.get();
+    }
+    if (mailbox)
+        mailbox->RunWaiting();
+}
+
 void PrinterReportRouter::Deliver(const ConnectionReport& report)
 {
     Handler handler;

@@ -54,6 +54,10 @@ public:
     bool Post(ConnectionReport report);
     // User-interface thread: hands the report to its client, if any.
     void Deliver(const ConnectionReport& report);
+    // User-interface thread: delivers every report posted so far at once. A
+    // client that learns of an end by another way (its own thread's call)
+    // first takes the reports that came before it.
+    void DeliverWaiting();
 
     // What a client hands Portlinq as user value (and tag) for its id.
     static void* UserValue(int id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id)); }

@@ -29,9 +29,11 @@ public:
 
     // Any thread: queues call; it runs on the mailbox's thread.
     void Post(Call call);
+    // The mailbox's thread: runs the calls waiting now, in order, without
+    // waiting for their wake-up (which then finds nothing left).
+    Q_INVOKABLE void RunWaiting();
 
 private:
-    Q_INVOKABLE void RunWaiting();
     void Wake();
 
     std::mutex m_mutex;

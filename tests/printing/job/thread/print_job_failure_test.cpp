@@ -13,7 +13,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace pellanor::testing {
 namespace {
@@ -139,6 +141,36 @@ TEST_F(PrintJobFailureTest, APrinterGoneNamesTheFirstDatabaseRecordNotPrinted)
     EXPECT_EQ(job.EndMessage(), Lang_Text(91101).arg(3) + QLatin1Char('\n') + Lang_Text(91114).arg(4));
     EXPECT_EQ(model_test::Content(text), QStringLiteral("A4"));
     EXPECT_EQ(label.Connections().front().CurRecord, 3);
+}
+
+// The printer's reports reach the job through the report router, the end of
+// its thread through the job's own mailbox: when both wait (the user
+// interface was busy) the reports that came before the loss still count
+// before the job tells its end, so the message and the labels agree.
+TEST_F(PrintJobFailureTest, ReportsBeforeTheLossCountBeforeTheJobEnds)
+{
+    CLabelModel& label = AddLabel(400, 1);
+    PrintJob::Options options;
+    options.pagesAhead = 1000; // the thread sends on while the printer is gone
+    PrintJob job(Labels(), options);
+    std::int64_t reportedAtEnd = -1;
+    QString messageAtEnd;
+    QObject::connect(&job, &PrintJob::Finished, [&] {
+        reportedAtEnd = job.LabelsReported();
+        messageAtEnd = job.EndMessage();
+    });
+    job.Start();
+    PrinterPeer peer(listener.Accept(), PrinterPeer::Jobs::Report);
+    peer.HangUpAfterJob(3);
+    // No events run until the job's thread has ended.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (job.End() == PrintJobEnd::Running && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(job.End(), PrintJobEnd::LinkLost);
+    job.WaitFinished();
+    EXPECT_EQ(reportedAtEnd, 3);
+    EXPECT_EQ(messageAtEnd, Lang_Text(91101).arg(3));
+    EXPECT_EQ(Content(label), "4");
 }
 
 TEST_F(PrintJobFailureTest, APrinterGoneWhileTheJobWaitsForItsReports)
