@@ -137,8 +137,16 @@ void CDlgChildPrint::Init()
     m_usb->Init();
     m_net->Init();
     m_com->Init();
-    const QSignalBlocker block(m_portTabs);
-    m_portTabs->setCurrentIndex(m_page && m_page->PrintWay == PORT_NET ? 1 : 0);
+    // The tab shown is the way printed: the page's way (the network or the
+    // serial line on their own tabs, anything else on the USB tab) goes into
+    // the settings as well, as a click on the tab would.
+    const int way
+        = m_page && (m_page->PrintWay == PORT_NET || m_page->PrintWay == PORT_SERIAL) ? m_page->PrintWay : PORT_USB;
+    {
+        const QSignalBlocker block(m_portTabs);
+        m_portTabs->setCurrentIndex(way);
+    }
+    OnPortTab(way);
 }
 
 int CDlgChildPrint::GetUsbMaxLength() const

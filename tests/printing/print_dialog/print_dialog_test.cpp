@@ -251,6 +251,35 @@ void PrintDialogTest::connectionTabs()
     QCOMPARE(request.settings.maxLength, -1);
 }
 
+// Whatever way the configuration last printed, the dialog prints the way its
+// tab shows: the label's own way, on its tab.
+void PrintDialogTest::tabShownIsTheWayPrinted_data()
+{
+    QTest::addColumn<int>("labelWay");
+    QTest::addColumn<int>("configuredWay");
+    QTest::addColumn<int>("tab");
+    QTest::newRow("serial label, network configured") << 2 << 1 << 2;
+    QTest::newRow("network label, USB configured") << 1 << 0 << 1;
+    QTest::newRow("USB label, serial configured") << 0 << 2 << 0;
+    QTest::newRow("unknown way") << 7 << 1 << 0;
+}
+
+void PrintDialogTest::tabShownIsTheWayPrinted()
+{
+    QFETCH(int, labelWay);
+    QFETCH(int, configuredWay);
+    QFETCH(int, tab);
+    PrintDialogRequest request = MakeRequest();
+    request.page.PrintWay = labelWay;
+    request.settings.portKind = configuredWay;
+    CDlgPrint dialog(request);
+    dialog.show();
+    QCOMPARE(dialog.PrintPage()->PortTabs()->currentIndex(), tab);
+    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    QCOMPARE(request.settings.portKind, tab);
+    QCOMPARE(request.page.PrintWay, tab);
+}
+
 void PrintDialogTest::networkAddressReachesThePage()
 {
     PrintDialogRequest request = MakeRequest();

@@ -32,6 +32,8 @@ private slots:
     void copiesWithFixedTextsPrint();
     void selfTestStoresNoCounts();
     void connectionTabs();
+    void tabShownIsTheWayPrinted_data();
+    void tabShownIsTheWayPrinted();
     void networkAddressReachesThePage();
     void spinLimits();
     void enterInAFieldPrints();
