@@ -1,6 +1,8 @@
 // The whole program as a user meets it, in a real window on the X display this
 // runs on (Xvfb): a test build of the program, driven through its own windows,
 // with its home, settings, data and runtime folders in a temporary folder.
+#include "tests/whole/program_run.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,11 +23,7 @@ private slots:
     void quitWithModifiedLabelAsksToSave();
 };
 
-struct Run {
-    int exitCode = -1;
-    QString output;
-    QString errors;
-};
+using whole::Run;
 
 // The interface language of the runs: English unless a test sets it.
 QString g_locale = QStringLiteral("en_US.UTF-8");
@@ -34,38 +32,10 @@ QString g_shots;
 
 Run Drive(const QTemporaryDir& home, const QString& path, const QStringList& arguments, const QString& file = {})
 {
-    QDir().mkpath(home.filePath(QStringLiteral("data")));
-    QDir().mkpath(home.filePath(QStringLiteral("run")));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("PELLANOR_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("share")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
-    environment.insert(QStringLiteral("LANG"), g_locale);
-    environment.insert(QStringLiteral("LC_ALL"), g_locale);
-    if (!g_shots.isEmpty())
-        environment.insert(QStringLiteral("PELLANOR_DRIVE_SHOTS"), QStringLiteral("%1-%2").arg(g_shots, path));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
-    environment.insert(QStringLiteral("PELLANOR_DRIVE"), path);
-    environment.insert(QStringLiteral("PELLANOR_DRIVE_FILE"), file);
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(PELLANOR_DRIVEN), arguments);
-    Run run;
-    // The driver gives up on its own well before this.
-    if (!program.waitForStarted() || !program.waitForFinished(240000)) {
-        program.kill();
-        program.waitForFinished();
-    }
-    if (program.exitStatus() == QProcess::NormalExit)
-        run.exitCode = program.exitCode();
-    run.output = QString::fromLocal8Bit(program.readAllStandardOutput());
-    run.errors = QString::fromLocal8Bit(program.readAllStandardError());
-    return run;
+    whole::RunSettings settings;
+    settings.locale = g_locale;
+    settings.shots = g_shots;
+    return whole::Drive(home, path, arguments, file, settings);
 }
 
 } // namespace
