@@ -305,6 +305,7 @@ void WholePrintTest::printsOverTcpAndContinuesTheSerials()
     QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
     QCOMPARE(run.output.count(QStringLiteral("modified 1")), 2);
     QCOMPARE(run.output.count(QStringLiteral("progress: ")), 2);
+    QVERIFY2(!run.output.contains(QStringLiteral("told: ")), qPrintable(run.output)); // no failure on the way
 
     const std::vector<Bytes> received = printer.Received();
     QCOMPARE(received.size(), size_t(2));
