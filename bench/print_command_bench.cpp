@@ -145,6 +145,7 @@ void BM_PrintDialogOkToLastByte(benchmark::State& state)
         job->WaitFinished();
         CloseProgressDialogs();
     }
+    state.SetLabel("goal: 1000 serial labels, print dialog OK to the last byte at the printer");
 }
 BENCHMARK(BM_PrintDialogOkToLastByte)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
 
