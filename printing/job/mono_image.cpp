@@ -1,5 +1,7 @@
 #include "printing/job/mono_image.h"
 
+#include "printing/job/mono_image_avx2.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -74,31 +76,24 @@ int GreyBinWith(const LowerBinTable& lower, QRgb pixel)
 
 constexpr QRgb kRgbBits = 0x00FFFFFF;
 
-constexpr std::array<std::uint8_t, 256> MakeBitReversal()
-{
-    std::array<std::uint8_t, 256> table {};
-    for (int value = 0; value < 256; ++value) {
-        int reversed = 0;
-        for (int bit = 0; bit < 8; ++bit)
-            reversed |= ((value >> bit) & 1) << (7 - bit);
-        table[static_cast<std::size_t>(value)] = static_cast<std::uint8_t>(reversed);
-    }
-    return table;
-}
-
-constexpr std::array<std::uint8_t, 256> kBitReversal = MakeBitReversal();
-
 // Sixteen dots, dot i in bit i of `lanes`, as two bytes in sending order.
 void WriteSixteenDots(unsigned lanes, std::uint8_t* out)
 {
-    out[0] = kBitReversal[lanes & 0xFF];
-    out[1] = kBitReversal[lanes >> 8 & 0xFF];
+    out[0] = kReversedBits[lanes & 0xFF];
+    out[1] = kReversedBits[lanes >> 8 & 0xFF];
 }
 
 enum class GroupKind { AllWhite, AllBlack, BlackAndWhite, Greys };
 
-// What a group of sixteen pixels holds. Bins are written only for Greys;
-// blackLanes (pixel i in bit i) only for BlackAndWhite. The pixels of bins
+// Which of sixteen pixels (pixel i in bit i) are black, and which are
+// neither black nor white.
+struct GroupLanes {
+    unsigned black = 0;
+    unsigned grey = 0;
+};
+
+// What a group of sixteen pixels holds. Bins and grey lanes are written only
+// for Greys; black lanes for BlackAndWhite and Greys. The pixels of bins
 // 0 and 255 are counted in black and white, the others in the histogram.
 struct GroupCounts {
     GreyHistogram& histogram;
@@ -154,7 +149,7 @@ __m128i WholeGreys(__m128i pixels, __m128i& multiple)
 }
 
 Q_ALWAYS_INLINE GroupKind ReadGroup(
-    const LowerBinTable& lower, const QRgb* pixels, std::uint8_t* bins, unsigned& blackLanes, GroupCounts& counts)
+    const LowerBinTable& lower, const QRgb* pixels, std::uint8_t* bins, GroupLanes& lanes, GroupCounts& counts)
 {
     const __m128i rgb = _mm_set1_epi32(static_cast<int>(kRgbBits));
     const __m128i zero = _mm_setzero_si128();
@@ -184,11 +179,12 @@ Q_ALWAYS_INLINE GroupKind ReadGroup(
     // Lanes hold 0 or -1: subtracting counts them.
     counts.whiteLanes = _mm_sub_epi32(counts.whiteLanes, _mm_add_epi32(_mm_add_epi32(w0, w1), _mm_add_epi32(w2, w3)));
     counts.blackLanes = _mm_sub_epi32(counts.blackLanes, _mm_add_epi32(_mm_add_epi32(b0, b1), _mm_add_epi32(b2, b3)));
-    blackLanes = LaneMask(b0, b1, b2, b3);
+    lanes.black = LaneMask(b0, b1, b2, b3);
     const unsigned plainLanes
         = LaneMask(_mm_or_si128(w0, b0), _mm_or_si128(w1, b1), _mm_or_si128(w2, b2), _mm_or_si128(w3, b3));
     if (plainLanes == 0xFFFF)
         return GroupKind::BlackAndWhite;
+    lanes.grey = ~plainLanes & 0xFFFF;
 
     __m128i m0, m1, m2, m3;
     const __m128i g0 = WholeGreys(p0, m0);
@@ -198,7 +194,7 @@ Q_ALWAYS_INLINE GroupKind ReadGroup(
     _mm_storeu_si128(
         reinterpret_cast<__m128i*>(bins), _mm_packus_epi16(_mm_packs_epi32(g0, g1), _mm_packs_epi32(g2, g3)));
     const unsigned multipleLanes = LaneMask(m0, m1, m2, m3);
-    for (unsigned other = ~plainLanes & 0xFFFF; other != 0; other &= other - 1) {
+    for (unsigned other = lanes.grey; other != 0; other &= other - 1) {
         const int lane = std::countr_zero(other);
         if ((multipleLanes >> lane & 1) && lower.Lower(pixels[lane]))
             --bins[lane];
@@ -210,27 +206,28 @@ Q_ALWAYS_INLINE GroupKind ReadGroup(
 #else
 
 Q_ALWAYS_INLINE GroupKind ReadGroup(
-    const LowerBinTable& lower, const QRgb* pixels, std::uint8_t* bins, unsigned& blackLanes, GroupCounts& counts)
+    const LowerBinTable& lower, const QRgb* pixels, std::uint8_t* bins, GroupLanes& lanes, GroupCounts& counts)
 {
     unsigned whiteLanes = 0;
-    blackLanes = 0;
+    lanes.black = 0;
     for (int i = 0; i < 16; ++i) {
         const QRgb colour = pixels[i] & kRgbBits;
         whiteLanes |= static_cast<unsigned>(colour == kRgbBits) << i;
-        blackLanes |= static_cast<unsigned>(colour == 0) << i;
+        lanes.black |= static_cast<unsigned>(colour == 0) << i;
     }
     counts.white += static_cast<std::uint32_t>(std::popcount(whiteLanes));
-    counts.black += static_cast<std::uint32_t>(std::popcount(blackLanes));
+    counts.black += static_cast<std::uint32_t>(std::popcount(lanes.black));
     if (whiteLanes == 0xFFFF)
         return GroupKind::AllWhite;
-    if (blackLanes == 0xFFFF)
+    if (lanes.black == 0xFFFF)
         return GroupKind::AllBlack;
-    if ((whiteLanes | blackLanes) == 0xFFFF)
+    if ((whiteLanes | lanes.black) == 0xFFFF)
         return GroupKind::BlackAndWhite;
+    lanes.grey = ~(whiteLanes | lanes.black) & 0xFFFF;
     for (int i = 0; i < 16; ++i) {
         const bool known = (i > 0 && !((pixels[i] ^ pixels[i - 1]) & kRgbBits));
         bins[i] = known ? bins[i - 1] : static_cast<std::uint8_t>(GreyBinWith(lower, pixels[i]));
-        if (!((whiteLanes | blackLanes) >> i & 1))
+        if (lanes.grey >> i & 1)
             ++counts.histogram[bins[i]];
     }
     return GroupKind::Greys;
@@ -238,7 +235,7 @@ Q_ALWAYS_INLINE GroupKind ReadGroup(
 
 #endif
 
-// Calls group(kind, x, pixels, bins, blackLanes) for each sixteen pixels of
+// Calls group(kind, x, bins, lanes) for each sixteen pixels of
 // the line; a last short group is filled up with white, which is then taken
 // off the count.
 template <typename Group>
@@ -246,20 +243,43 @@ Q_ALWAYS_INLINE void ReadLine(
     const LowerBinTable& lower, const QRgb* line, int width, GroupCounts& counts, Group&& group)
 {
     std::uint8_t bins[16];
-    unsigned blackLanes = 0;
+    GroupLanes lanes;
     int x = 0;
     for (; x + 16 <= width; x += 16) {
-        const GroupKind kind = ReadGroup(lower, line + x, bins, blackLanes, counts);
-        group(kind, x, bins, blackLanes);
+        const GroupKind kind = ReadGroup(lower, line + x, bins, lanes, counts);
+        group(kind, x, bins, lanes);
     }
     if (x < width) {
         QRgb filled[16];
         std::fill(std::begin(filled), std::end(filled), 0xFFFFFFFF);
         std::copy(line + x, line + width, filled);
-        const GroupKind kind = ReadGroup(lower, filled, bins, blackLanes, counts);
-        group(kind, x, bins, blackLanes);
+        const GroupKind kind = ReadGroup(lower, filled, bins, lanes, counts);
+        group(kind, x, bins, lanes);
         counts.white -= static_cast<std::uint32_t>(16 - (width - x));
     }
+}
+
+} // namespace
+
+PixelReader FastestPixelReader()
+{
+#if defined(PELLANOR_AVX2_READER)
+    if (avx2::Available())
+        return PixelReader::Avx2;
+#endif
+    return PixelReader::Portable;
+}
+
+namespace {
+
+bool UsesAvx2(PixelReader reader)
+{
+#if defined(PELLANOR_AVX2_READER)
+    return reader == PixelReader::Avx2 && avx2::Available();
+#else
+    (void)reader;
+    return false;
+#endif
 }
 
 } // namespace
@@ -269,17 +289,23 @@ int GreyBinOfPixel(QRgb pixel)
     return GreyBinWith(LowerBins(), pixel);
 }
 
-void GreyBinsOfLine(const QRgb* pixels, int count, std::uint8_t* bins, GreyHistogram& histogram)
+void GreyBinsOfLine(const QRgb* pixels, int count, std::uint8_t* bins, GreyHistogram& histogram, PixelReader reader)
 {
+#if defined(PELLANOR_AVX2_READER)
+    if (UsesAvx2(reader)) {
+        avx2::GreyBinsOfLine(pixels, count, bins, histogram);
+        return;
+    }
+#endif
     GroupCounts counts { histogram };
     ReadLine(LowerBins(), pixels, count, counts,
-        [&](GroupKind kind, int x, const std::uint8_t* groupBins, unsigned blackLanes) {
+        [&](GroupKind kind, int x, const std::uint8_t* groupBins, GroupLanes lanes) {
             const int size = std::min(16, count - x);
             for (int i = 0; i < size; ++i) {
                 switch (kind) {
                 case GroupKind::AllWhite: bins[x + i] = 255; break;
                 case GroupKind::AllBlack: bins[x + i] = 0; break;
-                case GroupKind::BlackAndWhite: bins[x + i] = (blackLanes >> i & 1) ? 0 : 255; break;
+                case GroupKind::BlackAndWhite: bins[x + i] = (lanes.black >> i & 1) ? 0 : 255; break;
                 case GroupKind::Greys: bins[x + i] = groupBins[i]; break;
                 }
             }
@@ -289,55 +315,53 @@ void GreyBinsOfLine(const QRgb* pixels, int count, std::uint8_t* bins, GreyHisto
 
 namespace {
 
-// One line's groups into the dots (bin 0 set) or the pending greys.
-void ReadDotsLine(
-    const LowerBinTable& lower, const QRgb* pixels, std::size_t lineStart, GreyDots& greys, GroupCounts& counts)
+// One line's groups into the dots (bin 0 set) or the pending greys, eight
+// pixels to a pending entry; returns the line's white and black pixels.
+avx2::LineTally ReadDotsLine(const LowerBinTable& lower, const QRgb* pixels, std::uint32_t lineStart, GreyDots& greys)
 {
+    GroupCounts counts { greys.histogram };
     std::uint8_t* line = greys.dots.data() + lineStart;
     ReadLine(
-        lower, pixels, greys.width, counts, [&](GroupKind kind, int x, const std::uint8_t* bins, unsigned blackLanes) {
+        lower, pixels, greys.width, counts, [&](GroupKind kind, int x, const std::uint8_t* bins, GroupLanes lanes) {
             if (kind == GroupKind::BlackAndWhite || kind == GroupKind::AllBlack) {
-                WriteSixteenDots(kind == GroupKind::AllBlack ? 0xFFFF : blackLanes, line + x / 8);
+                WriteSixteenDots(kind == GroupKind::AllBlack ? 0xFFFF : lanes.black, line + x / 8);
             } else if (kind == GroupKind::Greys) {
-                PendingGreys& pending = greys.pending.emplace_back();
-                pending.byte = static_cast<std::uint32_t>(lineStart + static_cast<std::size_t>(x / 8));
-                std::memcpy(pending.bins.data(), bins, 16);
-                // The filling of a short group stays white.
-                for (int i = greys.width - x; i < 16; ++i)
-                    pending.bins[static_cast<std::size_t>(i)] = 255;
+                for (int half = 0; half < 2; ++half) {
+                    const unsigned greyLanes = lanes.grey >> (8 * half) & 0xFF;
+                    const std::uint32_t byte = lineStart + static_cast<std::uint32_t>(x / 8 + half);
+                    if (greyLanes == 0) {
+                        greys.dots[byte] = kReversedBits[lanes.black >> (8 * half) & 0xFF];
+                        continue;
+                    }
+                    PendingGreys& pending = greys.pending.emplace_back();
+                    pending.byte = byte;
+                    pending.greyLanes = static_cast<std::uint8_t>(greyLanes);
+                    std::memcpy(pending.bins.data(), bins + 8 * half, 8);
+                }
             }
         });
+    const auto [white, black] = counts.Totals();
+    return { white, black };
 }
-
-} // namespace
-
-namespace {
 
 // What reading one line added, for the lines that repeat it.
 struct LineShare {
-    std::uint32_t white = 0;
-    std::uint32_t black = 0;
+    avx2::LineTally tally;
     std::size_t firstPending = 0;
     std::size_t endPending = 0;
 };
 
 // A line the same as the one before: its dots, counts and pending greys
 // again, one line further down.
-void RepeatLine(const QRgb* pixels, std::size_t lineStart, GreyDots& greys, GroupCounts& counts, LineShare& share)
+void RepeatLine(std::size_t lineStart, GreyDots& greys, LineShare& share)
 {
     std::memcpy(greys.dots.data() + lineStart, greys.dots.data() + lineStart - greys.stride, greys.stride);
-    counts.white += share.white;
-    counts.black += share.black;
     const std::size_t firstPending = greys.pending.size();
     for (std::size_t i = share.firstPending; i < share.endPending; ++i) {
         PendingGreys pending = greys.pending[i];
         pending.byte += static_cast<std::uint32_t>(greys.stride);
-        const int x = static_cast<int>(pending.byte - lineStart) * 8;
-        for (int lane = 0; lane < std::min(16, greys.width - x); ++lane) {
-            const QRgb colour = pixels[x + lane] & kRgbBits;
-            if (colour != 0 && colour != kRgbBits)
-                ++counts.histogram[pending.bins[static_cast<std::size_t>(lane)]];
-        }
+        for (unsigned lanes = pending.greyLanes; lanes != 0; lanes &= lanes - 1)
+            ++greys.histogram[pending.bins[static_cast<std::size_t>(std::countr_zero(lanes))]];
         greys.pending.push_back(pending);
     }
     share.firstPending = firstPending;
@@ -346,19 +370,20 @@ void RepeatLine(const QRgb* pixels, std::size_t lineStart, GreyDots& greys, Grou
 
 } // namespace
 
-GreyDots ReadGreyDots(const QImage& image)
+GreyDots ReadGreyDots(const QImage& image, PixelReader reader)
 {
     GreyDots greys;
     greys.width = image.width();
     greys.height = image.height();
-    // Room for the two bytes of a last short group.
-    greys.stride = static_cast<std::size_t>((greys.width + 7) / 8 + 1);
+    // Whole words of 32 dots: the last group of a line is read whole.
+    greys.stride = static_cast<std::size_t>((greys.width + 31) / 32 * 4);
     greys.dots.resize(greys.stride * static_cast<std::size_t>(greys.height));
     // Room for the greys of a label with text, grown for more.
-    greys.pending.reserve(
-        static_cast<std::size_t>(greys.height) * static_cast<std::size_t>((greys.width + 15) / 16) / 4);
+    greys.pending.reserve(static_cast<std::size_t>(greys.height) * greys.stride / 4);
+    const bool avx2 = UsesAvx2(reader);
     const LowerBinTable& lower = LowerBins();
-    GroupCounts counts { greys.histogram };
+    std::uint64_t white = 0;
+    std::uint64_t black = 0;
     const std::size_t lineBytes = static_cast<std::size_t>(greys.width) * sizeof(QRgb);
     const QRgb* previous = nullptr;
     LineShare share;
@@ -367,19 +392,25 @@ GreyDots ReadGreyDots(const QImage& image)
         const std::size_t lineStart = static_cast<std::size_t>(y) * greys.stride;
         // Labels repeat lines: bars, frames, white space.
         if (previous && std::memcmp(pixels, previous, lineBytes) == 0) {
-            RepeatLine(pixels, lineStart, greys, counts, share);
+            RepeatLine(lineStart, greys, share);
         } else {
-            const auto [whiteBefore, blackBefore] = counts.Totals();
             share.firstPending = greys.pending.size();
-            ReadDotsLine(lower, pixels, lineStart, greys, counts);
-            const auto [whiteAfter, blackAfter] = counts.Totals();
-            share.white = whiteAfter - whiteBefore;
-            share.black = blackAfter - blackBefore;
+            const auto start = static_cast<std::uint32_t>(lineStart);
+#if defined(PELLANOR_AVX2_READER)
+            share.tally = avx2 ? avx2::ReadDotsLine(
+                              pixels, greys.width, start, greys.dots.data() + lineStart, greys.pending, greys.histogram)
+                               : ReadDotsLine(lower, pixels, start, greys);
+#else
+            share.tally = ReadDotsLine(lower, pixels, start, greys);
+#endif
             share.endPending = greys.pending.size();
         }
+        white += share.tally.white;
+        black += share.tally.black;
         previous = pixels;
     }
-    counts.Add();
+    greys.histogram[255] += static_cast<std::uint32_t>(white);
+    greys.histogram[0] += static_cast<std::uint32_t>(black);
     return greys;
 }
 
@@ -393,14 +424,14 @@ void SettlePending(GreyDots& greys, std::uint8_t lastBlackGrey)
 #endif
     for (const PendingGreys& pending : greys.pending) {
 #if defined(__SSE2__)
-        const __m128i bins = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pending.bins.data()));
+        const __m128i bins = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pending.bins.data()));
         const auto lanes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bins, limit), bins)));
 #else
         unsigned lanes = 0;
-        for (int i = 0; i < 16; ++i)
+        for (int i = 0; i < 8; ++i)
             lanes |= static_cast<unsigned>(pending.bins[static_cast<std::size_t>(i)] <= lastBlackGrey) << i;
 #endif
-        WriteSixteenDots(lanes, greys.dots.data() + pending.byte);
+        greys.dots[pending.byte] = kReversedBits[lanes & 0xFF];
     }
 }
 
@@ -476,7 +507,7 @@ void TurnHalf(const GreyDots& dots, std::uint8_t flip, MonoRows& rows)
             // Dots first .. first + 7 of the drawn line, sent last to first.
             const int first = dots.width - 8 - 8 * byte;
             const unsigned pair = static_cast<unsigned>(line[first / 8]) << 8 | line[first / 8 + 1];
-            out[byte] = kBitReversal[(pair << (first % 8)) >> 8 & 0xFF] ^ flip;
+            out[byte] = kReversedBits[(pair << (first % 8)) >> 8 & 0xFF] ^ flip;
         }
     }
 }

@@ -18,22 +18,46 @@ namespace pellanor {
 
 using GreyHistogram = std::array<std::uint32_t, 256>;
 
+// Each byte with its bits in the other order: dots read into bit i for
+// pixel i become a byte in sending order, the first dot in bit 7.
+inline constexpr std::array<std::uint8_t, 256> kReversedBits = [] {
+    std::array<std::uint8_t, 256> table {};
+    for (int value = 0; value < 256; ++value) {
+        int reversed = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            reversed |= ((value >> bit) & 1) << (7 - bit);
+        table[static_cast<std::size_t>(value)] = static_cast<std::uint8_t>(reversed);
+    }
+    return table;
+}();
+
 // The grey bin of one pixel (alpha is not looked at).
 int GreyBinOfPixel(QRgb pixel);
 
+// How the pixels are read: eight at a time with AVX2 where the processor has
+// it, else with the instructions every processor of its kind has. Both give
+// the same bins and dots.
+enum class PixelReader { Portable, Avx2 };
+
+// AVX2 where the processor has it (and the build can use it), else Portable.
+PixelReader FastestPixelReader();
+
 // The grey bins of `count` pixels into bins, each also counted into the
 // histogram.
-void GreyBinsOfLine(const QRgb* pixels, int count, std::uint8_t* bins, GreyHistogram& histogram);
+void GreyBinsOfLine(const QRgb* pixels, int count, std::uint8_t* bins, GreyHistogram& histogram,
+    PixelReader reader = FastestPixelReader());
 
-// Sixteen pixels whose dots wait for the threshold.
+// Eight pixels whose dots wait for the threshold.
 struct PendingGreys {
-    std::uint32_t byte; // where their two bytes of dots go in GreyDots::dots
-    std::array<std::uint8_t, 16> bins;
+    std::uint32_t byte; // where their byte of dots goes in GreyDots::dots
+    std::uint8_t greyLanes; // bit i for pixel i when it is neither white nor black
+    std::array<std::uint8_t, 8> bins;
 };
 
 // The first pass over an image: the dots as drawn, each line `stride`
-// bytes (one spare at the end), with the pixels of bin 0 set; the sixteen
-// pixels at a time that hold other greys than 0 and 255; the histogram.
+// bytes (a whole number of 32-dot words), with the pixels of bin 0 set;
+// the eight pixels at a time that hold other greys than 0 and 255; the
+// histogram.
 struct GreyDots {
     int width = 0;
     int height = 0;
@@ -44,7 +68,7 @@ struct GreyDots {
 };
 
 // From a 32-bit image (RGB32 or ARGB32).
-GreyDots ReadGreyDots(const QImage& image);
+GreyDots ReadGreyDots(const QImage& image, PixelReader reader = FastestPixelReader());
 
 // The pixels whose bin is at most lastBlackGrey (below 255) become dots;
 // the rows of the oriented image packed eight dots a byte, the first in

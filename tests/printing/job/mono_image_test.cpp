@@ -21,6 +21,20 @@ namespace {
 constexpr OrientationType kOrientations[]
     = { ORIENT_AS_DRAWN, ORIENT_QUARTER_CLOCKWISE, ORIENT_HALF_TURN, ORIENT_QUARTER_ANTICLOCKWISE };
 
+// The portable reader, and the vector one where this processor has it.
+std::vector<PixelReader> Readers()
+{
+    std::vector<PixelReader> readers { PixelReader::Portable };
+    if (FastestPixelReader() != PixelReader::Portable)
+        readers.push_back(FastestPixelReader());
+    return readers;
+}
+
+std::string NameOf(PixelReader reader)
+{
+    return reader == PixelReader::Avx2 ? "AVX2 reader" : "portable reader";
+}
+
 // Colours whose double-precision grey falls just below a whole number: the
 // bins most easily got wrong. A few of them, found with the reference.
 std::vector<QRgb> ColoursJustBelowAWholeGrey()
@@ -47,24 +61,30 @@ std::vector<QRgb> ColoursJustBelowAWholeGrey()
 TEST(MonoImage, EveryColourHasTheReferenceGreyBin)
 {
     std::vector<QRgb> line(256 * 256);
+    std::vector<std::uint8_t> expected(line.size());
     std::vector<std::uint8_t> bins(line.size());
-    GreyHistogram histogram {};
-    GreyHistogram expectedHistogram {};
-    int mismatches = 0;
-    for (int red = 0; red < 256; ++red) {
-        for (int i = 0; i < 256 * 256; ++i)
-            line[static_cast<std::size_t>(i)] = qRgba(red, i >> 8, i & 0xFF, i % 3 == 0 ? 0 : 255);
-        GreyBinsOfLine(line.data(), static_cast<int>(line.size()), bins.data(), histogram);
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            const int expected = reference::GreyBin(line[i]);
-            ++expectedHistogram[static_cast<std::size_t>(expected)];
-            mismatches += bins[i] != expected;
-            if (i % 97 == 0)
-                mismatches += GreyBinOfPixel(line[i]) != expected;
+    for (const PixelReader reader : Readers()) {
+        SCOPED_TRACE(NameOf(reader));
+        GreyHistogram histogram {};
+        GreyHistogram expectedHistogram {};
+        int mismatches = 0;
+        for (int red = 0; red < 256; ++red) {
+            for (int i = 0; i < 256 * 256; ++i)
+                line[static_cast<std::size_t>(i)] = qRgba(red, i >> 8, i & 0xFF, i % 3 == 0 ? 0 : 255);
+            // A count off the steps of 8 and 16 reads a last short group too.
+            const int count = red % 2 == 0 ? static_cast<int>(line.size()) : static_cast<int>(line.size()) - 5;
+            GreyBinsOfLine(line.data(), count, bins.data(), histogram, reader);
+            for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+                const int expectedBin = reference::GreyBin(line[i]);
+                ++expectedHistogram[static_cast<std::size_t>(expectedBin)];
+                mismatches += bins[i] != expectedBin;
+                if (i % 97 == 0)
+                    mismatches += GreyBinOfPixel(line[i]) != expectedBin;
+            }
         }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_EQ(histogram, expectedHistogram);
     }
-    EXPECT_EQ(mismatches, 0);
-    EXPECT_EQ(histogram, expectedHistogram);
 }
 
 enum class Content { Noise, Label, Greys, OneGrey, Columns };
@@ -147,6 +167,25 @@ void ExpectSameAsReference(const QImage& image)
                 EXPECT_EQ(EncodeGraph(rows.bytesPerRow, rows.rowCount, rows.bytes.data()),
                     reference::EncodeGraph(expected.bytesPerRow, expected.rowCount, expected.bytes.data()));
             }
+        }
+    }
+    // Each way of reading the pixels on its own: the same histogram and dots.
+    const QImage rgb32 = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+        ? image
+        : image.convertToFormat(QImage::Format_RGB32);
+    GreyHistogram expectedHistogram {};
+    for (int y = 0; y < rgb32.height(); ++y)
+        for (int x = 0; x < rgb32.width(); ++x)
+            ++expectedHistogram[static_cast<std::size_t>(reference::GreyBin(rgb32.pixel(x, y)))];
+    const int threshold = reference::OtsuThreshold(image);
+    for (const PixelReader reader : Readers()) {
+        SCOPED_TRACE(NameOf(reader));
+        GreyDots greys = ReadGreyDots(rgb32, reader);
+        EXPECT_EQ(greys.histogram, expectedHistogram);
+        for (const OrientationType type : kOrientations) {
+            SCOPED_TRACE("type " + std::to_string(type));
+            EXPECT_EQ(PackDots(greys, threshold == 0 ? 113 : threshold, type, 0).bytes,
+                reference::ImageToMonoRows(image, type, false).bytes);
         }
     }
 }

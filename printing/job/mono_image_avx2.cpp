@@ -1,0 +1,160 @@
+#include "printing/job/mono_image_avx2.h"
+
+#if defined(PELLANOR_AVX2_READER)
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <iterator>
+
+#include <immintrin.h>
+
+#define PELLANOR_WITH_AVX2 __attribute__((target("avx2,popcnt")))
+
+namespace pellanor::avx2 {
+
+namespace {
+
+// Four grey bins as 0.114 B + 0.587 G + 0.299 R in double precision, cut to
+// an integer: the same products and sums in the same order as for one
+// pixel, so every colour lands in the same bin. The sum stays within 0 to
+// 255, so nothing needs clamping.
+PELLANOR_WITH_AVX2 inline __m128i FourBins(__m128i blue, __m128i green, __m128i red)
+{
+    const __m256d grey = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(0.114), _mm256_cvtepi32_pd(blue)),
+                                           _mm256_mul_pd(_mm256_set1_pd(0.587), _mm256_cvtepi32_pd(green))),
+        _mm256_mul_pd(_mm256_set1_pd(0.299), _mm256_cvtepi32_pd(red)));
+    return _mm256_cvttpd_epi32(grey);
+}
+
+// The bins of eight colours (alpha cleared) in the low eight bytes.
+PELLANOR_WITH_AVX2 inline __m128i EightBins(__m256i colours)
+{
+    const __m256i low = _mm256_set1_epi32(0xFF);
+    const __m256i blue = _mm256_and_si256(colours, low);
+    const __m256i green = _mm256_and_si256(_mm256_srli_epi32(colours, 8), low);
+    const __m256i red = _mm256_srli_epi32(colours, 16);
+    const __m128i first
+        = FourBins(_mm256_castsi256_si128(blue), _mm256_castsi256_si128(green), _mm256_castsi256_si128(red));
+    const __m128i second = FourBins(
+        _mm256_extracti128_si256(blue, 1), _mm256_extracti128_si256(green, 1), _mm256_extracti128_si256(red, 1));
+    return _mm_packus_epi16(_mm_packs_epi32(first, second), _mm_setzero_si128());
+}
+
+struct LineReading {
+    std::uint8_t* dots;
+    std::uint32_t lineStart;
+    std::vector<PendingGreys>& pending;
+    GreyHistogram& histogram;
+    LineTally tally;
+};
+
+// Eight pixels from dot x on (a multiple of 8) that hold other greys than
+// black and white (greyLanes, pixel i in bit i): their bins wait for the
+// threshold, and the greys among them are counted.
+PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline void KeepGreys(
+    __m256i colours, int x, unsigned greyLanes, LineReading& line)
+{
+    // The bins are counted from a register, not read back from memory.
+    const auto bins = static_cast<std::uint64_t>(_mm_cvtsi128_si64(EightBins(colours)));
+    PendingGreys& pending = line.pending.emplace_back();
+    pending.byte = line.lineStart + static_cast<std::uint32_t>(x / 8);
+    pending.greyLanes = static_cast<std::uint8_t>(greyLanes);
+    std::memcpy(pending.bins.data(), &bins, 8);
+    for (unsigned lanes = greyLanes; lanes != 0; lanes &= lanes - 1)
+        ++line.histogram[bins >> (8 * std::countr_zero(lanes)) & 0xFF];
+}
+
+// Of eight colours, the black ones as a byte in sending order (pixel 0 in
+// bit 7); and in `plain`, the black and white ones, pixel i in bit i.
+PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline unsigned BlackDots(__m256i colours, unsigned& plain)
+{
+    const __m256i black = _mm256_cmpeq_epi32(colours, _mm256_setzero_si256());
+    const __m256i white = _mm256_cmpeq_epi32(colours, _mm256_set1_epi32(0xFFFFFF));
+    plain = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(black, white))));
+    const __m256i lastFirst = _mm256_permutevar8x32_epi32(black, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(lastFirst)));
+}
+
+// Thirty-two pixels from dot x on (a multiple of 32); all white or all
+// black in one test, as most of a label is.
+PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline void ReadThirtyTwo(
+    const QRgb* pixels, int x, LineReading& line)
+{
+    const __m256i rgb = _mm256_set1_epi32(0xFFFFFF);
+    const auto* at = reinterpret_cast<const __m256i*>(pixels);
+    const __m256i c0 = _mm256_and_si256(_mm256_loadu_si256(at), rgb);
+    const __m256i c1 = _mm256_and_si256(_mm256_loadu_si256(at + 1), rgb);
+    const __m256i c2 = _mm256_and_si256(_mm256_loadu_si256(at + 2), rgb);
+    const __m256i c3 = _mm256_and_si256(_mm256_loadu_si256(at + 3), rgb);
+    if (_mm256_testc_si256(_mm256_and_si256(_mm256_and_si256(c0, c1), _mm256_and_si256(c2, c3)), rgb)) {
+        line.tally.white += 32;
+        return;
+    }
+    unsigned p0, p1, p2, p3;
+    const std::uint32_t dots
+        = BlackDots(c0, p0) | BlackDots(c1, p1) << 8 | BlackDots(c2, p2) << 16 | BlackDots(c3, p3) << 24;
+    // The four bytes in memory order.
+    std::memcpy(line.dots + x / 8, &dots, 4);
+    const unsigned plain = p0 | p1 << 8 | p2 << 16 | p3 << 24;
+    const auto blacks = static_cast<std::uint32_t>(std::popcount(dots));
+    line.tally.black += blacks;
+    line.tally.white += static_cast<std::uint32_t>(std::popcount(plain)) - blacks;
+    if (plain == 0xFFFFFFFF)
+        return;
+    if (p0 != 0xFF)
+        KeepGreys(c0, x, ~p0 & 0xFF, line);
+    if (p1 != 0xFF)
+        KeepGreys(c1, x + 8, ~p1 & 0xFF, line);
+    if (p2 != 0xFF)
+        KeepGreys(c2, x + 16, ~p2 & 0xFF, line);
+    if (p3 != 0xFF)
+        KeepGreys(c3, x + 24, ~p3 & 0xFF, line);
+}
+
+} // namespace
+
+bool Available()
+{
+    static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    return available;
+}
+
+PELLANOR_WITH_AVX2 LineTally ReadDotsLine(const QRgb* pixels, int width, std::uint32_t lineStart,
+    std::uint8_t* dotsLine, std::vector<PendingGreys>& pending, GreyHistogram& histogram)
+{
+    LineReading line { dotsLine, lineStart, pending, histogram, {} };
+    int x = 0;
+    for (; x + 32 <= width; x += 32)
+        ReadThirtyTwo(pixels + x, x, line);
+    if (x < width) {
+        // The last short group filled up with white, then taken off the count.
+        QRgb filled[32];
+        std::fill(std::begin(filled), std::end(filled), 0xFFFFFFFF);
+        std::copy(pixels + x, pixels + width, filled);
+        ReadThirtyTwo(filled, x, line);
+        line.tally.white -= static_cast<std::uint32_t>(32 - (width - x));
+    }
+    return line.tally;
+}
+
+PELLANOR_WITH_AVX2 void GreyBinsOfLine(const QRgb* pixels, int count, std::uint8_t* bins, GreyHistogram& histogram)
+{
+    const __m256i rgb = _mm256_set1_epi32(0xFFFFFF);
+    for (int x = 0; x < count; x += 8) {
+        QRgb eight[8];
+        std::fill(std::begin(eight), std::end(eight), 0xFFFFFFFF);
+        std::copy(pixels + x, pixels + std::min(count, x + 8), eight);
+        std::uint8_t found[16];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(found),
+            EightBins(_mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(eight)), rgb)));
+        for (int i = 0; i < std::min(8, count - x); ++i) {
+            bins[x + i] = found[i];
+            ++histogram[found[i]];
+        }
+    }
+}
+
+} // namespace pellanor::avx2
+
+#endif

@@ -1,0 +1,38 @@
+#pragma once
+// The first pass of the image reduction eight pixels at a time with AVX2,
+// chosen at run time: the build runs on every x86-64 and elsewhere, and
+// Available() says whether this processor (and this build) can take it.
+#include "printing/job/mono_image.h"
+
+#include <cstdint>
+#include <vector>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define PELLANOR_AVX2_READER 1
+#endif
+
+namespace pellanor::avx2 {
+
+#if defined(PELLANOR_AVX2_READER)
+
+bool Available();
+
+// The white and the black pixels of a line.
+struct LineTally {
+    std::uint32_t white = 0;
+    std::uint32_t black = 0;
+};
+
+// One line of `width` pixels: its black pixels set in dotsLine (all zero
+// before, room for a whole number of 32-dot words), the eight pixels at a
+// time that hold other greys appended to pending (their byte counted from
+// lineStart) and those greys counted into the histogram.
+LineTally ReadDotsLine(const QRgb* pixels, int width, std::uint32_t lineStart, std::uint8_t* dotsLine,
+    std::vector<PendingGreys>& pending, GreyHistogram& histogram);
+
+// As GreyBinsOfLine.
+void GreyBinsOfLine(const QRgb* pixels, int count, std::uint8_t* bins, GreyHistogram& histogram);
+
+#endif
+
+} // namespace pellanor::avx2
