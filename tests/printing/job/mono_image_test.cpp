@@ -87,7 +87,7 @@ TEST(MonoImage, EveryColourHasTheReferenceGreyBin)
     }
 }
 
-enum class Content { Noise, Label, Greys, OneGrey, Columns };
+enum class Content { Noise, Label, Greys, NeutralGreys, OneGrey, Columns };
 
 // Images of the kinds labels are made of: long white runs, black blocks and
 // bars, grey edges of drawn text, coloured and nearly-whole greys.
@@ -126,6 +126,20 @@ QImage MakeImage(int width, int height, Content content, std::mt19937& random)
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 image.setPixel(x, y, qRgb(x * 7 % 256, x * 7 % 256, (x * 7 + y) % 256));
+        break;
+    case Content::NeutralGreys:
+        // Every level of grey with red, green and blue alike, as the edges
+        // of drawn text are, among white and black.
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int level = (x * 13 + y * 7) % 256;
+                const int kind = (x + y * 3) % 5;
+                image.setPixel(x, y,
+                    kind == 0       ? qRgb(255, 255, 255)
+                        : kind == 1 ? qRgb(0, 0, 0)
+                                    : qRgb(level, level, level));
+            }
+        }
         break;
     case Content::OneGrey: image.fill(awkward[pick(random)]); break;
     case Content::Columns: {
@@ -199,8 +213,8 @@ TEST(MonoImage, RowsMatchTheReferenceForEverySizeAndOrientation)
     const Size sizes[] = { { 1, 1 }, { 7, 9 }, { 8, 8 }, { 9, 16 }, { 15, 17 }, { 16, 16 }, { 17, 33 }, { 31, 5 },
         { 32, 32 }, { 33, 64 }, { 47, 120 }, { 100, 3 }, { 129, 130 }, { 900, 5 }, { 576, 608 } };
     for (const Size size : sizes) {
-        for (const Content content :
-            { Content::Noise, Content::Label, Content::Greys, Content::OneGrey, Content::Columns }) {
+        for (const Content content : { Content::Noise, Content::Label, Content::Greys, Content::NeutralGreys,
+                 Content::OneGrey, Content::Columns }) {
             SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " content "
                 + std::to_string(static_cast<int>(content)));
             ExpectSameAsReference(MakeImage(size.width, size.height, content, random));
