@@ -6,12 +6,14 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 
 #include <QPaintEngine>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -60,18 +62,38 @@ bool ShowsLine(const CodebarAttribBlock& record, const EncodedSymbol& symbol)
     return record.Zint.show_hrt != 0 && !symbol.readable.isEmpty();
 }
 
-// The line's font with its metrics, built once for laying out and drawing.
-struct LineFontMetrics {
-    explicit LineFontMetrics(const CodebarAttribBlock& record) : font(LineFont(record)), metrics(font) { }
-    QFont font;
-    QFontMetricsF metrics;
+// The line's measures in the units of its font at the reference size.
+struct LineMeasure {
+    double advance = 0;
+    double height = 0;
+    double ascent = 0;
 };
 
+// Measuring a line shapes its text, and labels show the same lines record
+// after record: so the measures of the lines this thread drew are kept, by
+// the record's font (all the line's font is made from) and the text. Only
+// numbers are kept, no font outlives the drawing.
+LineMeasure MeasureLine(const CodebarAttribBlock& record, const QString& text)
+{
+    constexpr qsizetype kMaxKept = 512;
+    thread_local QHash<QByteArray, LineMeasure> kept;
+    QByteArray key(reinterpret_cast<const char*>(&record.LogFont), sizeof record.LogFont);
+    key.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    if (const auto found = kept.constFind(key); found != kept.cend())
+        return *found;
+    const QFontMetricsF metrics(LineFont(record));
+    const LineMeasure measure { metrics.horizontalAdvance(text), metrics.height(), metrics.ascent() };
+    if (kept.size() >= kMaxKept)
+        kept.clear();
+    kept.insert(key, measure);
+    return measure;
+}
+
 // Size of the line in millimetres.
-QSizeF LineSizeMm(const CodebarAttribBlock& record, const EncodedSymbol& symbol, const QFontMetricsF& metrics)
+QSizeF LineSizeMm(const CodebarAttribBlock& record, const LineMeasure& measure)
 {
     const double mmPerUnit = EmMillimetres(LinePoints(record)) / kTextReferencePixels;
-    return QSizeF(metrics.horizontalAdvance(symbol.readable) * mmPerUnit, metrics.height() * mmPerUnit);
+    return QSizeF(measure.advance * mmPerUnit, measure.height * mmPerUnit);
 }
 
 // The dark runs of each row as rectangles of whole pixels, a run joined to
@@ -137,6 +159,41 @@ bool FillsWholePixels(const QPainter& painter, const EncodedSymbol& symbol, cons
         && (!linear || IsWhole(layout.symbol.height() / symbol.rows()));
 }
 
+// Sets the pixels of rectangles over the same lines to opaque black in a
+// 32-bit image. The band's first line is filled rectangle by rectangle; a
+// line below that held the same pixels as the first one across the band
+// before takes the first line's pixels in one copy, as it would end up the
+// same; any other is filled on its own.
+void FillBand(uchar* bits, qsizetype bytesPerLine, const std::vector<QRect>& band, std::vector<QRgb>& before)
+{
+    if (band.empty())
+        return;
+    const QRgb black = qRgb(0, 0, 0);
+    const auto fillLine = [&](QRgb* line) {
+        for (const QRect& area : band)
+            std::fill_n(line + area.left(), area.width(), black);
+    };
+    int left = band.front().left();
+    int right = band.front().right();
+    for (const QRect& area : band) {
+        left = std::min(left, area.left());
+        right = std::max(right, area.right());
+    }
+    const auto width = static_cast<std::size_t>(right - left + 1);
+    const auto lineAt = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * bytesPerLine); };
+    QRgb* const first = lineAt(band.front().top());
+    before.assign(first + left, first + left + width);
+    fillLine(first);
+    const std::size_t bytes = width * sizeof(QRgb);
+    for (int y = band.front().top() + 1; y <= band.front().bottom(); ++y) {
+        QRgb* const line = lineAt(y);
+        if (std::memcmp(line + left, before.data(), bytes) == 0)
+            std::memcpy(line + left, first + left, bytes);
+        else
+            fillLine(line);
+    }
+}
+
 // Sets the pixels of the rectangles (moved by the painter's translation)
 // to opaque black right in the image the painter draws on, where that gives
 // what filling them through the painter gives: a 32-bit image of its own,
@@ -156,13 +213,25 @@ bool FillInImage(QPainter& painter, const std::vector<QRect>& rects)
     const QTransform transform = painter.deviceTransform();
     const QPoint offset(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
     const QRect bounds = image->rect();
-    const QRgb black = qRgb(0, 0, 0);
     uchar* const bits = image->bits(); // once: each scanLine() call checks for sharing anew
     const qsizetype bytesPerLine = image->bytesPerLine();
-    for (const QRect& rect : rects) {
-        const QRect area = rect.translated(offset) & bounds;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            std::fill_n(reinterpret_cast<QRgb*>(bits + y * bytesPerLine) + area.left(), area.width(), black);
+    std::vector<QRect> band;
+    std::vector<QRgb> before;
+    // Runs of rectangles over the same lines (a linear symbol's bars are
+    // one) are filled as a band.
+    for (std::size_t first = 0; first < rects.size();) {
+        std::size_t end = first + 1;
+        while (end < rects.size() && rects[end].top() == rects[first].top()
+            && rects[end].bottom() == rects[first].bottom())
+            ++end;
+        band.clear();
+        for (std::size_t i = first; i < end; ++i) {
+            const QRect area = rects[i].translated(offset) & bounds;
+            if (!area.isEmpty())
+                band.push_back(area);
+        }
+        FillBand(bits, bytesPerLine, band, before);
+        first = end;
     }
     return true;
 }
@@ -188,7 +257,7 @@ double ModuleMillimetres(const CodebarAttribBlock& record)
 namespace {
 
 BarcodeLayout LayOut(const CodebarAttribBlock& record, const EncodedSymbol& symbol, double frameHeight, double sx,
-    double sy, bool wholeModules, const LineFontMetrics* lineFont)
+    double sy, bool wholeModules, const LineMeasure* lineMeasure)
 {
     BarcodeLayout layout;
     const double moduleMm = ModuleMillimetres(record);
@@ -202,8 +271,8 @@ BarcodeLayout LayOut(const CodebarAttribBlock& record, const EncodedSymbol& symb
 
     double lineHeight = 0, gap = 0;
     QSizeF line;
-    if (lineFont) {
-        const QSizeF lineMm = LineSizeMm(record, symbol, lineFont->metrics);
+    if (lineMeasure) {
+        const QSizeF lineMm = LineSizeMm(record, *lineMeasure);
         line = QSizeF(lineMm.width() * sx, lineMm.height() * sy);
         lineHeight = line.height();
         gap = LineOffsetMm(record.Ver) * sy;
@@ -238,7 +307,7 @@ BarcodeLayout LayOutBarcode(const CodebarAttribBlock& record, const EncodedSymbo
 {
     if (!ShowsLine(record, symbol))
         return LayOut(record, symbol, frameHeight, sx, sy, wholeModules, nullptr);
-    const LineFontMetrics line(record);
+    const LineMeasure line = MeasureLine(record, symbol.readable);
     return LayOut(record, symbol, frameHeight, sx, sy, wholeModules, &line);
 }
 
@@ -250,7 +319,7 @@ QSizeF BarcodeFrameMm(const CodebarAttribBlock& record, const EncodedSymbol& sym
         return QSizeF(width, currentHeightMm);
     double height = symbol.heightModules() * moduleMm;
     if (ShowsLine(record, symbol))
-        height += LineSizeMm(record, symbol, QFontMetricsF(LineFont(record))).height()
+        height += LineSizeMm(record, MeasureLine(record, symbol.readable)).height()
             + std::max(0.0, LineOffsetMm(record.Ver));
     return QSizeF(width, height);
 }
@@ -304,9 +373,9 @@ void RenderBarcode(QPainter& painter, const CodebarAttribBlock& record, const En
     const QPointF corner = world.map(QPointF(0, 0));
     painter.setWorldTransform(
         world * QTransform::fromTranslate(std::round(corner.x()) - corner.x(), std::round(corner.y()) - corner.y()));
-    std::optional<LineFontMetrics> line;
+    std::optional<LineMeasure> line;
     if (ShowsLine(record, *symbol))
-        line.emplace(record);
+        line = MeasureLine(record, symbol->readable);
     const BarcodeLayout layout
         = LayOut(record, *symbol, std::round(frameMm.height() * sy), sx, sy, printer, line ? &*line : nullptr);
     DrawModules(painter, *symbol, layout);
@@ -314,9 +383,9 @@ void RenderBarcode(QPainter& painter, const CodebarAttribBlock& record, const En
         const double unit = layout.fontPixels / kTextReferencePixels;
         painter.translate(layout.text.left(), layout.text.top());
         painter.scale(unit, unit);
-        painter.setFont(line->font);
+        painter.setFont(LineFont(record));
         painter.setPen(Qt::black);
-        painter.drawText(QPointF(0, line->metrics.ascent()), symbol->readable);
+        painter.drawText(QPointF(0, line->ascent), symbol->readable);
     }
     painter.restore();
 }

@@ -3,7 +3,8 @@
 // were drawn, kept here), on the printer's whole-pixel images of each 32-bit
 // format and where the modules fall between pixels or the painter changes
 // what a fill does: turned, smoothed, off the pixel grid, at screen scale,
-// clipped, half transparent, in other image formats, on shared images.
+// clipped, half transparent, in other image formats, on shared images, over
+// other drawing.
 #include "platform/elemiq/barcode_encoder.h"
 #include "platform/elemiq/barcode_renderer.h"
 
@@ -71,6 +72,7 @@ struct Target {
     bool clipped = false;
     double opacity = 1;
     bool shared = false; // another image holds the same pixels
+    bool overDrawing = false; // lines of the symbol's area differ before
 };
 
 TEST(BarcodeDraw, ModulesCoverTheSamePixelsAsRunsFilledOneByOne)
@@ -89,6 +91,8 @@ TEST(BarcodeDraw, ModulesCoverTheSamePixelsAsRunsFilledOneByOne)
         { "clipped", 8, true, QTransform::fromTranslate(13, 7), false, QImage::Format_RGB32, true },
         { "half transparent", 8, true, QTransform::fromTranslate(13, 7), false, QImage::Format_RGB32, false, 0.5 },
         { "shared image", 8, true, QTransform::fromTranslate(13, 7), false, QImage::Format_RGB32, false, 1, true },
+        { "over other drawing", 8, true, QTransform::fromTranslate(13, 7), false, QImage::Format_RGB32, false, 1, false,
+            true },
     };
     for (const Sample& sample : kSamples) {
         for (const float moduleMm : { 0.25f, 0.33f, 0.5f }) {
@@ -103,6 +107,16 @@ TEST(BarcodeDraw, ModulesCoverTheSamePixelsAsRunsFilledOneByOne)
                     record, *encoded.symbol, 120, target.dotsPerMm, target.dotsPerMm, target.wholeModules);
                 QImage white(960, 960, target.format);
                 white.fill(Qt::white);
+                if (target.overDrawing) {
+                    // A slanted line and a grey block across the symbol,
+                    // and a line of its own now and then.
+                    QPainter under(&white);
+                    under.setPen(QPen(Qt::blue, 3));
+                    under.drawLine(0, 0, 700, 300);
+                    under.fillRect(40, 30, 50, 40, QColor(128, 128, 128));
+                    for (int y = 9; y < 300; y += 23)
+                        under.fillRect(0, y, 960, 1, QColor(200, 0, 0));
+                }
                 QImage drawn = white;
                 QImage expected = white;
                 drawn.detach();
