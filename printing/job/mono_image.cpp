@@ -341,7 +341,7 @@ avx2::LineTally ReadDotsLine(const LowerBinTable& lower, const QRgb* pixels, std
             }
         });
     const auto [white, black] = counts.Totals();
-    return { white, black };
+    return { white, black, 0 };
 }
 
 // What reading one line added, for the lines that repeat it.
@@ -381,7 +381,10 @@ GreyDots ReadGreyDots(const QImage& image, PixelReader reader)
     // Room for the greys of a label with text, grown for more.
     greys.pending.reserve(static_cast<std::size_t>(greys.height) * greys.stride / 4);
     const bool avx2 = UsesAvx2(reader);
-    const LowerBinTable& lower = LowerBins();
+    // One line's pending greys at most, for the vector reader.
+    std::vector<PendingGreys> lineGreys(avx2 ? greys.stride : 0);
+    // The vector reader needs no table of bins.
+    const LowerBinTable* lower = avx2 ? nullptr : &LowerBins();
     std::uint64_t white = 0;
     std::uint64_t black = 0;
     const std::size_t lineBytes = static_cast<std::size_t>(greys.width) * sizeof(QRgb);
@@ -397,11 +400,16 @@ GreyDots ReadGreyDots(const QImage& image, PixelReader reader)
             share.firstPending = greys.pending.size();
             const auto start = static_cast<std::uint32_t>(lineStart);
 #if defined(PELLANOR_AVX2_READER)
-            share.tally = avx2 ? avx2::ReadDotsLine(
-                              pixels, greys.width, start, greys.dots.data() + lineStart, greys.pending, greys.histogram)
-                               : ReadDotsLine(lower, pixels, start, greys);
+            if (avx2) {
+                share.tally = avx2::ReadDotsLine(
+                    pixels, greys.width, start, greys.dots.data() + lineStart, lineGreys.data(), greys.histogram);
+                greys.pending.insert(greys.pending.end(), lineGreys.begin(),
+                    lineGreys.begin() + static_cast<std::ptrdiff_t>(share.tally.pending));
+            } else {
+                share.tally = ReadDotsLine(*lower, pixels, start, greys);
+            }
 #else
-            share.tally = ReadDotsLine(lower, pixels, start, greys);
+            share.tally = ReadDotsLine(*lower, pixels, start, greys);
 #endif
             share.endPending = greys.pending.size();
         }

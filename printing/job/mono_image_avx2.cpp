@@ -41,12 +41,15 @@ PELLANOR_WITH_AVX2 inline __m128i EightBins(__m256i colours)
     return _mm_packus_epi16(_mm_packs_epi32(first, second), _mm_setzero_si128());
 }
 
+// A line being read; all inlined into ReadDotsLine, so that the counts and
+// the place of the next pending entry stay in registers.
 struct LineReading {
     std::uint8_t* dots;
     std::uint32_t lineStart;
-    std::vector<PendingGreys>& pending;
+    PendingGreys* next;
     GreyHistogram& histogram;
-    LineTally tally;
+    std::uint32_t white;
+    std::uint32_t black;
 };
 
 // Eight pixels from dot x on (a multiple of 8) that hold other greys than
@@ -57,7 +60,7 @@ PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline void KeepGreys(
 {
     // The bins are counted from a register, not read back from memory.
     const auto bins = static_cast<std::uint64_t>(_mm_cvtsi128_si64(EightBins(colours)));
-    PendingGreys& pending = line.pending.emplace_back();
+    PendingGreys& pending = *line.next++;
     pending.byte = line.lineStart + static_cast<std::uint32_t>(x / 8);
     pending.greyLanes = static_cast<std::uint8_t>(greyLanes);
     std::memcpy(pending.bins.data(), &bins, 8);
@@ -88,7 +91,7 @@ PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline void ReadThirtyTwo(
     const __m256i c2 = _mm256_and_si256(_mm256_loadu_si256(at + 2), rgb);
     const __m256i c3 = _mm256_and_si256(_mm256_loadu_si256(at + 3), rgb);
     if (_mm256_testc_si256(_mm256_and_si256(_mm256_and_si256(c0, c1), _mm256_and_si256(c2, c3)), rgb)) {
-        line.tally.white += 32;
+        line.white += 32;
         return;
     }
     unsigned p0, p1, p2, p3;
@@ -98,8 +101,8 @@ PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline void ReadThirtyTwo(
     std::memcpy(line.dots + x / 8, &dots, 4);
     const unsigned plain = p0 | p1 << 8 | p2 << 16 | p3 << 24;
     const auto blacks = static_cast<std::uint32_t>(std::popcount(dots));
-    line.tally.black += blacks;
-    line.tally.white += static_cast<std::uint32_t>(std::popcount(plain)) - blacks;
+    line.black += blacks;
+    line.white += static_cast<std::uint32_t>(std::popcount(plain)) - blacks;
     if (plain == 0xFFFFFFFF)
         return;
     if (p0 != 0xFF)
@@ -121,9 +124,9 @@ bool Available()
 }
 
 PELLANOR_WITH_AVX2 LineTally ReadDotsLine(const QRgb* pixels, int width, std::uint32_t lineStart,
-    std::uint8_t* dotsLine, std::vector<PendingGreys>& pending, GreyHistogram& histogram)
+    std::uint8_t* dotsLine, PendingGreys* pending, GreyHistogram& histogram)
 {
-    LineReading line { dotsLine, lineStart, pending, histogram, {} };
+    LineReading line { dotsLine, lineStart, pending, histogram, 0, 0 };
     int x = 0;
     for (; x + 32 <= width; x += 32)
         ReadThirtyTwo(pixels + x, x, line);
@@ -133,9 +136,9 @@ PELLANOR_WITH_AVX2 LineTally ReadDotsLine(const QRgb* pixels, int width, std::ui
         std::fill(std::begin(filled), std::end(filled), 0xFFFFFFFF);
         std::copy(pixels + x, pixels + width, filled);
         ReadThirtyTwo(filled, x, line);
-        line.tally.white -= static_cast<std::uint32_t>(32 - (width - x));
+        line.white -= static_cast<std::uint32_t>(32 - (width - x));
     }
-    return line.tally;
+    return { line.white, line.black, static_cast<std::size_t>(line.next - pending) };
 }
 
 PELLANOR_WITH_AVX2 void GreyBinsOfLine(const QRgb* pixels, int count, std::uint8_t* bins, GreyHistogram& histogram)

@@ -4,8 +4,8 @@
 // Available() says whether this processor (and this build) can take it.
 #include "printing/job/mono_image.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define PELLANOR_AVX2_READER 1
@@ -17,18 +17,20 @@ namespace pellanor::avx2 {
 
 bool Available();
 
-// The white and the black pixels of a line.
+// The white and the black pixels of a line, and its pending entries.
 struct LineTally {
     std::uint32_t white = 0;
     std::uint32_t black = 0;
+    std::size_t pending = 0;
 };
 
 // One line of `width` pixels: its black pixels set in dotsLine (all zero
 // before, room for a whole number of 32-dot words), the eight pixels at a
-// time that hold other greys appended to pending (their byte counted from
-// lineStart) and those greys counted into the histogram.
+// time that hold other greys written from `pending` on (room for one entry
+// per byte of dotsLine; their byte counted from lineStart) and those greys
+// counted into the histogram.
 LineTally ReadDotsLine(const QRgb* pixels, int width, std::uint32_t lineStart, std::uint8_t* dotsLine,
-    std::vector<PendingGreys>& pending, GreyHistogram& histogram);
+    PendingGreys* pending, GreyHistogram& histogram);
 
 // As GreyBinsOfLine.
 void GreyBinsOfLine(const QRgb* pixels, int count, std::uint8_t* bins, GreyHistogram& histogram);
