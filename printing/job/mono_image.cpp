@@ -581,6 +581,11 @@ void CopyFlipped(const std::uint8_t* from, std::size_t count, std::uint8_t flip,
 
 } // namespace
 
+void SettleDots(GreyDots& greys, int lastBlackGrey)
+{
+    SettlePending(greys, static_cast<std::uint8_t>(std::clamp(lastBlackGrey, 0, 254)));
+}
+
 MonoRows PackDots(GreyDots& greys, int lastBlackGrey, OrientationType type, std::uint8_t flip)
 {
     const bool quarter = type == ORIENT_QUARTER_CLOCKWISE || type == ORIENT_QUARTER_ANTICLOCKWISE;
@@ -591,7 +596,7 @@ MonoRows PackDots(GreyDots& greys, int lastBlackGrey, OrientationType type, std:
     rows.bytes.resize(static_cast<std::size_t>(rows.bytesPerRow) * static_cast<std::size_t>(rows.rowCount));
     if (rows.bytes.empty())
         return rows;
-    SettlePending(greys, static_cast<std::uint8_t>(std::clamp(lastBlackGrey, 0, 254)));
+    SettleDots(greys, lastBlackGrey);
 
     switch (type) {
     case ORIENT_QUARTER_CLOCKWISE: TurnQuarter(greys, true, flip, rows); break;

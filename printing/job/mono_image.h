@@ -70,9 +70,12 @@ struct GreyDots {
 // From a 32-bit image (RGB32 or ARGB32).
 GreyDots ReadGreyDots(const QImage& image, PixelReader reader = FastestPixelReader());
 
-// The pixels whose bin is at most lastBlackGrey (below 255) become dots;
-// the rows of the oriented image packed eight dots a byte, the first in
-// bit 7, every byte exclusive-or'ed with flip.
+// The pixels whose bin is at most lastBlackGrey (below 255) become dots in
+// greys.dots, which then holds the rows as drawn.
+void SettleDots(GreyDots& greys, int lastBlackGrey);
+
+// SettleDots, then the rows of the oriented image packed eight dots a byte,
+// the first in bit 7, every byte exclusive-or'ed with flip.
 MonoRows PackDots(GreyDots& greys, int lastBlackGrey, OrientationType type, std::uint8_t flip);
 
 } // namespace pellanor

@@ -124,14 +124,22 @@ int OtsuThreshold(const QImage& source)
     return OtsuOfHistogram(ReadGreyDots(AsRgb32(source)).histogram);
 }
 
+namespace {
+
+// Otsu's lower class, the greys up to and including the threshold, is
+// black; so a dot is judged by its grey, whatever its colour.
+int LastBlackGrey(const GreyHistogram& histogram)
+{
+    const int threshold = OtsuOfHistogram(histogram);
+    return threshold == 0 ? kSingleGreyLimit - 1 : threshold;
+}
+
+} // namespace
+
 MonoRows ImageToMonoRows(const QImage& source, OrientationType type, bool inverted)
 {
     GreyDots greys = ReadGreyDots(AsRgb32(source));
-    const int threshold = OtsuOfHistogram(greys.histogram);
-    // Otsu's lower class, the greys up to and including the threshold, is
-    // black; so a dot is judged by its grey, whatever its colour.
-    const int lastBlackGrey = threshold == 0 ? kSingleGreyLimit - 1 : threshold;
-    return PackDots(greys, lastBlackGrey, type, inverted ? 0xFF : 0x00);
+    return PackDots(greys, LastBlackGrey(greys.histogram), type, inverted ? 0xFF : 0x00);
 }
 
 namespace {
@@ -213,7 +221,10 @@ std::uint8_t* WriteRow(const std::uint8_t* current, const std::uint8_t* previous
 
 } // namespace
 
-std::vector<std::uint8_t> EncodeGraph(int bytesPerRow, int rowCount, const std::uint8_t* rows)
+namespace {
+
+// The row coding of rows `stride` bytes apart.
+std::vector<std::uint8_t> EncodeGraphLines(int bytesPerRow, int rowCount, const std::uint8_t* rows, std::size_t stride)
 {
     if (bytesPerRow < 0 || rowCount <= 0)
         return {};
@@ -224,11 +235,39 @@ std::vector<std::uint8_t> EncodeGraph(int bytesPerRow, int rowCount, const std::
     std::uint8_t* out = buffer.get();
     const std::uint8_t* previous = nullptr;
     for (int row = 0; row < rowCount; ++row) {
-        const std::uint8_t* current = rows + static_cast<std::size_t>(row) * static_cast<std::size_t>(bytesPerRow);
+        const std::uint8_t* current = rows + static_cast<std::size_t>(row) * stride;
         out = WriteRow(current, previous, bytesPerRow, out);
         previous = current;
     }
     return std::vector<std::uint8_t>(buffer.get(), out);
+}
+
+// The oriented image's rows in the row coding of GRAPH.
+struct CodedRows {
+    int widthDots = 0;
+    int rowCount = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+CodedRows CodeRows(const QImage& image, OrientationType type)
+{
+    if (type == ORIENT_AS_DRAWN) {
+        // The first pass leaves the rows as drawn in place: they are coded
+        // from there, not copied into rows of their own.
+        GreyDots greys = ReadGreyDots(AsRgb32(image));
+        SettleDots(greys, LastBlackGrey(greys.histogram));
+        return { greys.width, greys.height,
+            EncodeGraphLines(greys.width / 8, greys.height, greys.dots.data(), greys.stride) };
+    }
+    const MonoRows rows = ImageToMonoRows(image, type, false);
+    return { rows.widthDots, rows.rowCount, EncodeGraph(rows.bytesPerRow, rows.rowCount, rows.bytes.data()) };
+}
+
+} // namespace
+
+std::vector<std::uint8_t> EncodeGraph(int bytesPerRow, int rowCount, const std::uint8_t* rows)
+{
+    return EncodeGraphLines(bytesPerRow, rowCount, rows, static_cast<std::size_t>(std::max(bytesPerRow, 0)));
 }
 
 QByteArray EncodeImageCommand(const QImage& image, OrientationType type, const ImageCommandOptions& options)
@@ -236,12 +275,11 @@ QByteArray EncodeImageCommand(const QImage& image, OrientationType type, const I
     const bool fitsRowCoding = (TurnsQuarter(type) ? image.height() : image.width()) / 8 <= kGraphMaxBytesPerRow;
     QByteArray piece;
     if (options.compressed && fitsRowCoding) {
-        const MonoRows rows = ImageToMonoRows(image, type, false);
-        const std::vector<std::uint8_t> coded = EncodeGraph(rows.bytesPerRow, rows.rowCount, rows.bytes.data());
+        const CodedRows coded = CodeRows(image, type);
         AppendText(piece,
-            ImageCommandText(options.pageMode ? "GRAPHEX" : "GRAPH", 0, 0, rows.widthDots, rows.rowCount,
-                static_cast<int>(coded.size())));
-        piece.append(reinterpret_cast<const char*>(coded.data()), static_cast<qsizetype>(coded.size()));
+            ImageCommandText(options.pageMode ? "GRAPHEX" : "GRAPH", 0, 0, coded.widthDots, coded.rowCount,
+                static_cast<int>(coded.bytes.size())));
+        piece.append(reinterpret_cast<const char*>(coded.bytes.data()), static_cast<qsizetype>(coded.bytes.size()));
         if (options.lineEndAfterGraph)
             piece.append("\r\n");
         return piece;

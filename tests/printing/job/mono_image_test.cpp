@@ -183,6 +183,19 @@ void ExpectSameAsReference(const QImage& image)
             }
         }
     }
+    // The whole GRAPH command, which codes the rows as drawn in place.
+    if (image.width() / 8 <= kGraphMaxBytesPerRow && image.height() / 8 <= kGraphMaxBytesPerRow) {
+        for (const OrientationType type : kOrientations) {
+            SCOPED_TRACE("command, type " + std::to_string(type));
+            const MonoRows expected = reference::ImageToMonoRows(image, type, false);
+            const std::vector<std::uint8_t> coded
+                = reference::EncodeGraph(expected.bytesPerRow, expected.rowCount, expected.bytes.data());
+            const QByteArray command = QByteArray("GRAPH 0,0,") + QByteArray::number(expected.widthDots) + ','
+                + QByteArray::number(expected.rowCount) + ',' + QByteArray::number(coded.size()) + ','
+                + QByteArray(reinterpret_cast<const char*>(coded.data()), static_cast<qsizetype>(coded.size()));
+            EXPECT_EQ(EncodeImageCommand(image, type, { .compressed = true }), command);
+        }
+    }
     // Each way of reading the pixels on its own: the same histogram and dots.
     const QImage rgb32 = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
         ? image
