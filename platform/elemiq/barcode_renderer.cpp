@@ -6,10 +6,12 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 
 #include <QPaintEngine>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -69,24 +71,80 @@ struct LineMeasure {
     double ascent = 0;
 };
 
-// Measuring a line shapes its text, and labels show the same lines record
-// after record: so the measures of the lines this thread drew are kept, by
-// the record's font (all the line's font is made from) and the text. Only
-// numbers are kept, no font outlives the drawing.
-LineMeasure MeasureLine(const CodebarAttribBlock& record, const QString& text)
+// A line as this thread measured it, and once drawn, its shaped glyphs.
+struct KeptLine {
+    LineMeasure measure;
+    bool shaped = false;
+    QList<QGlyphRun> runs; // as laid out from the left, on the baseline at runsAscent
+    double runsAscent = 0;
+};
+
+// Measuring and drawing a line shapes its text, and labels show the same
+// lines record after record: so the lines this thread drew are kept, by the
+// record's font (all the line's font is made from) and the text. Glyph runs
+// hold the fonts of the thread that shaped them, so the keeping is per
+// thread. The reference is good until the next call.
+KeptLine& KeptLineOf(const CodebarAttribBlock& record, const QString& text)
 {
     constexpr qsizetype kMaxKept = 512;
-    thread_local QHash<QByteArray, LineMeasure> kept;
+    thread_local QHash<QByteArray, KeptLine> kept;
     QByteArray key(reinterpret_cast<const char*>(&record.LogFont), sizeof record.LogFont);
     key.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    if (const auto found = kept.constFind(key); found != kept.cend())
+    if (const auto found = kept.find(key); found != kept.end())
         return *found;
     const QFontMetricsF metrics(LineFont(record));
-    const LineMeasure measure { metrics.horizontalAdvance(text), metrics.height(), metrics.ascent() };
     if (kept.size() >= kMaxKept)
         kept.clear();
-    kept.insert(key, measure);
-    return measure;
+    KeptLine& line = kept[key];
+    line.measure = { metrics.horizontalAdvance(text), metrics.height(), metrics.ascent() };
+    return line;
+}
+
+LineMeasure MeasureLine(const CodebarAttribBlock& record, const QString& text)
+{
+    return KeptLineOf(record, text).measure;
+}
+
+// Whether the kept glyph runs draw what drawText draws: text laid out from
+// the left, without tabs, line breaks or other controls that drawText and a
+// text layout treat apart.
+bool DrawsAsGlyphRuns(const QPainter& painter, const QString& text)
+{
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    if (direction != Qt::LeftToRight && (direction != Qt::LayoutDirectionAuto || text.isRightToLeft()))
+        return false;
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
+            || c.category() == QChar::Other_Control;
+    });
+}
+
+// The readable line in black, its baseline `ascent` below the painter's
+// origin, in the units of the line's font at the reference size.
+void DrawLine(QPainter& painter, const CodebarAttribBlock& record, const QString& text, double ascent)
+{
+    painter.setPen(Qt::black);
+    if (!DrawsAsGlyphRuns(painter, text)) {
+        painter.setFont(LineFont(record));
+        painter.drawText(QPointF(0, ascent), text);
+        return;
+    }
+    KeptLine& line = KeptLineOf(record, text);
+    if (!line.shaped) {
+        QTextLayout layout(text, LineFont(record));
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const QTextLine laidOut = layout.createLine();
+        layout.endLayout();
+        line.runs = layout.glyphRuns();
+        line.runsAscent = laidOut.isValid() ? laidOut.ascent() : 0;
+        line.shaped = true;
+    }
+    for (const QGlyphRun& run : line.runs)
+        painter.drawGlyphRun(QPointF(0, ascent - line.runsAscent), run);
 }
 
 // Size of the line in millimetres.
@@ -383,9 +441,7 @@ void RenderBarcode(QPainter& painter, const CodebarAttribBlock& record, const En
         const double unit = layout.fontPixels / kTextReferencePixels;
         painter.translate(layout.text.left(), layout.text.top());
         painter.scale(unit, unit);
-        painter.setFont(LineFont(record));
-        painter.setPen(Qt::black);
-        painter.drawText(QPointF(0, line->ascent), symbol->readable);
+        DrawLine(painter, record, symbol->readable, line->ascent);
     }
     painter.restore();
 }

@@ -5,9 +5,13 @@
 // what a fill does: turned, smoothed, off the pixel grid, at screen scale,
 // clipped, half transparent, in other image formats, on shared images, over
 // other drawing.
+#include "common/text/wide_field.h"
 #include "platform/elemiq/barcode_encoder.h"
 #include "platform/elemiq/barcode_renderer.h"
+#include "platform/elemiq/elemiq.h"
+#include "platform/elemiq/text_layout.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
@@ -139,6 +143,99 @@ TEST(BarcodeDraw, ModulesCoverTheSamePixelsAsRunsFilledOneByOne)
                 if (target.shared) {
                     EXPECT_TRUE(sharing == white); // the other image keeps its pixels
                 }
+            }
+        }
+    }
+}
+
+// RenderBarcode with the readable line drawn by QPainter::drawText, as it
+// first was.
+void RenderWithDrawText(QPainter& painter, const CodebarAttribBlock& record, const EncodedSymbol& symbol,
+    QSizeF frameMm, double dotsPerMm, bool printer)
+{
+    painter.save();
+    painter.scale(1 / dotsPerMm, 1 / dotsPerMm);
+    const QTransform world = painter.worldTransform();
+    const QPointF corner = world.map(QPointF(0, 0));
+    painter.setWorldTransform(
+        world * QTransform::fromTranslate(std::round(corner.x()) - corner.x(), std::round(corner.y()) - corner.y()));
+    const BarcodeLayout layout
+        = LayOutBarcode(record, symbol, std::round(frameMm.height() * dotsPerMm), dotsPerMm, dotsPerMm, printer);
+    DrawModules(painter, symbol, layout);
+    const QFont font = ReferenceFont(ReadWideField(record.LogFont.lfFaceName), record.LogFont);
+    const double unit = layout.fontPixels / kTextReferencePixels;
+    painter.translate(layout.text.left(), layout.text.top());
+    painter.scale(unit, unit);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(0, QFontMetricsF(font).ascent()), symbol.readable);
+    painter.restore();
+}
+
+TEST(BarcodeDraw, ReadableLineCoversTheSamePixelsAsDrawText)
+{
+    CodebarAttribBlock base {};
+    base.Zint.symbology = 20;
+    base.Zint.show_hrt = 1;
+    base.BarWidth = 0.25f;
+    base.FontSize = 8;
+    const EncodeResult encoded = EncodeBarcode(base, QStringLiteral("PELLANOR-00001"));
+    ASSERT_TRUE(encoded.symbol);
+    struct Font {
+        const char* face;
+        int weight, italic, points;
+    };
+    const Font fonts[] = { { "DejaVu Sans", 400, 0, 8 }, { "DejaVu Serif", 700, 1, 11 }, { "", 400, 0, 6 },
+        { "No Such Face", 400, 1, 9 } };
+    // Digits, GS1 brackets, other scripts (right to left among them), a tab
+    // and a line break, which drawText treats in a way of its own.
+    const char* const texts[] = { "5901234123457", "(01)09501101530003(10)ABC123", "*PELLANOR 00001*",
+        "Ünïcødé ×÷ 中文 مرحبا", "مرحبا 123", "A\tB", "A\nB" };
+    struct Target {
+        const char* name;
+        double dotsPerMm;
+        bool printer;
+        QTransform transform;
+        Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
+    };
+    const Target targets[] = {
+        { "printer", 8, true, QTransform::fromTranslate(13, 7) },
+        { "printer, 300 dpi, off the grid", 11.811, true, QTransform::fromTranslate(2.5, 3.25) },
+        { "printer, turned", 8, true, QTransform().translate(300, 10).rotate(90) },
+        { "screen", 3.7795, false, QTransform::fromTranslate(4, 4) },
+        { "left to right", 8, true, QTransform::fromTranslate(13, 7), Qt::LeftToRight },
+        { "right to left", 8, true, QTransform::fromTranslate(13, 7), Qt::RightToLeft },
+    };
+    for (const Font& font : fonts) {
+        CodebarAttribBlock record = base;
+        WriteWideField(record.LogFont.lfFaceName, QString::fromLatin1(font.face));
+        record.LogFont.lfWeight = font.weight;
+        record.LogFont.lfItalic = static_cast<std::uint8_t>(font.italic);
+        record.FontSize = static_cast<float>(font.points);
+        for (const char* text : texts) {
+            EncodedSymbol symbol = *encoded.symbol;
+            symbol.readable = QString::fromUtf8(text);
+            const QSizeF frame = BarcodeFrameMm(record, symbol, 15);
+            for (const Target& target : targets) {
+                SCOPED_TRACE(std::string(font.face) + " " + text + " " + target.name);
+                QImage drawn(700, 400, QImage::Format_RGB32);
+                drawn.fill(Qt::white);
+                QImage expected = drawn.copy();
+                for (QImage* image : { &drawn, &expected }) {
+                    // Twice, so that the second drawing takes what the first kept.
+                    for (int time = 0; time < 2; ++time) {
+                        QPainter painter(image);
+                        painter.setTransform(target.transform);
+                        painter.setLayoutDirection(target.direction);
+                        painter.scale(target.dotsPerMm, target.dotsPerMm);
+                        if (image == &drawn)
+                            RenderBarcode(
+                                painter, record, &symbol, frame, target.dotsPerMm, target.dotsPerMm, target.printer);
+                        else
+                            RenderWithDrawText(painter, record, symbol, frame, target.dotsPerMm, target.printer);
+                    }
+                }
+                EXPECT_TRUE(drawn == expected);
             }
         }
     }
