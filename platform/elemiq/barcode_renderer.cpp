@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -217,20 +218,39 @@ bool FillsWholePixels(const QPainter& painter, const EncodedSymbol& symbol, cons
         && (!linear || IsWhole(layout.symbol.height() / symbol.rows()));
 }
 
+// count pixels from `pixels` on set to opaque black, two at a time: runs of
+// modules are short, and a loop of single pixels is what compilers make of
+// std::fill_n here.
+void FillBlack(QRgb* pixels, int count)
+{
+    constexpr std::uint64_t kTwoBlack = std::uint64_t { 0xFF000000 } << 32 | 0xFF000000;
+    int i = 0;
+    for (; i + 2 <= count; i += 2)
+        std::memcpy(pixels + i, &kTwoBlack, sizeof kTwoBlack);
+    if (i < count)
+        pixels[i] = qRgb(0, 0, 0);
+}
+
 // Sets the pixels of rectangles over the same lines to opaque black in a
 // 32-bit image. The band's first line is filled rectangle by rectangle; a
 // line below that held the same pixels as the first one across the band
 // before takes the first line's pixels in one copy, as it would end up the
-// same; any other is filled on its own.
+// same; any other is filled on its own. A band of few rectangles or lines is
+// filled line by line.
 void FillBand(uchar* bits, qsizetype bytesPerLine, const std::vector<QRect>& band, std::vector<QRgb>& before)
 {
     if (band.empty())
         return;
-    const QRgb black = qRgb(0, 0, 0);
     const auto fillLine = [&](QRgb* line) {
         for (const QRect& area : band)
-            std::fill_n(line + area.left(), area.width(), black);
+            FillBlack(line + area.left(), area.width());
     };
+    const auto lineAt = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * bytesPerLine); };
+    if (band.size() < 4 || band.front().height() < 3) {
+        for (int y = band.front().top(); y <= band.front().bottom(); ++y)
+            fillLine(lineAt(y));
+        return;
+    }
     int left = band.front().left();
     int right = band.front().right();
     for (const QRect& area : band) {
@@ -238,7 +258,6 @@ void FillBand(uchar* bits, qsizetype bytesPerLine, const std::vector<QRect>& ban
         right = std::max(right, area.right());
     }
     const auto width = static_cast<std::size_t>(right - left + 1);
-    const auto lineAt = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * bytesPerLine); };
     QRgb* const first = lineAt(band.front().top());
     before.assign(first + left, first + left + width);
     fillLine(first);
@@ -252,11 +271,12 @@ void FillBand(uchar* bits, qsizetype bytesPerLine, const std::vector<QRect>& ban
     }
 }
 
-// Sets the pixels of the rectangles (moved by the painter's translation)
-// to opaque black right in the image the painter draws on, where that gives
-// what filling them through the painter gives: a 32-bit image of its own,
-// nothing clipped, blended or made transparent. False when it does not.
-bool FillInImage(QPainter& painter, const std::vector<QRect>& rects)
+// Sets the pixels of the dark modules (where the layout puts them, moved by
+// the painter's translation) to opaque black right in the image the painter
+// draws on, where that gives what filling their runs through the painter
+// gives: a 32-bit image of its own, nothing clipped, blended or made
+// transparent. False when it does not.
+bool FillInImage(QPainter& painter, const EncodedSymbol& symbol, const BarcodeLayout& layout)
 {
     QPaintDevice* device = painter.device();
     if (!device || device->devType() != QInternal::Image || painter.hasClipping() || painter.opacity() != 1.0
@@ -273,23 +293,33 @@ bool FillInImage(QPainter& painter, const std::vector<QRect>& rects)
     const QRect bounds = image->rect();
     uchar* const bits = image->bits(); // once: each scanLine() call checks for sharing anew
     const qsizetype bytesPerLine = image->bytesPerLine();
+    const bool linear = symbol.symbology->shape == SymbolShape::Linear;
+    const int module = static_cast<int>(layout.module);
+    const int left = static_cast<int>(layout.symbol.left());
     std::vector<QRect> band;
     std::vector<QRgb> before;
-    // Runs of rectangles over the same lines (a linear symbol's bars are
-    // one) are filled as a band.
-    for (std::size_t first = 0; first < rects.size();) {
-        std::size_t end = first + 1;
-        while (end < rects.size() && rects[end].top() == rects[first].top()
-            && rects[end].bottom() == rects[first].bottom())
-            ++end;
+    // The dark runs of each row of modules, over the same lines, as a band.
+    int y = static_cast<int>(layout.symbol.top());
+    for (int row = 0; row < symbol.rows(); ++row) {
+        const int height = static_cast<int>(
+            linear ? layout.symbol.height() / symbol.rows() : symbol.rowModules[row] * layout.rowUnit);
         band.clear();
-        for (std::size_t i = first; i < end; ++i) {
-            const QRect area = rects[i].translated(offset) & bounds;
+        for (int column = 0; column < symbol.columns;) {
+            if (!symbol.dark(row, column)) {
+                ++column;
+                continue;
+            }
+            int end = column;
+            while (end < symbol.columns && symbol.dark(row, end))
+                ++end;
+            const QRect area
+                = QRect(left + column * module, y, (end - column) * module, height).translated(offset) & bounds;
             if (!area.isEmpty())
                 band.push_back(area);
+            column = end;
         }
         FillBand(bits, bytesPerLine, band, before);
-        first = end;
+        y += height;
     }
     return true;
 }
@@ -386,9 +416,9 @@ void DrawModules(QPainter& painter, const EncodedSymbol& symbol, const BarcodeLa
 {
     const QColor ink(Qt::black);
     if (FillsWholePixels(painter, symbol, layout)) {
-        const std::vector<QRect> rects = ModuleRects(symbol, layout);
-        if (FillInImage(painter, rects))
+        if (FillInImage(painter, symbol, layout))
             return;
+        const std::vector<QRect> rects = ModuleRects(symbol, layout);
         painter.save();
         painter.setPen(Qt::NoPen);
         painter.setBrush(ink);
