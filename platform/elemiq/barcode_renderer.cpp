@@ -303,6 +303,12 @@ bool FillInImage(QPainter& painter, const EncodedSymbol& symbol, const BarcodeLa
     for (int row = 0; row < symbol.rows(); ++row) {
         const int height = static_cast<int>(
             linear ? layout.symbol.height() / symbol.rows() : symbol.rowModules[row] * layout.rowUnit);
+        // The row's lines within the image; each run clipped to its width.
+        const int top = std::max(y + offset.y(), 0);
+        const int bottom = std::min(y + offset.y() + height, bounds.height()) - 1;
+        y += height;
+        if (top > bottom)
+            continue;
         band.clear();
         for (int column = 0; column < symbol.columns;) {
             if (!symbol.dark(row, column)) {
@@ -312,14 +318,13 @@ bool FillInImage(QPainter& painter, const EncodedSymbol& symbol, const BarcodeLa
             int end = column;
             while (end < symbol.columns && symbol.dark(row, end))
                 ++end;
-            const QRect area
-                = QRect(left + column * module, y, (end - column) * module, height).translated(offset) & bounds;
-            if (!area.isEmpty())
-                band.push_back(area);
+            const int first = std::max(left + column * module + offset.x(), 0);
+            const int last = std::min(left + end * module + offset.x(), bounds.width()) - 1;
+            if (first <= last)
+                band.emplace_back(first, top, last - first + 1, bottom - top + 1);
             column = end;
         }
         FillBand(bits, bytesPerLine, band, before);
-        y += height;
     }
     return true;
 }

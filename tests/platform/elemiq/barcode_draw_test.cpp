@@ -92,6 +92,7 @@ TEST(BarcodeDraw, ModulesCoverTheSamePixelsAsRunsFilledOneByOne)
         { "printer, premultiplied", 8, true, QTransform::fromTranslate(-5, 7), false,
             QImage::Format_ARGB32_Premultiplied },
         { "printer, RGB888", 8, true, QTransform::fromTranslate(13, 7), false, QImage::Format_RGB888 },
+        { "printer, over the top and right edges", 8, true, QTransform::fromTranslate(900, -9), false },
         { "clipped", 8, true, QTransform::fromTranslate(13, 7), false, QImage::Format_RGB32, true },
         { "half transparent", 8, true, QTransform::fromTranslate(13, 7), false, QImage::Format_RGB32, false, 0.5 },
         { "shared image", 8, true, QTransform::fromTranslate(13, 7), false, QImage::Format_RGB32, false, 1, true },
