@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QGlyphRun>
 #include <QHash>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -80,15 +82,37 @@ struct KeptLine {
     double runsAscent = 0;
 };
 
+// Counts the changes of the fonts on offer (fonts registered while the
+// program runs): a face asked for may then be another one.
+std::atomic<unsigned> fontChanges { 0 };
+
+void WatchFontChanges()
+{
+    static const bool watching = [] {
+        if (!qGuiApp)
+            return false;
+        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { ++fontChanges; });
+        return true;
+    }();
+    (void)watching;
+}
+
 // Measuring and drawing a line shapes its text, and labels show the same
 // lines record after record: so the lines this thread drew are kept, by the
-// record's font (all the line's font is made from) and the text. Glyph runs
-// hold the fonts of the thread that shaped them, so the keeping is per
-// thread. The reference is good until the next call.
+// record's font (all the line's font is made from) and the text, until the
+// fonts on offer change. Glyph runs hold the fonts of the thread that shaped
+// them, so the keeping is per thread. The reference is good until the next
+// call.
 KeptLine& KeptLineOf(const CodebarAttribBlock& record, const QString& text)
 {
     constexpr qsizetype kMaxKept = 512;
     thread_local QHash<QByteArray, KeptLine> kept;
+    thread_local unsigned keptAt = 0;
+    WatchFontChanges();
+    if (const unsigned changes = fontChanges.load(); changes != keptAt) {
+        kept.clear();
+        keptAt = changes;
+    }
     QByteArray key(reinterpret_cast<const char*>(&record.LogFont), sizeof record.LogFont);
     key.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     if (const auto found = kept.find(key); found != kept.end())

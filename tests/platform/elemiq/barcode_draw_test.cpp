@@ -11,6 +11,7 @@
 #include "platform/elemiq/elemiq.h"
 #include "platform/elemiq/text_layout.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -240,6 +241,35 @@ TEST(BarcodeDraw, ReadableLineCoversTheSamePixelsAsDrawText)
             }
         }
     }
+}
+
+TEST(BarcodeDraw, ReadableLineTakesAFontRegisteredAfterItWasDrawn)
+{
+    CodebarAttribBlock record {};
+    record.Zint.symbology = 20;
+    record.Zint.show_hrt = 1;
+    record.BarWidth = 0.25f;
+    record.FontSize = 10;
+    WriteWideField(record.LogFont.lfFaceName, QStringLiteral("Michroma"));
+    const EncodeResult encoded = EncodeBarcode(record, QStringLiteral("PELLANOR 2026"));
+    ASSERT_TRUE(encoded.symbol);
+    const QSizeF frame = BarcodeFrameMm(record, *encoded.symbol, 15);
+    const auto draw = [&](bool withDrawText) {
+        QImage image(600, 200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(8, 8);
+        if (withDrawText)
+            RenderWithDrawText(painter, record, *encoded.symbol, frame, 8, true);
+        else
+            RenderBarcode(painter, record, encoded.symbol.get(), frame, 8, 8, true);
+        return image;
+    };
+    const QImage beforeRegistering = draw(false);
+    ASSERT_GE(QFontDatabase::addApplicationFont(QStringLiteral(FONT_REGISTERED_LATER)), 0);
+    const QImage afterRegistering = draw(false);
+    EXPECT_TRUE(afterRegistering == draw(true));
+    EXPECT_FALSE(afterRegistering == beforeRegistering);
 }
 
 } // namespace
