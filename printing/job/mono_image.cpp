@@ -284,6 +284,17 @@ bool UsesAvx2(PixelReader reader)
 
 } // namespace
 
+int NeutralGreyBin(int level)
+{
+    static const std::array<std::uint8_t, 256> bins = [] {
+        std::array<std::uint8_t, 256> table {};
+        for (int grey = 0; grey < 256; ++grey)
+            table[static_cast<std::size_t>(grey)] = static_cast<std::uint8_t>(DoubleGreyBin(qRgb(grey, grey, grey)));
+        return table;
+    }();
+    return bins[static_cast<std::size_t>(level)];
+}
+
 int GreyBinOfPixel(QRgb pixel)
 {
     return GreyBinWith(LowerBins(), pixel);
@@ -353,15 +364,16 @@ struct LineShare {
 
 // A line the same as the one before: its dots, counts and pending greys
 // again, one line further down.
-void RepeatLine(std::size_t lineStart, GreyDots& greys, LineShare& share)
+void RepeatLine(std::size_t lineStart, GreyDots& greys, GreyHistogram& neutralLevels, LineShare& share)
 {
     std::memcpy(greys.dots.data() + lineStart, greys.dots.data() + lineStart - greys.stride, greys.stride);
     const std::size_t firstPending = greys.pending.size();
     for (std::size_t i = share.firstPending; i < share.endPending; ++i) {
         PendingGreys pending = greys.pending[i];
         pending.byte += static_cast<std::uint32_t>(greys.stride);
+        GreyHistogram& counts = pending.levels ? neutralLevels : greys.histogram;
         for (unsigned lanes = pending.greyLanes; lanes != 0; lanes &= lanes - 1)
-            ++greys.histogram[pending.bins[static_cast<std::size_t>(std::countr_zero(lanes))]];
+            ++counts[pending.bins[static_cast<std::size_t>(std::countr_zero(lanes))]];
         greys.pending.push_back(pending);
     }
     share.firstPending = firstPending;
@@ -387,6 +399,7 @@ GreyDots ReadGreyDots(const QImage& image, PixelReader reader)
     const LowerBinTable* lower = avx2 ? nullptr : &LowerBins();
     std::uint64_t white = 0;
     std::uint64_t black = 0;
+    GreyHistogram neutralLevels {};
     const std::size_t lineBytes = static_cast<std::size_t>(greys.width) * sizeof(QRgb);
     const QRgb* previous = nullptr;
     LineShare share;
@@ -395,14 +408,14 @@ GreyDots ReadGreyDots(const QImage& image, PixelReader reader)
         const std::size_t lineStart = static_cast<std::size_t>(y) * greys.stride;
         // Labels repeat lines: bars, frames, white space.
         if (previous && std::memcmp(pixels, previous, lineBytes) == 0) {
-            RepeatLine(lineStart, greys, share);
+            RepeatLine(lineStart, greys, neutralLevels, share);
         } else {
             share.firstPending = greys.pending.size();
             const auto start = static_cast<std::uint32_t>(lineStart);
 #if defined(PELLANOR_AVX2_READER)
             if (avx2) {
-                share.tally = avx2::ReadDotsLine(
-                    pixels, greys.width, start, greys.dots.data() + lineStart, lineGreys.data(), greys.histogram);
+                share.tally = avx2::ReadDotsLine(pixels, greys.width, start, greys.dots.data() + lineStart,
+                    lineGreys.data(), greys.histogram, neutralLevels);
                 greys.pending.insert(greys.pending.end(), lineGreys.begin(),
                     lineGreys.begin() + static_cast<std::ptrdiff_t>(share.tally.pending));
             } else {
@@ -419,6 +432,9 @@ GreyDots ReadGreyDots(const QImage& image, PixelReader reader)
     }
     greys.histogram[255] += static_cast<std::uint32_t>(white);
     greys.histogram[0] += static_cast<std::uint32_t>(black);
+    for (int level = 0; level < 256; ++level)
+        greys.histogram[static_cast<std::size_t>(NeutralGreyBin(level))]
+            += neutralLevels[static_cast<std::size_t>(level)];
     return greys;
 }
 
@@ -427,17 +443,25 @@ namespace {
 // The dots of the pending groups, now that the threshold is known.
 void SettlePending(GreyDots& greys, std::uint8_t lastBlackGrey)
 {
+    // A neutral grey's bin grows with its level: it is black up to the
+    // last level whose bin is black.
+    int lastBlackLevel = 0;
+    while (lastBlackLevel < 255 && NeutralGreyBin(lastBlackLevel + 1) <= lastBlackGrey)
+        ++lastBlackLevel;
 #if defined(__SSE2__)
-    const __m128i limit = _mm_set1_epi8(static_cast<char>(lastBlackGrey));
+    const __m128i binLimit = _mm_set1_epi8(static_cast<char>(lastBlackGrey));
+    const __m128i levelLimit = _mm_set1_epi8(static_cast<char>(lastBlackLevel));
 #endif
     for (const PendingGreys& pending : greys.pending) {
 #if defined(__SSE2__)
+        const __m128i limit = pending.levels ? levelLimit : binLimit;
         const __m128i bins = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pending.bins.data()));
         const auto lanes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bins, limit), bins)));
 #else
+        const int limit = pending.levels ? lastBlackLevel : lastBlackGrey;
         unsigned lanes = 0;
         for (int i = 0; i < 8; ++i)
-            lanes |= static_cast<unsigned>(pending.bins[static_cast<std::size_t>(i)] <= lastBlackGrey) << i;
+            lanes |= static_cast<unsigned>(pending.bins[static_cast<std::size_t>(i)] <= limit) << i;
 #endif
         greys.dots[pending.byte] = kReversedBits[lanes & 0xFF];
     }

@@ -51,8 +51,15 @@ void GreyBinsOfLine(const QRgb* pixels, int count, std::uint8_t* bins, GreyHisto
 struct PendingGreys {
     std::uint32_t byte; // where their byte of dots goes in GreyDots::dots
     std::uint8_t greyLanes; // bit i for pixel i when it is neither white nor black
+    // The eight are neutral greys (red, green and blue alike, as text edges
+    // are) and `bins` holds their levels: a neutral grey's bin follows from
+    // its level alone, so it is worked out once per level, not per pixel.
+    bool levels;
     std::array<std::uint8_t, 8> bins;
 };
+
+// The bin of the neutral grey of this level (0 to 255).
+int NeutralGreyBin(int level);
 
 // The first pass over an image: the dots as drawn, each line `stride`
 // bytes (a whole number of 32-dot words), with the pixels of bin 0 set;

@@ -43,11 +43,22 @@ PELLANOR_WITH_AVX2 inline __m128i EightBins(__m256i colours)
 
 // A line being read; all inlined into ReadDotsLine, so that the counts and
 // the place of the next pending entry stay in registers.
+// The levels of eight neutral colours (alpha cleared): their blue bytes,
+// the first lowest.
+PELLANOR_WITH_AVX2 inline std::uint64_t Levels(__m256i colours)
+{
+    const __m256i blue = _mm256_and_si256(colours, _mm256_set1_epi32(0xFF));
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(blue, blue), _mm256_setzero_si256());
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(bytes)))
+        | std::uint64_t { static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1))) } << 32;
+}
+
 struct LineReading {
     std::uint8_t* dots;
     std::uint32_t lineStart;
     PendingGreys* next;
     GreyHistogram& histogram;
+    GreyHistogram& neutralLevels;
     std::uint32_t white;
     std::uint32_t black;
 };
@@ -58,14 +69,20 @@ struct LineReading {
 PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline void KeepGreys(
     __m256i colours, int x, unsigned greyLanes, LineReading& line)
 {
-    // The bins are counted from a register, not read back from memory.
-    const auto bins = static_cast<std::uint64_t>(_mm_cvtsi128_si64(EightBins(colours)));
+    const __m256i neutral
+        = _mm256_cmpeq_epi32(_mm256_srli_epi32(colours, 8), _mm256_and_si256(colours, _mm256_set1_epi32(0xFFFF)));
+    const bool levels = _mm256_movemask_ps(_mm256_castsi256_ps(neutral)) == 0xFF;
+    // Counted from a register, not read back from memory.
+    const std::uint64_t bins
+        = levels ? Levels(colours) : static_cast<std::uint64_t>(_mm_cvtsi128_si64(EightBins(colours)));
+    GreyHistogram& counts = levels ? line.neutralLevels : line.histogram;
     PendingGreys& pending = *line.next++;
     pending.byte = line.lineStart + static_cast<std::uint32_t>(x / 8);
     pending.greyLanes = static_cast<std::uint8_t>(greyLanes);
+    pending.levels = levels;
     std::memcpy(pending.bins.data(), &bins, 8);
     for (unsigned lanes = greyLanes; lanes != 0; lanes &= lanes - 1)
-        ++line.histogram[bins >> (8 * std::countr_zero(lanes)) & 0xFF];
+        ++counts[bins >> (8 * std::countr_zero(lanes)) & 0xFF];
 }
 
 // Of eight colours, the black ones as a byte in sending order (pixel 0 in
@@ -124,9 +141,9 @@ bool Available()
 }
 
 PELLANOR_WITH_AVX2 LineTally ReadDotsLine(const QRgb* pixels, int width, std::uint32_t lineStart,
-    std::uint8_t* dotsLine, PendingGreys* pending, GreyHistogram& histogram)
+    std::uint8_t* dotsLine, PendingGreys* pending, GreyHistogram& histogram, GreyHistogram& neutralLevels)
 {
-    LineReading line { dotsLine, lineStart, pending, histogram, 0, 0 };
+    LineReading line { dotsLine, lineStart, pending, histogram, neutralLevels, 0, 0 };
     int x = 0;
     for (; x + 32 <= width; x += 32)
         ReadThirtyTwo(pixels + x, x, line);

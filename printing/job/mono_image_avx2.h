@@ -28,9 +28,10 @@ struct LineTally {
 // before, room for a whole number of 32-dot words), the eight pixels at a
 // time that hold other greys written from `pending` on (room for one entry
 // per byte of dotsLine; their byte counted from lineStart) and those greys
-// counted into the histogram.
+// counted into the histogram, or by level into neutralLevels where all
+// eight are neutral.
 LineTally ReadDotsLine(const QRgb* pixels, int width, std::uint32_t lineStart, std::uint8_t* dotsLine,
-    PendingGreys* pending, GreyHistogram& histogram);
+    PendingGreys* pending, GreyHistogram& histogram, GreyHistogram& neutralLevels);
 
 // As GreyBinsOfLine.
 void GreyBinsOfLine(const QRgb* pixels, int count, std::uint8_t* bins, GreyHistogram& histogram);
