@@ -449,12 +449,13 @@ void SettlePending(GreyDots& greys, std::uint8_t lastBlackGrey)
     while (lastBlackLevel < 255 && NeutralGreyBin(lastBlackLevel + 1) <= lastBlackGrey)
         ++lastBlackLevel;
 #if defined(__SSE2__)
-    const __m128i binLimit = _mm_set1_epi8(static_cast<char>(lastBlackGrey));
-    const __m128i levelLimit = _mm_set1_epi8(static_cast<char>(lastBlackLevel));
+    // Picked by index, not by a branch: the two kinds come mixed.
+    const __m128i limits[2]
+        = { _mm_set1_epi8(static_cast<char>(lastBlackGrey)), _mm_set1_epi8(static_cast<char>(lastBlackLevel)) };
 #endif
     for (const PendingGreys& pending : greys.pending) {
 #if defined(__SSE2__)
-        const __m128i limit = pending.levels ? levelLimit : binLimit;
+        const __m128i limit = limits[pending.levels ? 1 : 0];
         const __m128i bins = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pending.bins.data()));
         const auto lanes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bins, limit), bins)));
 #else
