@@ -77,6 +77,7 @@ void Ours(benchmark::State& state, const Sample& sample)
         benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["modules"] = first.symbol->columns;
+    state.SetLabel("goal <= 1.2 x libzint");
 }
 
 void Libzint(benchmark::State& state, const Sample& sample)
@@ -100,6 +101,7 @@ void Libzint(benchmark::State& state, const Sample& sample)
         benchmark::DoNotOptimize(symbol->bitmap);
         ZBarcode_Delete(symbol);
     }
+    state.SetLabel("libzint's own encode and buffer");
 }
 
 // The pairs are registered at start, one per offered symbology.
