@@ -538,8 +538,10 @@ void TurnHalf(const GreyDots& dots, std::uint8_t flip, MonoRows& rows)
         }
         for (; byte < rows.bytesPerRow; ++byte) {
             // Dots first .. first + 7 of the drawn line, sent last to first.
+            // The byte after is read only when the eight start within a byte.
             const int first = dots.width - 8 - 8 * byte;
-            const unsigned pair = static_cast<unsigned>(line[first / 8]) << 8 | line[first / 8 + 1];
+            const unsigned after = first % 8 == 0 ? 0U : line[first / 8 + 1];
+            const unsigned pair = static_cast<unsigned>(line[first / 8]) << 8 | after;
             out[byte] = kReversedBits[(pair << (first % 8)) >> 8 & 0xFF] ^ flip;
         }
     }
