@@ -300,7 +300,8 @@ int GreyBinOfPixel(QRgb pixel)
     return GreyBinWith(LowerBins(), pixel);
 }
 
-void GreyBinsOfLine(const QRgb* pixels, int count, std::uint8_t* bins, GreyHistogram& histogram, PixelReader reader)
+void GreyBinsOfLine(
+    const QRgb* pixels, int count, std::uint8_t* bins, GreyHistogram& histogram, [[maybe_unused]] PixelReader reader)
 {
 #if defined(PELLANOR_AVX2_READER)
     if (UsesAvx2(reader)) {

@@ -2,20 +2,18 @@
 // The first pass of the image reduction eight pixels at a time with AVX2,
 // chosen at run time: the build runs on every x86-64 and elsewhere, and
 // Available() says whether this processor (and this build) can take it.
+// PELLANOR_NO_AVX2 leaves it out of an x86-64 build, as other processors have
+// it left out.
 #include "printing/job/mono_image.h"
 
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(PELLANOR_NO_AVX2)
 #define PELLANOR_AVX2_READER 1
 #endif
 
 namespace pellanor::avx2 {
-
-#if defined(PELLANOR_AVX2_READER)
-
-bool Available();
 
 // The white and the black pixels of a line, and its pending entries.
 struct LineTally {
@@ -23,6 +21,10 @@ struct LineTally {
     std::uint32_t black = 0;
     std::size_t pending = 0;
 };
+
+#if defined(PELLANOR_AVX2_READER)
+
+bool Available();
 
 // One line of `width` pixels: its black pixels set in dotsLine (all zero
 // before, room for a whole number of 32-dot words), the eight pixels at a
