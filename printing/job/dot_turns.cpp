@@ -1,0 +1,159 @@
+#include "printing/job/dot_turns.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+namespace pellanor {
+
+namespace {
+
+// An 8 x 8 block of dots, row i in byte 7 - i of the word (dot 0 in its
+// bit 7), swapped across its diagonal.
+std::uint64_t Transpose8(std::uint64_t x)
+{
+    std::uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAULL;
+    x = x ^ t ^ (t << 7);
+    t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCULL;
+    x = x ^ t ^ (t << 14);
+    t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ULL;
+    return x ^ t ^ (t << 28);
+}
+
+const std::uint8_t* LineOf(const GreyDots& dots, int y)
+{
+    return dots.dots.data() + static_cast<std::size_t>(y) * dots.stride;
+}
+
+std::uint64_t ByteSwap(std::uint64_t x)
+{
+    x = (x >> 8 & 0x00FF00FF00FF00FFULL) | (x & 0x00FF00FF00FF00FFULL) << 8;
+    x = (x >> 16 & 0x0000FFFF0000FFFFULL) | (x & 0x0000FFFF0000FFFFULL) << 16;
+    return x >> 32 | x << 32;
+}
+
+// Eight bytes in sending order as a word, the first in bits 63..56; and back.
+std::uint64_t LoadInOrder(const std::uint8_t* at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    return std::endian::native == std::endian::little ? ByteSwap(word) : word;
+}
+
+void StoreInOrder(std::uint64_t word, std::uint8_t* at)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        word = ByteSwap(word);
+    std::memcpy(at, &word, 8);
+}
+
+// Sixty-four dots of a line from dot `first` on, the first in bit 63.
+std::uint64_t SixtyFourDots(const std::uint8_t* line, int first)
+{
+    const std::uint8_t* at = line + first / 8;
+    const std::uint64_t word = LoadInOrder(at);
+    const int shift = first % 8;
+    return shift == 0 ? word : word << shift | at[8] >> (8 - shift);
+}
+
+std::uint64_t ReverseBits(std::uint64_t x)
+{
+    x = (x >> 1 & 0x5555555555555555ULL) | (x & 0x5555555555555555ULL) << 1;
+    x = (x >> 2 & 0x3333333333333333ULL) | (x & 0x3333333333333333ULL) << 2;
+    x = (x >> 4 & 0x0F0F0F0F0F0F0F0FULL) | (x & 0x0F0F0F0F0F0F0F0FULL) << 4;
+    return ByteSwap(x);
+}
+
+// count bytes from `from` to `to`, each exclusive-or'ed with flip; eight at
+// a time, as the compiler keeps byte loops over two arrays plain.
+void CopyFlipped(const std::uint8_t* from, std::size_t count, std::uint8_t flip, std::uint8_t* to)
+{
+    const std::uint64_t flips = 0x0101010101010101ULL * flip;
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, from + i, 8);
+        word ^= flips;
+        std::memcpy(to + i, &word, 8);
+    }
+    for (; i < count; ++i)
+        to[i] = from[i] ^ flip;
+}
+
+} // namespace
+
+void TurnHalf(const GreyDots& dots, std::uint8_t flip, MonoRows& rows)
+{
+    for (int row = 0; row < rows.rowCount; ++row) {
+        const std::uint8_t* line = LineOf(dots, dots.height - 1 - row);
+        std::uint8_t* out
+            = rows.bytes.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(rows.bytesPerRow);
+        int byte = 0;
+        // Eight bytes at a time: the line's last 64 dots not yet sent, turned.
+        for (; byte + 8 <= rows.bytesPerRow; byte += 8) {
+            const std::uint64_t turned = ReverseBits(SixtyFourDots(line, dots.width - 64 - 8 * byte));
+            StoreInOrder(turned ^ 0x0101010101010101ULL * flip, out + byte);
+        }
+        for (; byte < rows.bytesPerRow; ++byte) {
+            // Dots first .. first + 7 of the drawn line, sent last to first.
+            // The byte after is read only when the eight start within a byte.
+            const int first = dots.width - 8 - 8 * byte;
+            const unsigned after = first % 8 == 0 ? 0U : line[first / 8 + 1];
+            const unsigned pair = static_cast<unsigned>(line[first / 8]) << 8 | after;
+            out[byte] = kReversedBits[(pair << (first % 8)) >> 8 & 0xFF] ^ flip;
+        }
+    }
+}
+
+// A quarter turn: each row of the result is a column of the drawing, read
+// bottom to top (clockwise) or top to bottom.
+void TurnQuarter(const GreyDots& dots, bool clockwise, std::uint8_t flip, MonoRows& rows)
+{
+    const auto bytesPerRow = static_cast<std::ptrdiff_t>(rows.bytesPerRow);
+    const auto stride = static_cast<std::ptrdiff_t>(dots.stride);
+    // Down the drawing from the dot sent first of a block's eight lines.
+    const std::ptrdiff_t lineStep = clockwise ? -stride : stride;
+    // From the row of one column of the drawing to the row of the next.
+    const std::ptrdiff_t rowStep = clockwise ? bytesPerRow : -bytesPerRow;
+    const int columnBytes = (dots.width + 7) / 8;
+    for (int column = 0; column < columnBytes; ++column) {
+        const int columnDots = std::min(8, dots.width - 8 * column);
+        const int firstX = 8 * column;
+        std::uint8_t* firstRow = rows.bytes.data() + (clockwise ? firstX : dots.width - 1 - firstX) * bytesPerRow;
+        const std::uint8_t* firstLine = dots.dots.data() + (clockwise ? dots.height - 1 : 0) * stride + column;
+        for (int byte = 0; byte < rows.bytesPerRow; ++byte) {
+            const std::uint8_t* line = firstLine + 8 * byte * lineStep;
+            const std::ptrdiff_t l = lineStep;
+            // Written out: compilers keep loops of eight plain here.
+            const std::uint64_t block = Transpose8(std::uint64_t { line[0] } << 56 | std::uint64_t { line[l] } << 48
+                | std::uint64_t { line[2 * l] } << 40 | std::uint64_t { line[3 * l] } << 32
+                | std::uint64_t { line[4 * l] } << 24 | std::uint64_t { line[5 * l] } << 16
+                | std::uint64_t { line[6 * l] } << 8 | std::uint64_t { line[7 * l] });
+            std::uint8_t* out = firstRow + byte;
+            const std::ptrdiff_t r = rowStep;
+            if (columnDots == 8) {
+                out[0] = static_cast<std::uint8_t>(block >> 56) ^ flip;
+                out[r] = static_cast<std::uint8_t>(block >> 48) ^ flip;
+                out[2 * r] = static_cast<std::uint8_t>(block >> 40) ^ flip;
+                out[3 * r] = static_cast<std::uint8_t>(block >> 32) ^ flip;
+                out[4 * r] = static_cast<std::uint8_t>(block >> 24) ^ flip;
+                out[5 * r] = static_cast<std::uint8_t>(block >> 16) ^ flip;
+                out[6 * r] = static_cast<std::uint8_t>(block >> 8) ^ flip;
+                out[7 * r] = static_cast<std::uint8_t>(block) ^ flip;
+            } else {
+                for (int m = 0; m < columnDots; ++m, out += r)
+                    *out = static_cast<std::uint8_t>(block >> (56 - 8 * m)) ^ flip;
+            }
+        }
+    }
+}
+
+void CopyAsDrawn(const GreyDots& dots, std::uint8_t flip, MonoRows& rows)
+{
+    for (int row = 0; row < rows.rowCount; ++row)
+        CopyFlipped(LineOf(dots, row), static_cast<std::size_t>(rows.bytesPerRow), flip,
+            rows.bytes.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(rows.bytesPerRow));
+}
+
+} // namespace pellanor

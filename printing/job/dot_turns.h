@@ -1,0 +1,17 @@
+#pragma once
+// The settled dots of an image as drawn (GreyDots::dots) into the rows the
+// printer takes in each orientation, every byte exclusive-or'ed with flip.
+// rows comes sized for the oriented image.
+#include "printing/job/mono_image.h"
+
+#include <cstdint>
+
+namespace pellanor {
+
+void CopyAsDrawn(const GreyDots& dots, std::uint8_t flip, MonoRows& rows);
+void TurnHalf(const GreyDots& dots, std::uint8_t flip, MonoRows& rows);
+// Each row a column of the drawing, read bottom to top (clockwise) or top
+// to bottom.
+void TurnQuarter(const GreyDots& dots, bool clockwise, std::uint8_t flip, MonoRows& rows);
+
+} // namespace pellanor
