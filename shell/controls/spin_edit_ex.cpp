@@ -150,6 +150,7 @@ CSpinEditEx* CSpinEditEx::placeOver(QWidget* placeholder)
 void CSpinEditEx::SetUnit(const QString& text)
 {
     m_unit->SetCaption(text);
+    updateGeometry();
     RecalcLayout();
 }
 
@@ -202,6 +203,19 @@ void CSpinEditEx::RecalcLayout()
     m_unit->setGeometry(w - unit - kArrowWidth, 0, unit, h);
     m_unit->update();
     m_arrows->setGeometry(w - kArrowWidth, 0, kArrowWidth, h);
+}
+
+QSize CSpinEditEx::sizeHint() const
+{
+    const QSize edit = m_edit->sizeHint();
+    return { edit.width() + m_unit->GetTextWidth() + kArrowWidth, std::max(edit.height(), kMinimumHeight) };
+}
+
+QSize CSpinEditEx::minimumSizeHint() const
+{
+    // A few digits beside the unit and the arrows, and arrows tall enough to hit.
+    const int digits = fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 8;
+    return { digits + m_unit->GetTextWidth() + kArrowWidth, kMinimumHeight };
 }
 
 void CSpinEditEx::resizeEvent(QResizeEvent*)
