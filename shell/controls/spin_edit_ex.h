@@ -59,6 +59,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QSize SizeForDigits(int digits) const;
+
     int m_controlId;
     CEditEx* m_edit;
     CStaticEx* m_unit;
