@@ -4,6 +4,12 @@
 
 namespace pellanor {
 
+namespace {
+
+constexpr int kPrinterLineWidth = 200;
+
+} // namespace
+
 WorkAreaGeometry ComputeWorkAreaGeometry(QSize client, int paneCount)
 {
     WorkAreaGeometry geometry;
@@ -19,13 +25,19 @@ WorkAreaGeometry ComputeWorkAreaGeometry(QSize client, int paneCount)
         geometry.labelArea = QSize(paneWidth - kLabelMargin, panesHeight - kLabelMargin);
     }
     geometry.horzRuler = QRect(kRulerSize, 0, width, kRulerSize);
-    geometry.vertRuler = QRect(0, kRulerSize, kRulerSize, height);
+    // The vertical ruler ends with the panes it measures, above the strip.
+    geometry.vertRuler = QRect(0, kRulerSize, kRulerSize, panesHeight);
     const int stripTop = height - kBottomStripHeight;
     geometry.strip = QRect(0, stripTop, width, kBottomStripHeight);
     geometry.designButton = QRect(kRulerSize, stripTop, 100, kBottomStripHeight);
     geometry.tipButton = QRect(kRulerSize + 100, stripTop, 100, kBottomStripHeight);
-    geometry.printerModels = QRect(width - 200, height - 24, 200, 24);
-    geometry.printerState = QRect(200, height - 24, 200, 24);
+    // The printer lines follow the buttons: the models line keeps to the
+    // right edge as long as there is room, and the state line between them
+    // narrows before anything overlaps.
+    const int linesLeft = geometry.tipButton.right() + 1;
+    const int modelsLeft = std::max(linesLeft, width - kPrinterLineWidth);
+    geometry.printerModels = QRect(modelsLeft, height - 24, kPrinterLineWidth, 24);
+    geometry.printerState = QRect(linesLeft, height - 24, std::min(kPrinterLineWidth, modelsLeft - linesLeft), 24);
     return geometry;
 }
 

@@ -2,7 +2,7 @@
 // Where a work area puts its label panes, rulers and bottom strip in its
 // client area: the panes side by side right of the vertical ruler and below
 // the horizontal one, above a 25 pixel strip with the buttons and the
-// printer lines.
+// printer lines side by side.
 #include <QRect>
 #include <QSize>
 

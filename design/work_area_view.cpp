@@ -157,6 +157,8 @@ void CWorkAreaView::CreateBottomStrip()
     m_printerModels->setObjectName(ControlName(1162));
     m_printerState = new QLabel(QStringLiteral("打印机状态：XXX"), this);
     m_printerState->setObjectName(ControlName(1267));
+    // A few pixels between the tip button and the state text.
+    m_printerState->setIndent(6);
 }
 
 void CWorkAreaView::AddLabelPane()

@@ -10,6 +10,7 @@
 #include "printing/job/portlinq_callbacks.h"
 #include "printing/job/usb_printers.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -26,6 +28,8 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleFactory>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -40,6 +44,8 @@ namespace {
 
 constexpr int kToolButtonSize = 40;
 constexpr int kFontNameWidth = 180;
+// A face name longer than fits this many pixels shows its beginning.
+constexpr int kFontNameMaxWidth = 320;
 constexpr int kFontSizeWidth = 60;
 constexpr int kStatusPaneWidth = 180;
 constexpr int kDefaultLook = 210;
@@ -333,14 +339,37 @@ void CMainFrame::OnUsbPrintersChanged(const std::vector<UsbPrinterInfo>& reporte
     m_app.OnUsbPrintersChanged(g_UsbPrinters);
 }
 
+namespace {
+
+// The font-name box is at least its standard width and grows, up to a
+// limit, to show the longest face it lists; its list is as wide as its
+// longest face.
+void FitFontNameBox(QComboBox& box)
+{
+    int widest = 0;
+    for (int i = 0; i < box.count(); ++i)
+        widest = std::max(widest, box.fontMetrics().horizontalAdvance(box.itemText(i)));
+    QStyleOptionComboBox option;
+    option.initFrom(&box);
+    option.editable = true;
+    const int fitting
+        = box.style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, box.height()), &box).width();
+    box.setFixedWidth(std::clamp(fitting, kFontNameWidth, kFontNameMaxWidth));
+    box.view()->setMinimumWidth(std::max(box.width(), fitting));
+}
+
+} // namespace
+
 void CMainFrame::ClearFontNames()
 {
     m_pFontNameCombo->clear();
+    FitFontNameBox(*m_pFontNameCombo);
 }
 
 void CMainFrame::AddFontNames(const QStringList& names)
 {
     m_pFontNameCombo->addItems(names);
+    FitFontNameBox(*m_pFontNameCombo);
 }
 
 void CMainFrame::ClearFontSizes()
@@ -373,6 +402,7 @@ void CMainFrame::ShowFontInCombos(const LOGFONTW& font)
             box->setEditText(text);
     };
     show(m_pFontNameCombo, face);
+    m_pFontNameCombo->lineEdit()->setCursorPosition(0);
     show(m_pFontSizeCombo, QString::number(font.lfHeight));
 }
 

@@ -150,6 +150,7 @@ CSpinEditEx* CSpinEditEx::placeOver(QWidget* placeholder)
 void CSpinEditEx::SetUnit(const QString& text)
 {
     m_unit->SetCaption(text);
+    updateGeometry();
     RecalcLayout();
 }
 
@@ -186,6 +187,18 @@ void CSpinEditEx::EnableInput(bool enable)
 {
     m_edit->setEnabled(enable);
     m_arrows->setEnabled(enable);
+    // The unit and the field's background look as the edit does: greyed
+    // with it, so that a disabled field does not show an active unit.
+    const QPalette::ColorGroup group = enable ? QPalette::Active : QPalette::Disabled;
+    const QColor base = m_edit->palette().color(group, QPalette::Base);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, base);
+    setPalette(background);
+    const int all = CStaticEx::NormalBit | CStaticEx::HoverBit | CStaticEx::PressedBit;
+    m_unit->SetFillColors(base, all);
+    m_unit->SetTextBackgroundColors(base, all);
+    m_unit->SetTextColors(enable ? QColor(Qt::black) : m_edit->palette().color(group, QPalette::Text), all);
+    m_unit->update();
 }
 
 void CSpinEditEx::SetFocus()
@@ -202,6 +215,25 @@ void CSpinEditEx::RecalcLayout()
     m_unit->setGeometry(w - unit - kArrowWidth, 0, unit, h);
     m_unit->update();
     m_arrows->setGeometry(w - kArrowWidth, 0, kArrowWidth, h);
+}
+
+// Room for a number of digits characters beside the unit and the arrows, and
+// arrows tall enough to hit.
+QSize CSpinEditEx::SizeForDigits(int digits) const
+{
+    const int number = fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + 8;
+    return { number + m_unit->GetTextWidth() + kArrowWidth, std::max(m_edit->sizeHint().height(), kMinimumHeight) };
+}
+
+QSize CSpinEditEx::sizeHint() const
+{
+    // The pages widen their fields by stretch or by a minimum of their own.
+    return SizeForDigits(4);
+}
+
+QSize CSpinEditEx::minimumSizeHint() const
+{
+    return SizeForDigits(4);
 }
 
 void CSpinEditEx::resizeEvent(QResizeEvent*)

@@ -16,6 +16,8 @@ class CSpinEditEx : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kArrowWidth = 20;
+    // The height a layout gives the field at least.
+    static constexpr int kMinimumHeight = 22;
 
     CSpinEditEx(QWidget* parent, int controlId);
     // Takes the place of placeholder: its parent, geometry and control id (from
@@ -42,6 +44,9 @@ public:
     // text is rewritten ("%0.Nf") only when the cut changed the value.
     static float GetFloat(CSpinEditEx* field, int decimals);
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     CEditEx* Edit() const { return m_edit; }
     CStaticEx* UnitCaption() const { return m_unit; }
 
@@ -54,6 +59,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QSize SizeForDigits(int digits) const;
+
     int m_controlId;
     CEditEx* m_edit;
     CStaticEx* m_unit;

@@ -176,8 +176,10 @@ void CThumbnailStatic::DrawItem(QPainter& painter, Item& item, QPoint at, const 
     painter.setFont(CaptionFont(kCaptionFontPixels));
     painter.setPen(Qt::white);
     const int lineHeight = kCaptionFontPixels;
-    const QRect sizeLine(box.left(), box.bottom() + 1 - kThumbnailCaptionHeight, box.width(), lineHeight);
-    const QRect nameLine(box.left(), box.bottom() + 1 - lineHeight, box.width(), lineHeight);
+    // The two lines end above the item's edge, which takes its last row.
+    const int captionBottom = box.bottom() - 1;
+    const QRect sizeLine(box.left(), captionBottom + 1 - kThumbnailCaptionHeight, box.width(), lineHeight);
+    const QRect nameLine(box.left(), captionBottom + 1 - lineHeight, box.width(), lineHeight);
     painter.drawText(sizeLine, Qt::AlignHCenter | Qt::AlignTop, item.sizeText);
     painter.drawText(nameLine, Qt::AlignHCenter | Qt::AlignTop,
         painter.fontMetrics().elidedText(item.name, Qt::ElideMiddle, box.width()));

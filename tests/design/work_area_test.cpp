@@ -57,18 +57,38 @@ TEST(WorkAreaGeometry, PanesRulersAndStripInAClientOf1000By700)
         EXPECT_EQ(g.viewSize, QSize(c.paneWidth, 655));
         EXPECT_EQ(g.labelArea, QSize(c.paneWidth - 20, 635));
         EXPECT_EQ(g.horzRuler, QRect(20, 0, 1000, 20));
-        EXPECT_EQ(g.vertRuler, QRect(0, 20, 20, 700));
+        EXPECT_EQ(g.vertRuler, QRect(0, 20, 20, 655));
         EXPECT_EQ(g.strip, QRect(0, 675, 1000, 25));
         EXPECT_EQ(g.designButton, QRect(20, 675, 100, 25));
         EXPECT_EQ(g.tipButton, QRect(120, 675, 100, 25));
         EXPECT_EQ(g.printerModels, QRect(800, 676, 200, 24));
-        EXPECT_EQ(g.printerState, QRect(200, 676, 200, 24));
+        EXPECT_EQ(g.printerState, QRect(220, 676, 200, 24));
     }
     // Three panes leave the last 2 pixels uncovered.
     EXPECT_EQ(ComputeWorkAreaGeometry({ 1000, 700 }, 3).frames.back().right(), 997);
     // A client too small for the strip gives empty panes, never negative ones.
     const WorkAreaGeometry tiny = ComputeWorkAreaGeometry({ 15, 30 }, 2);
     EXPECT_EQ(tiny.viewSize, QSize(0, 0));
+}
+
+TEST(WorkAreaGeometry, NoTwoControlsOfTheStripOverlapAtAnyWidth)
+{
+    for (int width = 0; width <= 1400; width += 5) {
+        SCOPED_TRACE(width);
+        const WorkAreaGeometry g = ComputeWorkAreaGeometry({ width, 700 }, 1);
+        const QRect controls[] = { g.designButton, g.tipButton, g.printerState, g.printerModels };
+        for (std::size_t i = 0; i < std::size(controls); ++i) {
+            EXPECT_GE(controls[i].width(), 0);
+            for (std::size_t j = i + 1; j < std::size(controls); ++j)
+                EXPECT_FALSE(controls[i].intersects(controls[j])) << i << " and " << j;
+        }
+        // The ruler beside the panes stops above the strip.
+        EXPECT_FALSE(g.vertRuler.intersects(g.strip));
+        // With room for both printer lines, the models line keeps to the right edge.
+        if (width >= 620) {
+            EXPECT_EQ(g.printerModels.right(), width - 1);
+        }
+    }
 }
 
 class WorkArea : public WorkAreaFixture { };

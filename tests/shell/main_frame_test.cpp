@@ -6,9 +6,11 @@
 #include "shell/command_table.h"
 #include "tests/shell/shell_test_support.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -220,6 +222,33 @@ void MainFrameTest::fontSizesAreWholeNumbersWithoutSelection()
     QCOMPARE(sizes->itemText(1), QStringLiteral("10"));
     QCOMPARE(sizes->itemText(2), QStringLiteral("12"));
     QCOMPARE(sizes->currentIndex(), -1);
+}
+
+void MainFrameTest::fontNameBoxFitsItsFacesAndShowsALongNameFromItsStart()
+{
+    ShellFixture shell;
+    QComboBox* names = shell.frame->FontNameCombo();
+    // Short faces keep the standard width.
+    shell.frame->AddFontNames({ QStringLiteral("Sans") });
+    QCOMPARE(names->width(), 180);
+    // A longer face widens the box until the whole name shows.
+    const QString longer = QStringLiteral("WenQuanYi Micro Hei Mono");
+    shell.frame->AddFontNames({ longer });
+    QVERIFY(names->width() > 180);
+    QVERIFY(names->lineEdit()->width() >= names->fontMetrics().horizontalAdvance(longer));
+    // A face longer than any box shows its beginning; the list shows it whole.
+    const QString longest = QStringLiteral("思源黑体等宽超细体中文简体与繁体扩展字库第二版附加符号与部首");
+    shell.frame->AddFontNames({ longest });
+    QVERIFY(names->width() < names->fontMetrics().horizontalAdvance(longest));
+    QVERIFY(names->view()->minimumWidth() >= names->fontMetrics().horizontalAdvance(longest));
+    LOGFONTW font {};
+    font.lfHeight = 12;
+    std::copy(longest.utf16(), longest.utf16() + longest.size(), font.lfFaceName);
+    shell.frame->ShowFontInCombos(font);
+    QCOMPARE(names->lineEdit()->cursorPosition(), 0);
+    // Emptied, the box is back to its standard width.
+    shell.frame->ClearFontNames();
+    QCOMPARE(names->width(), 180);
 }
 
 void MainFrameTest::unknownFaceIsShownAsText()

@@ -35,7 +35,7 @@ bool Render(const QString& language, const QString& suffix)
     Services().SetCursorPosText(12.5f, 30.25f);
     Services().SetPaintTimeText(4);
     QTest::qWait(50);
-    bool ok = SaveScreenshot(shell.frame->grab().toImage(), QStringLiteral("main-window-%1").arg(suffix));
+    bool ok = SaveScreenshot(*shell.frame, QStringLiteral("main-window-%1").arg(suffix));
 
     // The File menu drawn below its title in the menu bar.
     QMenu* file = shell.frame->menuBar()->actions().value(0)->menu();
@@ -53,7 +53,7 @@ bool Render(const QString& language, const QString& suffix)
     CAboutDlg about;
     about.show();
     QTest::qWait(50);
-    ok = SaveScreenshot(about.grab().toImage(), QStringLiteral("about-%1").arg(suffix)) && ok;
+    ok = SaveScreenshot(about, QStringLiteral("about-%1").arg(suffix)) && ok;
 
     // The welcome dialog with the pointer over its open choice.
     CDlgFirstStartup welcome;
@@ -61,7 +61,7 @@ bool Render(const QString& language, const QString& suffix)
     QTest::qWait(50);
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), welcome.OpenControl().mapToGlobal(QPointF(5, 5)));
     QApplication::sendEvent(&welcome.OpenControl(), &enter);
-    ok = SaveScreenshot(welcome.grab().toImage(), QStringLiteral("welcome-%1").arg(suffix)) && ok;
+    ok = SaveScreenshot(welcome, QStringLiteral("welcome-%1").arg(suffix)) && ok;
     return ok;
 }
 

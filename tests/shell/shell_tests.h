@@ -12,6 +12,7 @@ private slots:
     void languageCommandsSwitchMenusPromptsAndTexts();
     void statusPanesShowCursorAndPaintTime();
     void fontSizesAreWholeNumbersWithoutSelection();
+    void fontNameBoxFitsItsFacesAndShowsALongNameFromItsStart();
     void unknownFaceIsShownAsText();
     void looksChooseTheStyle_data();
     void looksChooseTheStyle();

@@ -1,6 +1,8 @@
 #pragma once
 // Writing the PNG files of a screenshot program: <SCREENSHOT_DIR>/<name>.png,
 // where SCREENSHOT_DIR is the folder the program's target defines.
+#include "tests/support/caption_fit.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -21,8 +23,13 @@ inline bool SaveScreenshot(const QImage& image, const QString& name)
 }
 
 // Lets pending layout and paint events run, then saves what the widget shows.
+// A caption the window shows cut is reported and fails the screenshot (the
+// picture is written all the same, to be looked at).
 inline bool SaveScreenshot(QWidget& widget, const QString& name)
 {
     QApplication::processEvents();
-    return SaveScreenshot(widget.grab().toImage(), name);
+    const QStringList cut = caption_fit::CutCaptions(widget);
+    for (const QString& caption : cut)
+        std::fprintf(stderr, "%s: caption cut: %s\n", qPrintable(name), qPrintable(caption));
+    return SaveScreenshot(widget.grab().toImage(), name) && cut.isEmpty();
 }

@@ -16,6 +16,7 @@ private slots:
     void arrowsReportTheirFieldEveryTime();
     void unitWidthAndCaret();
     void placeOverTakesThePlaceholder();
+    void aLayoutGivesTheFieldRoomForDigitsUnitAndArrows();
 };
 
 class StaticExTest : public QObject {

@@ -3,6 +3,8 @@
 #include "shell/controls/static_ex.h"
 #include "tests/shell/controls/controls_tests.h"
 
+#include <QGridLayout>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -235,4 +237,25 @@ void EditAndSpinTest::placeOverTakesThePlaceholder()
     QCOMPARE(page.findChild<CSpinEditEx*>("idc_1123"), field);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(page.findChildren<QWidget*>("idc_1123").size(), 1);
+}
+
+void EditAndSpinTest::aLayoutGivesTheFieldRoomForDigitsUnitAndArrows()
+{
+    // A field in a grid row beside a caption, squeezed as far as the layout allows.
+    QWidget page;
+    auto* grid = new QGridLayout(&page);
+    grid->addWidget(new QLabel("Current value:", &page), 0, 0);
+    auto* field = new CSpinEditEx(&page, 1105);
+    field->SetUnit("mm");
+    grid->addWidget(field, 0, 1);
+    page.resize(page.minimumSizeHint());
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(field->height() >= CSpinEditEx::kMinimumHeight);
+    auto* edit = field->findChild<QLineEdit*>("idc_1002");
+    QVERIFY(edit->width() >= field->fontMetrics().horizontalAdvance("0000"));
+    // A longer unit asks for more room.
+    const int narrow = field->minimumSizeHint().width();
+    field->SetUnit("labels");
+    QVERIFY(field->minimumSizeHint().width() > narrow);
 }
