@@ -25,7 +25,8 @@ WorkAreaGeometry ComputeWorkAreaGeometry(QSize client, int paneCount)
     geometry.designButton = QRect(kRulerSize, stripTop, 100, kBottomStripHeight);
     geometry.tipButton = QRect(kRulerSize + 100, stripTop, 100, kBottomStripHeight);
     geometry.printerModels = QRect(width - 200, height - 24, 200, 24);
-    geometry.printerState = QRect(200, height - 24, 200, 24);
+    // The printer state follows the two buttons, clear of the second.
+    geometry.printerState = QRect(geometry.tipButton.right() + 1 + kStripGap, height - 24, 200, 24);
     return geometry;
 }
 

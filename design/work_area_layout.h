@@ -12,6 +12,8 @@ namespace pellanor {
 
 inline constexpr int kRulerSize = 20;
 inline constexpr int kBottomStripHeight = 25;
+// The space between the strip's buttons and the printer state.
+inline constexpr int kStripGap = 8;
 // Around the label inside its pane.
 inline constexpr int kLabelMargin = 20;
 

@@ -64,7 +64,8 @@ TEST(WorkAreaGeometry, PanesRulersAndStripInAClientOf1000By700)
         EXPECT_EQ(g.designButton, QRect(20, 675, 100, 25));
         EXPECT_EQ(g.tipButton, QRect(120, 675, 100, 25));
         EXPECT_EQ(g.printerModels, QRect(800, 676, 200, 24));
-        EXPECT_EQ(g.printerState, QRect(200, 676, 200, 24));
+        EXPECT_EQ(g.printerState, QRect(228, 676, 200, 24));
+        EXPECT_FALSE(g.printerState.intersects(g.tipButton));
     }
     // Three panes leave the last 2 pixels uncovered.
     EXPECT_EQ(ComputeWorkAreaGeometry({ 1000, 700 }, 3).frames.back().right(), 997);
