@@ -6,6 +6,7 @@
 //           CSV file PELLANOR_DRIVE_CSV (title row, comma-separated); a
 //           Code 128 barcode fed by a serial number from 1001 and an EAN-13
 //           fed by the CSV's column "code", both set in the barcode dialog;
+//           the field page printing "sample: <value>" before OK;
 //           a box drawn with two clicks; a picture linked to the PNG file
 //           PELLANOR_DRIVE_PICTURE through the picture dialog. Then the last
 //           three steps are undone and redone one by one ("undo <n>: ..." and
@@ -298,6 +299,7 @@ Path BarcodeSteps()
                 CDataSourceKindPage* page = dialog->DataSourcePage()->ShownPage();
                 ChooseEntry(Child<QComboBox>(page, 1049), QStringLiteral("codes"));
                 ChooseEntry(Child<QComboBox>(page, 1053), QStringLiteral("code"));
+                std::printf("sample: %s\n", qPrintable(Child<QLineEdit>(page, 1024)->text()));
                 Click(dialog->OkButton());
             } },
     };

@@ -210,6 +210,8 @@ void WholeProgramTest::designedLabelReopensFieldForField()
     const Run designed = Drive(home, QStringLiteral("design"), {}, file,
         { { QStringLiteral("PELLANOR_DRIVE_CSV"), csv }, { QStringLiteral("PELLANOR_DRIVE_PICTURE"), picture } });
     QVERIFY2(designed.exitCode == 0, qPrintable(designed.output + designed.errors));
+    // The field page shows the first record's code as its sample.
+    QVERIFY2(designed.output.contains(QStringLiteral("sample: 690123456789\n")), qPrintable(designed.output));
     const QString three = QStringLiteral("text barcode:20 barcode:13");
     const QStringList undoRedo = {
         QStringLiteral("undo 1: %1 box picture(none)").arg(three),
