@@ -19,6 +19,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -183,6 +184,9 @@ void CMainFrame::CreateToolBars()
     m_pFontNameCombo->setEditable(true);
     m_pFontNameCombo->setInsertPolicy(QComboBox::NoInsert);
     m_pFontNameCombo->setFixedWidth(kFontNameWidth);
+    // A face wider than the box shows its beginning, not its end.
+    connect(m_pFontNameCombo, &QComboBox::currentIndexChanged, this,
+        [this] { m_pFontNameCombo->lineEdit()->setCursorPosition(0); });
     formatBar->insertWidget(firstStyle, m_pFontNameCombo);
     m_pFontSizeCombo = new QComboBox(formatBar);
     m_pFontSizeCombo->setObjectName(QStringLiteral("idc_%1").arg(cmd::FontSize));
@@ -371,6 +375,7 @@ void CMainFrame::ShowFontInCombos(const LOGFONTW& font)
             box->setCurrentIndex(index);
         else
             box->setEditText(text);
+        box->lineEdit()->setCursorPosition(0);
     };
     show(m_pFontNameCombo, face);
     show(m_pFontSizeCombo, QString::number(font.lfHeight));
