@@ -8,6 +8,8 @@
 #include "printing/job/label_model_print.h"
 #include "printing/job/print_session.h"
 
+#include <algorithm>
+
 namespace pellanor {
 
 namespace {
@@ -134,6 +136,18 @@ void CWorkAreaView::Undo()
 void CWorkAreaView::Redo()
 {
     ForEachView([](CLabelView& view) { view.Redo(); });
+}
+
+bool CWorkAreaView::CanUndo() const
+{
+    const std::vector<CLabelModel*> labels = LabelModels();
+    return std::any_of(labels.begin(), labels.end(), [](CLabelModel* label) { return label->GetUndoState().canUndo; });
+}
+
+bool CWorkAreaView::CanRedo() const
+{
+    const std::vector<CLabelModel*> labels = LabelModels();
+    return std::any_of(labels.begin(), labels.end(), [](CLabelModel* label) { return label->GetUndoState().canRedo; });
 }
 
 void CWorkAreaView::SetSelectTool()

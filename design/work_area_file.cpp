@@ -1,5 +1,6 @@
 // The work area's label file: opening it into the panes, saving every label
 // into it, and the save question before the labels are closed.
+#include "config/config_store.h"
 #include "design/label_view.h"
 #include "design/work_area_view.h"
 #include "model/label_file.h"
@@ -69,6 +70,8 @@ void CWorkAreaView::OpenLabelFile(const QString& path, int mode)
     TakeLabels(std::move(opened.labels));
     m_szPath = path;
     m_pathAfterFailedOpen = false;
+    // A label saved is the one to open at the next start, as one opened is.
+    Cfg_SetLastOpenFile(path);
     const QString title = FileTitle(path);
     SetTitle(title.isNull() ? QStringLiteral("Unknow") : title);
     LayoutPanes();
@@ -131,6 +134,8 @@ bool CWorkAreaView::SaveLabels(int saveAs)
         return false;
     m_szPath = path;
     m_pathAfterFailedOpen = false;
+    // A label saved is the one to open at the next start, as one opened is.
+    Cfg_SetLastOpenFile(path);
     const QString title = FileTitle(path);
     if (!title.isNull())
         SetTitle(title);

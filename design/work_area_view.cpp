@@ -1,6 +1,7 @@
 #include "design/work_area_view.h"
 
 #include "config/config_store.h"
+#include "design/design_services.h"
 #include "design/dialog_hooks.h"
 #include "design/label_view.h"
 #include "design/ruler_view.h"
@@ -180,6 +181,11 @@ void CWorkAreaView::AddLabelPane()
     connect(view, &CLabelView::PageSetupRequested, this, [this, view](int) {
         OnLabelViewActivate(view);
         EditPageSetup();
+    });
+    // The undo and redo buttons follow every label's undo list.
+    connect(&view->Document(), &LabelDocument::UndoStateChanged, this, [this] {
+        Services().SetUndoEnabled(CanUndo() ? 1 : 0);
+        Services().SetRedoEnabled(CanRedo() ? 1 : 0);
     });
     // Presses make the label current and moves show on the rulers, before
     // the view handles them.

@@ -115,6 +115,11 @@ public:
     void Paste() override;
     void Undo() override;
     void Redo() override;
+    // Whether Undo or Redo would change a label of the work area; every
+    // change of these is reported through DesignServices' SetUndoEnabled and
+    // SetRedoEnabled.
+    bool CanUndo() const;
+    bool CanRedo() const;
     void SetSelectTool() override;
     void SetBarcodeTool() override;
     void SetTextTool() override;

@@ -31,6 +31,10 @@ constexpr int kUpcA = 34;
 constexpr int kUpcE = 37;
 constexpr int kSignedDecimal = 1;
 constexpr int kListTextBuffer = 200;
+// The messages of a content of the wrong length for EAN, UPC-A and UPC-E.
+constexpr int kEanLengthId = 90203;
+constexpr int kUpcALengthId = 90204;
+constexpr int kUpcELengthId = 90205;
 
 // The Zint number of an identifier of the table; -1 for any other.
 int NumberOfIdentifier(const QString& identifier)
@@ -329,15 +333,15 @@ QString BarcodeContentRefusal(const CodebarAttribBlock& record, const QString& c
     switch (symbology) {
     case kEan:
         lengthFits = length == 7 || length == 8 || length == 12 || length == 13;
-        message = QStringLiteral("EAN码数据源应为7或12位，请核对！");
+        message = Lang_Text(kEanLengthId);
         break;
     case kUpcA:
         lengthFits = length == 11 || length == 12;
-        message = QStringLiteral("UPC-A码数据源应为11位，请核对！");
+        message = Lang_Text(kUpcALengthId);
         break;
     default:
         lengthFits = length >= 6 && length <= 8;
-        message = QStringLiteral("UPC-E码数据源应为6位，请核对！");
+        message = Lang_Text(kUpcELengthId);
         break;
     }
     if (!lengthFits || !AllDigits(content))

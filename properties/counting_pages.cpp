@@ -28,6 +28,8 @@ constexpr int kDirectionDownId = 30599;
 // Characters the integer fields of the serial page read.
 constexpr int kSerialIntChars = 19;
 constexpr int kSerialTextMax = 127;
+// Characters of a database sample shown, terminator included.
+constexpr std::size_t kSampleCapacity = 256;
 constexpr int kShiftMinimum = -65535;
 
 QLabel* Caption(QWidget* parent, int textId, int controlId = 0)
@@ -278,11 +280,15 @@ CDlgChildExtDbField::CDlgChildExtDbField(QWidget* parent) : CDataSourceKindPage(
     m_fields = WithId(new QComboBox(this), 1053);
     layout->addWidget(m_fields, 1, 1);
     layout->addWidget(Caption(this, kTextSample), 2, 0);
-    // The sample stays empty and the settings button has no action here.
-    auto* sample = WithId(new QLineEdit(this), 1024);
-    layout->addWidget(sample, 2, 1);
+    // The sample shows what the field holds; it is not typed in.
+    m_sample = WithId(new QLineEdit(this), 1024);
+    m_sample->setReadOnly(true);
+    layout->addWidget(m_sample, 2, 1);
+    // The connections are set up from the menu's database settings; the
+    // button does nothing here and says so by being disabled.
     auto* settings = WithId(new QPushButton(Lang_Text(kTextConnectionSettings), this), 1134);
     settings->setAutoDefault(false);
+    settings->setEnabled(false);
     layout->addWidget(settings, 3, 1, Qt::AlignLeft);
     layout->setColumnStretch(1, 1);
     layout->setRowStretch(4, 1);
@@ -351,10 +357,26 @@ void CDlgChildExtDbField::OnConnectionChanged()
     m_loading = false;
     database->ConnectionHandle = static_cast<uint32_t>(connection.AdoHandle);
     WriteWideField(database->DbField, m_fields->currentText());
+    ShowSample();
 }
 
 void CDlgChildExtDbField::OnFieldChanged()
 {
     if (DatabaseStruct* database = Sub_<DatabaseStruct>(); database && m_fields->currentIndex() >= 0)
         WriteWideField(database->DbField, m_fields->currentText());
+    ShowSample();
+}
+
+void CDlgChildExtDbField::ShowSample()
+{
+    const DatabaseStruct* database = Sub_<DatabaseStruct>();
+    if (!database || database->ConnectionHandle == 0 || m_fields->currentIndex() < 0) {
+        m_sample->clear();
+        return;
+    }
+    char16_t value[kSampleCapacity] = {};
+    const QString field = m_fields->currentText();
+    Ado_GetFieldValue(static_cast<int>(database->ConnectionHandle), reinterpret_cast<const char16_t*>(field.utf16()),
+        value, std::size(value));
+    m_sample->setText(ReadWideField(value));
 }

@@ -213,7 +213,8 @@ public:
     explicit CDlgChildTime(QWidget* parent = nullptr) : CDlgChildDateTime(true, parent) { }
 };
 
-// Database field: one of the label's connections and one of its fields.
+// Database field: one of the label's connections and one of its fields, with
+// the field's value in the connection's current record as its sample.
 class CDlgChildExtDbField : public CDataSourceKindPage {
     Q_OBJECT
 public:
@@ -221,13 +222,16 @@ public:
     // The connections offered (the data-source page's copy; not owned).
     void SetConnections(const std::vector<pellanor::DbConnectionRecord>* connections) { m_connections = connections; }
     void Load() override;
+    QLineEdit* Sample() const { return m_sample; }
 
 private:
     void OnConnectionChanged();
     void OnFieldChanged();
+    void ShowSample();
     const std::vector<pellanor::DbConnectionRecord>* m_connections = nullptr;
     QComboBox* m_databases;
     QComboBox* m_fields;
+    QLineEdit* m_sample;
     bool m_loading = false;
 };
 

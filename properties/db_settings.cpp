@@ -224,13 +224,15 @@ void CDlgDbSetting::BuildTree(int select)
     m_counter->SetRecord(nullptr);
     m_counter->hide();
     m_tree->clear();
-    auto* root = new QTreeWidgetItem(m_tree, { QStringLiteral("所有数据库") });
+    auto* root = new QTreeWidgetItem(m_tree, { Lang_Text(kTextDbAllDatabases) });
     root->setData(0, Qt::UserRole, kRootItem);
     QTreeWidgetItem* chosen = root;
     for (int index = 0; index < static_cast<int>(m_list.size()); ++index) {
         const DbConnectionRecord& record = m_list[std::size_t(index)];
         const int kind = Ado_GetDbType(record.AdoHandle);
-        auto* type = new QTreeWidgetItem(root, { DbKindCaption(kind) });
+        const bool known = kind >= DbKindAccess && kind <= DbKindText;
+        auto* type
+            = new QTreeWidgetItem(root, { known ? Lang_Text(kTextDbKindFirst + kind - DbKindAccess) : QString() });
         type->setData(0, Qt::UserRole, kTypeItem);
         type->setData(0, Qt::UserRole + 1, index);
         // The source as a connection text may name a user: never a password.

@@ -33,6 +33,9 @@ enum DatabaseTextId : int {
     kTextDbSqliteFilter = 90633,
     kTextDbAllFiles = 90634,
     kTextDbNoPreview = 90635,
+    kTextDbAllDatabases = 90636, // the root of the settings tree
+    kTextDbKindFirst = 90637, // the eight kinds' captions, Access (100) to text file (107)
+    kTextDbNameTitle = 90645, // the caption of the wizard's name prompt
 };
 
 // The literal message of a path that names no file.

@@ -476,7 +476,7 @@ bool CDlgDBWizard::BuildConnection(const QString& name)
 
 CExtDbTableName::CExtDbTableName(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("数据库名称"));
+    setWindowTitle(Lang_Text(kTextDbNameTitle));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(WithId(new QLabel(Lang_Text(50019), this), 1002));
     m_edit = WithId(new QLineEdit(this), 1042);

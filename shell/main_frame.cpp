@@ -189,6 +189,9 @@ void CMainFrame::CreateToolBars()
     m_pFontNameCombo->setEditable(true);
     m_pFontNameCombo->setInsertPolicy(QComboBox::NoInsert);
     m_pFontNameCombo->setFixedWidth(kFontNameWidth);
+    // A face wider than the box shows its beginning, not its end.
+    connect(m_pFontNameCombo, &QComboBox::currentIndexChanged, this,
+        [this] { m_pFontNameCombo->lineEdit()->setCursorPosition(0); });
     formatBar->insertWidget(firstStyle, m_pFontNameCombo);
     m_pFontSizeCombo = new QComboBox(formatBar);
     m_pFontSizeCombo->setObjectName(QStringLiteral("idc_%1").arg(cmd::FontSize));
@@ -400,6 +403,7 @@ void CMainFrame::ShowFontInCombos(const LOGFONTW& font)
             box->setCurrentIndex(index);
         else
             box->setEditText(text);
+        box->lineEdit()->setCursorPosition(0);
     };
     show(m_pFontNameCombo, face);
     m_pFontNameCombo->lineEdit()->setCursorPosition(0);

@@ -4,6 +4,7 @@
 // files, and the print templates of every label.
 #include "work_area_test_support.h"
 
+#include "config/config_store.h"
 #include "model/label_file.h"
 #include "model/xml/xml_label_file.h"
 #include "tests/support/file_size_limit.h"
@@ -211,6 +212,14 @@ TEST_F(WorkAreaFile, AnExistingFileIsReplacedOnlyAfterYes)
     }
 }
 
+// The last opened file, as the next start reopens it.
+QString LastOpenFile()
+{
+    QStringList files;
+    Cfg_GetLastOpenFile(&files);
+    return files.value(0);
+}
+
 TEST_F(WorkAreaFile, SaveKeepsItsPathAndAFailedWriteKeepsEverything)
 {
     auto area = TwoPartWorkArea();
@@ -218,6 +227,8 @@ TEST_F(WorkAreaFile, SaveKeepsItsPathAndAFailedWriteKeepsEverything)
     const QString path = PathIn(QStringLiteral("first.PVX"));
     const QByteArray written = ReadAll(path);
     ASSERT_FALSE(written.isEmpty());
+    // The file saved is the one the next start opens.
+    EXPECT_EQ(LastOpenFile(), path);
 
     // Save writes to the kept path without asking.
     FillLabel(area->LabelViewAt(0)->Model(), 72, 76, 1, 30.0f);
@@ -247,6 +258,7 @@ TEST_F(WorkAreaFile, SaveKeepsItsPathAndAFailedWriteKeepsEverything)
     EXPECT_EQ(area->Path(), path);
     EXPECT_EQ(area->Title(), QStringLiteral("first.PVX"));
     EXPECT_FALSE(QFile::exists(PathIn(QStringLiteral("elsewhere.PVX"))));
+    EXPECT_EQ(LastOpenFile(), path);
 }
 
 TEST_F(WorkAreaFile, AFileOfThreeOrSevenLabelsGetsAPaneForEach)

@@ -8,6 +8,7 @@
 #include "tests/support/file_size_limit.h"
 
 #include "config/config_store.h"
+#include "design/design_services.h"
 #include "design/ruler_view.h"
 #include "platform/vocabra/vocabra.h"
 #include "portlinq/portlinq.h"
@@ -17,6 +18,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -669,4 +671,47 @@ TEST_F(WorkArea, EditingCommandsReachEveryLabelView)
     area->Cut();
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(area->LabelViewAt(i)->Model().ComponentCount(), 0) << "view " << i;
+}
+
+namespace {
+
+// The undo and redo states the design surface reports.
+class UndoReports final : public DesignServices {
+public:
+    void SetUndoEnabled(int enabled) override { undo = enabled; }
+    void SetRedoEnabled(int enabled) override { redo = enabled; }
+    int undo = -1;
+    int redo = -1;
+};
+
+} // namespace
+
+// The undo and redo buttons follow the work area's labels: an edit, an undo
+// and a redo in either label each report what can be undone and redone now.
+TEST_F(WorkArea, UndoAndRedoStatesAreReportedAfterEveryChange)
+{
+    auto area = MakeWorkArea();
+    PageAttribBlock page = PageOf(area->LabelViewAt(0));
+    page.TwoPart = 1;
+    area->ApplyPage(page);
+    ASSERT_EQ(area->PaneCount(), 2);
+    UndoReports reports;
+    SetDesignServices(&reports);
+    const auto restore = qScopeGuard([] { SetDesignServices(nullptr); });
+
+    area->LabelViewAt(1)->AddText(5, 5);
+    EXPECT_EQ(reports.undo, 1);
+    EXPECT_EQ(reports.redo, 0);
+    area->Undo();
+    EXPECT_EQ(area->LabelViewAt(1)->Model().ComponentCount(), 0);
+    EXPECT_EQ(reports.undo, 0);
+    EXPECT_EQ(reports.redo, 1);
+    area->Redo();
+    EXPECT_EQ(area->LabelViewAt(1)->Model().ComponentCount(), 1);
+    EXPECT_EQ(reports.undo, 1);
+    EXPECT_EQ(reports.redo, 0);
+    // A label taken over starts with an empty undo list.
+    area->LabelViewAt(1)->TakeModel(std::make_unique<CLabelModel>());
+    EXPECT_EQ(reports.undo, 0);
+    EXPECT_EQ(reports.redo, 0);
 }

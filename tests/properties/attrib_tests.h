@@ -57,6 +57,7 @@ private slots:
 class BarcodeDialogTest : public QObject {
     Q_OBJECT
 private slots:
+    void refusalsInEnglish();
     void symbologyListOrderAndNumbers();
     void unknownSymbologySelectsNothing();
     void readableModeOnOpen_data();

@@ -5,6 +5,7 @@
 #include "tests/properties/attrib_tests.h"
 
 #include "common/text/wide_field.h"
+#include "platform/vocabra/vocabra.h"
 #include "properties/barcode_dialog.h"
 #include "properties/data_source_page.h"
 #include "shell/controls/selection_list.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 using namespace pellanor;
 using namespace attrib_test;
@@ -54,6 +56,27 @@ const QString kUpcAMessage = QStringLiteral("UPC-A码数据源应为11位，请�
 const QString kUpcEMessage = QStringLiteral("UPC-E码数据源应为6位，请核对！");
 
 } // namespace
+
+// The refusals speak the interface language.
+void BarcodeDialogTest::refusalsInEnglish()
+{
+    Lang_LoadLanguage(QStringLiteral("English"));
+    const auto chinese = qScopeGuard([] { Lang_LoadLanguage(QStringLiteral("Chinese")); });
+    CodebarAttribBlock record {};
+    const struct {
+        int symbology;
+        const char* content;
+        const char* message;
+    } rows[] = {
+        { 13, "12345", "The data source of an EAN code must give 7 or 12 digits. Please check it!" },
+        { 34, "1234567890", "The data source of a UPC-A code must give 11 digits. Please check it!" },
+        { 37, "12345", "The data source of a UPC-E code must give 6 digits. Please check it!" },
+    };
+    for (const auto& row : rows) {
+        record.Zint.symbology = row.symbology;
+        QCOMPARE(BarcodeContentRefusal(record, QString::fromLatin1(row.content)), QString::fromLatin1(row.message));
+    }
+}
 
 void BarcodeDialogTest::symbologyListOrderAndNumbers()
 {

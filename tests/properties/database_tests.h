@@ -28,6 +28,7 @@ private slots:
     void cleanupTestCase();
     void emptyLabelStartsWithTheWizard();
     void treeOfThreeKinds();
+    void treeAndNamePromptInEnglish();
     void everyTypeItemEditsItsCounter();
     void counterFields_data();
     void counterFields();

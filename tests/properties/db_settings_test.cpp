@@ -9,12 +9,15 @@
 #include "common/text/wide_field.h"
 #include "model/label_model.h"
 #include "platform/rowvane/rowvane.h"
+#include "platform/vocabra/vocabra.h"
 #include "properties/db_settings.h"
+#include "properties/db_wizard.h"
 #include "shell/controls/edit_ex.h"
 #include "shell/controls/spin_edit_ex.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -150,6 +153,32 @@ void DbSettingsTest::treeOfThreeKinds()
         QVERIFY(rowvane::FindConnection(record.AdoHandle));
         Ado_Release(record.AdoHandle);
     }
+}
+
+// In English the tree and the wizard's name prompt speak English.
+void DbSettingsTest::treeAndNamePromptInEnglish()
+{
+    Lang_LoadLanguage(QStringLiteral("English"));
+    const auto chinese = qScopeGuard([] { Lang_LoadLanguage(QStringLiteral("Chinese")); });
+    CDlgDbSetting dialog;
+    dialog.GetAdoAccessorList() = {
+        Connection(DbKindExcel, QStringLiteral("book"), QStringLiteral("/data/book.xlsx"), QStringLiteral("A;")),
+        Connection(DbKindText, QStringLiteral("items"), QStringLiteral("/data/items.csv"), QStringLiteral(",")),
+    };
+    dialog.show();
+    QCOMPARE(TreeTexts(dialog.Tree()),
+        (QStringList {
+            "All databases",
+            "  Excel files",
+            "    book(/*/data/book.xlsx*/)",
+            "      A",
+            "  Text files",
+            "    items(/*/data/items.csv*/)",
+        }));
+    dialog.reject();
+    for (const DbConnectionRecord& record : dialog.GetAdoAccessorList())
+        Ado_Release(record.AdoHandle);
+    QCOMPARE(CExtDbTableName().windowTitle(), QStringLiteral("Database name"));
 }
 
 void DbSettingsTest::everyTypeItemEditsItsCounter()

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -351,19 +352,27 @@ void KindPagesTest::databaseField()
         QCOMPARE(database->ConnectionHandle, static_cast<uint32_t>(connections[c.connection].AdoHandle));
         QCOMPARE(ReadWideField(database->DbAlias), ReadWideField(connections[c.connection].DbAlias));
     }
-    // Another connection keeps a field of the same name, else takes its first.
+    // Another connection keeps a field of the same name, else takes its
+    // first; the sample shows the chosen field of the current record.
     DataSource source(DSKIND_DATABASE);
     WriteWideField(source.Get<DatabaseStruct>()->DbAlias, QStringLiteral("items"));
     WriteWideField(source.Get<DatabaseStruct>()->DbField, QStringLiteral("Qty"));
     PageOn on({ source }, connections);
     auto* databases = on.find<QComboBox>(1049);
     DatabaseStruct* database = on.source().Get<DatabaseStruct>();
+    auto* sample = on.find<QLineEdit>(1024);
+    QCOMPARE(sample->text(), QStringLiteral("3"));
+    QVERIFY(sample->isReadOnly());
+    QVERIFY(!on.find<QPushButton>(1134)->isEnabled());
     databases->setCurrentIndex(1);
     QCOMPARE(ReadWideField(database->DbField), QStringLiteral("Qty"));
+    QCOMPARE(sample->text(), QStringLiteral("2"));
     on.find<QComboBox>(1053)->setCurrentIndex(0);
     QCOMPARE(ReadWideField(database->DbField), QStringLiteral("X"));
+    QCOMPARE(sample->text(), QStringLiteral("1"));
     databases->setCurrentIndex(0);
     QCOMPARE(ReadWideField(database->DbField), QStringLiteral("Name"));
+    QCOMPARE(sample->text(), QStringLiteral("bolt"));
     QCOMPARE(database->ConnectionHandle, static_cast<uint32_t>(connections[0].AdoHandle));
 
     // Without connections both lists stay empty and the source is unchanged.
@@ -371,6 +380,7 @@ void KindPagesTest::databaseField()
     PageOn none({ source });
     QCOMPARE(none.find<QComboBox>(1049)->count(), 0);
     QCOMPARE(none.find<QComboBox>(1053)->count(), 0);
+    QVERIFY(none.find<QLineEdit>(1024)->text().isEmpty());
     QVERIFY(Bytes(none.source()) == before);
     for (const DbConnectionRecord& connection : connections)
         Ado_Release(connection.AdoHandle);

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
@@ -264,6 +265,7 @@ void MainFrameTest::unknownFaceIsShownAsText()
     std::copy(serif.begin(), serif.end(), font.lfFaceName);
     Services().UpdateFontControls(1, font, 203);
     QCOMPARE(shell.frame->FontNameCombo()->currentIndex(), 1);
+    QCOMPARE(shell.frame->FontNameCombo()->lineEdit()->cursorPosition(), 0);
     // A TrueType face offers the standard sizes, 12 the ninth of them.
     QCOMPARE(shell.frame->FontSizeCombo()->count(), 20);
     QCOMPARE(shell.frame->FontSizeCombo()->currentIndex(), 8);
@@ -277,6 +279,8 @@ void MainFrameTest::unknownFaceIsShownAsText()
     Services().UpdateFontControls(1, font, 203);
     QCOMPARE(shell.frame->FontNameCombo()->currentText(), QStringLiteral("No Such Face"));
     QCOMPARE(shell.frame->FontNameCombo()->count(), 2);
+    // A face shows from its beginning, however wide it is.
+    QCOMPARE(shell.frame->FontNameCombo()->lineEdit()->cursorPosition(), 0);
     QCOMPARE(Services().CurrentFontName(), QStringLiteral("No Such Face"));
     QCOMPARE(Services().CurrentFontSizeText(), QStringLiteral("31"));
 

@@ -53,16 +53,7 @@ Path NewLabelSteps()
         { "new label shown", LabelOpenAndIdle, AddText },
         { "text added", [] { return LabelOpenAndIdle() && ComponentCount() == 1; },
             [] { theApp()->CommandAction(pellanor::cmd::SaveAs)->trigger(); } },
-        { "save as", [] { return VisibleWindowOfType<QFileDialog>() != nullptr; },
-            [file] {
-                auto* chooser = VisibleWindowOfType<QFileDialog>();
-                auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                // Pasted rather than typed: typing opens the name completer,
-                // whose list may take the Return meant for the dialog.
-                name->setFocus();
-                name->setText(file);
-                QTest::keyClick(name, Qt::Key_Return);
-            } },
+        { "save as", [] { return VisibleWindowOfType<QFileDialog>() != nullptr; }, [file] { EnterFileName(file); } },
         { "label saved",
             [file] { return LabelOpenAndIdle() && QFileInfo::exists(file) && ActiveWorkArea()->Path() == file; },
             CloseMainWindow },

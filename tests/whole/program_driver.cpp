@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QGuiApplication>
 #include <QScreen>
@@ -98,6 +100,15 @@ QString DriveFile()
     return QString::fromLocal8Bit(qgetenv("PELLANOR_DRIVE_FILE"));
 }
 
+void EnterFileName(const QString& path)
+{
+    auto* chooser = VisibleWindowOfType<QFileDialog>();
+    auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    name->setFocus();
+    name->setText(path);
+    QTest::keyClick(name, Qt::Key_Return);
+}
+
 namespace {
 
 class Driver : public QObject {
@@ -177,6 +188,8 @@ const struct {
     { "quit-modified", QuitModifiedSteps },
     { "startup", StartupSteps },
     { "print", PrintSteps },
+    { "design", DesignSteps },
+    { "dump", DumpSteps },
 };
 
 void StartDriver()

@@ -61,6 +61,10 @@ void Answer(const char* what, QMessageBox::StandardButton button);
 void Say(const char* text);
 // PELLANOR_DRIVE_FILE: the file a path works on.
 QString DriveFile();
+// Enters path in the open file chooser and accepts it. Pasted rather than
+// typed: typing opens the name completer, whose list may take the Return
+// meant for the dialog.
+void EnterFileName(const QString& path);
 
 // The paths of label_paths.cpp.
 Path NewLabelSteps();
@@ -73,5 +77,9 @@ Path StartupSteps();
 
 // The path of print_paths.cpp.
 Path PrintSteps();
+
+// The paths of design_paths.cpp.
+Path DesignSteps();
+Path DumpSteps();
 
 } // namespace driven

@@ -6,10 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -21,6 +26,8 @@ private slots:
     void fileThatDoesNotOpenIsReportedAndLeftAlone_data();
     void fileThatDoesNotOpenIsReportedAndLeftAlone();
     void quitWithModifiedLabelAsksToSave();
+    void designedLabelReopensFieldForField_data();
+    void designedLabelReopensFieldForField();
 };
 
 using whole::Run;
@@ -30,11 +37,17 @@ QString g_locale = QStringLiteral("en_US.UTF-8");
 // The screenshot prefix of the runs, empty for none.
 QString g_shots;
 
-Run Drive(const QTemporaryDir& home, const QString& path, const QStringList& arguments, const QString& file = {})
+// Further variables of a run: name -> value.
+using Variables = QList<QPair<QString, QString>>;
+
+Run Drive(const QTemporaryDir& home, const QString& path, const QStringList& arguments, const QString& file = {},
+    const Variables& variables = {})
 {
     whole::RunSettings settings;
     settings.locale = g_locale;
     settings.shots = g_shots;
+    for (const auto& [name, value] : variables)
+        settings.extra.insert(name, value);
     return whole::Drive(home, path, arguments, file, settings);
 }
 
@@ -51,18 +64,24 @@ void WholeProgramTest::newLabelIsSavedAndReopened_data()
     QTest::newRow("English") << QStringLiteral("en_US.UTF-8") << QStringLiteral("en");
 }
 
-// Each step's screen lands in <build>/screenshots/whole-<zh|en>-<path>-<nn>-<step>.png.
+// Runs in a language with screenshots until the end of the scope: each
+// step's screen lands in <build>/screenshots/whole-<zh|en>-<path>-<nn>-<step>.png.
+[[nodiscard]] auto InLanguage(const QString& locale, const QString& language)
+{
+    g_locale = locale;
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    g_shots = QDir(QStringLiteral(SCREENSHOT_DIR)).filePath(QStringLiteral("whole-%1").arg(language));
+    return qScopeGuard([] {
+        g_locale = QStringLiteral("en_US.UTF-8");
+        g_shots.clear();
+    });
+}
+
 void WholeProgramTest::newLabelIsSavedAndReopened()
 {
     QFETCH(QString, locale);
     QFETCH(QString, language);
-    g_locale = locale;
-    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-    g_shots = QDir(QStringLiteral(SCREENSHOT_DIR)).filePath(QStringLiteral("whole-%1").arg(language));
-    const auto reset = qScopeGuard([] {
-        g_locale = QStringLiteral("en_US.UTF-8");
-        g_shots.clear();
-    });
+    const auto reset = InLanguage(locale, language);
     QTemporaryDir home;
     const QString file = home.filePath(QStringLiteral("labels/first.PVX"));
     QDir().mkpath(home.filePath(QStringLiteral("labels")));
@@ -136,6 +155,113 @@ void WholeProgramTest::quitWithModifiedLabelAsksToSave()
     QCOMPARE(run.output.count(QStringLiteral("asked: ")), 2);
     QVERIFY2(run.output.contains(QStringLiteral("kept open")), qPrintable(run.output));
     QCOMPARE(Contents(file), saved);
+}
+
+void WholeProgramTest::designedLabelReopensFieldForField_data()
+{
+    newLabelIsSavedAndReopened_data();
+}
+
+// The lines of a run's label dump.
+QStringList DumpLines(const QString& output)
+{
+    QStringList lines;
+    for (const QString& line : output.split(u'\n'))
+        if (line.startsWith(QStringLiteral("dump ")))
+            lines.append(line);
+    return lines;
+}
+
+bool HasLine(const QStringList& lines, const QString& start, const QStringList& parts)
+{
+    for (const QString& line : lines)
+        if (line.startsWith(start)
+            && std::all_of(parts.begin(), parts.end(), [&line](const QString& part) { return line.contains(part); }))
+            return true;
+    return false;
+}
+
+// A label designed from nothing through the program's tools and dialogs (see
+// tests/whole/design_paths.cpp): undo and redo of its last three steps show
+// the label as it was at each point; saved, closed and started again without
+// an argument, the program reopens it as the last file, equal field for field.
+void WholeProgramTest::designedLabelReopensFieldForField()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, language);
+    const auto reset = InLanguage(locale, language);
+    QTemporaryDir home;
+    QDir().mkpath(home.filePath(QStringLiteral("labels")));
+    const QString file = home.filePath(QStringLiteral("labels/designed.PVX"));
+    const QString csv = home.filePath(QStringLiteral("codes.csv"));
+    QFile codes(csv);
+    QVERIFY(codes.open(QIODevice::WriteOnly));
+    codes.write("name,code\napple,690123456789\npear,690123456796\nplum,690123456802\n");
+    codes.close();
+    const QString picture = home.filePath(QStringLiteral("logo.png"));
+    QImage logo(48, 32, QImage::Format_RGB32);
+    logo.fill(Qt::white);
+    for (int x = 4; x < 44; ++x)
+        for (int y = 4; y < 28; ++y)
+            if ((x / 8 + y / 8) % 2 == 0)
+                logo.setPixel(x, y, qRgb(0, 0, 0));
+    QVERIFY(logo.save(picture));
+
+    const Run designed = Drive(home, QStringLiteral("design"), {}, file,
+        { { QStringLiteral("PELLANOR_DRIVE_CSV"), csv }, { QStringLiteral("PELLANOR_DRIVE_PICTURE"), picture } });
+    QVERIFY2(designed.exitCode == 0, qPrintable(designed.output + designed.errors));
+    // The field page shows the first record's code as its sample.
+    QVERIFY2(designed.output.contains(QStringLiteral("sample: 690123456789\n")), qPrintable(designed.output));
+    const QString three = QStringLiteral("text barcode:20 barcode:13");
+    const QStringList undoRedo = {
+        QStringLiteral("undo 1: %1 box picture(none)").arg(three),
+        QStringLiteral("undo 2: %1 box").arg(three),
+        QStringLiteral("undo 3: %1").arg(three),
+        QStringLiteral("redo 1: %1 box").arg(three),
+        QStringLiteral("redo 2: %1 box picture(none)").arg(three),
+        QStringLiteral("redo 3: %1 box picture(image)").arg(three),
+    };
+    for (const QString& line : undoRedo)
+        QVERIFY2(designed.output.contains(line + u'\n'), qPrintable(line + QStringLiteral(" in:\n") + designed.output));
+
+    const QStringList saved = DumpLines(designed.output);
+    QVERIFY2(HasLine(saved, QStringLiteral("dump page "), { QStringLiteral("label=72x76 ") }),
+        qPrintable(saved.join(u'\n')));
+    QVERIFY2(HasLine(saved, QStringLiteral("dump connection 0 "),
+                 { QStringLiteral("name=\"codes\""), QStringLiteral("source=\"%1\"").arg(csv),
+                     QStringLiteral("tables=\",\""), QStringLiteral("title=1") }),
+        qPrintable(saved.join(u'\n')));
+    QVERIFY2(HasLine(saved, QStringLiteral("dump component 0 text "), {}), qPrintable(saved.join(u'\n')));
+    QVERIFY2(HasLine(saved, QStringLiteral("dump component 1 barcode "),
+                 { QStringLiteral("symbology=20 "), QStringLiteral("content=\"1001\"") }),
+        qPrintable(saved.join(u'\n')));
+    QVERIFY2(
+        HasLine(saved, QStringLiteral("dump source 1.0 kind=13 "), { QStringLiteral("serial=\"1001\" up=1 step=1") }),
+        qPrintable(saved.join(u'\n')));
+    QVERIFY2(HasLine(saved, QStringLiteral("dump component 2 barcode "),
+                 { QStringLiteral("symbology=13 "), QStringLiteral("content=\"690123456789") }),
+        qPrintable(saved.join(u'\n')));
+    QVERIFY2(HasLine(saved, QStringLiteral("dump source 2.0 kind=8 "),
+                 { QStringLiteral("database=\"codes\" field=\"code\"") }),
+        qPrintable(saved.join(u'\n')));
+    // The box spans the two clicks, as near as the screen's pixels allow.
+    const QStringList box = saved.filter(QStringLiteral("dump component 3 box "));
+    QCOMPARE(box.size(), 1);
+    const QRegularExpressionMatch corners
+        = QRegularExpression(QStringLiteral(" at=([-.\\d]+),([-.\\d]+) size=([-.\\d]+)x([-.\\d]+) "))
+              .match(box.first());
+    QVERIFY2(corners.hasMatch(), qPrintable(box.first()));
+    const double expected[] = { 44, 6, 24, 14 };
+    for (int i = 0; i < 4; ++i)
+        QVERIFY2(std::abs(corners.captured(i + 1).toDouble() - expected[i]) < 0.5, qPrintable(box.first()));
+    QVERIFY2(HasLine(saved, QStringLiteral("dump component 4 picture "),
+                 { QStringLiteral("from=1 file=\"%1\"").arg(picture), QStringLiteral("original=48x32") }),
+        qPrintable(saved.join(u'\n')));
+
+    const Run reopened = Drive(home, QStringLiteral("dump"), {});
+    QVERIFY2(reopened.exitCode == 0, qPrintable(reopened.output + reopened.errors));
+    QVERIFY2(reopened.output.contains(QStringLiteral("opened %1\n").arg(file)), qPrintable(reopened.output));
+    QCOMPARE(DumpLines(reopened.output), saved);
 }
 
 QTEST_GUILESS_MAIN(WholeProgramTest)
