@@ -136,8 +136,6 @@ void CWorkAreaView::OnInitialUpdate()
     m_pVertRuler->show();
 
     ShowPrinterModels({});
-    m_designButton->setText(Lang_Text(45014));
-    m_tipButton->setText(Lang_Text(45015));
 }
 
 void CWorkAreaView::CreateBottomStrip()
@@ -145,18 +143,18 @@ void CWorkAreaView::CreateBottomStrip()
     m_strip = new QLabel(QStringLiteral(" "), this);
     m_strip->setObjectName(ControlName(1156));
     m_strip->setAutoFillBackground(true);
-    m_tipButton = new QPushButton(QStringLiteral("提示窗口"), this);
+    m_tipButton = new QPushButton(Lang_Text(45015), this);
     m_tipButton->setObjectName(ControlName(1157));
-    m_designButton = new QPushButton(QStringLiteral("标签设计"), this);
+    m_designButton = new QPushButton(Lang_Text(45014), this);
     m_designButton->setObjectName(ControlName(1158));
     connect(m_designButton, &QPushButton::clicked, this, [this] {
         for (const LabelPane& pane : m_LabelPanes)
             pane.frame->show();
         m_tipHolder->hide();
     });
-    m_printerModels = new QLabel(QStringLiteral("打印机型号：XXX"), this);
+    m_printerModels = new QLabel(Lang_Text(40204), this);
     m_printerModels->setObjectName(ControlName(1162));
-    m_printerState = new QLabel(QStringLiteral("打印机状态：XXX"), this);
+    m_printerState = new QLabel(Lang_Text(40217), this);
     m_printerState->setObjectName(ControlName(1267));
     // A few pixels between the tip button and the state text.
     m_printerState->setIndent(6);

@@ -2,10 +2,11 @@
 
 #include "common/app_folder.h"
 #include "common/io/regular_file.h"
+#include "config/config_store.h"
 #include "model/label_limits.h"
 #include "model/label_stream.h"
 #include "model/ui_prompts.h"
-#include "config/config_store.h"
+#include "platform/vocabra/vocabra.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -230,13 +231,12 @@ QString LabelFileExtension(const QString& path)
 
 void ReportUnreadableLabelFile(const QString& path)
 {
-    Prompts().ShowMessage(QStringLiteral("%1 %2 %3").arg(QStringLiteral("打开文件"), path, QStringLiteral("失败!")));
+    Prompts().ShowMessage(Lang_Text(kTextOpenLabelFileFailed).arg(path));
 }
 
 void ReportDamagedLabelFile(const QString& path, std::size_t labelsKept)
 {
-    Prompts().ShowMessage(
-        QStringLiteral("标签文件 %1 已损坏，只读出了前 %2 个标签的完好部分。").arg(path).arg(labelsKept));
+    Prompts().ShowMessage(Lang_Text(kTextLabelFileDamaged).arg(path, QString::number(labelsKept)));
 }
 
 std::optional<std::vector<std::uint8_t>> ReadLabelFileBytes(const QString& path)

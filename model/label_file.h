@@ -23,6 +23,11 @@ namespace pellanor {
 inline constexpr int kPreviewMaxLabels = 5;
 inline constexpr int kPreviewGap = 10; // pixels between two labels
 
+// Ids of the messages on reading a label file ("%1" is the file's path, "%2"
+// the number of labels kept).
+inline constexpr int kTextOpenLabelFileFailed = 94500;
+inline constexpr int kTextLabelFileDamaged = 94501;
+
 inline constexpr char16_t kNoLabelToSaveMessage[] = u"还没有创建任何标签，不能保存!";
 inline constexpr char16_t kUnknownFileMessage[] = u"未知文件,打开失败";
 inline constexpr char16_t kNoLabelInFileMessage[] = u"标签文件 %1 中没有标签。";

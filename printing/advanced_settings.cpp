@@ -3,6 +3,7 @@
 #include "config/config_store.h"
 #include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"
+#include "printing/printing_texts.h"
 #include "shell/controls/property_host.h"
 
 #include <QCheckBox>
@@ -112,7 +113,7 @@ void CDlgOutPaperPassWord::accept()
         QDialog::accept();
         return;
     }
-    Prompts().ShowMessage(QStringLiteral("密码错误"));
+    Prompts().ShowMessage(Lang_Text(kTextWrongPassword));
 }
 
 CAdvancedSetting::CAdvancedSetting(QWidget* parent) : QDialog(parent)
@@ -122,7 +123,7 @@ CAdvancedSetting::CAdvancedSetting(QWidget* parent) : QDialog(parent)
     auto* layout = new QGridLayout(this);
     m_sensors = WithId(new QComboBox(this), 1030);
     m_sensors->setMinimumWidth(180);
-    m_barcode = WithId(new QCheckBox(QStringLiteral("条码打印检测功能"), this), 1173);
+    m_barcode = WithId(new QCheckBox(Lang_Text(kTextBarcodePrintCheck), this), 1173);
     layout->addWidget(WithId(new QLabel(Lang_Text(10191), this), 1262), 0, 0);
     layout->addWidget(m_sensors, 0, 1);
     layout->addWidget(m_barcode, 1, 0, 1, 2);

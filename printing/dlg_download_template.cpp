@@ -2,6 +2,7 @@
 
 #include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"
+#include "printing/maintenance/maintenance_texts.h"
 #include "printing/maintenance_port_tabs.h"
 #include "shell/controls/property_host.h"
 
@@ -30,17 +31,17 @@ PortRecordSet TemplatePortRecords()
 CDlgDownloadTemplate::CDlgDownloadTemplate(QWidget* parent) : QDialog(parent), m_controller(this)
 {
     setObjectName(QStringLiteral("idd_472"));
-    setWindowTitle(QStringLiteral("下载打印模板"));
+    setWindowTitle(Lang_Text(pellanor::kTextDownloadTitle));
     auto* layout = new QVBoxLayout(this);
     m_tabs = new CMaintenancePortTabs(TemplatePortRecords(), this);
     layout->addWidget(m_tabs);
 
     auto* fileRow = new QGridLayout;
-    fileRow->addWidget(new QLabel(QStringLiteral("下载文件："), this), 0, 0);
+    fileRow->addWidget(new QLabel(Lang_Text(pellanor::kTextFileToDownload), this), 0, 0);
     m_path = WithId(new QLineEdit(this), 1024);
     m_path->setMinimumWidth(260);
     fileRow->addWidget(m_path, 0, 1);
-    auto* browse = WithId(new QPushButton(QStringLiteral("选择..."), this), 1157);
+    auto* browse = WithId(new QPushButton(Lang_Text(pellanor::kTextBrowse), this), 1157);
     fileRow->addWidget(browse, 0, 2);
     layout->addLayout(fileRow);
 
@@ -49,7 +50,7 @@ CDlgDownloadTemplate::CDlgDownloadTemplate(QWidget* parent) : QDialog(parent), m
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
     layout->addWidget(m_progress);
-    m_download = WithId(new QPushButton(QStringLiteral("下        载"), this), 1212);
+    m_download = WithId(new QPushButton(Lang_Text(pellanor::kTextDownload), this), 1212);
     layout->addWidget(m_download, 0, Qt::AlignRight);
 
     connect(browse, &QPushButton::clicked, this, &CDlgDownloadTemplate::OnBrowse);
@@ -60,7 +61,7 @@ CDlgDownloadTemplate::CDlgDownloadTemplate(QWidget* parent) : QDialog(parent), m
 void CDlgDownloadTemplate::OnBrowse()
 {
     const QString chosen = pellanor::Prompts().ChooseOpenFile(
-        QString(), QFileInfo(m_path->text()).absolutePath(), QStringLiteral("模板文件 (*.frm)"));
+        QString(), QFileInfo(m_path->text()).absolutePath(), Lang_Text(pellanor::kTextTemplateFilter));
     if (!chosen.isEmpty())
         m_path->setText(chosen);
 }

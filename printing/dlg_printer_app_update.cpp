@@ -1,7 +1,9 @@
 #include "printing/dlg_printer_app_update.h"
 
 #include "model/ui_prompts.h"
+#include "platform/vocabra/vocabra.h"
 #include "printing/dlg_update_password.h"
+#include "printing/maintenance/maintenance_texts.h"
 #include "printing/maintenance_port_tabs.h"
 #include "shell/controls/property_host.h"
 
@@ -19,15 +21,15 @@
 CDlgPrinterAppUpdate::CDlgPrinterAppUpdate(QWidget* parent) : QDialog(parent), m_controller(this)
 {
     setObjectName(QStringLiteral("idd_473"));
-    setWindowTitle(QStringLiteral("打印机升级"));
+    setWindowTitle(Lang_Text(pellanor::kTextUpgradeTitle));
     auto* layout = new QVBoxLayout(this);
     m_tabs = new CMaintenancePortTabs(PortRecordSet(), this);
     layout->addWidget(m_tabs);
 
-    auto* way = new QGroupBox(QStringLiteral("升级方式"), this);
+    auto* way = new QGroupBox(Lang_Text(pellanor::kTextUpgradeMethod), this);
     auto* wayRow = new QHBoxLayout(way);
-    m_local = WithId(new QRadioButton(QStringLiteral("本地升级"), way), 1016);
-    m_online = WithId(new QRadioButton(QStringLiteral("在线升级"), way), 1017);
+    m_local = WithId(new QRadioButton(Lang_Text(pellanor::kTextLocalUpgrade), way), 1016);
+    m_online = WithId(new QRadioButton(Lang_Text(pellanor::kTextOnlineUpgrade), way), 1017);
     m_online->setChecked(true);
     wayRow->addWidget(m_local);
     wayRow->addWidget(m_online);
@@ -38,7 +40,7 @@ CDlgPrinterAppUpdate::CDlgPrinterAppUpdate(QWidget* parent) : QDialog(parent), m
     m_path = WithId(new QLineEdit(this), 1215);
     m_path->setMinimumWidth(260);
     fileRow->addWidget(m_path);
-    auto* browse = WithId(new QPushButton(QStringLiteral("选择..."), this), 1157);
+    auto* browse = WithId(new QPushButton(Lang_Text(pellanor::kTextBrowse), this), 1157);
     fileRow->addWidget(browse);
     layout->addLayout(fileRow);
 
@@ -48,7 +50,7 @@ CDlgPrinterAppUpdate::CDlgPrinterAppUpdate(QWidget* parent) : QDialog(parent), m
     m_progress = WithId(new QProgressBar(this), 1211);
     m_progress->setTextVisible(false);
     layout->addWidget(m_progress);
-    m_upgrade = WithId(new QPushButton(QStringLiteral("升        级"), this), 1214);
+    m_upgrade = WithId(new QPushButton(Lang_Text(pellanor::kTextUpgrade), this), 1214);
     layout->addWidget(m_upgrade, 0, Qt::AlignRight);
 
     connect(browse, &QPushButton::clicked, this, &CDlgPrinterAppUpdate::OnBrowse);
@@ -64,7 +66,7 @@ CDlgPrinterAppUpdate::CDlgPrinterAppUpdate(QWidget* parent) : QDialog(parent), m
 void CDlgPrinterAppUpdate::OnBrowse()
 {
     const QString chosen = pellanor::Prompts().ChooseOpenFile(
-        QString(), QFileInfo(m_path->text()).absolutePath(), QStringLiteral("升级文件 (*.QVZ *.qvz)"));
+        QString(), QFileInfo(m_path->text()).absolutePath(), Lang_Text(pellanor::kTextUpgradeFilter));
     if (!chosen.isEmpty())
         m_path->setText(chosen);
 }

@@ -18,7 +18,7 @@ CDlgUpdatePassword::CDlgUpdatePassword(const QByteArray& expectedText, QWidget* 
     setObjectName(QStringLiteral("idd_484"));
     setWindowTitle(Lang_Text(pellanor::kTextPasswordCaption));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("请输入密码："), this));
+    layout->addWidget(new QLabel(Lang_Text(pellanor::kTextEnterPassword), this));
     m_password = WithId(new QLineEdit(this), 1024);
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setMaxLength(1024);
@@ -39,7 +39,7 @@ void CDlgUpdatePassword::OnOK()
     if (pellanor::PasswordMatches(m_expected, m_password->text())) {
         accept();
     } else {
-        pellanor::Prompts().ShowMessage(QStringLiteral("密码不正确"));
+        pellanor::Prompts().ShowMessage(Lang_Text(pellanor::kTextIncorrectPassword));
         m_password->setFocus();
     }
 }

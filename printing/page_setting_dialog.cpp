@@ -5,6 +5,7 @@
 #include "printing/layout_page.h"
 #include "printing/page_setup_rules.h"
 #include "printing/paper_page.h"
+#include "printing/printing_texts.h"
 #include "shell/controls/preview_static.h"
 
 #include <QEvent>
@@ -105,7 +106,7 @@ bool CDlgPageSetting::OnOK()
         return false;
     }
     if (PaperWiderThanHead(m_page))
-        Prompts().ShowMessage(QStringLiteral("灰色区域内容将无法打印，请排版时注意!"));
+        Prompts().ShowMessage(Lang_Text(kTextGreyAreaNotPrinted));
     m_connections = m_printer->GetAdoAccessorList();
     return true;
 }

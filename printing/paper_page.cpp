@@ -3,6 +3,7 @@
 #include "platform/vocabra/vocabra.h"
 #include "printing/page_setup_rules.h"
 #include "printing/page_widgets.h"
+#include "printing/printing_texts.h"
 #include "shell/controls/spin_edit_ex.h"
 
 #include <QButtonGroup>
@@ -49,7 +50,7 @@ CDlgChildPage::CDlgChildPage(QWidget* parent) : CPropertyPage(parent)
     m_dpi = WithId(new QComboBox(dpiBox), 1031);
     dpiLayout->addWidget(m_dpi);
     lower->addWidget(dpiBox);
-    auto* wayBox = WithId(new QGroupBox(QStringLiteral("打印方式"), this), 1179);
+    auto* wayBox = WithId(new QGroupBox(Lang_Text(kTextPrintMethod), this), 1179);
     auto* wayLayout = new QVBoxLayout(wayBox);
     m_printWay = WithId(new QComboBox(wayBox), 1032);
     wayLayout->addWidget(m_printWay);

@@ -4,6 +4,7 @@
 #include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"
 #include "printing/page_widgets.h"
+#include "printing/printing_texts.h"
 #include "shell/controls/spin_edit_ex.h"
 
 #include <QCheckBox>
@@ -25,26 +26,25 @@ namespace {
 struct PictureField {
     int id;
     int captionId;
-    int captionTextId; // 0: the caption's own text
-    const char* captionText;
+    int captionTextId;
     int minimum; // smallest value typed
     int spinMinimum;
 };
 
 // In the order of the page's fields.
 constexpr PictureField kFields[] = {
-    { 1222, 1218, 40189, nullptr, -65535, -2000 },
-    { 1223, 1219, 40190, nullptr, -65535, -2000 },
-    { 1224, 1220, 40191, nullptr, -65535, -2000 },
-    { 1225, 1221, 40192, nullptr, -65535, -2000 },
-    { 1229, 1228, 40189, nullptr, -65535, -2000 },
-    { 1234, 1233, 40190, nullptr, -65535, -2000 },
-    { 1239, 1238, 0, "上间距：", -65535, -2000 },
-    { 1244, 1243, 0, "下间距：", -65535, -2000 },
-    { 1231, 1230, 40201, nullptr, 1, 1 },
-    { 1236, 1235, 40202, nullptr, 1, 1 },
-    { 1241, 1240, 0, "高度", 1, 1 },
-    { 1246, 1245, 0, "高度", 1, 1 },
+    { 1222, 1218, 40189, -65535, -2000 },
+    { 1223, 1219, 40190, -65535, -2000 },
+    { 1224, 1220, 40191, -65535, -2000 },
+    { 1225, 1221, 40192, -65535, -2000 },
+    { 1229, 1228, 40189, -65535, -2000 },
+    { 1234, 1233, 40190, -65535, -2000 },
+    { 1239, 1238, kTextTopMargin, -65535, -2000 },
+    { 1244, 1243, kTextBottomMargin, -65535, -2000 },
+    { 1231, 1230, 40201, 1, 1 },
+    { 1236, 1235, 40202, 1, 1 },
+    { 1241, 1240, kTextHeight, 1, 1 },
+    { 1246, 1245, kTextHeight, 1, 1 },
 };
 constexpr int kSpinMaximum = 2000;
 constexpr int kBorderIds[4] = { 1037, 1038, 1039, 1040 };
@@ -60,8 +60,7 @@ int FieldIndex(int id)
 
 const QString& PictureFilter()
 {
-    static const QString filter
-        = QStringLiteral("图片文件(*.bmp;*.png;*.jpg;*.tif) (*.png *.bmp *.jpg *.tif);;All Files (*.*) (*)");
+    static const QString filter = Lang_Text(kTextPagePictureFilter);
     return filter;
 }
 } // namespace
@@ -102,12 +101,11 @@ CDlgChildPagePattern::CDlgChildPagePattern(QWidget* parent) : CPropertyPage(pare
     // The border section is kept for the record's sake but not shown.
     auto* borderBox = WithId(new QGroupBox(Lang_Text(40050), this), 1226);
     auto* borderGrid = new QGridLayout(borderBox);
-    const int borderTexts[4] = { 40051, 40052, 0, 0 };
-    const char* borderCaptions[4] = { nullptr, nullptr, "顶部", "底部" };
+    const int borderTexts[4] = { 40051, 40052, kTextTop, kTextBottom };
     for (int b = 0; b < 4; ++b) {
-        const QString caption = borderTexts[b] ? Lang_Text(borderTexts[b]) : QString::fromUtf8(borderCaptions[b]);
-        m_haveBorder[static_cast<std::size_t>(b)] = WithId(new QCheckBox(caption, borderBox), kBorderIds[b]);
-        const QString choose = b < 2 ? Lang_Text(40196) : QStringLiteral("选择");
+        m_haveBorder[static_cast<std::size_t>(b)]
+            = WithId(new QCheckBox(Lang_Text(borderTexts[b]), borderBox), kBorderIds[b]);
+        const QString choose = b < 2 ? Lang_Text(40196) : Lang_Text(kTextChoose);
         m_chooseBorder[static_cast<std::size_t>(b)] = WithId(new QPushButton(choose, borderBox), kBorderButtonIds[b]);
         borderGrid->addWidget(m_haveBorder[static_cast<std::size_t>(b)], b, 0);
         borderGrid->addWidget(m_chooseBorder[static_cast<std::size_t>(b)], b, 5);
@@ -116,8 +114,7 @@ CDlgChildPagePattern::CDlgChildPagePattern(QWidget* parent) : CPropertyPage(pare
         const PictureField& spec = kFields[i];
         QWidget* box = i < 4 ? static_cast<QWidget*>(backgroundBox) : borderBox;
         QGridLayout* grid = i < 4 ? backgroundGrid : borderGrid;
-        QLabel* caption = spec.captionTextId ? IdLabel(box, spec.captionId, spec.captionTextId)
-                                             : IdLabel(box, spec.captionId, QString::fromUtf8(spec.captionText));
+        QLabel* caption = IdLabel(box, spec.captionId, spec.captionTextId);
         const int row = i < 4 ? 2 + i / 2 : (i - 4) % 4;
         const int col = i < 4 ? (i % 2) * 2 : (i < 8 ? 1 : 3);
         m_fields[static_cast<std::size_t>(i)] = AddField(box, grid, row, col, caption, spec.id, 30006, 2);

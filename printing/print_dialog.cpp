@@ -6,6 +6,7 @@
 #include "platform/vocabra/vocabra.h"
 #include "printing/advanced_settings.h"
 #include "printing/page_widgets.h"
+#include "printing/printing_texts.h"
 #include "printing/send_file_page.h"
 #include "shell/controls/spin_edit_ex.h"
 
@@ -29,9 +30,6 @@ constexpr int kCopiesId = 1142;
 constexpr int kLabelCountId = 1143;
 constexpr int kStartRowId = 1144;
 constexpr int kLabelMode = 0;
-
-const QString kStartRowMessage = QStringLiteral("数据库打印起始位置需要大于0，请核对！");
-const QString kNoVariableDataMessage = QStringLiteral("没有数据源被序列化，请将数量填至写同样标签数量！");
 
 int ReadCount(CSpinEditEx* field)
 {
@@ -59,14 +57,14 @@ CDlgChildPrint::CDlgChildPrint(QWidget* parent) : CPropertyPage(parent)
     grid->addWidget(IdLabel(this, 1206, 10186), 0, 0);
     grid->addWidget(m_printMode, 0, 1);
     m_copies = AddField(this, grid, 1, 0, IdLabel(this, 1204, 10163), kCopiesId, 0, 3);
-    m_saveCopies = WithId(new QCheckBox(QStringLiteral("记忆"), this), 1038);
+    m_saveCopies = WithId(new QCheckBox(Lang_Text(kTextRemember), this), 1038);
     grid->addWidget(m_saveCopies, 1, 2);
     m_labelCount = AddField(this, grid, 2, 0, IdLabel(this, 1205, 10164), kLabelCountId, 0, 3);
-    m_saveLabelCount = WithId(new QCheckBox(QStringLiteral("记忆"), this), 1037);
+    m_saveLabelCount = WithId(new QCheckBox(Lang_Text(kTextRemember), this), 1037);
     grid->addWidget(m_saveLabelCount, 2, 2);
     m_startRow = AddField(this, grid, 3, 0, IdLabel(this, 1207, 10195), kStartRowId, 0, 3);
     m_compressed = WithId(new QCheckBox(Lang_Text(10165), this), 1171);
-    m_feedback = WithId(new QCheckBox(QStringLiteral("带反馈方式打印"), this), 1172);
+    m_feedback = WithId(new QCheckBox(Lang_Text(kTextPrintWithFeedback), this), 1172);
     grid->addWidget(m_compressed, 4, 0, 1, 3);
     grid->addWidget(m_feedback, 5, 0, 1, 3);
     grid->setColumnStretch(3, 1);
@@ -75,7 +73,7 @@ CDlgChildPrint::CDlgChildPrint(QWidget* parent) : CPropertyPage(parent)
     // set behind the lock.
     m_directionCaption = IdLabel(this, 1203, 10162);
     m_direction = WithId(new QComboBox(this), 1030);
-    m_scanCheck = WithId(new QCheckBox(QStringLiteral("条码打印检测功能"), this), 1173);
+    m_scanCheck = WithId(new QCheckBox(Lang_Text(kTextBarcodePrintCheck), this), 1173);
     for (QWidget* hidden : std::initializer_list<QWidget*> { m_directionCaption, m_direction, m_scanCheck })
         hidden->hide();
 
@@ -200,9 +198,9 @@ CDlgPrint::CDlgPrint(PrintDialogRequest& request, QWidget* parent)
 
     OkButton()->setText(Lang_Text(10188));
     CancelButton()->setText(Lang_Text(10012));
-    m_syncPrint = WithId(new QPushButton(QStringLiteral("同步打印"), this), 4);
+    m_syncPrint = WithId(new QPushButton(Lang_Text(kTextSynchronousPrint), this), 4);
     m_syncPrint->hide();
-    m_toFileButton = WithId(new QPushButton(QStringLiteral("打印到文件"), this), 5);
+    m_toFileButton = WithId(new QPushButton(Lang_Text(kTextPrintToFile), this), 5);
     m_selfTestButton = WithId(new QPushButton(Lang_Text(40049), this), 3);
     m_advancedButton = WithId(new QPushButton(Lang_Text(10187), this), 1239);
     // The print buttons sit before OK and Cancel in the host's button row.
@@ -289,11 +287,11 @@ bool CDlgPrint::StoreSettings()
     const int copies = ReadCount(m_print->Copies());
     const int row = ReadCount(m_print->StartRow());
     if (row <= 0) {
-        Prompts().ShowMessage(kStartRowMessage);
+        Prompts().ShowMessage(Lang_Text(kTextStartRowTooSmall));
         return false;
     }
     if (labelCount >= 2 && !HasVariableData()) {
-        Prompts().ShowMessage(kNoVariableDataMessage);
+        Prompts().ShowMessage(Lang_Text(kTextNothingSerialised));
         return false;
     }
 

@@ -4,6 +4,7 @@
 #include "platform/rowvane/rowvane.h"
 #include "platform/vocabra/vocabra.h"
 #include "printing/page_widgets.h"
+#include "printing/printing_texts.h"
 #include "shell/controls/spin_edit_ex.h"
 
 #include <QComboBox>
@@ -105,7 +106,7 @@ void CDlgChildPrinterPara::Init()
     m_printMethod->addItems({ Lang_Text(10153), Lang_Text(10154) });
     m_printMethod->setCurrentIndex(page->PrintMode1);
     m_cutter->clear();
-    m_cutter->addItems({ Lang_Text(10182), Lang_Text(10183), Lang_Text(10184), QStringLiteral("根据数据库字段切") });
+    m_cutter->addItems({ Lang_Text(10182), Lang_Text(10183), Lang_Text(10184), Lang_Text(kTextCutByField) });
     m_cutter->setCurrentIndex(page->CutterMode);
     m_cutterCount->EnableInput(page->CutterMode == 1);
 }
@@ -189,18 +190,18 @@ void CDlgChildPrinterPara::OnCutter(int index)
 CDlgCutwithAdo::CDlgCutwithAdo(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("idd_504"));
-    setWindowTitle(QStringLiteral("切刀关联数据库设置"));
+    setWindowTitle(Lang_Text(kTextCutterFieldTitle));
     auto* column = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     m_databases = WithId(new QComboBox(this), 1030);
     m_fields = WithId(new QComboBox(this), 1031);
     m_databases->setMinimumWidth(180);
-    grid->addWidget(new QLabel(QStringLiteral("数据库："), this), 0, 0);
+    grid->addWidget(new QLabel(Lang_Text(kTextCutterDatabase), this), 0, 0);
     grid->addWidget(m_databases, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("字段："), this), 1, 0);
+    grid->addWidget(new QLabel(Lang_Text(kTextCutterField), this), 1, 0);
     grid->addWidget(m_fields, 1, 1);
     column->addLayout(grid);
-    column->addWidget(new QLabel(QStringLiteral("注：数据库关联切刀字段为0则不切，非0则切。"), this));
+    column->addWidget(new QLabel(Lang_Text(kTextCutterFieldNote), this));
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = WithId(buttons->addButton(Lang_Text(10010), QDialogButtonBox::AcceptRole), 1);
     WithId(buttons->addButton(Lang_Text(10012), QDialogButtonBox::RejectRole), 2);

@@ -5,7 +5,9 @@
 #include "platform/vocabra/vocabra.h"
 #include "printing/job/portlinq_binding.h"
 #include "printing/job/usb_printers.h"
+#include "printing/maintenance/maintenance_texts.h"
 #include "printing/port_pages.h"
+#include "printing/printing_texts.h"
 #include "shell/controls/property_host.h"
 
 #include <QButtonGroup>
@@ -56,17 +58,17 @@ CDlgChildPrintSendfile::CDlgChildPrintSendfile(QWidget* parent) : QWidget(parent
 {
     setObjectName(QStringLiteral("idd_404"));
     auto* grid = new QGridLayout(this);
-    m_browse = WithId(new QPushButton(QStringLiteral("选择文件"), this), 1157);
+    m_browse = WithId(new QPushButton(Lang_Text(kTextChooseFile), this), 1157);
     m_pathField = WithId(new QLineEdit(this), 1270);
     m_pathField->setReadOnly(true);
-    m_send = WithId(new QPushButton(QStringLiteral("发送文件"), this), 1269);
+    m_send = WithId(new QPushButton(Lang_Text(kTextSendFile), this), 1269);
     grid->addWidget(m_browse, 0, 0);
     grid->addWidget(m_pathField, 0, 1, 1, 3);
     grid->addWidget(m_send, 0, 4);
 
     m_usb = WithId(new QRadioButton(QStringLiteral("USB"), this), 1016);
     m_lpt = WithId(new QRadioButton(QStringLiteral("LPT1"), this), 1017);
-    m_net = WithId(new QRadioButton(QStringLiteral("网口"), this), 1018);
+    m_net = WithId(new QRadioButton(Lang_Text(kTextNetwork), this), 1018);
     auto* ways = new QButtonGroup(this);
     auto* wayRow = new QHBoxLayout;
     for (QRadioButton* way : { m_usb, m_lpt, m_net }) {
@@ -81,18 +83,18 @@ CDlgChildPrintSendfile::CDlgChildPrintSendfile(QWidget* parent) : QWidget(parent
     grid->addWidget(m_address, 2, 0, 1, 2);
     grid->addWidget(m_port, 2, 2);
 
-    m_timed = WithId(new QCheckBox(QStringLiteral("定时发送"), this), 1037);
+    m_timed = WithId(new QCheckBox(Lang_Text(kTextTimedSend), this), 1037);
     m_interval = WithId(new QLineEdit(this), 1272);
     m_interval->setMaximumWidth(80);
     auto* timedRow = new QHBoxLayout;
     timedRow->addWidget(m_timed);
-    timedRow->addWidget(new QLabel(QStringLiteral("每"), this));
+    timedRow->addWidget(new QLabel(Lang_Text(kTextEvery), this));
     timedRow->addWidget(m_interval);
-    timedRow->addWidget(new QLabel(QStringLiteral("秒发送一次"), this));
+    timedRow->addWidget(new QLabel(Lang_Text(kTextSecondsPerSend), this));
     timedRow->addStretch(1);
     grid->addLayout(timedRow, 3, 0, 1, 5);
     m_variable = WithId(new QLineEdit(this), 1271);
-    grid->addWidget(new QLabel(QStringLiteral("变量："), this), 4, 0);
+    grid->addWidget(new QLabel(Lang_Text(kTextVariable), this), 4, 0);
     grid->addWidget(m_variable, 4, 1, 1, 3);
     grid->setRowStretch(5, 1);
     grid->setColumnStretch(3, 1);
@@ -156,7 +158,7 @@ void CDlgChildPrintSendfile::OnTimedSend(bool checked)
     bool ok = false;
     const int seconds = m_interval->text().trimmed().toInt(&ok);
     if (!ok || seconds < 1 || seconds > kMaxInterval) {
-        Prompts().ShowMessage(QStringLiteral("请正确输入间隔时间！"));
+        Prompts().ShowMessage(Lang_Text(kTextBadInterval));
         const QSignalBlocker block(m_timed);
         m_timed->setChecked(false);
         return;
@@ -177,7 +179,7 @@ bool CDlgChildPrintSendfile::SendFile()
     // A file is sent in one piece, whose size the library takes as an int.
     if (m_path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() >= std::numeric_limits<int>::max()) {
         StopRepeating();
-        Prompts().ShowMessage(QStringLiteral("打开文件出错！"));
+        Prompts().ShowMessage(Lang_Text(kTextFileOpenError));
         return false;
     }
     // The file as it is now, every time.
@@ -188,7 +190,7 @@ bool CDlgChildPrintSendfile::SendFile()
 
     if (Connect() != 0) {
         StopRepeating();
-        Prompts().ShowMessage(QStringLiteral("连接失败"));
+        Prompts().ShowMessage(Lang_Text(kTextConnectionFailed));
         return false;
     }
     const auto send = g_PortlinqEntryPoints.QVZ_SendBuffer;
@@ -197,7 +199,7 @@ bool CDlgChildPrintSendfile::SendFile()
             < 0) {
         CloseConnection();
         StopRepeating();
-        Prompts().ShowMessage(QStringLiteral("连接失败"));
+        Prompts().ShowMessage(Lang_Text(kTextConnectionFailed));
         return false;
     }
     return true;
@@ -219,18 +221,18 @@ int CDlgChildPrintSendfile::Connect()
     int command = CMD_INTERFACE_USB;
     if (way == Way::Usb) {
         if (g_UsbPrinters.GetSize() == 0) {
-            Prompts().ShowMessage(QStringLiteral("请连接打印机"));
+            Prompts().ShowMessage(Lang_Text(kTextConnectPrinter));
             return 1;
         }
         if (g_UsbPrinters.GetSize() > 1) {
-            Prompts().ShowMessage(QStringLiteral("请仅连接一台打印机进行升级"));
+            Prompts().ShowMessage(Lang_Text(kTextOnlyOnePrinter));
             return 2;
         }
         m_devicePath = ConnectedUsbPrinters().front().devicePath;
         handle
             = portlinq.QVZ_OpenUsb(reinterpret_cast<const char16_t*>(m_devicePath.utf16()), SendFileConnectionCallback);
         if (handle < 0) {
-            Prompts().ShowMessage(QStringLiteral("请确认USB线与打印机相连，并打印机处于开机状态"));
+            Prompts().ShowMessage(Lang_Text(kTextCheckUsbCable));
             return 3;
         }
     } else {

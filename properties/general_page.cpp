@@ -1,6 +1,7 @@
 #include "properties/general_page.h"
 
 #include "platform/vocabra/vocabra.h"
+#include "properties/attrib_texts.h"
 #include "shell/controls/spin_edit_ex.h"
 
 #include <QCheckBox>
@@ -46,18 +47,18 @@ CDlgChildNormal::CDlgChildNormal(AttribHostKind host, QWidget* parent) : CProper
 
     m_printed = WithId(new QCheckBox(Lang_Text(30802), this), 1084);
     m_printVariant = WithId(new QCheckBox(Lang_Text(30801), this), 1037);
-    m_printAsCommand = WithId(new QCheckBox(QStringLiteral("以指令方式打印"), this), 1085);
+    m_printAsCommand = WithId(new QCheckBox(Lang_Text(kTextPrintAsCommand), this), 1085);
     m_reverse = WithId(new QCheckBox(Lang_Text(30806), this), 1038);
     layout->addWidget(m_printed, 1, 0, 1, 2);
     layout->addWidget(m_reverse, 1, 2, 1, 2);
     layout->addWidget(m_printVariant, 2, 0, 1, 2);
     layout->addWidget(m_printAsCommand, 2, 2, 1, 2);
 
-    m_linked = WithId(new QCheckBox(QStringLiteral("关联变量"), this), 1185);
-    m_utf8 = WithId(new QCheckBox(QStringLiteral("UTF8编码"), this), 1180);
+    m_linked = WithId(new QCheckBox(Lang_Text(kTextLinkedVariable), this), 1185);
+    m_utf8 = WithId(new QCheckBox(Lang_Text(kTextUtf8Encoding), this), 1180);
     layout->addWidget(m_linked, 3, 0, 1, 2);
     layout->addWidget(m_utf8, 3, 2, 1, 2);
-    layout->addWidget(Literal(this, QStringLiteral("变量序号"), 1169), 4, 0);
+    layout->addWidget(Literal(this, Lang_Text(kTextVariableNumber), 1169), 4, 0);
     m_order = WholeNumberField(this, 1184);
     layout->addWidget(m_order, 4, 1);
 
@@ -73,13 +74,13 @@ CDlgChildNormal::CDlgChildNormal(AttribHostKind host, QWidget* parent) : CProper
     layout->addLayout(kinds, 5, 1, 1, 3);
 
     m_direction = WithId(new QComboBox(this), 1181);
-    m_direction->addItems({ QStringLiteral("无偏移"), QStringLiteral("向前偏移"), QStringLiteral("向后偏移") });
+    m_direction->addItems({ Lang_Text(kTextNoOffset), Lang_Text(kTextOffsetForward), Lang_Text(kTextOffsetBackward) });
     layout->addWidget(m_direction, 6, 1);
     auto* offsets = new QHBoxLayout;
     m_year = WholeNumberField(this, 1179);
     m_month = WholeNumberField(this, 1182);
     m_day = WholeNumberField(this, 1183);
-    const QString units[] = { QStringLiteral("年"), QStringLiteral("月"), QStringLiteral("天") };
+    const QString units[] = { Lang_Text(kTextYears), Lang_Text(kTextMonths), Lang_Text(kTextDays) };
     CSpinEditEx* fields[] = { m_year, m_month, m_day };
     for (int i = 0; i < 3; ++i) {
         fields[i]->setMinimumWidth(60);

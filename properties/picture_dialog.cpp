@@ -7,6 +7,7 @@
 #include "common/text/wide_field.h"
 #include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"
+#include "properties/attrib_texts.h"
 #include "shell/controls/spin_edit_ex.h"
 
 #include <QCheckBox>
@@ -143,7 +144,7 @@ CDlgChildImageSource::CDlgChildImageSource(CPictureManager* manager, QWidget* pa
     variableCaption->setBuddy(m_variableSource);
     pathCaption->setBuddy(path);
     fieldCaption->setBuddy(fields);
-    auto* databaseSettings = WithId(new QPushButton(QStringLiteral("数据库设置 "), source), 1134);
+    auto* databaseSettings = WithId(new QPushButton(Lang_Text(kTextDatabaseSettingsButton), source), 1134);
     databaseSettings->setAutoDefault(false);
     grid->addWidget(variableCaption, 3, 0);
     grid->addWidget(m_variableSource, 3, 1, 1, 2);
@@ -264,8 +265,8 @@ void CDlgChildImageSource::ChooseFile(bool linked)
 {
     if (!m_manager)
         return;
-    const QString path = Prompts().ChooseOpenFile(Lang_Text(kChooserCaptionId), picture_path::StartFolder(),
-        QStringLiteral("图片文件 (*.png *.bmp *.jpg *.jpeg *.tif *.tiff);;All Files (*)"));
+    const QString path = Prompts().ChooseOpenFile(
+        Lang_Text(kChooserCaptionId), picture_path::StartFolder(), Lang_Text(kTextPictureFilter));
     if (path.isEmpty())
         return;
     std::vector<std::uint8_t> png;

@@ -4,6 +4,7 @@
 #include "properties/position_page.h"
 
 #include "platform/vocabra/vocabra.h"
+#include "properties/attrib_texts.h"
 #include "shell/controls/spin_edit_ex.h"
 
 #include <QCheckBox>
@@ -115,7 +116,7 @@ bool CDlgChildBox::Store(int id, float value)
 
 CDlgChildEllipse::CDlgChildEllipse(CEllipseManager* manager, QWidget* parent) : CDlgChildShapeSize(manager, parent)
 {
-    m_circle = WithId(new QCheckBox(QStringLiteral("正圆"), this), 1037);
+    m_circle = WithId(new QCheckBox(Lang_Text(kTextCircle), this), 1037);
     Grid()->addWidget(m_circle, 3, 0, 1, 2);
     connect(m_circle, &QCheckBox::clicked, this, [this](bool on) {
         auto* ellipse = static_cast<CEllipseManager*>(m_manager);

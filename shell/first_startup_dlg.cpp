@@ -1,6 +1,7 @@
 #include "shell/first_startup_dlg.h"
 
 #include "platform/vocabra/vocabra.h"
+#include "shell/shell_texts.h"
 
 #include <QKeyEvent>
 
@@ -28,7 +29,7 @@ struct Choice {
 CDlgFirstStartup::CDlgFirstStartup(QWidget* parent)
     : QDialog(parent), m_open(this), m_newLabel(this), m_newTemplate(this), m_quit(this)
 {
-    setWindowTitle(QStringLiteral("欢迎使用Pellanor"));
+    setWindowTitle(Lang_Text(pellanor::kTextWelcomeTitle));
     setObjectName(QStringLiteral("dlg_486"));
     setFixedSize(DialogUnits(0, 0, 382, 154).size());
 

@@ -1,11 +1,12 @@
 #include "shell/skelvane_app.h"
 
+#include "config/config_store.h"
 #include "platform/vocabra/vocabra.h"
 #include "shell/about_dlg.h"
 #include "shell/child_frame.h"
 #include "shell/command_table.h"
-#include "config/config_store.h"
 #include "shell/main_frame.h"
+#include "shell/shell_texts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -285,7 +286,7 @@ void CSkelvaneApp::OnCreateTemplate()
     if (m_frame)
         m_frame->NewChild();
     if (CWorkAreaBase* area = GetActiveWorkArea()) {
-        area->SetTitle(QStringLiteral("打印模板%1").arg(m_nextTemplateNumber));
+        area->SetTitle(Lang_Text(pellanor::kTextNewTemplateTitle).arg(m_nextTemplateNumber));
         area->SetPrintTemplate(1);
     }
     ++m_nextTemplateNumber;

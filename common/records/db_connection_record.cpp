@@ -6,21 +6,6 @@
 
 namespace pellanor {
 
-QString DbKindCaption(std::int32_t kind)
-{
-    switch (kind) {
-    case DbKindAccess: return QStringLiteral("Access文件");
-    case DbKindExcel: return QStringLiteral("Excel文件");
-    case DbKindSqlServer: return QStringLiteral("SQLSERVER数据库");
-    case DbKindOracle: return QStringLiteral("ORACLE数据库");
-    case DbKindOleDb: return QStringLiteral("OLEDB数据源");
-    case DbKindUdl: return QStringLiteral("UDL数据源");
-    case DbKindOdbc: return QStringLiteral("ODBC数据源");
-    case DbKindText: return QStringLiteral("文本文件");
-    default: return {};
-    }
-}
-
 DbConnectionRecord NewDbConnectionRecord()
 {
     DbConnectionRecord record;

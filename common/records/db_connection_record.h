@@ -22,9 +22,6 @@ enum DbKind : std::int32_t {
     DbKindText = 107,
 };
 
-// The text the database settings show for a kind; empty for an unknown one.
-QString DbKindCaption(std::int32_t kind);
-
 struct DbConnectionRecord {
     std::int32_t AdoHandle; // run-time handle of the connection; stale in a file
     std::int32_t DbType; // DbKind

@@ -10,7 +10,11 @@ namespace pellanor {
 
 namespace {
 
-const QString kCaption = QStringLiteral("打印机升级");
+QString Caption()
+{
+    return Lang_Text(kTextUpgradeTitle);
+}
+
 constexpr int kRunStateMaxChars = 63;
 
 QString WithDots(const QString& text, int dots)
@@ -66,20 +70,19 @@ void FirmwareUpgradeController::Start(Source source, const QString& localPath, c
 void FirmwareUpgradeController::Confirm()
 {
     if (m_source == Source::Local && m_localPath.isEmpty()) {
-        Prompts().ShowMessage(QStringLiteral("请选择升级文件!"));
+        Prompts().ShowMessage(Lang_Text(kTextChooseUpgradeFile));
         return;
     }
-    if (!Prompts().AskYesNo(QStringLiteral("确认要对打印机进行升级吗？"), kCaption))
+    if (!Prompts().AskYesNo(Lang_Text(kTextConfirmUpgrade), Caption()))
         return;
-    Prompts().ShowMessage(
-        QStringLiteral("打印机将自动重新启动后进入升级状态，此过程要持续一段时间，此过程请不要操作打印机!"));
-    SetStatus(QStringLiteral("准备升级，连接打印机"));
+    Prompts().ShowMessage(Lang_Text(kTextRestartNotice));
+    SetStatus(Lang_Text(kTextConnecting));
     if (!Connect()) {
-        SetStatus(QStringLiteral("准备升级，连接打印机,失败"));
+        SetStatus(Lang_Text(kTextConnectFailed));
         return;
     }
     m_reconnected = false;
-    SetStatus(QStringLiteral("准备升级，读取打印机当前状态"));
+    SetStatus(Lang_Text(kTextReadingState));
     SetStep(Step::Report);
     SendCommand(CMD_REPORT_FIRMWARE, nullptr, 1);
 }
@@ -88,11 +91,11 @@ bool FirmwareUpgradeController::Connect()
 {
     if (m_port.kind == PORT_USB) {
         if (g_UsbPrinters.GetSize() == 0) {
-            Prompts().ShowMessage(QStringLiteral("请连接打印机"));
+            Prompts().ShowMessage(Lang_Text(kTextConnectPrinter));
             return false;
         }
         if (g_UsbPrinters.GetSize() > 1) {
-            Prompts().ShowMessage(QStringLiteral("请仅连接一台打印机进行升级"));
+            Prompts().ShowMessage(Lang_Text(kTextOnlyOnePrinter));
             return false;
         }
         m_port.devicePath = QString::fromUtf16(g_UsbPrinters.GetAt(0).devicePath);
@@ -103,7 +106,7 @@ bool FirmwareUpgradeController::Connect()
     m_connectionGone = false;
     if (m_handle < 0) {
         if (m_port.kind == PORT_USB)
-            Prompts().ShowMessage(QStringLiteral("请确认USB线与打印机相连，并打印机处于开机状态"));
+            Prompts().ShowMessage(Lang_Text(kTextCheckUsbCable));
         return false;
     }
     SendCommand(m_port.kind == PORT_USB ? CMD_INTERFACE_USB : CMD_INTERFACE_NET, "", 0);
@@ -138,7 +141,7 @@ void FirmwareUpgradeController::OnReport(const ConnectionReport& report)
 void FirmwareUpgradeController::OnFirmwareReport(const ConnectionReport& report)
 {
     if (report.timeoutMs != 0) {
-        Stop(QStringLiteral("读取版本号超时"));
+        Stop(Lang_Text(kTextVersionTimedOut));
         return;
     }
     const std::optional<FirmwareReport> parsed = FirmwareReport::Parse(report.data);
@@ -146,7 +149,7 @@ void FirmwareUpgradeController::OnFirmwareReport(const ConnectionReport& report)
         Stop(Lang_Text(kTextReportWrongLength));
         return;
     }
-    SetStatus(QStringLiteral("版本号读取成功，准备下载"));
+    SetStatus(Lang_Text(kTextVersionRead));
     m_report = *parsed;
     SetStep(Step::Image);
     if (m_source == Source::Local) {
@@ -185,7 +188,7 @@ void FirmwareUpgradeController::CheckImage(const QByteArray& file)
     case ImageCheck::OtherModel: Stop(ImageCheckText(check)); return;
     case ImageCheck::Older:
     case ImageCheck::Same:
-        if (!Prompts().AskYesNo(ImageCheckText(check), kCaption)) {
+        if (!Prompts().AskYesNo(ImageCheckText(check), Caption())) {
             Stop();
             return;
         }
@@ -202,15 +205,15 @@ void FirmwareUpgradeController::OnRunState(const ConnectionReport& report)
     const QByteArray state = report.timeoutMs != 0 ? QByteArray() : report.data.left(kRunStateMaxChars);
     if (state.compare("App", Qt::CaseInsensitive) == 0) {
         m_reconnected = false;
-        SetStatus(QStringLiteral("当前打印机状态为APP,重启打印机中"));
+        SetStatus(Lang_Text(kTextRestartingFromApp));
         SendCommand(CMD_SET_UPDATER, nullptr, 1);
         StartRestartWait();
     } else if (state.compare("Boot", Qt::CaseInsensitive) == 0) {
         m_reconnected = false;
-        SetStatus(QStringLiteral("当前打印机状态为Boot，读取打印机版本号"));
+        SetStatus(Lang_Text(kTextReadingVersionInBoot));
         StartDownload();
     } else {
-        Stop(QStringLiteral("该打印机不支持此项功能！！！"));
+        Stop(Lang_Text(kTextNotSupported));
     }
 }
 
@@ -226,7 +229,7 @@ void FirmwareUpgradeController::StartRestartWait()
 void FirmwareUpgradeController::OnRestartTick()
 {
     const qint64 elapsed = m_restartElapsed.elapsed();
-    SetStatus(WithDots(QStringLiteral("准备升级,重启打印机中"), static_cast<int>(std::min<qint64>(3, elapsed / 1000))));
+    SetStatus(WithDots(Lang_Text(kTextRestarting), static_cast<int>(std::min<qint64>(3, elapsed / 1000))));
     if (elapsed >= m_timing.restartGiveUp.count()) {
         Stop(Lang_Text(kTextNoRestart));
         return;
@@ -256,7 +259,7 @@ void FirmwareUpgradeController::OnRestartTick()
 void FirmwareUpgradeController::Reconnected()
 {
     m_restartTimer.stop();
-    SetStatus(QStringLiteral("准备升级,打印机重启成功,准备重连打印机"));
+    SetStatus(Lang_Text(kTextRestartedReconnecting));
     m_reconnected = true;
     if (m_port.kind == PORT_USB) {
         if (!Connect()) {
@@ -266,7 +269,7 @@ void FirmwareUpgradeController::Reconnected()
     } else {
         SendCommand(CMD_INTERFACE_NET, "", 0);
     }
-    SetStatus(QStringLiteral("准备升级,打印机重启成功,准备重连打印机，读取运行状态"));
+    SetStatus(Lang_Text(kTextRestartedReadingState));
     SetStep(Step::RunState);
     SendCommand(CMD_REPORT_RUNSTATUS, nullptr, 1);
 }
@@ -275,7 +278,7 @@ void FirmwareUpgradeController::StartDownload()
 {
     SetStep(Step::Download);
     m_animationDots = 0;
-    SetStatus(QStringLiteral("打印机升级中"));
+    SetStatus(Lang_Text(kTextUpgrading));
     m_animationTimer.start(m_timing.animationStep);
     char name[] = "*.qvz";
     if (g_PortlinqEntryPoints.QVZ_DownloadEx)
@@ -287,7 +290,7 @@ void FirmwareUpgradeController::StartDownload()
 void FirmwareUpgradeController::OnAnimationTick()
 {
     m_animationDots = (m_animationDots + 1) % 7;
-    SetStatus(WithDots(QStringLiteral("打印机升级中"), m_animationDots));
+    SetStatus(WithDots(Lang_Text(kTextUpgrading), m_animationDots));
 }
 
 void FirmwareUpgradeController::OnDownloadAnswer(const ConnectionReport& report)
@@ -302,9 +305,9 @@ void FirmwareUpgradeController::OnDownloadAnswer(const ConnectionReport& report)
     else
         return; // "NEXT": the next slice goes out
     m_animationTimer.stop();
-    const QString text = result == Success ? QStringLiteral("升级成功")
-        : result == Failure                ? QStringLiteral("升级失败")
-                                           : QStringLiteral("升级失败，超时");
+    const QString text = result == Success ? Lang_Text(kTextUpgradeDone)
+        : result == Failure                ? Lang_Text(kTextUpgradeFailed)
+                                           : Lang_Text(kTextUpgradeTimedOut);
     SetStatus(text);
     Stop(text);
     emit Finished(result);

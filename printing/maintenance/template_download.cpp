@@ -2,7 +2,9 @@
 
 #include "config/config_store.h"
 #include "model/ui_prompts.h"
+#include "platform/vocabra/vocabra.h"
 #include "printing/job/portlinq_binding.h"
+#include "printing/maintenance/maintenance_texts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -43,17 +45,17 @@ bool TemplateDownloadController::Download(const QString& path, const PrinterPort
 {
     QFile file(path);
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
-        Prompts().ShowMessage(QStringLiteral("打开文件失败!"));
+        Prompts().ShowMessage(Lang_Text(kTextOpenFileFailed));
         return false;
     }
     if (file.size() > kMaxTemplateBytes) {
-        Prompts().ShowMessage(QStringLiteral("文件超过128K，不能下载"));
+        Prompts().ShowMessage(Lang_Text(kTextTemplateTooLarge));
         return false;
     }
     QByteArray bytes = file.read(kMaxTemplateBytes + 1);
     if (bytes.size() > kMaxTemplateBytes || file.error() != QFileDevice::NoError) {
-        Prompts().ShowMessage(bytes.size() > kMaxTemplateBytes ? QStringLiteral("文件超过128K，不能下载")
-                                                               : QStringLiteral("打开文件失败!"));
+        Prompts().ShowMessage(
+            bytes.size() > kMaxTemplateBytes ? Lang_Text(kTextTemplateTooLarge) : Lang_Text(kTextOpenFileFailed));
         return false;
     }
     m_bytes = std::move(bytes);
@@ -85,13 +87,13 @@ void TemplateDownloadController::OnReport(const ConnectionReport& report)
         return;
     const int length = std::min<int>(report.codeAndLength & 0xFF, 100);
     const bool ok = report.data.left(length) == "OK";
-    Finish(ok, ok ? QStringLiteral("下载成功") : QStringLiteral("下载失败"));
+    Finish(ok, ok ? Lang_Text(kTextDownloadDone) : Lang_Text(kTextDownloadFailed));
 }
 
 void TemplateDownloadController::OnTick()
 {
     if (m_elapsed.elapsed() >= m_timeout.count()) {
-        Finish(false, QStringLiteral("下载模板超时"));
+        Finish(false, Lang_Text(kTextDownloadTimedOut));
         return;
     }
     m_progress = m_progress >= 100 ? 10 : m_progress + 10;

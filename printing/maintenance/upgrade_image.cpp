@@ -1,6 +1,8 @@
 #include "printing/maintenance/upgrade_image.h"
 
 #include "common/text/code_page.h"
+#include "platform/vocabra/vocabra.h"
+#include "printing/maintenance/maintenance_texts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -110,11 +112,11 @@ QString ImageCheckText(ImageCheck check)
 {
     switch (check) {
     case ImageCheck::Newer: return {};
-    case ImageCheck::Older: return QStringLiteral("升级文件版本较旧，是否继续");
-    case ImageCheck::Same: return QStringLiteral("升级文件版本与目前打印机版本相同，是否继续");
-    case ImageCheck::TooShort: return QStringLiteral("升级文件异常1");
-    case ImageCheck::NoModel: return QStringLiteral("升级文件异常，未知升级文件版本号");
-    case ImageCheck::OtherModel: return QStringLiteral("升级文件与打印机不匹配，升级失败");
+    case ImageCheck::Older: return Lang_Text(kTextImageOlder);
+    case ImageCheck::Same: return Lang_Text(kTextImageSame);
+    case ImageCheck::TooShort: return Lang_Text(kTextImageTooShort);
+    case ImageCheck::NoModel: return Lang_Text(kTextImageNoModel);
+    case ImageCheck::OtherModel: return Lang_Text(kTextImageOtherModel);
     }
     return {};
 }
@@ -123,17 +125,17 @@ LocalUpgradeFile ReadLocalUpgradeFile(const QString& path)
 {
     const QFileInfo info(path);
     if (info.suffix().compare(QStringLiteral("qvz"), Qt::CaseInsensitive) != 0)
-        return { {}, QStringLiteral("未知文件，升级失败") };
+        return { {}, Lang_Text(kTextImageUnknownFile) };
     QFile file(path);
     // A folder opens on some systems; it is no upgrade file either.
     if (info.isDir() || !file.open(QIODevice::ReadOnly))
-        return { {}, QStringLiteral("打开文件失败,升级失败") };
+        return { {}, Lang_Text(kTextImageOpenFailed) };
     const qint64 size = file.size();
     if (size <= kUpgradeHeaderSize || size > INT_MAX)
-        return { {}, QStringLiteral("无效文件，升级失败") };
+        return { {}, Lang_Text(kTextImageInvalid) };
     QByteArray bytes = file.readAll();
     if (bytes.size() != size)
-        return { {}, QStringLiteral("打开文件失败,升级失败") };
+        return { {}, Lang_Text(kTextImageOpenFailed) };
     return { bytes, {} };
 }
 

@@ -4,6 +4,7 @@
 
 #include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"
+#include "shell/shell_texts.h"
 
 #include <QFile>
 #include <QFileIconProvider>
@@ -174,7 +175,7 @@ void CChildFormPreview::ShowFile(const QString& path)
     m_picture = QImage();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        pellanor::Prompts().ShowMessage(QStringLiteral("打开文件失败!"));
+        pellanor::Prompts().ShowMessage(Lang_Text(pellanor::kTextPreviewOpenFailed));
     } else {
         switch (PreviewKindOf(file.read(4))) {
         case PreviewKind::XmlLabel:

@@ -108,11 +108,4 @@ TEST(DbConnectionRecord, FullTextFieldIsHandedOverTerminated)
     EXPECT_TRUE(ZeroBytes(&description, 1028, 1284)); // DbName untouched by the long text
 }
 
-TEST(DbConnectionRecord, KindTexts)
-{
-    EXPECT_EQ(pellanor::DbKindCaption(100), QStringLiteral("Access文件"));
-    EXPECT_EQ(pellanor::DbKindCaption(107), QStringLiteral("文本文件"));
-    EXPECT_EQ(pellanor::DbKindCaption(108), QString());
-}
-
 } // namespace

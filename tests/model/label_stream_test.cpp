@@ -11,6 +11,7 @@
 #include "model/ui_prompts.h"
 #include "config/config_store.h"
 #include "platform/feedwel/feedwel.h"
+#include "platform/vocabra/vocabra.h"
 #include "tests/support/csv_connection.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/test_files.h"
@@ -725,7 +726,7 @@ TEST_F(StreamTest, OpeningByExtension)
     EXPECT_EQ(prompts_.shown.takeLast(), QString::fromUtf16(kUnknownFileMessage));
     const QString missing = dir_.filePath(QStringLiteral("missing.PVB"));
     EXPECT_TRUE(OpenLabelFile(missing).labels.empty());
-    EXPECT_EQ(prompts_.shown.takeLast(), QStringLiteral("打开文件 %1 失败!").arg(missing));
+    EXPECT_EQ(prompts_.shown.takeLast(), Lang_Text(kTextOpenLabelFileFailed).arg(missing));
     EXPECT_TRUE(OpenLabelFile(dir_.filePath(QStringLiteral("a.txt"))).labels.empty());
     EXPECT_TRUE(prompts_.shown.isEmpty());
 
@@ -736,7 +737,7 @@ TEST_F(StreamTest, OpeningByExtension)
         damaged, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
     EXPECT_EQ(OpenLabelFile(damaged).labels.size(), 1u);
     ASSERT_EQ(prompts_.shown.size(), 1);
-    EXPECT_TRUE(prompts_.shown[0].contains(QStringLiteral("已损坏")));
+    EXPECT_TRUE(prompts_.shown[0].contains(QStringLiteral("is damaged")));
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "config/config_store.h"
 #include "shell/controls/spin_edit_ex.h"
 #include "tests/shell/shell_test_support.h"
+#include "platform/vocabra/vocabra.h"
+#include "printing/printing_texts.h"
 
 #include <QApplication>
 #include <cstring>
@@ -81,7 +83,7 @@ void DialogTest::okWarnsAboutWidePaper()
     QVERIFY(RunPageSetup(nullptr, start));
     QCOMPARE(g_prompts->shown.size(), warnings);
     if (warnings)
-        QCOMPARE(g_prompts->shown.front(), QStringLiteral("灰色区域内容将无法打印，请排版时注意!"));
+        QCOMPARE(g_prompts->shown.front(), Lang_Text(pellanor::kTextGreyAreaNotPrinted));
 }
 
 void DialogTest::enterInTheWidthFieldIsOk()

@@ -358,11 +358,12 @@ void CommandsTest::labelAndTemplateTitlesCountApart()
         QStringList titles;
         for (int i = 0; i < shell.ChildCount(); ++i)
             titles << shell.Area(i)->title;
-        const QString label = language == QLatin1String("Chinese") ? QStringLiteral("标签") : QStringLiteral("Label");
-        QCOMPARE(titles,
-            (QStringList { label + u'1', QStringLiteral("打印模板1"), label + u'2', QStringLiteral("打印模板2") }));
-        QVERIFY(CallLog().contains(QStringLiteral("打印模板1:SetPrintTemplate(1)")));
-        QVERIFY(CallLog().contains(QStringLiteral("打印模板2:SetPrintTemplate(1)")));
+        const bool chinese = language == QLatin1String("Chinese");
+        const QString label = chinese ? QStringLiteral("标签") : QStringLiteral("Label");
+        const QString printTemplate = chinese ? QStringLiteral("打印模板") : QStringLiteral("Print template ");
+        QCOMPARE(titles, (QStringList { label + u'1', printTemplate + u'1', label + u'2', printTemplate + u'2' }));
+        QVERIFY(CallLog().contains(printTemplate + QStringLiteral("1:SetPrintTemplate(1)")));
+        QVERIFY(CallLog().contains(printTemplate + QStringLiteral("2:SetPrintTemplate(1)")));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "shell/child_frame.h"
 #include "config/config_store.h"
 #include "shell/main_frame.h"
+#include "shell/shell_texts.h"
 #include "shell/single_instance.h"
 #include "shell/skelvane_app.h"
 #include "tests/shell/shell_test_support.h"
@@ -155,7 +156,7 @@ void StartupTest::firstDocument_data()
     QTest::newRow("welcome: open") << QStringList {} << "" << 2 << true << 1 << ""
                                    << "";
     QTest::newRow("welcome: template") << QStringList {} << "" << 3 << true << 1 << ""
-                                       << "打印模板1";
+                                       << Lang_Text(pellanor::kTextNewTemplateTitle).arg(1);
     QTest::newRow("welcome: quit") << QStringList {} << "" << 0 << false << 1 << ""
                                    << "";
     QTest::newRow("welcome: Esc, Enter or close box") << QStringList {} << "" << -1 << false << 1 << ""

@@ -5,6 +5,7 @@
 #include "shell/main_frame.h"
 #include "platform/vocabra/vocabra.h"
 #include "shell/skelvane_app.h"
+#include "shell/shell_texts.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -93,7 +94,7 @@ void WelcomeTest::templateChoiceIsSetUpButHidden()
     CDlgFirstStartup dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("欢迎使用Pellanor"));
+    QCOMPARE(dialog.windowTitle(), Lang_Text(pellanor::kTextWelcomeTitle));
     CCtlIconLabel& hidden = dialog.NewTemplateControl();
     QCOMPARE(hidden.objectName(), QStringLiteral("idc_1252"));
     QCOMPARE(hidden.Caption(), Lang_Text(33007));

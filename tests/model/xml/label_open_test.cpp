@@ -7,6 +7,7 @@
 #include "common/text/wide_field.h"
 #include "model/label_stream.h"
 #include "platform/squeezra/squeezra.h"
+#include "platform/vocabra/vocabra.h"
 #include "config/config_store.h"
 #include "tests/model/model_test_support.h"
 
@@ -159,7 +160,7 @@ TEST_F(LabelOpenTest, AFileWithoutLabelsIsTold)
     const QString damaged = WriteFile("damaged.PVX", file.left(file.size() - 3));
     EXPECT_TRUE(OpenWorkAreaFile(damaged).labels.empty());
     ASSERT_EQ(prompts_.shown.size(), 1);
-    EXPECT_TRUE(prompts_.shown[0].contains(QStringLiteral("已损坏")));
+    EXPECT_TRUE(prompts_.shown[0].contains(QStringLiteral("is damaged")));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "model/ui_prompts.h"
 #include "config/config_store.h"
 #include "platform/feedwel/feedwel.h"
+#include "platform/vocabra/vocabra.h"
 #include "tests/model/xml/xml_doc_holder.h"
 #include "tests/model/model_test_support.h"
 #include "tests/support/csv_connection.h"
@@ -193,7 +194,7 @@ TEST_F(XmlLabelFileTest, MessagesOfSavingAndOpening)
     EXPECT_TRUE(OpenXmlLabelFile(missing).labels.empty());
     EXPECT_EQ(prompts_.shown,
         (QStringList { QStringLiteral("还没有创建任何标签，不能保存!"), QStringLiteral("保存失败!"),
-            QStringLiteral("打开文件 %1 失败!").arg(missing) }));
+            Lang_Text(kTextOpenLabelFileFailed).arg(missing) }));
 }
 
 TEST_F(XmlLabelFileTest, AMissingDatabaseIsReportedAndNotReconnected)
@@ -304,7 +305,7 @@ TEST_F(XmlLabelFileTest, WorkAreaFileChoosesTheFormByExtension)
     EXPECT_TRUE(damaged.labels.empty());
     EXPECT_TRUE(damaged.damaged);
     ASSERT_EQ(prompts_.shown.size(), 1);
-    EXPECT_TRUE(prompts_.shown[0].contains(QStringLiteral("已损坏"))) << prompts_.shown[0].toStdString();
+    EXPECT_TRUE(prompts_.shown[0].contains(QStringLiteral("is damaged"))) << prompts_.shown[0].toStdString();
 
     // A name without an extension or with one that is no label file's: an
     // unknown file, not kept as the last opened one.
@@ -352,7 +353,7 @@ TEST_F(XmlLabelFileTest, OnlyRegularFilesAreRead)
             }
             const OpenedLabelFile opened = OpenWorkAreaFile(path);
             EXPECT_TRUE(opened.labels.empty());
-            EXPECT_EQ(prompts_.shown, QStringList { QStringLiteral("打开文件 %1 失败!").arg(path) });
+            EXPECT_EQ(prompts_.shown, QStringList { Lang_Text(kTextOpenLabelFileFailed).arg(path) });
         }
     }
 

@@ -25,24 +25,23 @@ TEST_F(FirmwareUpgrade, LocalFileCheckedBeforeAnythingIsDownloaded)
         QString question; // empty: none asked
         QString shown; // the last message; empty: the upgrade went through
     } cases[] = {
-        { "no '#'", WriteFile(QStringLiteral("a.qvz"), noHash), {}, {},
-            QStringLiteral("升级文件异常，未知升级文件版本号") },
+        { "no '#'", WriteFile(QStringLiteral("a.qvz"), noHash), {}, {}, Lang_Text(pellanor::kTextImageNoModel) },
         { "another model", WriteFile(QStringLiteral("b.qvz"), UpgradeFile("QX81", "V2", ImageBytes(10))), {}, {},
-            QStringLiteral("升级文件与打印机不匹配，升级失败") },
+            Lang_Text(pellanor::kTextImageOtherModel) },
         { "older, No", WriteFile(QStringLiteral("c.qvz"), UpgradeFile("QX80", "V1.9", ImageBytes(10))), { false },
-            QStringLiteral("升级文件版本较旧，是否继续"), kNotice },
+            Lang_Text(pellanor::kTextImageOlder), RestartNotice() },
         { "older, Yes", WriteFile(QStringLiteral("d.qvz"), UpgradeFile("QX80", "V1.9", ImageBytes(10))), { true },
-            QStringLiteral("升级文件版本较旧，是否继续"), {} },
+            Lang_Text(pellanor::kTextImageOlder), {} },
         { "V1.2 against V1.10", WriteFile(QStringLiteral("e.qvz"), UpgradeFile("QX80", "V1.2", ImageBytes(10))),
-            { false }, QStringLiteral("升级文件版本较旧，是否继续"), kNotice },
+            { false }, Lang_Text(pellanor::kTextImageOlder), RestartNotice() },
         { "same, No", WriteFile(QStringLiteral("f.qvz"), UpgradeFile("QX80", "V1.10", ImageBytes(10))), { false },
-            QStringLiteral("升级文件版本与目前打印机版本相同，是否继续"), kNotice },
+            Lang_Text(pellanor::kTextImageSame), RestartNotice() },
         { "newer", WriteFile(QStringLiteral("g.QVZ"), UpgradeFile("QX80", "V1.11", ImageBytes(10))), {}, {}, {} },
         { "60 bytes", WriteFile(QStringLiteral("h.qvz"), UpgradeFile("QX80", "V2", {})), {}, {},
-            QStringLiteral("无效文件，升级失败") },
+            Lang_Text(pellanor::kTextImageInvalid) },
         { "x.bin", WriteFile(QStringLiteral("x.bin"), UpgradeFile("QX80", "V2", ImageBytes(10))), {}, {},
-            QStringLiteral("未知文件，升级失败") },
-        { "a folder", dir.filePath(QStringLiteral("folder.qvz")), {}, {}, QStringLiteral("打开文件失败,升级失败") },
+            Lang_Text(pellanor::kTextImageUnknownFile) },
+        { "a folder", dir.filePath(QStringLiteral("folder.qvz")), {}, {}, Lang_Text(pellanor::kTextImageOpenFailed) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -54,7 +53,7 @@ TEST_F(FirmwareUpgrade, LocalFileCheckedBeforeAnythingIsDownloaded)
         EXPECT_FALSE(controller.IsIdle()) << "the button is disabled while it runs";
         if (c.shown.isEmpty()) {
             ASSERT_TRUE(WaitUntil([&] { return finished.size() == 1; }));
-            EXPECT_EQ(prompts.shown.last(), QStringLiteral("升级成功"));
+            EXPECT_EQ(prompts.shown.last(), Lang_Text(pellanor::kTextUpgradeDone));
             ASSERT_EQ(peer->Downloads().size(), 1u);
         } else {
             ASSERT_TRUE(WaitIdle());
@@ -64,7 +63,7 @@ TEST_F(FirmwareUpgrade, LocalFileCheckedBeforeAnythingIsDownloaded)
             EXPECT_EQ(finished.size(), 0);
         }
         EXPECT_TRUE(controller.IsIdle());
-        QStringList questions { kConfirm };
+        QStringList questions { ConfirmQuestion() };
         if (!c.question.isEmpty())
             questions.append(c.question);
         EXPECT_EQ(prompts.questions, questions);
@@ -82,8 +81,8 @@ TEST_F(FirmwareUpgrade, BootPrinterGetsTheImageAfterTheHeaderInSlices)
     QSignalSpy finished(&controller, &FirmwareUpgradeController::Finished);
     ASSERT_TRUE(WaitUntil([&] { return finished.size() == 1; }, 20s));
     EXPECT_EQ(finished[0][0].toInt(), FirmwareUpgradeController::Success);
-    EXPECT_EQ(prompts.shown, (QStringList { kNotice, QStringLiteral("升级成功") }));
-    EXPECT_EQ(controller.Status(), QStringLiteral("升级成功"));
+    EXPECT_EQ(prompts.shown, (QStringList { RestartNotice(), Lang_Text(pellanor::kTextUpgradeDone) }));
+    EXPECT_EQ(controller.Status(), Lang_Text(pellanor::kTextUpgradeDone));
     const std::vector<std::string> lines = peer->Lines();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "DIAGNOSTIC INTERFACE 266 NET");
@@ -96,8 +95,8 @@ TEST_F(FirmwareUpgrade, BootPrinterGetsTheImageAfterTheHeaderInSlices)
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(downloads[0].data.data()),
                   static_cast<qsizetype>(downloads[0].data.size())),
         image);
-    EXPECT_TRUE(statuses.contains(QStringLiteral("当前打印机状态为Boot，读取打印机版本号")));
-    EXPECT_TRUE(statuses.contains(QStringLiteral("打印机升级中")));
+    EXPECT_TRUE(statuses.contains(Lang_Text(pellanor::kTextReadingVersionInBoot)));
+    EXPECT_TRUE(statuses.contains(Lang_Text(pellanor::kTextUpgrading)));
 }
 
 TEST_F(FirmwareUpgrade, DownloadEndings)
@@ -108,10 +107,11 @@ TEST_F(FirmwareUpgrade, DownloadEndings)
         int result;
         QString shown;
     } cases[] = {
-        { DownloadScript::Ending::Error, false, FirmwareUpgradeController::Failure, QStringLiteral("升级失败") },
+        { DownloadScript::Ending::Error, false, FirmwareUpgradeController::Failure,
+            Lang_Text(pellanor::kTextUpgradeFailed) },
         // The printer falls silent and goes away: the download times out.
         { DownloadScript::Ending::Silence, true, FirmwareUpgradeController::TimedOut,
-            QStringLiteral("升级失败，超时") },
+            Lang_Text(pellanor::kTextUpgradeTimedOut) },
     };
     for (const auto& c : cases) {
         prompts.shown.clear();
@@ -146,7 +146,7 @@ TEST_F(FirmwareUpgrade, AppPrinterRestartsIntoItsUpdaterOverANewConnection)
     ASSERT_TRUE(first);
     ASSERT_TRUE(WaitUntil([&] { return first->Lines().size() >= 4u; }));
     EXPECT_EQ(first->Lines()[3], "DIAGNOSTIC SET 313 UPDATER");
-    ASSERT_TRUE(WaitUntil([&] { return statuses.contains(QStringLiteral("准备升级,重启打印机中")); }));
+    ASSERT_TRUE(WaitUntil([&] { return statuses.contains(Lang_Text(pellanor::kTextRestarting)); }));
     const ConnectionHandle before = controller.Connection();
     first->CloseLink(); // the printer restarts
 
@@ -154,7 +154,7 @@ TEST_F(FirmwareUpgrade, AppPrinterRestartsIntoItsUpdaterOverANewConnection)
     ASSERT_TRUE(WaitUntil([&] { return controller.Connection() != before && controller.Connection() >= 0; }));
     auto second = std::make_unique<PrinterPeer>(listener.Accept(), BootPrinter());
     ASSERT_TRUE(WaitUntil([&] { return finished.size() == 1; }));
-    EXPECT_EQ(prompts.shown.last(), QStringLiteral("升级成功"));
+    EXPECT_EQ(prompts.shown.last(), Lang_Text(pellanor::kTextUpgradeDone));
     EXPECT_TRUE(first->Downloads().empty());
     ASSERT_EQ(second->Downloads().size(), 1u);
     EXPECT_EQ(second->Downloads()[0].data.size(), static_cast<size_t>(image.size()));
@@ -162,9 +162,8 @@ TEST_F(FirmwareUpgrade, AppPrinterRestartsIntoItsUpdaterOverANewConnection)
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "DIAGNOSTIC INTERFACE 266 NET");
     EXPECT_EQ(lines[1], "DIAGNOSTIC REPORT 312 RUNSTATUS");
-    for (const char* status : { "当前打印机状态为APP,重启打印机中", "准备升级,打印机重启成功,准备重连打印机",
-             "准备升级,打印机重启成功,准备重连打印机，读取运行状态" })
-        EXPECT_TRUE(statuses.contains(QString::fromUtf8(status))) << status;
+    for (int status : { kTextRestartingFromApp, kTextRestartedReconnecting, kTextRestartedReadingState })
+        EXPECT_TRUE(statuses.contains(Lang_Text(status))) << status;
 }
 
 TEST_F(FirmwareUpgrade, PrinterThatDoesNotComeBackEndsTheWait)
@@ -179,7 +178,7 @@ TEST_F(FirmwareUpgrade, PrinterThatDoesNotComeBackEndsTheWait)
     first->CloseLink();
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(prompts.shown.last(), Lang_Text(kTextNoRestart));
-    EXPECT_TRUE(statuses.contains(QStringLiteral("准备升级,重启打印机中...")));
+    EXPECT_TRUE(statuses.contains(Lang_Text(kTextRestarting) + QStringLiteral("...")));
 }
 
 TEST_F(FirmwareUpgrade, ReportsThatStopTheUpgradeAndEnableTheButton)
@@ -197,10 +196,10 @@ TEST_F(FirmwareUpgrade, ReportsThatStopTheUpgradeAndEnableTheButton)
                 AnswerFirmware(peer);
                 AnswerRunState(peer, "Sleep");
             },
-            QStringLiteral("该打印机不支持此项功能！！！") },
+            Lang_Text(pellanor::kTextNotSupported) },
         { "a silent run state", [](PrinterPeer& peer) { AnswerFirmware(peer); },
-            QStringLiteral("该打印机不支持此项功能！！！") },
-        { "no firmware report", [](PrinterPeer&) {}, QStringLiteral("读取版本号超时") },
+            Lang_Text(pellanor::kTextNotSupported) },
+        { "no firmware report", [](PrinterPeer&) {}, Lang_Text(pellanor::kTextVersionTimedOut) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -216,11 +215,11 @@ TEST_F(FirmwareUpgrade, ReportsThatStopTheUpgradeAndEnableTheButton)
 TEST_F(FirmwareUpgrade, NothingConnectsWithoutAFileOrAConfirmation)
 {
     controller.Start(FirmwareUpgradeController::Source::Local, QString(), NetPort());
-    EXPECT_EQ(prompts.shown, QStringList { QStringLiteral("请选择升级文件!") });
+    EXPECT_EQ(prompts.shown, QStringList { Lang_Text(pellanor::kTextChooseUpgradeFile) });
     EXPECT_TRUE(prompts.questions.isEmpty());
     prompts.answers = { false };
     controller.Start(FirmwareUpgradeController::Source::Local, UpgradeFilePath("V2"), NetPort());
-    EXPECT_EQ(prompts.questions, QStringList { kConfirm });
+    EXPECT_EQ(prompts.questions, QStringList { ConfirmQuestion() });
     EXPECT_FALSE(listener.Accept(100ms));
     EXPECT_TRUE(controller.IsIdle());
 }
@@ -233,8 +232,8 @@ TEST_F(FirmwareUpgrade, UsbNeedsExactlyOnePrinterAndFollowsItsRestart)
     ASSERT_TRUE(WaitUntil([] { return g_UsbPrinters.GetSize() == 0; }));
     prompts.answers = { true };
     controller.Start(FirmwareUpgradeController::Source::Local, path, usb);
-    EXPECT_EQ(prompts.shown.last(), QStringLiteral("请连接打印机"));
-    EXPECT_EQ(controller.Status(), QStringLiteral("准备升级，连接打印机,失败"));
+    EXPECT_EQ(prompts.shown.last(), Lang_Text(pellanor::kTextConnectPrinter));
+    EXPECT_EQ(controller.Status(), Lang_Text(pellanor::kTextConnectFailed));
 
     const auto printer = PrinterAt(0xF0E1, 0x1002, 71, { 1 });
     const auto other = PrinterAt(0xF0E1, 0x1002, 72, { 1 });
@@ -243,7 +242,7 @@ TEST_F(FirmwareUpgrade, UsbNeedsExactlyOnePrinterAndFollowsItsRestart)
     ASSERT_TRUE(WaitUntil([] { return g_UsbPrinters.GetSize() == 2; }));
     prompts.answers = { true };
     controller.Start(FirmwareUpgradeController::Source::Local, path, usb);
-    EXPECT_EQ(prompts.shown.last(), QStringLiteral("请仅连接一台打印机进行升级"));
+    EXPECT_EQ(prompts.shown.last(), Lang_Text(pellanor::kTextOnlyOnePrinter));
     Bus().Unplug(other);
     ASSERT_TRUE(WaitUntil([] { return g_UsbPrinters.GetSize() == 1; }));
 
@@ -266,7 +265,7 @@ TEST_F(FirmwareUpgrade, UsbNeedsExactlyOnePrinterAndFollowsItsRestart)
     ASSERT_TRUE(WaitUntil([&] { return (link = Bus().TakePrinterLink(printer, 1ms)) != nullptr; }));
     auto second = std::make_unique<PrinterPeer>(std::move(link), BootPrinter());
     ASSERT_TRUE(WaitUntil([&] { return finished.size() == 1; }));
-    EXPECT_EQ(prompts.shown.last(), QStringLiteral("升级成功"));
+    EXPECT_EQ(prompts.shown.last(), Lang_Text(pellanor::kTextUpgradeDone));
     EXPECT_EQ(second->Downloads().size(), 1u);
 
     QVZ_CloseUsb(devicePath.c_str());

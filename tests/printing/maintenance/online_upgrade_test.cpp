@@ -88,7 +88,7 @@ TEST_F(OnlineUpgrade, PasswordFromTheServerGuardsTheUpgrade)
         controller.Start(FirmwareUpgradeController::Source::Online, QString(), NetPort());
         ASSERT_TRUE(WaitUntil([&] { return !passwordTexts.isEmpty() && controller.IsIdle(); }));
         EXPECT_EQ(passwordTexts, QList<QByteArray> { c.text }) << "the whole text, as the server sent it";
-        EXPECT_EQ(prompts.questions.contains(kConfirm), c.proceeds)
+        EXPECT_EQ(prompts.questions.contains(ConfirmQuestion()), c.proceeds)
             << c.text.constData() << " " << c.typed.toStdString();
     }
     EXPECT_FALSE(listener.Accept(0ms)) << "no printer reached without the upgrade confirmed";
@@ -106,7 +106,7 @@ TEST_F(OnlineUpgrade, ImageFetchedOverHttpsAtTheReportsPathAndDownloaded)
     auto peer = StartOnline(BootPrinter());
     ASSERT_TRUE(peer) << prompts.shown.join(u'|').toStdString();
     ASSERT_TRUE(WaitUntil([&] { return finished.size() == 1; }));
-    EXPECT_EQ(prompts.shown.last(), QStringLiteral("升级成功"));
+    EXPECT_EQ(prompts.shown.last(), Lang_Text(pellanor::kTextUpgradeDone));
     EXPECT_EQ(server.Requests().join(u' ').toStdString(),
         (QStringList { kPasswordPath, kImagePath }).join(u' ').toStdString());
     ASSERT_EQ(peer->Downloads().size(), 1u);

@@ -7,6 +7,8 @@
 #include "printing/maintenance/template_download.h"
 #include "tests/printing/job/fake_label.h"
 #include "tests/printing/maintenance/maintenance_fixture.h"
+#include "platform/vocabra/vocabra.h"
+#include "printing/maintenance/maintenance_texts.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -67,8 +69,9 @@ TEST_F(TemplateDownload, GeneratedTemplateSentUnchangedAndTheAnswerShown)
 
     const struct {
         const char* answer;
-        const char* shown;
-    } cases[] = { { "OK", "下载成功" }, { "ok", "下载失败" }, { "OK ", "下载失败" }, { "ERROR", "下载失败" } };
+        int shown;
+    } cases[] = { { "OK", kTextDownloadDone }, { "ok", kTextDownloadFailed }, { "OK ", kTextDownloadFailed },
+        { "ERROR", kTextDownloadFailed } };
     for (const auto& c : cases) {
         prompts.shown.clear();
         QSignalSpy finished(&controller, &TemplateDownloadController::Finished);
@@ -81,7 +84,7 @@ TEST_F(TemplateDownload, GeneratedTemplateSentUnchangedAndTheAnswerShown)
         peer->Send(BinaryFrame(CB_LABEL_PRINTED, ""));
         peer->Send(BinaryFrame(CB_TRANSFER_RESULT, c.answer));
         ASSERT_TRUE(WaitFinished()) << c.answer;
-        EXPECT_EQ(prompts.shown, QStringList { QString::fromUtf8(c.shown) });
+        EXPECT_EQ(prompts.shown, QStringList { Lang_Text(c.shown) });
         ASSERT_EQ(finished.size(), 1);
         EXPECT_EQ(finished[0][0].toBool(), std::string_view(c.answer) == "OK");
     }
@@ -95,7 +98,7 @@ TEST_F(TemplateDownload, SilenceEndsInTheTimeOutWhileTheBarCycles)
     auto peer = StartOverTcp(path);
     ASSERT_TRUE(peer);
     ASSERT_TRUE(WaitFinished());
-    EXPECT_EQ(prompts.shown, QStringList { QStringLiteral("下载模板超时") });
+    EXPECT_EQ(prompts.shown, QStringList { Lang_Text(pellanor::kTextDownloadTimedOut) });
     QList<int> values;
     for (const QList<QVariant>& signal : progress)
         values.append(signal[0].toInt());
@@ -114,7 +117,7 @@ TEST_F(TemplateDownload, AtMostOneHundredTwentyEightKibibytes)
     const QString tooLarge = WriteFile(QStringLiteral("large.frm"), ImageBytes(131073));
 
     EXPECT_FALSE(controller.Download(tooLarge, NetPort(listener)));
-    EXPECT_EQ(prompts.shown, QStringList { QStringLiteral("文件超过128K，不能下载") });
+    EXPECT_EQ(prompts.shown, QStringList { Lang_Text(pellanor::kTextTemplateTooLarge) });
     EXPECT_FALSE(controller.IsRunning());
     EXPECT_FALSE(listener.Accept(200ms)) << "nothing connects for a refused file";
 
@@ -145,7 +148,7 @@ TEST_F(TemplateDownload, LongPathsMissingFilesAndFolders)
     for (const QString& path : { dir.filePath(QStringLiteral("missing.frm")), dir.path(), QString() }) {
         prompts.shown.clear();
         EXPECT_FALSE(controller.Download(path, NetPort(listener)));
-        EXPECT_EQ(prompts.shown, QStringList { QStringLiteral("打开文件失败!") }) << path.toStdString();
+        EXPECT_EQ(prompts.shown, QStringList { Lang_Text(pellanor::kTextOpenFileFailed) }) << path.toStdString();
     }
 }
 
@@ -202,7 +205,7 @@ TEST_F(TemplateDownload, OverUsbTheResultReachesTheWindowWhileAPrintJobHoldsTheP
     EXPECT_EQ(Text(peer->Received()), "EOP\r\n");
     peer->Send(BinaryFrame(CB_TRANSFER_RESULT, "OK"));
     ASSERT_TRUE(WaitFinished());
-    EXPECT_EQ(prompts.shown, QStringList { QStringLiteral("下载成功") });
+    EXPECT_EQ(prompts.shown, QStringList { Lang_Text(pellanor::kTextDownloadDone) });
     EXPECT_EQ(jobReports.load(), 0) << "the job took none of the window's answers";
 
     QVZ_CloseUsb(path.c_str());

@@ -3,15 +3,23 @@
 // status texts recorded, and a printer peer on a loopback TCP listener.
 #include "printing/maintenance/firmware_upgrade.h"
 #include "tests/printing/maintenance/maintenance_fixture.h"
+#include "platform/vocabra/vocabra.h"
+#include "printing/maintenance/maintenance_texts.h"
 
 namespace maintenance_test {
 
 using namespace pellanor;
 using namespace std::chrono_literals;
 
-inline const QString kConfirm = QStringLiteral("确认要对打印机进行升级吗？");
-inline const QString kNotice
-    = QStringLiteral("打印机将自动重新启动后进入升级状态，此过程要持续一段时间，此过程请不要操作打印机!");
+inline QString ConfirmQuestion()
+{
+    return Lang_Text(kTextConfirmUpgrade);
+}
+
+inline QString RestartNotice()
+{
+    return Lang_Text(kTextRestartNotice);
+}
 
 // A printer that reports firmware V1.10 of model QX80, runs its updater and
 // takes a download.

@@ -3,6 +3,8 @@
 #include "printing/maintenance/bounded_fetch.h"
 #include "printing/maintenance/upgrade_image.h"
 #include "tests/printing/maintenance/maintenance_fixture.h"
+#include "platform/vocabra/vocabra.h"
+#include "printing/maintenance/maintenance_texts.h"
 
 #include <QDir>
 
@@ -90,11 +92,11 @@ TEST(UpgradeRules, LocalFiles)
         QString error;
     } cases[] = {
         { write(QStringLiteral("x.QVZ"), good), {} },
-        { write(QStringLiteral("x.bin"), good), QStringLiteral("未知文件，升级失败") },
-        { write(QStringLiteral("qvz"), good), QStringLiteral("未知文件，升级失败") },
-        { dir.filePath(QStringLiteral("missing.qvz")), QStringLiteral("打开文件失败,升级失败") },
-        { dir.filePath(QStringLiteral("folder.qvz")), QStringLiteral("打开文件失败,升级失败") },
-        { write(QStringLiteral("sixty.qvz"), good.left(60)), QStringLiteral("无效文件，升级失败") },
+        { write(QStringLiteral("x.bin"), good), Lang_Text(pellanor::kTextImageUnknownFile) },
+        { write(QStringLiteral("qvz"), good), Lang_Text(pellanor::kTextImageUnknownFile) },
+        { dir.filePath(QStringLiteral("missing.qvz")), Lang_Text(pellanor::kTextImageOpenFailed) },
+        { dir.filePath(QStringLiteral("folder.qvz")), Lang_Text(pellanor::kTextImageOpenFailed) },
+        { write(QStringLiteral("sixty.qvz"), good.left(60)), Lang_Text(pellanor::kTextImageInvalid) },
         { write(QStringLiteral("sixtyone.qvz"), good.left(61)), {} },
     };
     for (const auto& c : cases) {

@@ -95,7 +95,7 @@ private slots:
         QVERIFY(dialog->ProgressBar()->value() < 100);
         peer.Send(BinaryFrame(CB_TRANSFER_RESULT, "OK"));
         QVERIFY(WaitUntil([&] { return !m_prompts.shown.isEmpty(); }));
-        QCOMPARE(m_prompts.shown, QStringList { QStringLiteral("下载成功") });
+        QCOMPARE(m_prompts.shown, QStringList { Lang_Text(pellanor::kTextDownloadDone) });
         QCOMPARE(dialog->ProgressBar()->value(), 100);
 
         dialog = std::make_unique<CDlgDownloadTemplate>();
@@ -128,11 +128,11 @@ private slots:
         m_prompts.answers = { true, false }; // upgrade: Yes; the older file: No
         QTest::mouseClick(dialog.UpgradeButton(), Qt::LeftButton);
         QVERIFY(!dialog.UpgradeButton()->isEnabled());
-        QCOMPARE(dialog.StatusLine()->text(), QStringLiteral("准备升级，读取打印机当前状态"));
+        QCOMPARE(dialog.StatusLine()->text(), Lang_Text(pellanor::kTextReadingState));
         PrinterPeer peer(listener.Accept(), [](PrinterPeer& peer) { AnswerFirmware(peer); });
         QVERIFY(WaitUntil([&] { return dialog.UpgradeButton()->isEnabled(); }));
-        QCOMPARE(m_prompts.questions.last(), QStringLiteral("升级文件版本较旧，是否继续"));
-        QCOMPARE(dialog.StatusLine()->text(), QStringLiteral("版本号读取成功，准备下载"));
+        QCOMPARE(m_prompts.questions.last(), Lang_Text(pellanor::kTextImageOlder));
+        QCOMPARE(dialog.StatusLine()->text(), Lang_Text(pellanor::kTextVersionRead));
         QVERIFY(peer.Downloads().empty());
     }
 
@@ -145,7 +145,7 @@ private slots:
         QVERIFY(ok);
         QTest::keyClicks(dialog.PasswordEdit(), QStringLiteral("Secret8"));
         QTest::mouseClick(ok, Qt::LeftButton);
-        QCOMPARE(m_prompts.shown, QStringList { QStringLiteral("密码不正确") });
+        QCOMPARE(m_prompts.shown, QStringList { Lang_Text(pellanor::kTextIncorrectPassword) });
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         TypeInto(dialog.PasswordEdit(), QStringLiteral("sECRET7"));
@@ -176,7 +176,7 @@ private slots:
         QTest::mouseClick(dialog.UpgradeButton(), Qt::LeftButton);
         QVERIFY(WaitUntil([&] { return !m_prompts.questions.isEmpty(); }));
         QVERIFY(asked);
-        QCOMPARE(m_prompts.questions, QStringList { QStringLiteral("确认要对打印机进行升级吗？") });
+        QCOMPARE(m_prompts.questions, QStringList { Lang_Text(pellanor::kTextConfirmUpgrade) });
         QVERIFY(dialog.UpgradeButton()->isEnabled());
         Cfg_SetUpgradeServer(QString());
     }

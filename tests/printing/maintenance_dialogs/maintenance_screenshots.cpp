@@ -11,6 +11,7 @@
 #include "printing/dlg_printer_app_update.h"
 #include "printing/dlg_update_password.h"
 #include "printing/job/usb_printers.h"
+#include "printing/maintenance/maintenance_texts.h"
 #include "printing/maintenance_port_tabs.h"
 
 #include <QApplication>
@@ -40,7 +41,7 @@ bool Shoot(const QString& language)
     }
     CDlgPrinterAppUpdate upgrade;
     upgrade.PathEdit()->setText(QStringLiteral("/home/user/firmware/QX80_V1.11.qvz"));
-    upgrade.StatusLine()->setText(QStringLiteral("准备升级,重启打印机中.."));
+    upgrade.StatusLine()->setText(Lang_Text(kTextRestarting) + QStringLiteral(".."));
     upgrade.show();
     for (int tab = 0; tab < 3; ++tab) {
         upgrade.PortTabs()->setCurrentIndex(tab);

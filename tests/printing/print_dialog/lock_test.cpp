@@ -6,6 +6,7 @@
 #include "platform/vocabra/vocabra.h"
 #include "printing/advanced_settings.h"
 #include "printing/print_dialog.h"
+#include "printing/printing_texts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -65,7 +66,7 @@ void LockTest::password()
     QTest::keyClick(lock.PasswordEdit(), Qt::Key_Return);
     QCOMPARE(lock.result() == QDialog::Accepted, accepted);
     QCOMPARE(lock.isVisible(), !accepted);
-    QCOMPARE(g_prompts->shown, accepted ? QStringList() : QStringList { QStringLiteral("密码错误") });
+    QCOMPARE(g_prompts->shown, accepted ? QStringList() : QStringList { Lang_Text(pellanor::kTextWrongPassword) });
     if (!accepted)
         QCOMPARE(lock.PasswordEdit()->text(), typed);
 }
@@ -84,7 +85,7 @@ void LockTest::anotherDigestInTheSetting()
     lock.accept();
     qInstallMessageHandler(previous);
     QCOMPARE(lock.result(), int(QDialog::Accepted));
-    QCOMPARE(g_prompts->shown, QStringList { QStringLiteral("密码错误") });
+    QCOMPARE(g_prompts->shown, QStringList { Lang_Text(pellanor::kTextWrongPassword) });
 
     // Neither the settings file nor the log holds the password.
     QFile settings(Cfg_DefaultFilePath());
@@ -210,7 +211,7 @@ void LockTest::advancedSettingsMakeAScanCheckPrint()
         });
     });
     QTest::mouseClick(dialog.AdvancedButton(), Qt::LeftButton);
-    QCOMPARE(g_prompts->shown, QStringList { QStringLiteral("密码错误") });
+    QCOMPARE(g_prompts->shown, QStringList { Lang_Text(pellanor::kTextWrongPassword) });
     QCOMPARE(dialog.IsAdvancedChanged(), 1);
     QCOMPARE(dialog.IsScanCheck(), 1);
     QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);

@@ -5,8 +5,10 @@
 
 #include "common/text/wide_field.h"
 #include "model/label_model.h"
+#include "platform/vocabra/vocabra.h"
 #include "printing/advanced_settings.h"
 #include "printing/print_dialog.h"
+#include "printing/printing_texts.h"
 #include "shell/controls/edit_ex.h"
 #include "shell/controls/spin_edit_ex.h"
 
@@ -140,17 +142,13 @@ void PrintDialogTest::refusedPrintStoresNothing_data()
     QTest::addColumn<QString>("labelCount");
     QTest::addColumn<QString>("message");
     QTest::newRow("start row 0") << "0"
-                                 << "1"
-                                 << "数据库打印起始位置需要大于0，请核对！";
+                                 << "1" << Lang_Text(pellanor::kTextStartRowTooSmall);
     QTest::newRow("start row negative") << "-4"
-                                        << "3"
-                                        << "数据库打印起始位置需要大于0，请核对！";
+                                        << "3" << Lang_Text(pellanor::kTextStartRowTooSmall);
     QTest::newRow("three labels of fixed texts") << "1"
-                                                 << "3"
-                                                 << "没有数据源被序列化，请将数量填至写同样标签数量！";
+                                                 << "3" << Lang_Text(pellanor::kTextNothingSerialised);
     QTest::newRow("more labels than an int holds") << "1"
-                                                   << "99999999999"
-                                                   << "没有数据源被序列化，请将数量填至写同样标签数量！";
+                                                   << "99999999999" << Lang_Text(pellanor::kTextNothingSerialised);
 }
 
 void PrintDialogTest::refusedPrintStoresNothing()

@@ -6,7 +6,9 @@
 
 #include "config/config_store.h"
 #include "platform/vocabra/vocabra.h"
+#include "printing/maintenance/maintenance_texts.h"
 #include "printing/port_pages.h"
+#include "printing/printing_texts.h"
 #include "printing/send_file_page.h"
 #include "tests/support/peer_transports.h"
 
@@ -170,7 +172,7 @@ void SendFileTest::badIntervals()
     page.show();
     TypeInto(page.IntervalField(), interval);
     QTest::mouseClick(page.TimedSend(), Qt::LeftButton, {}, QPoint(6, page.TimedSend()->height() / 2));
-    QCOMPARE(g_prompts->shown, QStringList { QStringLiteral("请正确输入间隔时间！") });
+    QCOMPARE(g_prompts->shown, QStringList { Lang_Text(pellanor::kTextBadInterval) });
     QVERIFY(!page.TimedSend()->isChecked());
     QVERIFY(!page.RepeatTimer()->isActive());
 }
@@ -179,9 +181,9 @@ void SendFileTest::usbPrinterCount_data()
 {
     QTest::addColumn<int>("printers");
     QTest::addColumn<QString>("message");
-    QTest::newRow("none") << 0 << "请连接打印机";
-    QTest::newRow("two") << 2 << "请仅连接一台打印机进行升级";
-    QTest::newRow("one that does not answer") << 1 << "请确认USB线与打印机相连，并打印机处于开机状态";
+    QTest::newRow("none") << 0 << Lang_Text(pellanor::kTextConnectPrinter);
+    QTest::newRow("two") << 2 << Lang_Text(pellanor::kTextOnlyOnePrinter);
+    QTest::newRow("one that does not answer") << 1 << Lang_Text(pellanor::kTextCheckUsbCable);
 }
 
 void SendFileTest::usbPrinterCount()
@@ -198,7 +200,7 @@ void SendFileTest::usbPrinterCount()
     page.Init();
     page.SetFilePath(WriteFile(QStringLiteral("job.prn"), QByteArray("X")));
     QVERIFY(!page.SendFile());
-    QCOMPARE(g_prompts->shown, QStringList({ message, QStringLiteral("连接失败") }));
+    QCOMPARE(g_prompts->shown, QStringList({ message, Lang_Text(pellanor::kTextConnectionFailed) }));
     QVERIFY(!page.IsConnected());
 }
 
@@ -216,7 +218,7 @@ void SendFileTest::refusedConnectionStopsTheRepeat()
     QTest::mouseClick(page.TimedSend(), Qt::LeftButton, {}, QPoint(6, page.TimedSend()->height() / 2));
     QVERIFY(page.RepeatTimer()->isActive());
     // The first tick fails: one message, and no more ticks.
-    QTRY_COMPARE_WITH_TIMEOUT(g_prompts->shown, QStringList { QStringLiteral("连接失败") }, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(g_prompts->shown, QStringList { Lang_Text(pellanor::kTextConnectionFailed) }, 5000);
     QVERIFY(!page.RepeatTimer()->isActive());
     QVERIFY(!page.TimedSend()->isChecked());
     QVERIFY(!page.IsConnected());
@@ -297,5 +299,5 @@ void SendFileTest::unreadableFile()
     page.Init();
     page.SetFilePath(g_folder->filePath(QStringLiteral("missing.prn")));
     QVERIFY(!page.SendFile());
-    QCOMPARE(g_prompts->shown, QStringList { QStringLiteral("打开文件出错！") });
+    QCOMPARE(g_prompts->shown, QStringList { Lang_Text(pellanor::kTextFileOpenError) });
 }

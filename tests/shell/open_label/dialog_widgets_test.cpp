@@ -3,12 +3,14 @@
 #include "tests/shell/open_label/label_files.h"
 
 #include "model/ui_prompts.h"
+#include "platform/vocabra/vocabra.h"
 #include "shell/open_label/browser_panes.h"
 #include "shell/open_label/dlg_load_label.h"
 #include "shell/open_label/dlg_sel_label_file.h"
 #include "shell/open_label/path_ini.h"
 #include "shell/open_label/template_library.h"
 #include "shell/open_label/thumbnail_static.h"
+#include "shell/shell_texts.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -250,7 +252,7 @@ TEST_F(OpenLabelWidgets, PreviewShowsPicturesAndFirstLabelsOnly)
     EXPECT_TRUE(prompts_.shown.isEmpty()) << prompts_.shown.join(u'|').toStdString();
 
     preview.ShowFile(labels_ + QStringLiteral("missing.pvb"));
-    EXPECT_EQ(prompts_.shown, QStringList { QStringLiteral("打开文件失败!") });
+    EXPECT_EQ(prompts_.shown, QStringList { Lang_Text(pellanor::kTextPreviewOpenFailed) });
 }
 
 TEST_F(OpenLabelWidgets, BrowserOpensTheTypedNameAndRemembersTheFolder)
