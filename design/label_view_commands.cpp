@@ -12,6 +12,7 @@
 #include "model/component_factory.h"
 #include "model/ui_prompts.h"
 #include "printing/job/label_model_print.h"
+#include "platform/vocabra/vocabra.h"
 
 #include <QKeyEvent>
 
@@ -383,7 +384,7 @@ void CLabelView::SaveLabel(int saveAs)
     if (saveAs || Model().FilePath().isEmpty()) {
         const QString extension = SingleLabelExtension(m_printTemplate);
         chosen = Prompts().ChooseSaveFile(
-            QString::fromUtf16(kReplaceCaption), Model().FilePath(), QStringLiteral("(*%1)").arg(extension));
+            Lang_Text(kTextReplaceCaption), Model().FilePath(), QStringLiteral("(*%1)").arg(extension));
     }
     SaveSingleLabel(Model(), saveAs != 0, chosen, m_printTemplate);
 }

@@ -116,7 +116,7 @@ QString CWorkAreaView::ChooseSavePath()
     if (!path.endsWith(extension, Qt::CaseInsensitive))
         path += extension;
     if (QFileInfo::exists(path)
-        && !Prompts().AskYesNo(QString::fromUtf16(kReplaceQuestion).arg(path), QString::fromUtf16(kReplaceCaption)))
+        && !Prompts().AskYesNo(Lang_Text(kTextReplaceQuestion).arg(path), Lang_Text(kTextReplaceCaption)))
         return {};
     return path;
 }

@@ -186,13 +186,13 @@ std::vector<std::uint8_t> BuildBinaryLabelFile(const std::vector<CLabelModel*>& 
 bool WriteBinaryContainer(const std::vector<CLabelModel*>& labels, const QString& path)
 {
     if (labels.empty()) {
-        Prompts().ShowMessage(QString::fromUtf16(kNoLabelToSaveMessage));
+        Prompts().ShowMessage(Lang_Text(kTextNoLabelToSave));
         return false;
     }
     const std::vector<std::uint8_t> bytes = BuildBinaryLabelFile(labels);
     const QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     if (!WriteFileAtomically(path, data)) {
-        Prompts().ShowMessage(QString::fromUtf16(kSaveFailedMessage));
+        Prompts().ShowMessage(Lang_Text(kTextSaveFailed));
         return false;
     }
     return true;
@@ -272,23 +272,23 @@ OpenedLabelFile ParseLabelFile(const QString& path, const LabelReadOptions& opti
 void ReportOpenedLabelFile(const QString& path, const OpenedLabelFile& opened)
 {
     switch (opened.status) {
-    case LabelFileStatus::NoExtension: Prompts().ShowMessage(QString::fromUtf16(kUnknownFileMessage)); return;
+    case LabelFileStatus::NoExtension: Prompts().ShowMessage(Lang_Text(kTextUnknownFile)); return;
     case LabelFileStatus::Unreadable: ReportUnreadableLabelFile(path); return;
     case LabelFileStatus::OtherFile: Cfg_SetLastOpenFile(path); return;
     case LabelFileStatus::Read: break;
     }
     Cfg_SetLastOpenFile(path);
     for (int i = 0; i < opened.missingDatabases; ++i)
-        Prompts().ShowMessage(QString::fromUtf16(kMissingDatabaseMessage));
+        Prompts().ShowMessage(Lang_Text(kTextMissingDatabase));
     if (!opened.failedConnections.isEmpty())
-        Prompts().ShowMessage(
-            QString::fromUtf16(kConnectionsFailedMessage).arg(opened.failedConnections.join(QStringLiteral("”、“"))));
+        Prompts().ShowMessage(Lang_Text(kTextConnectionsFailed)
+                                  .arg(opened.failedConnections.join(Lang_Text(kTextConnectionNameSeparator))));
     if (opened.picturesHidden)
-        Prompts().ShowMessage(QString::fromUtf16(kPictureTooLargeMessage));
+        Prompts().ShowMessage(Lang_Text(kTextPictureTooLarge));
     if (opened.damaged)
         ReportDamagedLabelFile(path, opened.labels.size());
     else if (opened.labels.empty())
-        Prompts().ShowMessage(QString::fromUtf16(kNoLabelInFileMessage).arg(path));
+        Prompts().ShowMessage(Lang_Text(kTextNoLabelInFile).arg(path));
 }
 
 OpenedLabelFile OpenLabelFile(const QString& path)

@@ -28,11 +28,11 @@ inline constexpr int kPreviewGap = 10; // pixels between two labels
 inline constexpr int kTextOpenLabelFileFailed = 94500;
 inline constexpr int kTextLabelFileDamaged = 94501;
 
-inline constexpr char16_t kNoLabelToSaveMessage[] = u"还没有创建任何标签，不能保存!";
-inline constexpr char16_t kUnknownFileMessage[] = u"未知文件,打开失败";
-inline constexpr char16_t kNoLabelInFileMessage[] = u"标签文件 %1 中没有标签。";
-inline constexpr char16_t kConnectionsFailedMessage[]
-    = u"无法连接数据库“%1”。标签已打开，其中的数据库字段暂时没有内容。";
+inline constexpr int kTextNoLabelToSave = 94502;
+inline constexpr int kTextUnknownFile = 94503;
+inline constexpr int kTextNoLabelInFile = 94504; // "%1" is the file's path
+inline constexpr int kTextConnectionsFailed = 94505; // "%1": the databases' names joined by the next text
+inline constexpr int kTextConnectionNameSeparator = 94506;
 
 // The label's page pictures at dotsPerMm: the background picture within its
 // margins, then the left and right laces repeated down the label.

@@ -28,7 +28,7 @@ inline constexpr std::size_t kMaxLabelDataSources = 100000;
 inline constexpr std::int64_t kMaxPictureDecodedBytes = std::int64_t(128) << 20;
 inline constexpr std::int64_t kMaxLabelPictureDecodedBytes = std::int64_t(512) << 20;
 
-inline constexpr char16_t kPictureTooLargeMessage[] = u"标签中有图片太大，未能显示。图片仍保存在标签文件中。";
+inline constexpr int kTextPictureTooLarge = 94507; // id of the message in the text table
 
 // The bytes the picture would take decoded, from the size its header
 // announces (nothing is decoded); -1 when the bytes are not an image whose

@@ -8,6 +8,7 @@
 #include "platform/rowvane/connection_text_rules.h"
 #include "platform/rowvane/rowvane.h"
 #include "config/config_store.h"
+#include "platform/vocabra/vocabra.h"
 
 #include <QByteArray>
 #include <QFileInfo>
@@ -145,7 +146,7 @@ int SaveLabelFile(CLabelModel& label, const QString& path)
     const std::vector<std::uint8_t> bytes = BuildLabelStream(label);
     const QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     if (!WriteFileAtomically(path, data)) {
-        Prompts().ShowMessage(QString::fromUtf16(kSaveFailedMessage));
+        Prompts().ShowMessage(Lang_Text(kTextSaveFailed));
         return -1;
     }
     return 0;

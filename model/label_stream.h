@@ -35,8 +35,8 @@ enum StreamTag : std::uint32_t {
 };
 
 // The texts the readers and writers show.
-inline constexpr char16_t kSaveFailedMessage[] = u"保存失败!";
-inline constexpr char16_t kMissingDatabaseMessage[] = u"连接数据库文件不存在，请核对！";
+inline constexpr int kTextSaveFailed = 94508; // ids of the messages in the text table
+inline constexpr int kTextMissingDatabase = 94509;
 
 // Appends the label's stream.
 void WriteLabelStream(CLabelModel& label, ByteWriter& out);

@@ -269,7 +269,7 @@ void CDlgPringProgress2::OnNext()
             }
         }
         if (std::find(matched.begin(), matched.end(), false) != matched.end()) {
-            Prompts().ShowMessage(QString::fromUtf16(kScanMismatchMessage));
+            Prompts().ShowMessage(Lang_Text(kTextScanMismatch));
             return;
         }
         for (const ScanPair& pair : m_pairs)

@@ -121,4 +121,4 @@ private:
 };
 
 // The message shown when the scans do not match the page.
-inline constexpr char16_t kScanMismatchMessage[] = u"检测的条码内容与实际需要的内容不符,打印无效";
+inline constexpr int kTextScanMismatch = 94208; // its id in the text table

@@ -39,4 +39,4 @@ enum DatabaseTextId : int {
 };
 
 // The literal message of a path that names no file.
-inline constexpr char16_t kFileMissingMessage[] = u"文件不存在！";
+inline constexpr int kTextFileMissing = 94110;

@@ -271,7 +271,7 @@ int CDlgDBWizard::ConnectExcel()
 {
     const QString path = m_excel->FileEdit()->text();
     if (!IsFile(path)) {
-        Prompts().ShowMessage(QString::fromUtf16(kFileMissingMessage));
+        Prompts().ShowMessage(Lang_Text(kTextFileMissing));
         return 1;
     }
     if (!CheckSourceLength(path))
@@ -283,7 +283,7 @@ int CDlgDBWizard::ConnectAccess()
 {
     const QString path = m_access->FileEdit()->text();
     if (!IsFile(path)) {
-        Prompts().ShowMessage(QString::fromUtf16(kFileMissingMessage));
+        Prompts().ShowMessage(Lang_Text(kTextFileMissing));
         return 1;
     }
     // Check 1037 keeps the user name with the file; the password never.
@@ -311,7 +311,7 @@ int CDlgDBWizard::ConnectOdbc()
     if (m_odbc->ByFile()->isChecked()) {
         source = m_odbc->FileEdit()->text();
         if (!IsFile(source)) {
-            Prompts().ShowMessage(QString::fromUtf16(kFileMissingMessage));
+            Prompts().ShowMessage(Lang_Text(kTextFileMissing));
             return 1;
         }
     } else {
@@ -344,7 +344,7 @@ int CDlgDBWizard::CheckTextFile()
 {
     const QString path = m_text->FileEdit()->text();
     if (!IsFile(path)) {
-        Prompts().ShowMessage(QString::fromUtf16(kFileMissingMessage));
+        Prompts().ShowMessage(Lang_Text(kTextFileMissing));
         return 1;
     }
     if (!CheckSourceLength(path))
@@ -431,7 +431,7 @@ void CDlgDBWizard::PreviewTextFile()
 {
     const QString path = m_text->FileEdit()->text();
     if (!IsFile(path)) {
-        Prompts().ShowMessage(QString::fromUtf16(kFileMissingMessage));
+        Prompts().ShowMessage(Lang_Text(kTextFileMissing));
         return;
     }
     auto* preview = new CDlgTextFilePreview(path, m_delimiter, m_title->Yes()->isChecked(), this);

@@ -7,6 +7,7 @@
 #include "model/managers.h"
 #include "model/ui_prompts.h"
 #include "model/xml/xml_access.h"
+#include "platform/vocabra/vocabra.h"
 
 #include <algorithm>
 #include <cstring>
@@ -73,9 +74,9 @@ void GiveRecord(CComponentManager* m, const XmlComponentRecord& record)
         });
 }
 
-void ShowMessage(const char16_t* text)
+void ShowMessage(int textId)
 {
-    Prompts().ShowMessage(QString::fromUtf16(text));
+    Prompts().ShowMessage(Lang_Text(textId));
 }
 
 // The page fields this form takes from the printer values.
@@ -209,13 +210,13 @@ std::vector<std::uint8_t> BuildXmlLabelFile(const std::vector<CLabelModel*>& lab
 bool WriteXmlContainer(const std::vector<CLabelModel*>& labels, const QString& path)
 {
     if (labels.empty()) {
-        ShowMessage(kNoLabelToSaveMessage);
+        ShowMessage(kTextNoLabelToSave);
         return false;
     }
     const std::vector<std::uint8_t> bytes = BuildXmlLabelFile(labels);
     const QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     if (bytes.empty() || !WriteFileAtomically(path, data)) {
-        ShowMessage(kSaveFailedMessage);
+        ShowMessage(kTextSaveFailed);
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "model/ui_prompts.h"
 #include "platform/rowvane/record_cursor.h"
 #include "platform/rowvane/rowvane.h"
+#include "platform/vocabra/vocabra.h"
 
 #include <QFileInfo>
 
@@ -194,7 +195,7 @@ SingleLabelSave SaveSingleLabel(CLabelModel& label, bool saveAs, const QString& 
         if (!path.contains(extension, Qt::CaseInsensitive))
             path += extension;
         if (QFileInfo::exists(path)
-            && !Prompts().AskYesNo(QString::fromUtf16(kReplaceQuestion).arg(path), QString::fromUtf16(kReplaceCaption)))
+            && !Prompts().AskYesNo(Lang_Text(kTextReplaceQuestion).arg(path), Lang_Text(kTextReplaceCaption)))
             return SingleLabelSave::Cancelled;
     }
     SaveLabelFile(label, path); // a failed write has said so
@@ -211,7 +212,7 @@ TemplateWriteResult GeneratePrintTemplate(CLabelModel& label, const QString& cho
         label.PrintSettings(), label.DotsPerMm(), page.CutterMode == 3 ? CutterFieldText(label) : QString());
     label.SetPageAttrib(page); // with the orientation type the template was made for
     if (result == TemplateWriteResult::Failed)
-        Prompts().ShowMessage(QString::fromUtf16(kTemplateWriteFailedMessage));
+        Prompts().ShowMessage(Lang_Text(kTextTemplateWriteFailed));
     return result;
 }
 

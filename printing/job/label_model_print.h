@@ -37,9 +37,10 @@ private:
 // wins; empty without one.
 QString CutterFieldText(const CLabelModel& label);
 
-inline constexpr char16_t kReplaceQuestion[] = u"%1 已经存在，要替换它吗？";
-inline constexpr char16_t kReplaceCaption[] = u"另存为";
-inline constexpr char16_t kTemplateWriteFailedMessage[] = u"保存打印模板文件失败!";
+// Ids of the texts in the text table; "%1" of the question is the file's path.
+inline constexpr int kTextReplaceQuestion = 94209;
+inline constexpr int kTextReplaceCaption = 94210;
+inline constexpr int kTextTemplateWriteFailed = 94211;
 
 // The single-label file form: ".PVB" for a label, ".PWB" for a print template.
 QString SingleLabelExtension(bool printTemplate);

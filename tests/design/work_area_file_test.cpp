@@ -10,6 +10,9 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/printer_language/printer_language.h"
 #include "tests/support/test_files.h"
+#include "model/label_stream.h"
+#include "platform/vocabra/vocabra.h"
+#include "printing/job/label_model_print.h"
 
 #include <QDir>
 #include <QFile>
@@ -205,7 +208,8 @@ TEST_F(WorkAreaFile, AnExistingFileIsReplacedOnlyAfterYes)
         prompts_.replace = replace;
         prompts_.questions.clear();
         SaveAs(*area, QStringLiteral("kept"), 0);
-        EXPECT_EQ(prompts_.questions, QStringList { QStringLiteral("另存为|%1 已经存在，要替换它吗？").arg(path) });
+        EXPECT_EQ(prompts_.questions,
+            QStringList { Lang_Text(kTextReplaceCaption) + u'|' + Lang_Text(kTextReplaceQuestion).arg(path) });
         EXPECT_EQ(ReadAll(path) == "old contents", !replace);
         EXPECT_EQ(area->Path().isEmpty(), !replace);
         EXPECT_EQ(area->LabelViewAt(0)->IsModified(), replace ? 0 : 1);
@@ -248,7 +252,7 @@ TEST_F(WorkAreaFile, SaveKeepsItsPathAndAFailedWriteKeepsEverything)
         const FileSizeLimit limit(100);
         area->OnSave();
     }
-    EXPECT_TRUE(prompts_.shown.contains(QStringLiteral("保存失败!")));
+    EXPECT_TRUE(prompts_.shown.contains(Lang_Text(kTextSaveFailed)));
     EXPECT_EQ(ReadAll(path), saved);
     EXPECT_EQ(area->LabelViewAt(0)->IsModified(), 1);
     {

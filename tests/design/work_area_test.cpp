@@ -10,6 +10,7 @@
 #include "config/config_store.h"
 #include "design/design_services.h"
 #include "design/ruler_view.h"
+#include "model/label_stream.h"
 #include "platform/vocabra/vocabra.h"
 #include "portlinq/portlinq.h"
 #include "printing/job/print_session.h"
@@ -523,7 +524,7 @@ TEST_F(WorkAreaClose, AnswersAndSaves)
             EXPECT_EQ(area->LabelViewAt(0)->IsModified(), 0);
         }
         if (c.failWrite) {
-            EXPECT_TRUE(prompts_.shown.contains(QStringLiteral("保存失败!")));
+            EXPECT_TRUE(prompts_.shown.contains(Lang_Text(kTextSaveFailed)));
             EXPECT_FALSE(QFile::exists(c.savePath + QStringLiteral(".PVX")));
         }
         if (c.answer == UiPrompts::Answer::Yes && result == 1) {

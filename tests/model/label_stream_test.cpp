@@ -686,8 +686,9 @@ TEST_F(StreamTest, MissingDatabaseFileIsReportedAndKept)
     EXPECT_NE(read.Connections()[0].AdoHandle, 0);
     EXPECT_NE(read.Connections()[1].AdoHandle, read.Connections()[0].AdoHandle);
     EXPECT_EQ(prompts_.shown,
-        (QStringList { QString::fromUtf16(kMissingDatabaseMessage),
-            QString::fromUtf16(kConnectionsFailedMessage).arg(QStringLiteral("first”、“second")) }));
+        (QStringList { Lang_Text(kTextMissingDatabase),
+            Lang_Text(kTextConnectionsFailed)
+                .arg(QStringLiteral("first") + Lang_Text(kTextConnectionNameSeparator) + QStringLiteral("second")) }));
 }
 
 TEST_F(StreamTest, SavingIsAtomicAndFailuresAreShown)
@@ -706,12 +707,11 @@ TEST_F(StreamTest, SavingIsAtomicAndFailuresAreShown)
         EXPECT_EQ(SaveLabelFile(*label, path), -1);
     }
     EXPECT_EQ(FileBytes(path), QByteArray("old contents"));
-    EXPECT_EQ(prompts_.shown,
-        (QStringList { QString::fromUtf16(kSaveFailedMessage), QString::fromUtf16(kSaveFailedMessage) }));
+    EXPECT_EQ(prompts_.shown, (QStringList { Lang_Text(kTextSaveFailed), Lang_Text(kTextSaveFailed) }));
 
     prompts_.shown.clear();
     EXPECT_FALSE(WriteBinaryContainer({}, path));
-    EXPECT_EQ(prompts_.shown, QStringList { QString::fromUtf16(kNoLabelToSaveMessage) });
+    EXPECT_EQ(prompts_.shown, QStringList { Lang_Text(kTextNoLabelToSave) });
 }
 
 TEST_F(StreamTest, OpeningByExtension)
@@ -723,7 +723,7 @@ TEST_F(StreamTest, OpeningByExtension)
     EXPECT_TRUE(prompts_.shown.isEmpty());
 
     EXPECT_TRUE(OpenLabelFile(dir_.filePath(QStringLiteral("noextension"))).labels.empty());
-    EXPECT_EQ(prompts_.shown.takeLast(), QString::fromUtf16(kUnknownFileMessage));
+    EXPECT_EQ(prompts_.shown.takeLast(), Lang_Text(kTextUnknownFile));
     const QString missing = dir_.filePath(QStringLiteral("missing.PVB"));
     EXPECT_TRUE(OpenLabelFile(missing).labels.empty());
     EXPECT_EQ(prompts_.shown.takeLast(), Lang_Text(kTextOpenLabelFileFailed).arg(missing));

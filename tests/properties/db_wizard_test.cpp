@@ -9,6 +9,7 @@
 #include "platform/rowvane/rowvane.h"
 #include "properties/db_texts.h"
 #include "properties/text_file_preview.h"
+#include "platform/vocabra/vocabra.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -232,13 +233,13 @@ void DbWizardTest::refusals()
         wizard.ExcelPage()->FileEdit()->setText(missing);
         Next(wizard);
         QCOMPARE(wizard.Step(), 2);
-        QCOMPARE(prompts.messages.value(0), QStringLiteral("文件不存在！"));
+        QCOMPARE(prompts.messages.value(0), Lang_Text(kTextFileMissing));
         QTest::mouseClick(wizard.BackButton(), Qt::LeftButton);
         Choose(wizard, 1023);
         wizard.TextPage()->FileEdit()->setText(g_folder->path()); // a folder is no file
         Next(wizard);
         QCOMPARE(wizard.Step(), 3);
-        QCOMPARE(prompts.messages.value(1), QStringLiteral("文件不存在！"));
+        QCOMPARE(prompts.messages.value(1), Lang_Text(kTextFileMissing));
     }
     if (testing::UseOwnDriverList()) {
         // An Access file that the driver cannot read: its message, never the
@@ -251,7 +252,7 @@ void DbWizardTest::refusals()
         QCOMPARE(wizard.Step(), 7);
         wizard.AccessPage()->FileEdit()->setText(FixturePath("none.mdb"));
         Next(wizard);
-        QCOMPARE(prompts.messages.value(0), QStringLiteral("文件不存在！"));
+        QCOMPARE(prompts.messages.value(0), Lang_Text(kTextFileMissing));
         wizard.AccessPage()->FileEdit()->setText(FixturePath("junk.mdb"));
         QTest::keyClicks(wizard.AccessPage()->UserEdit(), QStringLiteral("me"));
         QTest::keyClicks(wizard.AccessPage()->PasswordEdit(), QStringLiteral("hunter2"));

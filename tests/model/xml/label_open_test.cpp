@@ -127,8 +127,7 @@ TEST_F(LabelOpenTest, AConnectionThatFailsIsToldAndTheLabelOpens)
         const OpenedLabelFile opened = OpenWorkAreaFile(path);
         ASSERT_EQ(opened.labels.size(), 1u);
         EXPECT_EQ(opened.labels[0]->ComponentCount(), 1);
-        EXPECT_EQ(
-            prompts_.shown, QStringList { QString::fromUtf16(kConnectionsFailedMessage).arg(QStringLiteral("items")) });
+        EXPECT_EQ(prompts_.shown, QStringList { Lang_Text(kTextConnectionsFailed).arg(QStringLiteral("items")) });
     }
 }
 
@@ -153,7 +152,7 @@ TEST_F(LabelOpenTest, AFileWithoutLabelsIsTold)
     EXPECT_TRUE(prompts_.shown.isEmpty());
 
     EXPECT_TRUE(OpenWorkAreaFile(path).labels.empty());
-    EXPECT_EQ(prompts_.shown, QStringList { QString::fromUtf16(kNoLabelInFileMessage).arg(path) });
+    EXPECT_EQ(prompts_.shown, QStringList { Lang_Text(kTextNoLabelInFile).arg(path) });
     EXPECT_EQ(LastOpened().value(0), path);
 
     prompts_.shown.clear();

@@ -13,6 +13,7 @@
 #include "model/xml/xml_label_file.h"
 #include "tests/model/xml/label_fixtures.h"
 #include "tests/model/model_test_support.h"
+#include "platform/vocabra/vocabra.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -158,7 +159,7 @@ protected:
         const int all = static_cast<int>(pictures_.size());
         return "damaged 0, shown " + std::to_string(shown_) + ", kept " + std::to_string(all) + ", written "
             + std::to_string(all) + ", messages while reading [], on opening ["
-            + QString::fromUtf16(kPictureTooLargeMessage).toStdString() + "]";
+            + Lang_Text(kTextPictureTooLarge).toStdString() + "]";
     }
 
     static constexpr std::int64_t kChildRoom = std::int64_t(1024) << 20;

@@ -193,7 +193,7 @@ TEST_F(XmlLabelFileTest, MessagesOfSavingAndOpening)
     const QString missing = dir_.filePath(QStringLiteral("missing.pvx"));
     EXPECT_TRUE(OpenXmlLabelFile(missing).labels.empty());
     EXPECT_EQ(prompts_.shown,
-        (QStringList { QStringLiteral("还没有创建任何标签，不能保存!"), QStringLiteral("保存失败!"),
+        (QStringList { Lang_Text(kTextNoLabelToSave), Lang_Text(kTextSaveFailed),
             Lang_Text(kTextOpenLabelFileFailed).arg(missing) }));
 }
 
@@ -214,7 +214,7 @@ TEST_F(XmlLabelFileTest, AMissingDatabaseIsReportedAndNotReconnected)
     ASSERT_EQ(opened.labels.size(), 1u);
     ASSERT_EQ(opened.labels[0]->Connections().size(), 1u);
     EXPECT_EQ(opened.labels[0]->Connections()[0].AdoHandle, 0);
-    EXPECT_EQ(prompts_.shown, QStringList { QStringLiteral("连接数据库文件不存在，请核对！") });
+    EXPECT_EQ(prompts_.shown, QStringList { Lang_Text(kTextMissingDatabase) });
 }
 
 TEST_F(XmlLabelFileTest, ComponentsAreNumberedWithoutTheRfid)
@@ -316,7 +316,7 @@ TEST_F(XmlLabelFileTest, WorkAreaFileChoosesTheFormByExtension)
         SCOPED_TRACE(name);
         prompts_.shown.clear();
         EXPECT_TRUE(OpenWorkAreaFile(dir_.filePath(QString::fromLatin1(name))).labels.empty());
-        EXPECT_EQ(prompts_.shown, QStringList { QStringLiteral("未知文件,打开失败") });
+        EXPECT_EQ(prompts_.shown, QStringList { Lang_Text(kTextUnknownFile) });
         QStringList last;
         Cfg_GetLastOpenFile(&last);
         EXPECT_EQ(last, lastBefore);

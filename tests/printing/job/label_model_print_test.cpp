@@ -16,6 +16,7 @@
 #include "tests/support/csv_connection.h"
 #include "tests/support/printer_language/printer_language.h"
 #include "tests/support/test_files.h"
+#include "platform/vocabra/vocabra.h"
 
 #include <QDir>
 #include <QFile>
@@ -524,7 +525,8 @@ TEST_F(LabelPrintTest, SingleLabelSave)
     prompts_.answer = false;
     EXPECT_EQ(SaveSingleLabel(*label_, true, existing, false), SingleLabelSave::Cancelled);
     ASSERT_EQ(prompts_.questions.size(), 1);
-    EXPECT_EQ(prompts_.questions[0], QStringLiteral("另存为|") + existing + QStringLiteral(" 已经存在，要替换它吗？"));
+    EXPECT_EQ(
+        prompts_.questions[0], Lang_Text(kTextReplaceCaption) + u'|' + Lang_Text(kTextReplaceQuestion).arg(existing));
     EXPECT_EQ(FileBytes(existing), before);
     EXPECT_EQ(label_->FilePath(), dir_.filePath(QStringLiteral("t.PWB")));
     prompts_.answer = true;
@@ -535,7 +537,7 @@ TEST_F(LabelPrintTest, SingleLabelSave)
     // A failed write says so; the path is the label's own all the same.
     const QString nowhere = dir_.filePath(QStringLiteral("missing/label.PVB"));
     EXPECT_EQ(SaveSingleLabel(*label_, true, nowhere, false), SingleLabelSave::Saved);
-    EXPECT_EQ(prompts_.shown, QStringList { QStringLiteral("保存失败!") });
+    EXPECT_EQ(prompts_.shown, QStringList { Lang_Text(kTextSaveFailed) });
     EXPECT_EQ(label_->FilePath(), nowhere);
 }
 
@@ -591,7 +593,7 @@ TEST_F(LabelPrintTest, PrintTemplateNextToTheLabel)
     label_->SetFilePath(QString());
     EXPECT_EQ(
         GeneratePrintTemplate(*label_, dir_.filePath(QStringLiteral("blocked")), false), TemplateWriteResult::Failed);
-    EXPECT_EQ(prompts_.shown, QStringList { QStringLiteral("保存打印模板文件失败!") });
+    EXPECT_EQ(prompts_.shown, QStringList { Lang_Text(kTextTemplateWriteFailed) });
     EXPECT_EQ(model_test::Content(serial), QStringLiteral("1003"));
 }
 
