@@ -1,5 +1,7 @@
 #include "printing/job/portlinq_binding.h"
 
+#include "platform/vocabra/vocabra.h"
+
 #include <QDir>
 #include <QLibrary>
 #include <QtGlobal>
@@ -47,7 +49,7 @@ bool LoadPortlinq(const QString& folder, const std::function<void(const QString&
     BindPortlinq();
     if (g_hPortlinq == nullptr) {
         if (reportFailure)
-            reportFailure(kPortlinqLoadFailed);
+            reportFailure(Lang_Text(kTextPortlinqLoadFailed));
         return false;
     }
     if (const QStringList missing = MissingPortlinqEntryPoints(g_PortlinqEntryPoints); !missing.isEmpty())

@@ -25,8 +25,9 @@ extern PortlinqEntryPoints g_PortlinqEntryPoints;
 // The loaded library; null when it did not load. It is never unloaded.
 extern QLibrary* g_hPortlinq;
 
-// Shown when the library cannot be loaded.
-inline const QString kPortlinqLoadFailed = QStringLiteral("PORTLINQ.dll加载失败！");
+// The id in the text table of the message shown when the library cannot be
+// loaded.
+inline constexpr int kTextPortlinqLoadFailed = 94212;
 
 // The library's path in the given folder.
 QString PortlinqLibraryPath(const QString& folder);
@@ -39,7 +40,7 @@ PortlinqEntryPoints ResolvePortlinqEntryPoints(QLibrary* module);
 bool BindPortlinq();
 
 // Start-up: loads the library from folder into g_hPortlinq and binds it. When
-// it cannot be loaded, reportFailure gets kPortlinqLoadFailed and every entry
+// it cannot be loaded, reportFailure gets that message and every entry
 // point stays null. Returns whether the library loaded.
 bool LoadPortlinq(const QString& folder, const std::function<void(const QString&)>& reportFailure);
 

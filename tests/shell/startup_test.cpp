@@ -204,7 +204,7 @@ void StartupTest::missingPortlinqIsReportedOnce()
     Cfg_SetLastOpenFile(QStringLiteral("/labels/b.pvb"));
     StartedApp started(-1);
     QCOMPARE(started.app->InitInstance({}), CSkelvaneApp::StartResult::Run);
-    QCOMPARE(started.prompts.shown, QStringList { kPortlinqLoadFailed });
+    QCOMPARE(started.prompts.shown, QStringList { Lang_Text(kTextPortlinqLoadFailed) });
     QVERIFY(!g_PortlinqEntryPoints.QVZ_FindActiveUsb);
     CMainFrame* frame = started.app->MainFrame();
     QVERIFY(frame->isVisible());

@@ -2,6 +2,7 @@
 // name resolves, a missing export or library leaves only what is missing
 // empty, and callbacks from the library's threads reach a receiver on the
 // user-interface thread, or nobody once the receiver is gone.
+#include "platform/vocabra/vocabra.h"
 #include "printing/job/portlinq_binding.h"
 #include "printing/job/portlinq_callbacks.h"
 
@@ -80,7 +81,7 @@ TEST(PortlinqBinding, MissingLibraryIsReportedAndLeavesEveryEntryEmpty)
     ASSERT_TRUE(emptyFolder.isValid());
     QStringList reports;
     EXPECT_FALSE(LoadPortlinq(emptyFolder.path(), [&](const QString& text) { reports << text; }));
-    EXPECT_EQ(reports, QStringList { "PORTLINQ.dll加载失败！" });
+    EXPECT_EQ(reports, QStringList { Lang_Text(kTextPortlinqLoadFailed) });
     EXPECT_EQ(g_hPortlinq, nullptr);
     QStringList everyName(std::begin(kEveryName), std::end(kEveryName));
     EXPECT_EQ(MissingPortlinqEntryPoints(g_PortlinqEntryPoints), everyName);
