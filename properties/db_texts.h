@@ -38,5 +38,5 @@ enum DatabaseTextId : int {
     kTextDbNameTitle = 90645, // the caption of the wizard's name prompt
 };
 
-// The literal message of a path that names no file.
+// The id of the message for a path that names no file.
 inline constexpr int kTextFileMissing = 94110;
