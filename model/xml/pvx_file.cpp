@@ -37,11 +37,10 @@ bool PackLabelDocument(std::span<const LabelXmlData> labels, std::vector<std::ui
 {
     std::string text;
     {
-        const ScopedXmlDoc document { xml_create() };
+        XmlTextTree document;
         for (std::size_t i = 0; i < labels.size(); ++i)
-            WriteLabelXml(document.doc, static_cast<int>(i + 1), labels[i]);
-        if (!xml_print_string(document.doc, &text) || text.empty())
-            return false;
+            WriteLabelXml(document, static_cast<int>(i + 1), labels[i]);
+        document.Print(&text);
     }
     return LzmaCompress(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), packed)
         == LZMA_RESULT_OK;
