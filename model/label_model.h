@@ -22,6 +22,8 @@
 
 namespace pellanor {
 
+struct KeptPvxPreview; // model/xml/pvx_file.h
+
 // Indexes of the page pictures.
 enum PageImageIndex : int {
     PAGE_IMAGE_BACKGROUND = 0,
@@ -222,6 +224,16 @@ public:
     int DotsPerMm() const { return m_dotsPerMm; }
     const QString& FilePath() const { return m_filePath; }
     void SetFilePath(const QString& path) { m_filePath = path; }
+    // The preview of the XML label file the label was read from, as label
+    // number index (from 0) of that file; saving the same labels to the same
+    // document text again keeps it instead of drawing it anew.
+    void KeepFilePreview(std::shared_ptr<const KeptPvxPreview> preview, std::size_t index)
+    {
+        m_keptPreview = std::move(preview);
+        m_keptPreviewIndex = index;
+    }
+    const std::shared_ptr<const KeptPvxPreview>& KeptFilePreview() const { return m_keptPreview; }
+    std::size_t KeptFilePreviewIndex() const { return m_keptPreviewIndex; }
     // Modified: the undo position differs from the one at the last
     // SetModified(0) (save, open, new label), or SetModified(1) (an edit that
     // records no undo) was called since. An edit that records undo only
@@ -252,6 +264,8 @@ private:
     PrintSettingsBlock m_printSettings;
     int m_dotsPerMm = 0;
     QString m_filePath;
+    std::shared_ptr<const KeptPvxPreview> m_keptPreview;
+    std::size_t m_keptPreviewIndex = 0;
     int m_modified = 0;
     UndoState m_undo;
     std::uint64_t m_savedPosition = 0;

@@ -91,6 +91,31 @@ PageConfigValues PageConfigValuesOf(const PrinterDefaults& printer)
     return values;
 }
 
+// The preview the labels were read with, when they are all the labels of
+// one file, in the file's order.
+const KeptPvxPreview* KeptPreviewOf(const std::vector<CLabelModel*>& labels)
+{
+    const std::shared_ptr<const KeptPvxPreview>& kept = labels.front()->KeptFilePreview();
+    if (!kept || kept->labelCount != labels.size())
+        return nullptr;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (labels[i]->KeptFilePreview() != kept || labels[i]->KeptFilePreviewIndex() != i)
+            return nullptr;
+    return kept.get();
+}
+
+// Gives the labels of a file that was read whole the file's preview.
+void KeepPreview(const std::vector<std::uint8_t>& file, KeptPvxPreview kept, const OpenedLabelFile& opened)
+{
+    kept.jpeg = ReadPvxPreview(file);
+    kept.labelCount = opened.labels.size();
+    if (opened.damaged || kept.jpeg.empty())
+        return;
+    const auto shared = std::make_shared<const KeptPvxPreview>(std::move(kept));
+    for (std::size_t i = 0; i < opened.labels.size(); ++i)
+        opened.labels[i]->KeepFilePreview(shared, i);
+}
+
 } // namespace
 
 LabelXmlData LabelXmlDataFromModel(CLabelModel& label)
@@ -200,7 +225,7 @@ std::vector<std::uint8_t> BuildXmlLabelFile(const std::vector<CLabelModel*>& lab
     // their copies in data meanwhile.
     const auto makePreview = [&labels] { return EncodeJpeg(RenderPreview(labels, kXmlPreviewDotsPerMm)); };
     std::vector<std::uint8_t> file;
-    const PvxWriteResult result = BuildPvxFileBesidePreview(data, makePreview, &file);
+    const PvxWriteResult result = BuildPvxFileBesidePreview(data, makePreview, &file, KeptPreviewOf(labels));
     for (CLabelModel* label : labels)
         label->RefreshContents();
     return result == PvxWriteResult::Ok ? file : std::vector<std::uint8_t> {};
@@ -225,7 +250,8 @@ OpenedLabelFile ReadXmlLabelFile(const std::vector<std::uint8_t>& bytes, const L
 {
     OpenedLabelFile opened;
     ByteReader in(bytes);
-    const ScopedXmlDoc document { LoadPvxDocument(in) };
+    KeptPvxPreview kept;
+    const ScopedXmlDoc document { LoadPvxDocument(in, &kept) };
     if (!document.doc) {
         opened.damaged = true;
         return opened;
@@ -245,6 +271,7 @@ OpenedLabelFile ReadXmlLabelFile(const std::vector<std::uint8_t>& bytes, const L
             break;
         }
     }
+    KeepPreview(bytes, std::move(kept), opened);
     return opened;
 }
 

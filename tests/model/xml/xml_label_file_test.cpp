@@ -7,6 +7,7 @@
 #include "model/label_stream.h"
 #include "model/managers.h"
 #include "model/ui_prompts.h"
+#include "platform/squeezra/squeezra.h"
 #include "config/config_store.h"
 #include "platform/feedwel/feedwel.h"
 #include "tests/model/xml/xml_doc_holder.h"
@@ -181,6 +182,85 @@ TEST_F(XmlLabelFileTest, TwoLabelsThroughAFileWithTheirTrailers)
     EXPECT_EQ(opened.labels[1]->PageAttrib().LabelSizeWidth, 50.9f);
     EXPECT_EQ(opened.labels[1]->ComponentCount(), 1);
     EXPECT_EQ(last, QStringList { path });
+}
+
+// A file of these labels whose preview is a marker rather than a drawing,
+// and whose document text is the writer's with edit applied.
+Bytes FileWithMarkerPreview(
+    const std::vector<CLabelModel*>& labels, const Bytes& marker, const std::function<void(std::string&)>& edit = {})
+{
+    std::vector<LabelXmlData> data;
+    for (CLabelModel* label : labels)
+        data.push_back(LabelXmlDataFromModel(*label));
+    Bytes file;
+    EXPECT_EQ(BuildPvxFile(data, marker, &file), PvxWriteResult::Ok);
+    if (!edit)
+        return file;
+    ByteReader in(file);
+    const labelxml_test::Doc doc(LoadPvxDocument(in));
+    std::string text = labelxml_test::Printed(doc);
+    edit(text);
+    Bytes packed;
+    EXPECT_EQ(LzmaCompress(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), &packed),
+        LZMA_RESULT_OK);
+    ByteWriter out;
+    out.WriteBytes(file.data(), 408 + marker.size()); // header and preview
+    out.WriteBytes("XDAR", 4);
+    out.WriteU32(static_cast<std::uint32_t>(packed.size()));
+    out.WriteBytes(packed);
+    for (const LabelXmlData& label : data)
+        WriteDbTrailer(out, label.connections);
+    return out.TakeBytes();
+}
+
+// Saving the labels of a file again unchanged keeps the file's preview, so
+// the file comes out byte for byte as it was; any other save draws it.
+TEST_F(XmlLabelFileTest, APreviewIsKeptOnlyForTheSameLabelsAndDocument)
+{
+    auto first = std::make_unique<CLabelModel>();
+    first->AddBox(1, 1);
+    first->AddText(5, 5)->SetName("T");
+    auto second = std::make_unique<CLabelModel>();
+    second->AddLine(2, 2);
+    const Bytes marker { 0xFF, 0xD8, 'k', 'e', 'p', 't', 0xFF, 0xD9 };
+    const Bytes file = FileWithMarkerPreview({ first.get(), second.get() }, marker);
+
+    const auto opened = [&file] { return ReadXmlLabelFile(file); };
+    {
+        const OpenedLabelFile same = opened();
+        ASSERT_EQ(same.labels.size(), 2u);
+        EXPECT_TRUE(BuildXmlLabelFile(Pointers(same.labels)) == file);
+    }
+    const struct {
+        const char* name;
+        std::function<std::vector<CLabelModel*>(const OpenedLabelFile&)> labels;
+    } drawn[] = {
+        { "a label changed",
+            [](const OpenedLabelFile& read) {
+                model_test::EditPage(*read.labels[1], [](PageAttribBlock& page) { page.LabelSizeWidth += 1; });
+                return Pointers(read.labels);
+            } },
+        { "one label of the two", [](const OpenedLabelFile& read) { return std::vector { read.labels[0].get() }; } },
+        { "the labels in another order",
+            [](const OpenedLabelFile& read) {
+                return std::vector { read.labels[1].get(), read.labels[0].get() };
+            } },
+    };
+    for (const auto& c : drawn) {
+        SCOPED_TRACE(c.name);
+        const OpenedLabelFile read = opened();
+        const Bytes saved = BuildXmlLabelFile(c.labels(read));
+        const Bytes preview = ReadPvxPreview(saved);
+        EXPECT_TRUE(preview != marker);
+        EXPECT_FALSE(QImage::fromData(preview.data(), static_cast<int>(preview.size()), "JPG").isNull());
+    }
+
+    // The same labels from a document that another writer laid out otherwise.
+    const Bytes foreign = FileWithMarkerPreview({ first.get(), second.get() }, marker,
+        [](std::string& text) { text.insert(text.find("<Tovik>"), "<!-- another writer -->\n"); });
+    const OpenedLabelFile read = ReadXmlLabelFile(foreign);
+    ASSERT_EQ(read.labels.size(), 2u);
+    EXPECT_TRUE(ReadPvxPreview(BuildXmlLabelFile(Pointers(read.labels))) != marker);
 }
 
 TEST_F(XmlLabelFileTest, MessagesOfSavingAndOpening)
