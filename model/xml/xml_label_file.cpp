@@ -169,7 +169,7 @@ int ReadLabelXml(XmlDoc doc, int number, CLabelModel& label, ByteReader& file, c
         made.push_back(m);
         if (!m)
             return DefaultComponentRecord(kind);
-        m->PullAttrib();
+        m->InitAttrib(); // the record only: the sources come from the document
         return RecordOf(m).value_or(DefaultComponentRecord(kind));
     };
     std::optional<PageConfigValues> config;
