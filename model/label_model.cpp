@@ -445,7 +445,9 @@ void CLabelModel::BindDatabaseSources(CComponentManager* m)
 void CLabelModel::UpdateContent(CComponentManager* m)
 {
     RefreshComponentContent(m);
-    if (!IdOf(m))
+    // What follows only tells the listener; without one (a label being read)
+    // it is not worth finding m among all the components.
+    if (!m_listener || !IdOf(m))
         return;
     // M and everything that takes content from it, directly or through others.
     const ChangeBatch batch(*this);
