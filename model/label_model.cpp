@@ -334,7 +334,7 @@ CComponentManager* CLabelModel::FindSourceComponent(const ObjectStruct& source) 
     return nullptr;
 }
 
-void CLabelModel::LinkObjectSources(CComponentManager* m)
+void CLabelModel::LinkObjectSources(CComponentManager* m, bool othersMayName)
 {
     if (!m)
         return;
@@ -387,7 +387,7 @@ void CLabelModel::LinkObjectSources(CComponentManager* m)
     m->PushDataSourceList();
 
     // Other components whose sources name M or link to it.
-    if (!handle)
+    if (!handle || !othersMayName)
         return;
     for (const auto& owned : m_components) {
         CComponentManager* x = owned.get();

@@ -168,8 +168,11 @@ public:
     // Content links (see model/component_factory.h). LinkObjectSources
     // rebuilds the links of M by name and by link: a link that would make a
     // component take its content from itself, directly or through others, is
-    // refused and its source's link set to 0.
-    void LinkObjectSources(CComponentManager* m);
+    // refused and its source's link set to 0. A caller that knows no
+    // component of the label has an object source says so with
+    // othersMayName false: then the other components are not searched for
+    // sources that name M.
+    void LinkObjectSources(CComponentManager* m, bool othersMayName = true);
     // The texts and barcodes that may serve M as object sources (none for
     // other kinds): every other one that does not already take content from
     // M, directly or through others.
