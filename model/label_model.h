@@ -22,7 +22,7 @@
 
 namespace pellanor {
 
-struct KeptPvxPreview; // model/xml/pvx_file.h
+struct KeptPvxChunks; // model/xml/pvx_file.h
 
 // Indexes of the page pictures.
 enum PageImageIndex : int {
@@ -227,16 +227,17 @@ public:
     int DotsPerMm() const { return m_dotsPerMm; }
     const QString& FilePath() const { return m_filePath; }
     void SetFilePath(const QString& path) { m_filePath = path; }
-    // The preview of the XML label file the label was read from, as label
-    // number index (from 0) of that file; saving the same labels to the same
-    // document text again keeps it instead of drawing it anew.
-    void KeepFilePreview(std::shared_ptr<const KeptPvxPreview> preview, std::size_t index)
+    // The preview and packed document of the XML label file the label was
+    // read from, as label number index (from 0) of that file; saving the same
+    // labels to the same document text again keeps them instead of drawing
+    // and packing anew.
+    void KeepFileChunks(std::shared_ptr<const KeptPvxChunks> chunks, std::size_t index)
     {
-        m_keptPreview = std::move(preview);
-        m_keptPreviewIndex = index;
+        m_keptChunks = std::move(chunks);
+        m_keptChunksIndex = index;
     }
-    const std::shared_ptr<const KeptPvxPreview>& KeptFilePreview() const { return m_keptPreview; }
-    std::size_t KeptFilePreviewIndex() const { return m_keptPreviewIndex; }
+    const std::shared_ptr<const KeptPvxChunks>& KeptFileChunks() const { return m_keptChunks; }
+    std::size_t KeptFileChunksIndex() const { return m_keptChunksIndex; }
     // Modified: the undo position differs from the one at the last
     // SetModified(0) (save, open, new label), or SetModified(1) (an edit that
     // records no undo) was called since. An edit that records undo only
@@ -267,8 +268,8 @@ private:
     PrintSettingsBlock m_printSettings;
     int m_dotsPerMm = 0;
     QString m_filePath;
-    std::shared_ptr<const KeptPvxPreview> m_keptPreview;
-    std::size_t m_keptPreviewIndex = 0;
+    std::shared_ptr<const KeptPvxChunks> m_keptChunks;
+    std::size_t m_keptChunksIndex = 0;
     int m_modified = 0;
     UndoState m_undo;
     std::uint64_t m_savedPosition = 0;

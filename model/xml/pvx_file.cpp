@@ -93,7 +93,7 @@ std::uint64_t PvxDocumentHash(std::string_view text)
 
 PvxWriteResult BuildPvxFileBesidePreview(std::span<const LabelXmlData> labels,
     const std::function<std::vector<std::uint8_t>()>& makePreview, std::vector<std::uint8_t>* file,
-    const KeptPvxPreview* kept)
+    const KeptPvxChunks* kept)
 {
     if (labels.empty())
         return PvxWriteResult::NoLabel;
@@ -104,13 +104,16 @@ PvxWriteResult BuildPvxFileBesidePreview(std::span<const LabelXmlData> labels,
     if (!kept)
         preview = startPreview();
     const std::string text = LabelDocumentText(labels);
-    const bool keepPreview = kept && kept->labelCount == labels.size() && kept->documentSize == text.size()
-        && kept->documentHash == PvxDocumentHash(text);
-    if (!keepPreview && !preview.valid())
+    if (kept && kept->labelCount == labels.size() && kept->documentSize == text.size()
+        && kept->documentHash == PvxDocumentHash(text)) {
+        *file = AssemblePvxFile(labels, kept->jpeg, kept->packed);
+        return PvxWriteResult::Ok;
+    }
+    if (!preview.valid())
         preview = startPreview();
     std::vector<std::uint8_t> packed;
     const bool packedWell = PackLabelDocument(text, &packed);
-    const std::vector<std::uint8_t> previewJpeg = keepPreview ? kept->jpeg : preview.get();
+    const std::vector<std::uint8_t> previewJpeg = preview.get();
     if (!packedWell)
         return PvxWriteResult::Failed;
     *file = AssemblePvxFile(labels, previewJpeg, packed);
@@ -158,7 +161,7 @@ void ReadDbConnectionSection(ByteReader& in, std::vector<DbConnectionRecord>* co
     }
 }
 
-XmlDoc LoadPvxDocument(ByteReader& in, KeptPvxPreview* kept)
+XmlDoc LoadPvxDocument(ByteReader& in, KeptPvxChunks* kept)
 {
     std::uint8_t magic[4] = {};
     if (!in.Seek(kPvxHeaderSize) || !in.ReadBytes(magic, sizeof magic))
@@ -180,6 +183,7 @@ XmlDoc LoadPvxDocument(ByteReader& in, KeptPvxPreview* kept)
     if (LzmaUncompress(packed, &text) != LZMA_RESULT_OK)
         return 0;
     if (kept) {
+        kept->packed = std::move(packed);
         kept->documentHash = PvxDocumentHash(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
         kept->documentSize = text.size();
     }

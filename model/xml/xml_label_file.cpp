@@ -93,27 +93,27 @@ PageConfigValues PageConfigValuesOf(const PrinterDefaults& printer)
 
 // The preview the labels were read with, when they are all the labels of
 // one file, in the file's order.
-const KeptPvxPreview* KeptPreviewOf(const std::vector<CLabelModel*>& labels)
+const KeptPvxChunks* KeptChunksOf(const std::vector<CLabelModel*>& labels)
 {
-    const std::shared_ptr<const KeptPvxPreview>& kept = labels.front()->KeptFilePreview();
+    const std::shared_ptr<const KeptPvxChunks>& kept = labels.front()->KeptFileChunks();
     if (!kept || kept->labelCount != labels.size())
         return nullptr;
     for (std::size_t i = 0; i < labels.size(); ++i)
-        if (labels[i]->KeptFilePreview() != kept || labels[i]->KeptFilePreviewIndex() != i)
+        if (labels[i]->KeptFileChunks() != kept || labels[i]->KeptFileChunksIndex() != i)
             return nullptr;
     return kept.get();
 }
 
 // Gives the labels of a file that was read whole the file's preview.
-void KeepPreview(const std::vector<std::uint8_t>& file, KeptPvxPreview kept, const OpenedLabelFile& opened)
+void KeepChunks(const std::vector<std::uint8_t>& file, KeptPvxChunks kept, const OpenedLabelFile& opened)
 {
     kept.jpeg = ReadPvxPreview(file);
     kept.labelCount = opened.labels.size();
     if (opened.damaged || kept.jpeg.empty())
         return;
-    const auto shared = std::make_shared<const KeptPvxPreview>(std::move(kept));
+    const auto shared = std::make_shared<const KeptPvxChunks>(std::move(kept));
     for (std::size_t i = 0; i < opened.labels.size(); ++i)
-        opened.labels[i]->KeepFilePreview(shared, i);
+        opened.labels[i]->KeepFileChunks(shared, i);
 }
 
 } // namespace
@@ -225,7 +225,7 @@ std::vector<std::uint8_t> BuildXmlLabelFile(const std::vector<CLabelModel*>& lab
     // their copies in data meanwhile.
     const auto makePreview = [&labels] { return EncodeJpeg(RenderPreview(labels, kXmlPreviewDotsPerMm)); };
     std::vector<std::uint8_t> file;
-    const PvxWriteResult result = BuildPvxFileBesidePreview(data, makePreview, &file, KeptPreviewOf(labels));
+    const PvxWriteResult result = BuildPvxFileBesidePreview(data, makePreview, &file, KeptChunksOf(labels));
     for (CLabelModel* label : labels)
         label->RefreshContents();
     return result == PvxWriteResult::Ok ? file : std::vector<std::uint8_t> {};
@@ -250,7 +250,7 @@ OpenedLabelFile ReadXmlLabelFile(const std::vector<std::uint8_t>& bytes, const L
 {
     OpenedLabelFile opened;
     ByteReader in(bytes);
-    KeptPvxPreview kept;
+    KeptPvxChunks kept;
     const ScopedXmlDoc document { LoadPvxDocument(in, &kept) };
     if (!document.doc) {
         opened.damaged = true;
@@ -271,7 +271,7 @@ OpenedLabelFile ReadXmlLabelFile(const std::vector<std::uint8_t>& bytes, const L
             break;
         }
     }
-    KeepPreview(bytes, std::move(kept), opened);
+    KeepChunks(bytes, std::move(kept), opened);
     return opened;
 }
 

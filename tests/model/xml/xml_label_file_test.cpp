@@ -8,6 +8,8 @@
 #include "model/managers.h"
 #include "model/ui_prompts.h"
 #include "platform/squeezra/squeezra.h"
+
+#include <lzma.h>
 #include "config/config_store.h"
 #include "platform/feedwel/feedwel.h"
 #include "tests/model/xml/xml_doc_holder.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <lzma.h>
 
 #include <cstring>
 #include <functional>
@@ -184,25 +187,48 @@ TEST_F(XmlLabelFileTest, TwoLabelsThroughAFileWithTheirTrailers)
     EXPECT_EQ(last, QStringList { path });
 }
 
-// A file of these labels whose preview is a marker rather than a drawing,
-// and whose document text is the writer's with edit applied.
-Bytes FileWithMarkerPreview(
-    const std::vector<CLabelModel*>& labels, const Bytes& marker, const std::function<void(std::string&)>& edit = {})
+Bytes PackedHere(const std::string& text)
+{
+    Bytes packed;
+    EXPECT_EQ(LzmaCompress(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), &packed),
+        LZMA_RESULT_OK);
+    return packed;
+}
+
+// As another writer packs: the normal mode, no size, an end marker.
+Bytes PackedByAnotherWriter(const std::string& text)
+{
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, 6);
+    lzma_stream stream = LZMA_STREAM_INIT;
+    EXPECT_EQ(lzma_alone_encoder(&stream, &options), LZMA_OK);
+    Bytes packed(text.size() + 1024);
+    stream.next_in = reinterpret_cast<const std::uint8_t*>(text.data());
+    stream.avail_in = text.size();
+    stream.next_out = packed.data();
+    stream.avail_out = packed.size();
+    EXPECT_EQ(lzma_code(&stream, LZMA_FINISH), LZMA_STREAM_END);
+    packed.resize(stream.total_out);
+    lzma_end(&stream);
+    return packed;
+}
+
+// A file of these labels whose preview is a marker rather than a drawing;
+// its document text is this writer's with edit applied, packed by pack.
+Bytes FileWithMarkerPreview(const std::vector<CLabelModel*>& labels, const Bytes& marker,
+    const std::function<void(std::string&)>& edit = {}, Bytes (*pack)(const std::string&) = PackedHere)
 {
     std::vector<LabelXmlData> data;
     for (CLabelModel* label : labels)
         data.push_back(LabelXmlDataFromModel(*label));
     Bytes file;
     EXPECT_EQ(BuildPvxFile(data, marker, &file), PvxWriteResult::Ok);
-    if (!edit)
-        return file;
     ByteReader in(file);
     const labelxml_test::Doc doc(LoadPvxDocument(in));
     std::string text = labelxml_test::Printed(doc);
-    edit(text);
-    Bytes packed;
-    EXPECT_EQ(LzmaCompress(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), &packed),
-        LZMA_RESULT_OK);
+    if (edit)
+        edit(text);
+    const Bytes packed = pack(text);
     ByteWriter out;
     out.WriteBytes(file.data(), 408 + marker.size()); // header and preview
     out.WriteBytes("XDAR", 4);
@@ -213,24 +239,26 @@ Bytes FileWithMarkerPreview(
     return out.TakeBytes();
 }
 
-// Saving the labels of a file again unchanged keeps the file's preview, so
-// the file comes out byte for byte as it was; any other save draws it.
-TEST_F(XmlLabelFileTest, APreviewIsKeptOnlyForTheSameLabelsAndDocument)
+// Saving the labels of a file again unchanged keeps the file's preview and
+// packed document, so the file comes out byte for byte as it was, whoever
+// packed it; any other save draws the preview and packs the document anew.
+TEST_F(XmlLabelFileTest, AnUnchangedFileIsSavedAsItWas)
 {
     auto first = std::make_unique<CLabelModel>();
     first->AddBox(1, 1);
     first->AddText(5, 5)->SetName("T");
     auto second = std::make_unique<CLabelModel>();
     second->AddLine(2, 2);
+    const std::vector<CLabelModel*> labels { first.get(), second.get() };
     const Bytes marker { 0xFF, 0xD8, 'k', 'e', 'p', 't', 0xFF, 0xD9 };
-    const Bytes file = FileWithMarkerPreview({ first.get(), second.get() }, marker);
-
-    const auto opened = [&file] { return ReadXmlLabelFile(file); };
-    {
-        const OpenedLabelFile same = opened();
+    for (const Bytes& file :
+        { FileWithMarkerPreview(labels, marker), FileWithMarkerPreview(labels, marker, {}, PackedByAnotherWriter) }) {
+        const OpenedLabelFile same = ReadXmlLabelFile(file);
         ASSERT_EQ(same.labels.size(), 2u);
         EXPECT_TRUE(BuildXmlLabelFile(Pointers(same.labels)) == file);
     }
+
+    const Bytes file = FileWithMarkerPreview(labels, marker);
     const struct {
         const char* name;
         std::function<std::vector<CLabelModel*>(const OpenedLabelFile&)> labels;
@@ -248,16 +276,17 @@ TEST_F(XmlLabelFileTest, APreviewIsKeptOnlyForTheSameLabelsAndDocument)
     };
     for (const auto& c : drawn) {
         SCOPED_TRACE(c.name);
-        const OpenedLabelFile read = opened();
+        const OpenedLabelFile read = ReadXmlLabelFile(file);
         const Bytes saved = BuildXmlLabelFile(c.labels(read));
         const Bytes preview = ReadPvxPreview(saved);
         EXPECT_TRUE(preview != marker);
         EXPECT_FALSE(QImage::fromData(preview.data(), static_cast<int>(preview.size()), "JPG").isNull());
+        EXPECT_EQ(ReadXmlLabelFile(saved).labels.size(), c.labels(read).size());
     }
 
     // The same labels from a document that another writer laid out otherwise.
-    const Bytes foreign = FileWithMarkerPreview({ first.get(), second.get() }, marker,
-        [](std::string& text) { text.insert(text.find("<Tovik>"), "<!-- another writer -->\n"); });
+    const Bytes foreign = FileWithMarkerPreview(
+        labels, marker, [](std::string& text) { text.insert(text.find("<Tovik>"), "<!-- another writer -->\n"); });
     const OpenedLabelFile read = ReadXmlLabelFile(foreign);
     ASSERT_EQ(read.labels.size(), 2u);
     EXPECT_TRUE(ReadPvxPreview(BuildXmlLabelFile(Pointers(read.labels))) != marker);
