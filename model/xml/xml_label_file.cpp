@@ -95,6 +95,8 @@ PageConfigValues PageConfigValuesOf(const PrinterDefaults& printer)
 // one file, in the file's order.
 const KeptPvxChunks* KeptChunksOf(const std::vector<CLabelModel*>& labels)
 {
+    if (labels.empty())
+        return nullptr;
     const std::shared_ptr<const KeptPvxChunks>& kept = labels.front()->KeptFileChunks();
     if (!kept || kept->labelCount != labels.size())
         return nullptr;

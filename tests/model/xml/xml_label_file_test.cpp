@@ -295,6 +295,7 @@ TEST_F(XmlLabelFileTest, AnUnchangedFileIsSavedAsItWas)
 TEST_F(XmlLabelFileTest, MessagesOfSavingAndOpening)
 {
     EXPECT_FALSE(WriteXmlContainer({}, dir_.filePath(QStringLiteral("none.pvx"))));
+    EXPECT_TRUE(BuildXmlLabelFile({}).empty());
     auto label = std::make_unique<CLabelModel>();
     const QString blocked = dir_.filePath(QStringLiteral("no-such-folder/label.pvx"));
     EXPECT_FALSE(WriteXmlContainer({ label.get() }, blocked));
