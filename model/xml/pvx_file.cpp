@@ -72,6 +72,19 @@ std::vector<std::uint8_t> AssemblePvxFile(std::span<const LabelXmlData> labels,
     return out.TakeBytes();
 }
 
+// Whether text is the document kept came with: the hash sorts out other
+// texts at once; a text that passes is compared whole with the kept
+// document unpacked, so that no change is ever lost to a hash that agrees.
+bool IsKeptDocument(const KeptPvxChunks& kept, std::size_t labelCount, const std::string& text)
+{
+    if (kept.labelCount != labelCount || kept.documentSize != text.size() || kept.documentHash != PvxDocumentHash(text))
+        return false;
+    std::vector<std::uint8_t> unpacked;
+    return LzmaUncompress(kept.packed, &unpacked) == LZMA_RESULT_OK && unpacked.size() == text.size()
+        && std::equal(unpacked.begin(), unpacked.end(), text.begin(),
+            [](std::uint8_t byte, char c) { return byte == static_cast<std::uint8_t>(c); });
+}
+
 } // namespace
 
 PvxWriteResult BuildPvxFile(
@@ -104,8 +117,7 @@ PvxWriteResult BuildPvxFileBesidePreview(std::span<const LabelXmlData> labels,
     if (!kept)
         preview = startPreview();
     const std::string text = LabelDocumentText(labels);
-    if (kept && kept->labelCount == labels.size() && kept->documentSize == text.size()
-        && kept->documentHash == PvxDocumentHash(text)) {
+    if (kept && IsKeptDocument(*kept, labels.size(), text)) {
         *file = AssemblePvxFile(labels, kept->jpeg, kept->packed);
         return PvxWriteResult::Ok;
     }
