@@ -4,8 +4,14 @@
 // within 25 ms, of 5000 components within 250 ms, time growing in proportion
 // to the component count. The binary figures are the yardstick the XML form
 // is held against.
+//
+// The files are saved as this program saves a new label of this machine,
+// with the configured printer values, so that an XML file opened and saved
+// unchanged keeps its preview. OpenAndSaveDrawn opens files whose printer
+// values the configuration replaces: their preview is drawn anew.
 #include "bench/bench_labels.h"
 #include "model/label_file.h"
+#include "model/label_stream.h"
 #include "model/xml/xml_label_file.h"
 
 #include <benchmark/benchmark.h>
@@ -32,17 +38,25 @@ std::vector<CLabelModel*> Pointers(const OpenedLabelFile& opened)
     return labels;
 }
 
-std::vector<std::uint8_t> SavedFile(const FileForm& form, int componentCount)
+enum class PrinterValues { Configured, Others };
+
+std::vector<std::uint8_t> SavedFile(
+    const FileForm& form, int componentCount, PrinterValues printer = PrinterValues::Configured)
 {
     CLabelModel label;
+    PageAttribBlock page = label.PageAttrib();
+    ApplyConfiguredPrinterSettings(page);
+    if (printer == PrinterValues::Others)
+        page.Density += 1;
+    label.SetPageAttrib(page);
     pellanor_bench::FillLabel(label, componentCount);
     return form.build({ &label });
 }
 
 // What a user waits for when opening a file and saving it again.
-void OpenAndSave(benchmark::State& state, const FileForm& form)
+void OpenAndSave(benchmark::State& state, const FileForm& form, PrinterValues printer = PrinterValues::Configured)
 {
-    const std::vector<std::uint8_t> file = SavedFile(form, static_cast<int>(state.range(0)));
+    const std::vector<std::uint8_t> file = SavedFile(form, static_cast<int>(state.range(0)), printer);
     const LabelReadOptions options = ConfiguredReadOptions(); // as the open steps read
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -97,6 +111,10 @@ void PvxDocumentWriteAndRead(benchmark::State& state)
 
 BENCHMARK(PvxDocumentWriteAndRead)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OpenAndSave, Pvx, kPvx)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenAndSave, PvxDrawn, kPvx, PrinterValues::Others)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OpenAndSave, Pvb, kPvb)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Open, Pvx, kPvx)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Save, Pvx, kPvx)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);

@@ -334,7 +334,7 @@ CComponentManager* CLabelModel::FindSourceComponent(const ObjectStruct& source) 
     return nullptr;
 }
 
-void CLabelModel::LinkObjectSources(CComponentManager* m)
+void CLabelModel::LinkObjectSources(CComponentManager* m, bool othersMayName)
 {
     if (!m)
         return;
@@ -387,7 +387,7 @@ void CLabelModel::LinkObjectSources(CComponentManager* m)
     m->PushDataSourceList();
 
     // Other components whose sources name M or link to it.
-    if (!handle)
+    if (!handle || !othersMayName)
         return;
     for (const auto& owned : m_components) {
         CComponentManager* x = owned.get();
@@ -445,7 +445,9 @@ void CLabelModel::BindDatabaseSources(CComponentManager* m)
 void CLabelModel::UpdateContent(CComponentManager* m)
 {
     RefreshComponentContent(m);
-    if (!IdOf(m))
+    // What follows only tells the listener; without one (a label being read)
+    // it is not worth finding m among all the components.
+    if (!m_listener || !IdOf(m))
         return;
     // M and everything that takes content from it, directly or through others.
     const ChangeBatch batch(*this);

@@ -22,6 +22,8 @@
 
 namespace pellanor {
 
+struct KeptPvxChunks; // model/xml/pvx_file.h
+
 // Indexes of the page pictures.
 enum PageImageIndex : int {
     PAGE_IMAGE_BACKGROUND = 0,
@@ -166,8 +168,11 @@ public:
     // Content links (see model/component_factory.h). LinkObjectSources
     // rebuilds the links of M by name and by link: a link that would make a
     // component take its content from itself, directly or through others, is
-    // refused and its source's link set to 0.
-    void LinkObjectSources(CComponentManager* m);
+    // refused and its source's link set to 0. A caller that knows no
+    // component of the label has an object source says so with
+    // othersMayName false: then the other components are not searched for
+    // sources that name M.
+    void LinkObjectSources(CComponentManager* m, bool othersMayName = true);
     // The texts and barcodes that may serve M as object sources (none for
     // other kinds): every other one that does not already take content from
     // M, directly or through others.
@@ -222,6 +227,17 @@ public:
     int DotsPerMm() const { return m_dotsPerMm; }
     const QString& FilePath() const { return m_filePath; }
     void SetFilePath(const QString& path) { m_filePath = path; }
+    // The preview and packed document of the XML label file the label was
+    // read from, as label number index (from 0) of that file; saving the same
+    // labels to the same document text again keeps them instead of drawing
+    // and packing anew.
+    void KeepFileChunks(std::shared_ptr<const KeptPvxChunks> chunks, std::size_t index)
+    {
+        m_keptChunks = std::move(chunks);
+        m_keptChunksIndex = index;
+    }
+    const std::shared_ptr<const KeptPvxChunks>& KeptFileChunks() const { return m_keptChunks; }
+    std::size_t KeptFileChunksIndex() const { return m_keptChunksIndex; }
     // Modified: the undo position differs from the one at the last
     // SetModified(0) (save, open, new label), or SetModified(1) (an edit that
     // records no undo) was called since. An edit that records undo only
@@ -252,6 +268,8 @@ private:
     PrintSettingsBlock m_printSettings;
     int m_dotsPerMm = 0;
     QString m_filePath;
+    std::shared_ptr<const KeptPvxChunks> m_keptChunks;
+    std::size_t m_keptChunksIndex = 0;
     int m_modified = 0;
     UndoState m_undo;
     std::uint64_t m_savedPosition = 0;

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 
 namespace pellanor {
@@ -289,10 +290,19 @@ void RelinkAndRefresh(CLabelModel& label)
 {
     // Links are made by the engine's names, so every record (a text's
     // included, which its reader does not push) reaches the engine first.
-    for (CComponentManager* component : label.Components())
+    const std::vector<CComponentManager*> components = label.Components();
+    for (CComponentManager* component : components)
         component->PushAttrib();
-    for (CComponentManager* component : label.Components()) {
-        label.LinkObjectSources(component);
+    // Without any object source no component can name another: linking each
+    // then need not look through all the others, which would take time
+    // growing with the square of their number.
+    const bool anyObjectSource = std::any_of(components.begin(), components.end(), [](CComponentManager* c) {
+        const DataSourceList& sources = c->GetDataSourceList();
+        return std::any_of(sources.begin(), sources.end(),
+            [](const DataSource& source) { return source.Get<ObjectStruct>() != nullptr; });
+    });
+    for (CComponentManager* component : components) {
+        label.LinkObjectSources(component, anyObjectSource);
         label.BindDatabaseSources(component);
         component->PushAttrib();
         label.UpdateContent(component);

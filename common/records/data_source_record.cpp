@@ -73,8 +73,15 @@ DataSource::DataSource(const DataSource& other)
 {
     std::memcpy(&m_record, &other.m_record, sizeof m_record);
     ClearReferenceSlots(m_record);
+    const auto from = other.SubRecordBytes();
+    m_subSize = SubRecordSize(m_record.DsKind);
+    if (m_subSize && from.size() == m_subSize) {
+        // Copied whole: no need to clear it first.
+        m_sub = std::make_unique_for_overwrite<std::byte[]>(m_subSize);
+        std::copy_n(from.begin(), m_subSize, m_sub.get());
+        return;
+    }
     AllocateSubRecord();
-    auto from = other.SubRecordBytes();
     auto to = SubRecordBytes();
     std::copy_n(from.begin(), std::min(from.size(), to.size()), to.begin());
 }

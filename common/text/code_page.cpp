@@ -78,6 +78,11 @@ void AppendWide(std::u16string& text, const std::string& utf16le)
 NarrowText WideToCodePage(std::u16string_view text)
 {
     NarrowText result;
+    // The code page holds ASCII as itself: most texts need no converter.
+    if (std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; })) {
+        result.bytes.assign(text.begin(), text.end());
+        return result;
+    }
     std::string utf16le;
     utf16le.reserve(text.size() * 2);
     for (char16_t unit : text) {
@@ -106,6 +111,10 @@ NarrowText WideToCodePage(std::u16string_view text)
 WideText CodePageToWide(std::string_view bytes)
 {
     WideText result;
+    if (std::all_of(bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; })) {
+        result.text.assign(bytes.begin(), bytes.end());
+        return result;
+    }
     Converter converter("UTF-16LE", kCodePage);
     if (!converter.Ok()) {
         result.text.assign(bytes.size(), kWideReplacementChar);

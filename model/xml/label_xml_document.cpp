@@ -703,9 +703,10 @@ void ApplyPageConfigValues(const PageConfigValues& values, PageAttribBlock* page
     page->ReferenceY = values.referenceY;
 }
 
-void WritePageXml(XmlDoc doc, int label, const PageAttribBlock& page, const PagePictures& pictures)
+namespace {
+
+void WritePage(XmlCursor& cursor, int label, const PageAttribBlock& page, const PagePictures& pictures)
 {
-    XmlCursor cursor(doc);
     // The size fields follow the bytes that are written.
     PageAttribBlock written = page;
     for (int i = 0; i < PAGE_PICTURE_COUNT; ++i)
@@ -714,6 +715,14 @@ void WritePageXml(XmlDoc doc, int label, const PageAttribBlock& page, const Page
     WriteFields(cursor, &written, kPageFields);
     for (int i = 0; i < PAGE_PICTURE_COUNT; ++i)
         WriteXmlBlob(cursor, kPagePictureSlots[i].id, pictures[i]);
+}
+
+} // namespace
+
+void WritePageXml(XmlDoc doc, int label, const PageAttribBlock& page, const PagePictures& pictures)
+{
+    XmlCursor cursor(doc);
+    WritePage(cursor, label, page, pictures);
 }
 
 void ReadPageXml(XmlDoc doc, int label, PageAttribBlock* page, PagePictures* pictures)
@@ -733,11 +742,20 @@ void ReadPageXml(XmlDoc doc, int label, PageAttribBlock* page, PagePictures* pic
         *slot = 0;
 }
 
+namespace {
+
+void WritePrintSettings(XmlCursor& cursor, int label, const PrintSettingsBlock& settings)
+{
+    SelectXmlNode(cursor, XML_NODE_PRINT, label, 0, 0);
+    WriteFields(cursor, &settings, kPrintFields);
+}
+
+} // namespace
+
 void WritePrintSettingsXml(XmlDoc doc, int label, const PrintSettingsBlock& settings)
 {
     XmlCursor cursor(doc);
-    SelectXmlNode(cursor, XML_NODE_PRINT, label, 0, 0);
-    WriteFields(cursor, &settings, kPrintFields);
+    WritePrintSettings(cursor, label, settings);
 }
 
 bool ReadPrintSettingsXml(XmlDoc doc, int label, PrintSettingsBlock* settings)
@@ -750,9 +768,10 @@ bool ReadPrintSettingsXml(XmlDoc doc, int label, PrintSettingsBlock* settings)
     return true;
 }
 
-void WriteDataSourcesXml(XmlDoc doc, int label, int component, const DataSourceList& sources)
+namespace {
+
+void WriteDataSources(XmlCursor& cursor, int label, int component, const DataSourceList& sources)
 {
-    XmlCursor cursor(doc);
     int number = 0;
     for (const DataSource& source : sources) {
         const SourceKindForm* form = FormOfDsKind(source.Kind());
@@ -769,6 +788,14 @@ void WriteDataSourcesXml(XmlDoc doc, int label, int component, const DataSourceL
         WriteXmlInt(cursor, kDsKindId, source.Kind());
         WriteObjContent(cursor, source.Record());
     }
+}
+
+} // namespace
+
+void WriteDataSourcesXml(XmlDoc doc, int label, int component, const DataSourceList& sources)
+{
+    XmlCursor cursor(doc);
+    WriteDataSources(cursor, label, component, sources);
 }
 
 DataSourceList ReadDataSourcesXml(XmlDoc doc, int label, int component)
@@ -803,15 +830,16 @@ DataSourceList ReadDataSourcesXml(XmlDoc doc, int label, int component)
     return sources;
 }
 
-void WriteComponentXml(XmlDoc doc, int label, int component, const LabelXmlComponent& item)
+namespace {
+
+void WriteComponent(XmlCursor& cursor, int label, int component, const LabelXmlComponent& item)
 {
-    XmlCursor cursor(doc);
     switch (item.Kind()) {
     case KIND_TEXT:
         SelectXmlNode(cursor, XML_NODE_TEXT, label, component, 0);
         WriteRecordAs<TextAttribBlock>(cursor, item.record, TextFields());
         WriteXmlWideText(cursor, kTextContentId, item.content);
-        WriteDataSourcesXml(doc, label, component, item.sources);
+        WriteDataSources(cursor, label, component, item.sources);
         break;
     case KIND_CODEBAR: {
         const auto& record = std::get<CodebarAttribBlock>(item.record);
@@ -821,7 +849,7 @@ void WriteComponentXml(XmlDoc doc, int label, int component, const LabelXmlCompo
                                                              : KIND_ATTRIB_ONE_DIMENSIONAL);
         WriteFields(cursor, &record, CodebarFields());
         WriteXmlWideText(cursor, kCodebarContentId, item.content);
-        WriteDataSourcesXml(doc, label, component, item.sources);
+        WriteDataSources(cursor, label, component, item.sources);
         break;
     }
     case KIND_PICTURE: {
@@ -849,6 +877,14 @@ void WriteComponentXml(XmlDoc doc, int label, int component, const LabelXmlCompo
         break;
     default: break;
     }
+}
+
+} // namespace
+
+void WriteComponentXml(XmlDoc doc, int label, int component, const LabelXmlComponent& item)
+{
+    XmlCursor cursor(doc);
+    WriteComponent(cursor, label, component, item);
 }
 
 XmlComponentRecord DefaultComponentRecord(ComponentKind kind)
@@ -935,14 +971,30 @@ std::optional<LabelXmlComponent> ReadComponentXml(
     }
 }
 
-void WriteLabelXml(XmlDoc doc, int label, const LabelXmlData& data)
+namespace {
+
+void WriteLabel(XmlCursor& cursor, int label, const LabelXmlData& data)
 {
-    WritePageXml(doc, label, data.page, data.pagePictures);
+    WritePage(cursor, label, data.page, data.pagePictures);
     if (data.printSettings)
-        WritePrintSettingsXml(doc, label, *data.printSettings);
+        WritePrintSettings(cursor, label, *data.printSettings);
     int number = 0;
     for (const LabelXmlComponent& item : data.components)
-        WriteComponentXml(doc, label, ++number, item);
+        WriteComponent(cursor, label, ++number, item);
+}
+
+} // namespace
+
+void WriteLabelXml(XmlDoc doc, int label, const LabelXmlData& data)
+{
+    XmlCursor cursor(doc);
+    WriteLabel(cursor, label, data);
+}
+
+void WriteLabelXml(XmlTextTree& tree, int label, const LabelXmlData& data)
+{
+    XmlCursor cursor(tree);
+    WriteLabel(cursor, label, data);
 }
 
 int ReadLabelXml(

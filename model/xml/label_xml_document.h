@@ -14,6 +14,7 @@
 #include "common/records/page_attrib_block.h"
 #include "common/records/print_settings_block.h"
 #include "platform/markwen/markwen.h"
+#include "platform/markwen/xml_text_tree.h"
 
 #include <array>
 #include <cstdint>
@@ -111,6 +112,9 @@ std::optional<LabelXmlComponent> ReadComponentXml(
 
 // The whole label: page, print settings, then the components numbered from 1.
 void WriteLabelXml(XmlDoc doc, int label, const LabelXmlData& data);
+// The same into a text tree, which prints the same text and is quicker to
+// write when the document is made in one go.
+void WriteLabelXml(XmlTextTree& tree, int label, const LabelXmlData& data);
 // 0 when label number label was read into *data (connections untouched), -1
 // when the document has no such label (nothing changed). Components and
 // sources past the bounds of a label are not read (data->cut). With overrides the

@@ -32,17 +32,18 @@ bool MagicIs(const std::uint8_t (&bytes)[4], const char* magic)
 
 namespace {
 
-// The labels' document, printed and compressed.
-bool PackLabelDocument(std::span<const LabelXmlData> labels, std::vector<std::uint8_t>* packed)
+std::string LabelDocumentText(std::span<const LabelXmlData> labels)
 {
+    XmlTextTree document;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        WriteLabelXml(document, static_cast<int>(i + 1), labels[i]);
     std::string text;
-    {
-        const ScopedXmlDoc document { xml_create() };
-        for (std::size_t i = 0; i < labels.size(); ++i)
-            WriteLabelXml(document.doc, static_cast<int>(i + 1), labels[i]);
-        if (!xml_print_string(document.doc, &text) || text.empty())
-            return false;
-    }
+    document.Print(&text);
+    return text;
+}
+
+bool PackLabelDocument(const std::string& text, std::vector<std::uint8_t>* packed)
+{
     return LzmaCompress(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), packed)
         == LZMA_RESULT_OK;
 }
@@ -71,6 +72,19 @@ std::vector<std::uint8_t> AssemblePvxFile(std::span<const LabelXmlData> labels,
     return out.TakeBytes();
 }
 
+// Whether text is the document kept came with: the hash sorts out other
+// texts at once; a text that passes is compared whole with the kept
+// document unpacked, so that no change is ever lost to a hash that agrees.
+bool IsKeptDocument(const KeptPvxChunks& kept, std::size_t labelCount, const std::string& text)
+{
+    if (kept.labelCount != labelCount || kept.documentSize != text.size() || kept.documentHash != PvxDocumentHash(text))
+        return false;
+    std::vector<std::uint8_t> unpacked;
+    return LzmaUncompress(kept.packed, &unpacked) == LZMA_RESULT_OK && unpacked.size() == text.size()
+        && std::equal(unpacked.begin(), unpacked.end(), text.begin(),
+            [](std::uint8_t byte, char c) { return byte == static_cast<std::uint8_t>(c); });
+}
+
 } // namespace
 
 PvxWriteResult BuildPvxFile(
@@ -79,22 +93,38 @@ PvxWriteResult BuildPvxFile(
     if (labels.empty())
         return PvxWriteResult::NoLabel;
     std::vector<std::uint8_t> packed;
-    if (!PackLabelDocument(labels, &packed))
+    if (!PackLabelDocument(LabelDocumentText(labels), &packed))
         return PvxWriteResult::Failed;
     *file = AssemblePvxFile(labels, previewJpeg, packed);
     return PvxWriteResult::Ok;
 }
 
+std::uint64_t PvxDocumentHash(std::string_view text)
+{
+    return std::hash<std::string_view> {}(text);
+}
+
 PvxWriteResult BuildPvxFileBesidePreview(std::span<const LabelXmlData> labels,
-    const std::function<std::vector<std::uint8_t>()>& makePreview, std::vector<std::uint8_t>* file)
+    const std::function<std::vector<std::uint8_t>()>& makePreview, std::vector<std::uint8_t>* file,
+    const KeptPvxChunks* kept)
 {
     if (labels.empty())
         return PvxWriteResult::NoLabel;
     // Where no thread can be had, the preview is made when it is asked for.
-    std::future<std::vector<std::uint8_t>> preview
-        = std::async(std::launch::async | std::launch::deferred, makePreview);
+    const auto startPreview
+        = [&makePreview] { return std::async(std::launch::async | std::launch::deferred, makePreview); };
+    std::future<std::vector<std::uint8_t>> preview;
+    if (!kept)
+        preview = startPreview();
+    const std::string text = LabelDocumentText(labels);
+    if (kept && IsKeptDocument(*kept, labels.size(), text)) {
+        *file = AssemblePvxFile(labels, kept->jpeg, kept->packed);
+        return PvxWriteResult::Ok;
+    }
+    if (!preview.valid())
+        preview = startPreview();
     std::vector<std::uint8_t> packed;
-    const bool packedWell = PackLabelDocument(labels, &packed);
+    const bool packedWell = PackLabelDocument(text, &packed);
     const std::vector<std::uint8_t> previewJpeg = preview.get();
     if (!packedWell)
         return PvxWriteResult::Failed;
@@ -143,7 +173,7 @@ void ReadDbConnectionSection(ByteReader& in, std::vector<DbConnectionRecord>* co
     }
 }
 
-XmlDoc LoadPvxDocument(ByteReader& in)
+XmlDoc LoadPvxDocument(ByteReader& in, KeptPvxChunks* kept)
 {
     std::uint8_t magic[4] = {};
     if (!in.Seek(kPvxHeaderSize) || !in.ReadBytes(magic, sizeof magic))
@@ -164,6 +194,11 @@ XmlDoc LoadPvxDocument(ByteReader& in)
     std::vector<std::uint8_t> text;
     if (LzmaUncompress(packed, &text) != LZMA_RESULT_OK)
         return 0;
+    if (kept) {
+        kept->packed = std::move(packed);
+        kept->documentHash = PvxDocumentHash(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+        kept->documentSize = text.size();
+    }
     return xml_load_buf(reinterpret_cast<const char*>(text.data()), text.size());
 }
 

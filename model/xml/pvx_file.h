@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace pellanor {
@@ -30,10 +31,29 @@ enum class PvxWriteResult { Ok, NoLabel, Failed };
 PvxWriteResult BuildPvxFile(
     std::span<const LabelXmlData> labels, std::span<const std::uint8_t> previewJpeg, std::vector<std::uint8_t>* file);
 
+// The preview and the packed document of a file that was read, with the
+// document text they came with (its hash and length) and the number of
+// labels read from it.
+struct KeptPvxChunks {
+    std::vector<std::uint8_t> jpeg;
+    std::vector<std::uint8_t> packed; // the "XDAR" chunk's bytes
+    std::uint64_t documentHash = 0;
+    std::size_t documentSize = 0;
+    std::size_t labelCount = 0;
+};
+
+// The hash that KeptPvxChunks holds of a document text.
+std::uint64_t PvxDocumentHash(std::string_view text);
+
 // As above, with the preview made by makePreview on a thread of its own while
 // the document is written and compressed; makePreview must not touch labels.
+// With kept, the document is written first: when its text is the one kept
+// came with, kept's preview and packed document are taken, and neither
+// makePreview nor the compression runs; else the preview is made while the
+// document is compressed.
 PvxWriteResult BuildPvxFileBesidePreview(std::span<const LabelXmlData> labels,
-    const std::function<std::vector<std::uint8_t>()>& makePreview, std::vector<std::uint8_t>* file);
+    const std::function<std::vector<std::uint8_t>()>& makePreview, std::vector<std::uint8_t>* file,
+    const KeptPvxChunks* kept = nullptr);
 
 // The label's trailer: "ABCD", the count, each record with its run-time
 // handle written as 0.
@@ -61,7 +81,9 @@ struct ScopedXmlDoc {
 // chunk (where the trailers begin); 0 when the file is short, a length
 // points past its end, the "XDAR" chunk is missing, or the document does not
 // uncompress or parse. The caller frees the document (xml_free).
-XmlDoc LoadPvxDocument(ByteReader& in);
+// With kept, its packed document, and the hash and size of the document text,
+// are set.
+XmlDoc LoadPvxDocument(ByteReader& in, KeptPvxChunks* kept = nullptr);
 
 // The labels of a file's bytes, in order, each with the connections of its
 // trailer. Empty when LoadPvxDocument fails or the document holds no label.

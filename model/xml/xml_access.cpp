@@ -59,7 +59,7 @@ XmlNode FoundNode(XmlCursor& cursor)
 XmlNode MadeNode(XmlCursor& cursor)
 {
     if (!cursor.node)
-        cursor.node = xml_make_node(cursor.doc, cursor.path.c_str());
+        cursor.node = cursor.tree ? cursor.tree->MakeNode(cursor.path) : xml_make_node(cursor.doc, cursor.path.c_str());
     return cursor.node;
 }
 
@@ -133,7 +133,12 @@ const XmlTagEntry* FindXmlTag(const XmlCursor& cursor, std::int32_t id)
 
 void WriteXmlTag(XmlCursor& cursor, std::int32_t id, const std::string& text)
 {
-    if (const XmlTagEntry* entry = FindXmlTag(cursor, id))
+    const XmlTagEntry* entry = FindXmlTag(cursor, id);
+    if (!entry)
+        return;
+    if (cursor.tree)
+        cursor.tree->WriteAt(MadeNode(cursor), entry->tag, text);
+    else
         xml_write_at(cursor.doc, MadeNode(cursor), entry->tag, text.c_str());
 }
 
@@ -233,7 +238,12 @@ bool ReadXmlBlob(XmlCursor& cursor, std::int32_t id, std::vector<std::uint8_t>* 
 
 void WriteKindAttrib(XmlCursor& cursor, std::int32_t id)
 {
-    if (const KindAttribEntry* entry = FindKindAttrib(id))
+    const KindAttribEntry* entry = FindKindAttrib(id);
+    if (!entry)
+        return;
+    if (cursor.tree)
+        cursor.tree->WriteNodeAttrib(MadeNode(cursor), entry->name, entry->value);
+    else
         xml_write_node_attrib(cursor.doc, MadeNode(cursor), entry->name, entry->value);
 }
 

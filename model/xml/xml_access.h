@@ -13,6 +13,7 @@
 // return their default, the others leave their output as it was.
 #include "model/xml/xml_tags.h"
 #include "platform/markwen/markwen.h"
+#include "platform/markwen/xml_text_tree.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,10 +27,13 @@ inline constexpr std::size_t kXmlPathCapacity = 2048;
 
 // The node a writer or reader works on. Fields are looked up below the
 // node's element, which is found (or, by a writer, made) once per selection.
+// A writer may write into a text tree instead of a document.
 struct XmlCursor {
     explicit XmlCursor(XmlDoc document) : doc(document) { }
+    explicit XmlCursor(XmlTextTree& textTree) : tree(&textTree) { }
 
-    XmlDoc doc;
+    XmlDoc doc = 0;
+    XmlTextTree* tree = nullptr; // when set, writes go here and doc is not used
     std::string path; // the node's path from the root element
     const XmlTagTable* table = nullptr; // the tag table chosen last; null before the first choice
     XmlNode node = 0; // the node's element once found or made; 0 before

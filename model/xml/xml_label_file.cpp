@@ -92,6 +92,33 @@ PageConfigValues PageConfigValuesOf(const PrinterDefaults& printer)
     return values;
 }
 
+// The preview the labels were read with, when they are all the labels of
+// one file, in the file's order.
+const KeptPvxChunks* KeptChunksOf(const std::vector<CLabelModel*>& labels)
+{
+    if (labels.empty())
+        return nullptr;
+    const std::shared_ptr<const KeptPvxChunks>& kept = labels.front()->KeptFileChunks();
+    if (!kept || kept->labelCount != labels.size())
+        return nullptr;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (labels[i]->KeptFileChunks() != kept || labels[i]->KeptFileChunksIndex() != i)
+            return nullptr;
+    return kept.get();
+}
+
+// Gives the labels of a file that was read whole the file's preview.
+void KeepChunks(const std::vector<std::uint8_t>& file, KeptPvxChunks kept, const OpenedLabelFile& opened)
+{
+    kept.jpeg = ReadPvxPreview(file);
+    kept.labelCount = opened.labels.size();
+    if (opened.damaged || kept.jpeg.empty())
+        return;
+    const auto shared = std::make_shared<const KeptPvxChunks>(std::move(kept));
+    for (std::size_t i = 0; i < opened.labels.size(); ++i)
+        opened.labels[i]->KeepFileChunks(shared, i);
+}
+
 } // namespace
 
 LabelXmlData LabelXmlDataFromModel(CLabelModel& label)
@@ -145,7 +172,7 @@ int ReadLabelXml(XmlDoc doc, int number, CLabelModel& label, ByteReader& file, c
         made.push_back(m);
         if (!m)
             return DefaultComponentRecord(kind);
-        m->PullAttrib();
+        m->InitAttrib(); // the record only: the sources come from the document
         return RecordOf(m).value_or(DefaultComponentRecord(kind));
     };
     std::optional<PageConfigValues> config;
@@ -201,7 +228,7 @@ std::vector<std::uint8_t> BuildXmlLabelFile(const std::vector<CLabelModel*>& lab
     // their copies in data meanwhile.
     const auto makePreview = [&labels] { return EncodeJpeg(RenderPreview(labels, kXmlPreviewDotsPerMm)); };
     std::vector<std::uint8_t> file;
-    const PvxWriteResult result = BuildPvxFileBesidePreview(data, makePreview, &file);
+    const PvxWriteResult result = BuildPvxFileBesidePreview(data, makePreview, &file, KeptChunksOf(labels));
     for (CLabelModel* label : labels)
         label->RefreshContents();
     return result == PvxWriteResult::Ok ? file : std::vector<std::uint8_t> {};
@@ -226,7 +253,8 @@ OpenedLabelFile ReadXmlLabelFile(const std::vector<std::uint8_t>& bytes, const L
 {
     OpenedLabelFile opened;
     ByteReader in(bytes);
-    const ScopedXmlDoc document { LoadPvxDocument(in) };
+    KeptPvxChunks kept;
+    const ScopedXmlDoc document { LoadPvxDocument(in, &kept) };
     if (!document.doc) {
         opened.damaged = true;
         return opened;
@@ -246,6 +274,7 @@ OpenedLabelFile ReadXmlLabelFile(const std::vector<std::uint8_t>& bytes, const L
             break;
         }
     }
+    KeepChunks(bytes, std::move(kept), opened);
     return opened;
 }
 

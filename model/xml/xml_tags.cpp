@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstring>
+#include <map>
+#include <vector>
 
 namespace pellanor {
 
@@ -453,8 +455,45 @@ std::span<const XmlTagTable* const> AllXmlTagTables()
     return tables;
 }
 
+namespace {
+
+// Every table's entries by id, for the lookup of each field.
+class TagIndex {
+public:
+    TagIndex()
+    {
+        for (const XmlTagTable* table : AllXmlTagTables()) {
+            std::vector<const XmlTagEntry*>& byId = byTable_[table];
+            for (const auto part : { table->entries, table->extraEntries })
+                for (const XmlTagEntry& entry : part) {
+                    if (entry.id < 0)
+                        continue;
+                    const auto at = static_cast<std::size_t>(entry.id);
+                    if (byId.size() <= at)
+                        byId.resize(at + 1);
+                    if (!byId[at])
+                        byId[at] = &entry; // the first of an id, as a search finds it
+                }
+        }
+    }
+    // Null when the table is not one of them.
+    const std::vector<const XmlTagEntry*>* Of(const XmlTagTable& table) const
+    {
+        const auto found = byTable_.find(&table);
+        return found == byTable_.end() ? nullptr : &found->second;
+    }
+
+private:
+    std::map<const XmlTagTable*, std::vector<const XmlTagEntry*>> byTable_;
+};
+
+} // namespace
+
 const XmlTagEntry* FindXmlTagIn(const XmlTagTable& table, std::int32_t id)
 {
+    static const TagIndex index;
+    if (const std::vector<const XmlTagEntry*>* byId = index.Of(table))
+        return id >= 0 && static_cast<std::size_t>(id) < byId->size() ? (*byId)[static_cast<std::size_t>(id)] : nullptr;
     for (const auto part : { table.entries, table.extraEntries })
         for (const XmlTagEntry& entry : part)
             if (entry.id == id)

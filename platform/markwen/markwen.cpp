@@ -1,6 +1,7 @@
 #include "platform/markwen/markwen.h"
 
 #include "common/app_folder.h"
+#include "platform/markwen/xml_names.h"
 
 #include <pugixml.hpp>
 
@@ -14,6 +15,10 @@
 #include <vector>
 
 namespace {
+
+using markwen_detail::IsValidName;
+using markwen_detail::IsValidPath;
+using markwen_detail::TakeStep;
 
 // The first child element of each name, for a parent with many children:
 // looking a child up by name then does not walk all the children before it.
@@ -81,47 +86,6 @@ bool HasOneRootElement(const pugi::xml_document& xml)
     for (const pugi::xml_node& node : xml.children())
         count += node.type() == pugi::node_element ? 1 : 0;
     return count == 1;
-}
-
-bool IsNameStart(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
-}
-
-bool IsValidName(std::string_view name)
-{
-    if (name.empty() || !IsNameStart(static_cast<unsigned char>(name.front())))
-        return false;
-    return std::all_of(name.begin() + 1, name.end(), [](char ch) {
-        const auto c = static_cast<unsigned char>(ch);
-        return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-    });
-}
-
-// Whether path is "<A><B>...": at least one group, nothing between groups,
-// every step a valid element name.
-bool IsValidPath(std::string_view path)
-{
-    if (path.empty())
-        return false;
-    while (!path.empty()) {
-        if (path.front() != '<')
-            return false;
-        const auto close = path.find('>');
-        if (close == std::string_view::npos || !IsValidName(path.substr(1, close - 1)))
-            return false;
-        path.remove_prefix(close + 1);
-    }
-    return true;
-}
-
-// The first step of a valid path, and the rest after it.
-std::string_view TakeStep(std::string_view* path)
-{
-    const auto close = path->find('>');
-    const std::string_view name = path->substr(1, close - 1);
-    path->remove_prefix(close + 1);
-    return name;
 }
 
 // Parents with more element children than this get a child index once a

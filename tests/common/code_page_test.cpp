@@ -35,6 +35,8 @@ TEST(CodePage, RoundTripsWithTheCodePagesBytes)
         { u"€", "\xA2\xE3" },
         { u"\U0001D11E", std::string("\x94\x32\xBE\x34", 4) },
         { std::u16string(u"a\0b", 3), std::string("a\0b", 3) },
+        { u"\x7F~ z\t", "\x7F~ z\t" },
+        { u"ASCII then 中", "ASCII then \xD6\xD0" },
     };
     for (const auto& [text, bytes] : cases) {
         const pellanor::NarrowText narrow = EncodeExact(text);

@@ -81,6 +81,17 @@ std::string WrittenText(const std::vector<LabelXmlData>& labels)
     return labelxml_test::Printed(doc);
 }
 
+// The same labels written as the file writer writes them, into a text tree.
+std::string TreeText(const std::vector<LabelXmlData>& labels)
+{
+    XmlTextTree tree;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        WriteLabelXml(tree, static_cast<int>(i + 1), labels[i]);
+    std::string text;
+    tree.Print(&text);
+    return text;
+}
+
 std::vector<LabelXmlData> ReadAll(XmlDoc doc)
 {
     std::vector<LabelXmlData> labels;
@@ -115,6 +126,7 @@ TEST_P(GoldenDocument, WritingGivesTheKeptText)
     const std::string golden = ReadGolden(GetParam());
     ASSERT_FALSE(golden.empty()) << GoldenPath(GetParam());
     EXPECT_TRUE(written == golden) << "the document text differs from " << GetParam().file;
+    EXPECT_TRUE(TreeText(GetParam().labels()) == golden) << "the text tree differs from " << GetParam().file;
 }
 
 TEST_P(GoldenDocument, ReadingAndWritingAgainGivesTheKeptText)
@@ -127,6 +139,8 @@ TEST_P(GoldenDocument, ReadingAndWritingAgainGivesTheKeptText)
     ASSERT_EQ(labels.size(), GetParam().labels().size());
     EXPECT_TRUE(WrittenText(WithContentsOf(labels, GetParam().labels())) == golden)
         << "a read-write round trip changed " << GetParam().file;
+    EXPECT_TRUE(TreeText(WithContentsOf(labels, GetParam().labels())) == golden)
+        << "a read-write round trip through the text tree changed " << GetParam().file;
 }
 
 TEST_P(GoldenDocument, ASavedFileOpensAndSavesToTheSameBytes)

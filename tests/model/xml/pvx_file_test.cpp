@@ -176,6 +176,56 @@ TEST(PvxFile, DocumentsPackedByOtherLzmaWritersRead)
     }
 }
 
+// The document text of a file as its bytes hold it.
+std::string DocumentOf(const Bytes& file)
+{
+    const std::size_t n = static_cast<std::uint32_t>(I32At(file, 404));
+    const std::size_t m = static_cast<std::uint32_t>(I32At(file, 412 + n));
+    Bytes text;
+    EXPECT_EQ(LzmaUncompress(std::span(file).subspan(416 + n, m), &text), LZMA_RESULT_OK);
+    return std::string(text.begin(), text.end());
+}
+
+// Kept chunks are taken only for their own document: a kept document of the
+// same length and hash but another text is not, so no change can be lost.
+TEST(PvxFile, KeptChunksAreTakenOnlyForTheirOwnDocument)
+{
+    const auto labels = TwoLabels();
+    const std::string text = DocumentOf(Build(labels));
+    const Bytes drawn { 0xFF, 0xD8, 'n', 'e', 'w', 0xFF, 0xD9 };
+    const auto makePreview = [&drawn] { return drawn; };
+    const auto packed = [](std::string document) {
+        Bytes bytes;
+        EXPECT_EQ(
+            LzmaCompress(std::span(reinterpret_cast<const std::uint8_t*>(document.data()), document.size()), &bytes),
+            LZMA_RESULT_OK);
+        return bytes;
+    };
+    KeptPvxChunks kept;
+    kept.jpeg = kJpeg;
+    kept.packed = packed(text);
+    kept.documentHash = PvxDocumentHash(text);
+    kept.documentSize = text.size();
+    kept.labelCount = labels.size();
+
+    Bytes file;
+    ASSERT_EQ(BuildPvxFileBesidePreview(labels, makePreview, &file, &kept), PvxWriteResult::Ok);
+    EXPECT_EQ(ReadPvxPreview(file), kJpeg);
+    EXPECT_TRUE(file == Build(labels)) << "the kept chunks, as the file had them";
+
+    std::string other = text;
+    other[other.find("<Label2>") + 6] = '3'; // same length; the hash is made to agree below
+    KeptPvxChunks impostor = kept;
+    impostor.packed = packed(other);
+    KeptPvxChunks fewerLabels = kept;
+    fewerLabels.labelCount = 1;
+    for (const KeptPvxChunks* stale : { &impostor, &fewerLabels }) {
+        ASSERT_EQ(BuildPvxFileBesidePreview(labels, makePreview, &file, stale), PvxWriteResult::Ok);
+        EXPECT_EQ(ReadPvxPreview(file), drawn);
+        EXPECT_EQ(DocumentOf(file), text);
+    }
+}
+
 TEST(PvxFile, NothingToSave)
 {
     Bytes file { 1, 2 };

@@ -7,6 +7,9 @@
 #include "model/label_stream.h"
 #include "model/managers.h"
 #include "model/ui_prompts.h"
+#include "platform/squeezra/squeezra.h"
+
+#include <lzma.h>
 #include "config/config_store.h"
 #include "platform/feedwel/feedwel.h"
 #include "platform/vocabra/vocabra.h"
@@ -20,6 +23,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <lzma.h>
 
 #include <cstring>
 #include <functional>
@@ -184,9 +188,115 @@ TEST_F(XmlLabelFileTest, TwoLabelsThroughAFileWithTheirTrailers)
     EXPECT_EQ(last, QStringList { path });
 }
 
+Bytes PackedHere(const std::string& text)
+{
+    Bytes packed;
+    EXPECT_EQ(LzmaCompress(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), &packed),
+        LZMA_RESULT_OK);
+    return packed;
+}
+
+// As another writer packs: the normal mode, no size, an end marker.
+Bytes PackedByAnotherWriter(const std::string& text)
+{
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, 6);
+    lzma_stream stream = LZMA_STREAM_INIT;
+    EXPECT_EQ(lzma_alone_encoder(&stream, &options), LZMA_OK);
+    Bytes packed(text.size() + 1024);
+    stream.next_in = reinterpret_cast<const std::uint8_t*>(text.data());
+    stream.avail_in = text.size();
+    stream.next_out = packed.data();
+    stream.avail_out = packed.size();
+    EXPECT_EQ(lzma_code(&stream, LZMA_FINISH), LZMA_STREAM_END);
+    packed.resize(stream.total_out);
+    lzma_end(&stream);
+    return packed;
+}
+
+// A file of these labels whose preview is a marker rather than a drawing;
+// its document text is this writer's with edit applied, packed by pack.
+Bytes FileWithMarkerPreview(const std::vector<CLabelModel*>& labels, const Bytes& marker,
+    const std::function<void(std::string&)>& edit = {}, Bytes (*pack)(const std::string&) = PackedHere)
+{
+    std::vector<LabelXmlData> data;
+    for (CLabelModel* label : labels)
+        data.push_back(LabelXmlDataFromModel(*label));
+    Bytes file;
+    EXPECT_EQ(BuildPvxFile(data, marker, &file), PvxWriteResult::Ok);
+    ByteReader in(file);
+    const labelxml_test::Doc doc(LoadPvxDocument(in));
+    std::string text = labelxml_test::Printed(doc);
+    if (edit)
+        edit(text);
+    const Bytes packed = pack(text);
+    ByteWriter out;
+    out.WriteBytes(file.data(), 408 + marker.size()); // header and preview
+    out.WriteBytes("XDAR", 4);
+    out.WriteU32(static_cast<std::uint32_t>(packed.size()));
+    out.WriteBytes(packed);
+    for (const LabelXmlData& label : data)
+        WriteDbTrailer(out, label.connections);
+    return out.TakeBytes();
+}
+
+// Saving the labels of a file again unchanged keeps the file's preview and
+// packed document, so the file comes out byte for byte as it was, whoever
+// packed it; any other save draws the preview and packs the document anew.
+TEST_F(XmlLabelFileTest, AnUnchangedFileIsSavedAsItWas)
+{
+    auto first = std::make_unique<CLabelModel>();
+    first->AddBox(1, 1);
+    first->AddText(5, 5)->SetName("T");
+    auto second = std::make_unique<CLabelModel>();
+    second->AddLine(2, 2);
+    const std::vector<CLabelModel*> labels { first.get(), second.get() };
+    const Bytes marker { 0xFF, 0xD8, 'k', 'e', 'p', 't', 0xFF, 0xD9 };
+    for (const Bytes& file :
+        { FileWithMarkerPreview(labels, marker), FileWithMarkerPreview(labels, marker, {}, PackedByAnotherWriter) }) {
+        const OpenedLabelFile same = ReadXmlLabelFile(file);
+        ASSERT_EQ(same.labels.size(), 2u);
+        EXPECT_TRUE(BuildXmlLabelFile(Pointers(same.labels)) == file);
+    }
+
+    const Bytes file = FileWithMarkerPreview(labels, marker);
+    const struct {
+        const char* name;
+        std::function<std::vector<CLabelModel*>(const OpenedLabelFile&)> labels;
+    } drawn[] = {
+        { "a label changed",
+            [](const OpenedLabelFile& read) {
+                model_test::EditPage(*read.labels[1], [](PageAttribBlock& page) { page.LabelSizeWidth += 1; });
+                return Pointers(read.labels);
+            } },
+        { "one label of the two", [](const OpenedLabelFile& read) { return std::vector { read.labels[0].get() }; } },
+        { "the labels in another order",
+            [](const OpenedLabelFile& read) {
+                return std::vector { read.labels[1].get(), read.labels[0].get() };
+            } },
+    };
+    for (const auto& c : drawn) {
+        SCOPED_TRACE(c.name);
+        const OpenedLabelFile read = ReadXmlLabelFile(file);
+        const Bytes saved = BuildXmlLabelFile(c.labels(read));
+        const Bytes preview = ReadPvxPreview(saved);
+        EXPECT_TRUE(preview != marker);
+        EXPECT_FALSE(QImage::fromData(preview.data(), static_cast<int>(preview.size()), "JPG").isNull());
+        EXPECT_EQ(ReadXmlLabelFile(saved).labels.size(), c.labels(read).size());
+    }
+
+    // The same labels from a document that another writer laid out otherwise.
+    const Bytes foreign = FileWithMarkerPreview(
+        labels, marker, [](std::string& text) { text.insert(text.find("<Tovik>"), "<!-- another writer -->\n"); });
+    const OpenedLabelFile read = ReadXmlLabelFile(foreign);
+    ASSERT_EQ(read.labels.size(), 2u);
+    EXPECT_TRUE(ReadPvxPreview(BuildXmlLabelFile(Pointers(read.labels))) != marker);
+}
+
 TEST_F(XmlLabelFileTest, MessagesOfSavingAndOpening)
 {
     EXPECT_FALSE(WriteXmlContainer({}, dir_.filePath(QStringLiteral("none.pvx"))));
+    EXPECT_TRUE(BuildXmlLabelFile({}).empty());
     auto label = std::make_unique<CLabelModel>();
     const QString blocked = dir_.filePath(QStringLiteral("no-such-folder/label.pvx"));
     EXPECT_FALSE(WriteXmlContainer({ label.get() }, blocked));

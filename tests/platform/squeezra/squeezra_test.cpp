@@ -53,6 +53,22 @@ Bytes CompressedWithEndMarker(const Bytes& data, std::uint32_t preset = 1)
     return packed;
 }
 
+// What liblzma's own .lzma reader makes of packed; empty when it fails.
+Bytes UnpackedByStandardReader(const Bytes& packed, std::size_t size)
+{
+    lzma_stream stream = LZMA_STREAM_INIT;
+    EXPECT_EQ(lzma_alone_decoder(&stream, UINT64_MAX), LZMA_OK);
+    Bytes unpacked(size + 1);
+    stream.next_in = packed.data();
+    stream.avail_in = packed.size();
+    stream.next_out = unpacked.data();
+    stream.avail_out = unpacked.size();
+    const lzma_ret ret = lzma_code(&stream, LZMA_FINISH);
+    unpacked.resize(stream.total_out);
+    lzma_end(&stream);
+    return ret == LZMA_STREAM_END ? unpacked : Bytes {};
+}
+
 std::uint64_t AnnouncedSize(const Bytes& packed)
 {
     std::uint64_t size = 0;
@@ -88,6 +104,8 @@ TEST(Squeezra, RoundTripsWithTheStandardHeader)
         Bytes unpacked { 1, 2, 3 };
         ASSERT_EQ(LzmaUncompress(packed, &unpacked), LZMA_RESULT_OK);
         EXPECT_TRUE(unpacked == c.data);
+        // Any reader of the form reads it, whatever search settings packed it.
+        EXPECT_TRUE(UnpackedByStandardReader(packed, c.data.size()) == c.data);
     }
 }
 

@@ -1,0 +1,364 @@
+#include "platform/markwen/xml_text_tree.h"
+
+#include "platform/markwen/xml_names.h"
+
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+using markwen_detail::IsValidName;
+using markwen_detail::IsValidPath;
+using markwen_detail::TakeStep;
+
+namespace {
+
+constexpr XmlNode kNone = 0;
+constexpr XmlNode kDocumentNode = 1; // the document itself, parent of the root element
+
+// Parents with more element children than this find them through an index.
+constexpr std::uint32_t kIndexedChildren = 32;
+
+// Keeps texts at fixed places for the tree's lifetime.
+class TextStore {
+public:
+    std::string_view Keep(std::string_view text)
+    {
+        if (text.empty())
+            return {};
+        if (text.size() > kBlockSize / 4) {
+            blocks_.push_back(std::make_unique<char[]>(text.size()));
+            std::memcpy(blocks_.back().get(), text.data(), text.size());
+            return { blocks_.back().get(), text.size() };
+        }
+        if (blocks_.empty() || free_ < text.size()) {
+            blocks_.push_back(std::make_unique<char[]>(kBlockSize));
+            next_ = blocks_.back().get();
+            free_ = kBlockSize;
+        }
+        char* at = next_;
+        std::memcpy(at, text.data(), text.size());
+        next_ += text.size();
+        free_ -= text.size();
+        return { at, text.size() };
+    }
+
+private:
+    static constexpr std::size_t kBlockSize = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* next_ = nullptr;
+    std::size_t free_ = 0;
+};
+
+std::string_view UpToZero(std::string_view text)
+{
+    const std::size_t zero = text.find('\0');
+    return zero == std::string_view::npos ? text : text.substr(0, zero);
+}
+
+// What pugixml escapes when it prints: in character data the markup
+// characters and the control characters other than tab, line feed and
+// carriage return; in attribute values quotes and every control character
+// as well, but not ">".
+enum class Context { Text, Attribute };
+
+bool IsSpecial(unsigned char c, Context context)
+{
+    if (context == Context::Text)
+        return (c < 32 && c != '\t' && c != '\n' && c != '\r') || c == '&' || c == '<' || c == '>';
+    return c < 32 || c == '&' || c == '<' || c == '"' || c == '\'';
+}
+
+void AppendEscaped(std::string& out, std::string_view text, Context context)
+{
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (!IsSpecial(c, context))
+            continue;
+        out.append(text.data() + plain, i - plain);
+        plain = i + 1;
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += '\''; break;
+        default: {
+            const char code[] = { '&', '#', static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10), ';' };
+            out.append(code, sizeof code);
+        }
+        }
+    }
+    out.append(text.data() + plain, text.size() - plain);
+}
+
+} // namespace
+
+struct XmlTextTree::Tree {
+    struct Node {
+        std::string_view name; // empty for character data
+        std::string_view value; // of character data
+        XmlNode parent = kNone;
+        XmlNode firstChild = kNone;
+        XmlNode lastChild = kNone;
+        XmlNode next = kNone;
+        std::uint32_t firstAttribute = 0; // attribute index + 1; 0 for none
+        std::uint32_t elementChildren = 0;
+        bool IsText() const { return name.empty(); }
+    };
+    struct Attribute {
+        std::string_view name;
+        std::string_view value;
+        std::uint32_t next = 0; // index + 1
+    };
+    using ChildIndex = std::unordered_map<std::string_view, XmlNode>;
+
+    std::vector<Node> nodes; // handle h is nodes[h - 1]
+    std::vector<Attribute> attributes;
+    std::unordered_map<XmlNode, ChildIndex> childIndexes; // by parent
+    TextStore texts;
+
+    Tree() { nodes.emplace_back(); } // the document
+
+    Node& At(XmlNode node) { return nodes[node - 1]; }
+    const Node& At(XmlNode node) const { return nodes[node - 1]; }
+    bool IsElement(XmlNode node) const { return node > kDocumentNode && node <= nodes.size(); }
+
+    XmlNode Append(XmlNode parent, std::string_view name, std::string_view value)
+    {
+        Node node;
+        node.name = texts.Keep(name);
+        node.value = texts.Keep(value);
+        node.parent = parent;
+        nodes.push_back(node);
+        const auto handle = static_cast<XmlNode>(nodes.size());
+        Node& to = At(parent);
+        if (to.lastChild)
+            At(to.lastChild).next = handle;
+        else
+            to.firstChild = handle;
+        to.lastChild = handle;
+        if (!name.empty()) {
+            ++to.elementChildren;
+            const auto indexed = childIndexes.find(parent);
+            if (indexed != childIndexes.end())
+                indexed->second.try_emplace(At(handle).name, handle);
+            else if (to.elementChildren > kIndexedChildren)
+                IndexChildren(parent);
+        }
+        return handle;
+    }
+
+    void IndexChildren(XmlNode parent)
+    {
+        ChildIndex& index = childIndexes[parent];
+        for (XmlNode child = At(parent).firstChild; child; child = At(child).next)
+            if (!At(child).IsText())
+                index.try_emplace(At(child).name, child);
+    }
+
+    XmlNode FindChild(XmlNode parent, std::string_view name) const
+    {
+        if (At(parent).elementChildren > kIndexedChildren) {
+            const ChildIndex& index = childIndexes.at(parent);
+            const auto hit = index.find(name);
+            return hit == index.end() ? kNone : hit->second;
+        }
+        for (XmlNode child = At(parent).firstChild; child; child = At(child).next)
+            if (!At(child).IsText() && At(child).name == name)
+                return child;
+        return kNone;
+    }
+
+    // The element at a relative path, made with the missing elements. Steps
+    // are found as long as they are there; what remains is checked before
+    // the first element is made.
+    XmlNode MakeBelow(XmlNode node, std::string_view path)
+    {
+        while (path.size() > 2 && path.front() == '<') {
+            const std::size_t close = path.find('>');
+            const XmlNode child = close == std::string_view::npos ? kNone : FindChild(node, path.substr(1, close - 1));
+            if (!child)
+                break;
+            node = child;
+            path.remove_prefix(close + 1);
+        }
+        if (path.empty())
+            return node;
+        if (!IsValidPath(path))
+            return kNone;
+        while (!path.empty())
+            node = Append(node, TakeStep(&path), {});
+        return node;
+    }
+
+    // As a document's value text: a non-empty text goes into the first
+    // character data (appended when there is none); an empty one removes all.
+    void SetValue(XmlNode element, std::string_view text)
+    {
+        if (!text.empty()) {
+            for (XmlNode child = At(element).firstChild; child; child = At(child).next) {
+                if (At(child).IsText()) {
+                    At(child).value = texts.Keep(text);
+                    return;
+                }
+            }
+            Append(element, {}, text);
+            return;
+        }
+        XmlNode kept = kNone;
+        for (XmlNode child = At(element).firstChild; child; child = At(child).next) {
+            if (At(child).IsText())
+                continue;
+            if (kept)
+                At(kept).next = child;
+            else
+                At(element).firstChild = child;
+            kept = child;
+        }
+        if (kept)
+            At(kept).next = kNone;
+        else
+            At(element).firstChild = kNone;
+        At(element).lastChild = kept;
+    }
+
+    void SetAttribute(XmlNode element, std::string_view name, std::string_view value)
+    {
+        std::uint32_t last = 0;
+        for (std::uint32_t a = At(element).firstAttribute; a; a = attributes[a - 1].next) {
+            if (attributes[a - 1].name == name) {
+                attributes[a - 1].value = texts.Keep(value);
+                return;
+            }
+            last = a;
+        }
+        attributes.push_back({ texts.Keep(name), texts.Keep(value), 0 });
+        const auto added = static_cast<std::uint32_t>(attributes.size());
+        (last ? attributes[last - 1].next : At(element).firstAttribute) = added;
+    }
+
+    // The start tag; true when children follow, false for an empty element.
+    bool PrintStartTag(std::string& out, const Node& node) const
+    {
+        out += '<';
+        out += node.name;
+        for (std::uint32_t a = node.firstAttribute; a; a = attributes[a - 1].next) {
+            out += ' ';
+            out += attributes[a - 1].name;
+            out += "=\"";
+            AppendEscaped(out, attributes[a - 1].value, Context::Attribute);
+            out += '"';
+        }
+        if (!node.firstChild) {
+            out += " />";
+            return false;
+        }
+        out += '>';
+        return true;
+    }
+
+    // The walk of pugixml's indented printer, step by step: a line break and
+    // tabs before every element and end tag that does not follow character
+    // data.
+    void Print(std::string& out) const
+    {
+        enum : unsigned { kNewline = 1, kIndent = 2 };
+        out += "<?xml version=\"1.0\"?>\n";
+        unsigned flags = kIndent;
+        std::size_t depth = 0;
+        const auto breakLine = [&] {
+            if (flags & kNewline)
+                out += '\n';
+            if (flags & kIndent)
+                out.append(depth, '\t');
+        };
+        XmlNode node = kDocumentNode;
+        do {
+            const Node& current = At(node);
+            if (node == kDocumentNode) {
+                if (current.firstChild) {
+                    node = current.firstChild;
+                    continue;
+                }
+            } else if (current.IsText()) {
+                AppendEscaped(out, current.value, Context::Text);
+                flags = 0;
+            } else {
+                breakLine();
+                flags = kNewline | kIndent;
+                if (PrintStartTag(out, current)) {
+                    node = current.firstChild;
+                    ++depth;
+                    continue;
+                }
+            }
+            while (node != kDocumentNode) {
+                if (At(node).next) {
+                    node = At(node).next;
+                    break;
+                }
+                node = At(node).parent;
+                if (node == kDocumentNode)
+                    break;
+                --depth;
+                breakLine();
+                out += "</";
+                out += At(node).name;
+                out += '>';
+                flags = kNewline | kIndent;
+            }
+        } while (node != kDocumentNode);
+        if (flags & kNewline)
+            out += '\n';
+    }
+};
+
+XmlTextTree::XmlTextTree() : tree_(std::make_unique<Tree>()) { }
+
+XmlTextTree::~XmlTextTree() = default;
+
+XmlNode XmlTextTree::MakeNode(std::string_view path)
+{
+    if (!IsValidPath(path))
+        return kNone;
+    std::string_view rest = path;
+    const std::string_view first = TakeStep(&rest);
+    XmlNode root = tree_->At(kDocumentNode).firstChild;
+    if (!root)
+        root = tree_->Append(kDocumentNode, first, {});
+    else if (tree_->At(root).name != first)
+        return kNone;
+    return tree_->MakeBelow(root, rest);
+}
+
+XmlNode XmlTextTree::MakeChild(XmlNode node, std::string_view relativePath)
+{
+    if (!tree_->IsElement(node) || tree_->At(node).IsText() || relativePath.empty())
+        return kNone;
+    return tree_->MakeBelow(node, relativePath);
+}
+
+int XmlTextTree::WriteAt(XmlNode node, std::string_view relativePath, std::string_view text)
+{
+    const XmlNode element = MakeChild(node, relativePath);
+    if (!element)
+        return 0;
+    tree_->SetValue(element, UpToZero(text));
+    return 1;
+}
+
+int XmlTextTree::WriteNodeAttrib(XmlNode node, std::string_view name, std::string_view value)
+{
+    if (!tree_->IsElement(node) || tree_->At(node).IsText() || !IsValidName(name))
+        return 0;
+    tree_->SetAttribute(node, name, UpToZero(value));
+    return 1;
+}
+
+void XmlTextTree::Print(std::string* text) const
+{
+    text->clear();
+    tree_->Print(*text);
+}
