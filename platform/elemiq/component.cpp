@@ -40,6 +40,7 @@ Component DrawingCopy(const Component& component)
 {
     Component copy;
     copy.kind = component.kind;
+    copy.revision = component.revision;
     copy.record = component.record;
     copy.content = DetachedCopy(component.content);
     copy.hasContent = component.hasContent;

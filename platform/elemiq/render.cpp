@@ -332,4 +332,47 @@ void RenderSelection(QPainter& painter, const Component& component, double sx, d
     painter.restore();
 }
 
+QRect ScreenPixels(const Component& component, double sx, double sy)
+{
+    const Frame& frame = component.shown;
+    // What is drawn, in millimetres along the frame from its top-left corner,
+    // and how far drawn glyphs may reach past their advances and lines.
+    QRectF drawn(0, 0, frame.width, frame.height);
+    double glyphReachMm = 0;
+    if (component.kind == KIND_TEXT) {
+        glyphReachMm = EmMillimetres(component.shownFontSize);
+    } else if (component.kind == KIND_CODEBAR && component.barcode) {
+        // Whole-pixel modules may make the symbol wider than its frame, and
+        // the readable line may sit anywhere its offsets put it.
+        const auto& record = std::get<CodebarAttribBlock>(component.record);
+        const BarcodeLayout layout
+            = LayOutBarcode(record, *component.barcode, std::round(frame.height * sy), sx, sy, false);
+        const auto toMm = [&](const QRectF& pixels) {
+            return QRectF(pixels.x() / sx, pixels.y() / sy, pixels.width() / sx, pixels.height() / sy);
+        };
+        drawn |= toMm(layout.symbol);
+        if (!layout.text.isEmpty()) {
+            drawn |= toMm(layout.text);
+            glyphReachMm = layout.fontPixels / sy;
+        }
+    }
+    drawn.adjust(-glyphReachMm, -glyphReachMm, glyphReachMm, glyphReachMm);
+    const QPointF fromCentre(-frame.width / 2, -frame.height / 2);
+    QPolygonF corners;
+    for (const QPointF& corner : { drawn.topLeft(), drawn.topRight(), drawn.bottomRight(), drawn.bottomLeft() }) {
+        const QPointF mm = frame.pointAt(corner + fromCentre);
+        corners << QPointF(mm.x() * sx, mm.y() * sy);
+    }
+    // Frames put on whole pixels, pens and the selection's handles; no
+    // rectangle reaches beyond what a device can have.
+    const int slack = kHandleHalfSize + 3;
+    constexpr int kReach = 1 << 28;
+    const auto whole = [](double pixels) { return static_cast<int>(std::clamp(pixels, -1.0 * kReach, 1.0 * kReach)); };
+    const QRectF box = corners.boundingRect();
+    if (!std::isfinite(box.left() + box.top() + box.right() + box.bottom()))
+        return QRect(QPoint(-kReach, -kReach), QPoint(kReach, kReach));
+    return QRect(QPoint(whole(std::floor(box.left())) - slack, whole(std::floor(box.top())) - slack),
+        QPoint(whole(std::ceil(box.right())) + slack, whole(std::ceil(box.bottom())) + slack));
+}
+
 } // namespace pellanor::elemiq
