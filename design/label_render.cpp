@@ -4,6 +4,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 
 namespace pellanor {
@@ -130,6 +131,8 @@ QImage LabelFrameRenderer::Render(const RenderSnapshot& snapshot)
     std::vector<Drawn> now;
     if (SameBackground(snapshot, layerRevisions))
         changed = ChangedPixels(snapshot, now);
+    const bool sameScale
+        = snapshot.pixelsPerMmX == m_background.pixelsPerMmX && snapshot.pixelsPerMmY == m_background.pixelsPerMmY;
     m_background = snapshot;
     m_background.components.clear();
     m_background.orderNumbers.clear();
@@ -137,7 +140,7 @@ QImage LabelFrameRenderer::Render(const RenderSnapshot& snapshot)
     m_layerRevisions = layerRevisions;
     bool kept = true;
     if (!changed) {
-        DrawWhole(snapshot);
+        DrawWhole(snapshot, sameScale);
     } else {
         m_drawn = std::move(now);
         if (!changed->isEmpty())
@@ -187,8 +190,16 @@ std::optional<QRect> LabelFrameRenderer::ChangedPixels(const RenderSnapshot& sna
             lastKept = index;
             first = false;
             const Drawn& drawn = m_drawn[index];
-            if (revision == drawn.revision && drawn.pixels) {
-                now.push_back(drawn);
+            if (revision == drawn.revision) {
+                if (drawn.pixels) {
+                    now.push_back(drawn);
+                    continue;
+                }
+                const elemiq::DrawExtent extent
+                    = elemiq::QVZ_GetDrawExtent(handle, snapshot.pixelsPerMmX, snapshot.pixelsPerMmY);
+                if (extent.revision != drawn.revision)
+                    return std::nullopt; // changed just now, from a state whose pixels are not known
+                now.push_back({ handle, extent.revision, extent.pixels });
                 continue;
             }
             if (!drawn.pixels)
@@ -210,8 +221,15 @@ std::optional<QRect> LabelFrameRenderer::ChangedPixels(const RenderSnapshot& sna
     return changed;
 }
 
-void LabelFrameRenderer::DrawWhole(const RenderSnapshot& snapshot)
+void LabelFrameRenderer::DrawWhole(const RenderSnapshot& snapshot, bool sameScale)
 {
+    // Where unchanged components set pixels stays known at the same scale.
+    std::unordered_map<elemiq::ComponentHandle, Drawn> known;
+    if (sameScale) {
+        for (const Drawn& drawn : m_drawn)
+            if (drawn.pixels)
+                known.emplace(drawn.handle, drawn);
+    }
     m_base = QImage(snapshot.clientSize, QImage::Format_RGB32);
     QPainter painter(&m_base);
     DrawBackground(painter, snapshot);
@@ -220,15 +238,20 @@ void LabelFrameRenderer::DrawWhole(const RenderSnapshot& snapshot)
     for (elemiq::ComponentHandle component : snapshot.components) {
         const std::uint64_t revision
             = elemiq::QVZ_DrawCounted(component, &painter, snapshot.pixelsPerMmX, snapshot.pixelsPerMmY);
-        m_drawn.push_back({ component, revision, std::nullopt });
+        const auto found = known.find(component);
+        const bool same = found != known.end() && found->second.revision == revision;
+        m_drawn.push_back({ component, revision, same ? found->second.pixels : std::nullopt });
     }
-    painter.end();
-    LearnExtents();
 }
 
-void LabelFrameRenderer::LearnExtents()
+void LabelFrameRenderer::LearnExtents(const std::function<bool()>& stop)
 {
+    int asked = 0;
     for (Drawn& drawn : m_drawn) {
+        if (drawn.pixels)
+            continue;
+        if (++asked % 16 == 0 && stop())
+            return;
         const elemiq::DrawExtent extent
             = elemiq::QVZ_GetDrawExtent(drawn.handle, m_background.pixelsPerMmX, m_background.pixelsPerMmY);
         if (extent.revision == drawn.revision)

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -59,6 +60,10 @@ QImage RenderLabelFrame(const RenderSnapshot& snapshot);
 class LabelFrameRenderer {
 public:
     QImage Render(const RenderSnapshot& snapshot);
+    // Finds where the components of the last frame set pixels, which a frame
+    // after a change needs; done apart, so that a frame never waits for it.
+    // Stops early when stop answers true; the rest is found later.
+    void LearnExtents(const std::function<bool()>& stop);
 
 private:
     // A component as the kept image shows it: its change count then, and
@@ -73,10 +78,9 @@ private:
     // Label pixels to draw again, with the components as they are now; nothing
     // when the change cannot be bounded (then all is drawn again).
     std::optional<QRect> ChangedPixels(const RenderSnapshot& snapshot, std::vector<Drawn>& now) const;
-    void DrawWhole(const RenderSnapshot& snapshot);
+    void DrawWhole(const RenderSnapshot& snapshot, bool sameScale);
     // False when a component changed while it was drawn.
     bool DrawAgain(const RenderSnapshot& snapshot, const QRect& labelPixels);
-    void LearnExtents();
 
     QImage m_base; // backdrop, paper, layers, grid and components
     RenderSnapshot m_background; // what the kept image was drawn with, components apart
