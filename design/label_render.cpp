@@ -4,7 +4,6 @@
 #include <QPen>
 
 #include <algorithm>
-#include <functional>
 #include <unordered_map>
 
 namespace pellanor {
@@ -131,8 +130,6 @@ QImage LabelFrameRenderer::Render(const RenderSnapshot& snapshot)
     std::vector<Drawn> now;
     if (SameBackground(snapshot, layerRevisions))
         changed = ChangedPixels(snapshot, now);
-    const bool sameScale
-        = snapshot.pixelsPerMmX == m_background.pixelsPerMmX && snapshot.pixelsPerMmY == m_background.pixelsPerMmY;
     m_background = snapshot;
     m_background.components.clear();
     m_background.orderNumbers.clear();
@@ -140,7 +137,7 @@ QImage LabelFrameRenderer::Render(const RenderSnapshot& snapshot)
     m_layerRevisions = layerRevisions;
     bool kept = true;
     if (!changed) {
-        DrawWhole(snapshot, sameScale);
+        DrawWhole(snapshot);
     } else {
         m_drawn = std::move(now);
         if (!changed->isEmpty())
@@ -174,89 +171,46 @@ std::optional<QRect> LabelFrameRenderer::ChangedPixels(const RenderSnapshot& sna
         before.emplace(m_drawn[i].handle, i);
     std::vector<bool> stays(m_drawn.size(), false);
     QRect changed;
-    std::size_t lastKept = 0;
-    bool first = true;
+    std::optional<std::size_t> lastKept;
     now.reserve(snapshot.components.size());
     for (elemiq::ComponentHandle handle : snapshot.components) {
         const auto found = before.find(handle);
-        const std::uint64_t revision = elemiq::QVZ_GetRevision(handle);
         if (found != before.end()) {
             const std::size_t index = found->second;
             // Components kept keep their order, else those that overlap
             // would cover one another the other way round.
-            if (stays[index] || (!first && index < lastKept))
+            if (stays[index] || (lastKept && index < *lastKept))
                 return std::nullopt;
             stays[index] = true;
             lastKept = index;
-            first = false;
             const Drawn& drawn = m_drawn[index];
-            if (revision == drawn.revision) {
-                if (drawn.pixels) {
-                    now.push_back(drawn);
-                    continue;
-                }
-                const elemiq::DrawExtent extent
-                    = elemiq::QVZ_GetDrawExtent(handle, snapshot.pixelsPerMmX, snapshot.pixelsPerMmY);
-                if (extent.revision != drawn.revision)
-                    return std::nullopt; // changed just now, from a state whose pixels are not known
-                now.push_back({ handle, extent.revision, extent.pixels });
+            if (elemiq::QVZ_GetRevision(handle) == drawn.extent.revision) {
+                now.push_back(drawn);
                 continue;
             }
-            if (!drawn.pixels)
-                return std::nullopt; // where it was is not known
-            changed |= *drawn.pixels;
+            changed |= drawn.extent.pixels;
         }
         const elemiq::DrawExtent extent
             = elemiq::QVZ_GetDrawExtent(handle, snapshot.pixelsPerMmX, snapshot.pixelsPerMmY);
         changed |= extent.pixels;
-        now.push_back({ handle, extent.revision, extent.pixels });
+        now.push_back({ handle, extent });
     }
-    for (std::size_t i = 0; i < m_drawn.size(); ++i) {
-        if (stays[i])
-            continue;
-        if (!m_drawn[i].pixels)
-            return std::nullopt;
-        changed |= *m_drawn[i].pixels;
-    }
+    for (std::size_t i = 0; i < m_drawn.size(); ++i)
+        if (!stays[i])
+            changed |= m_drawn[i].extent.pixels;
     return changed;
 }
 
-void LabelFrameRenderer::DrawWhole(const RenderSnapshot& snapshot, bool sameScale)
+void LabelFrameRenderer::DrawWhole(const RenderSnapshot& snapshot)
 {
-    // Where unchanged components set pixels stays known at the same scale.
-    std::unordered_map<elemiq::ComponentHandle, Drawn> known;
-    if (sameScale) {
-        for (const Drawn& drawn : m_drawn)
-            if (drawn.pixels)
-                known.emplace(drawn.handle, drawn);
-    }
     m_base = QImage(snapshot.clientSize, QImage::Format_RGB32);
     QPainter painter(&m_base);
     DrawBackground(painter, snapshot);
     m_drawn.clear();
     m_drawn.reserve(snapshot.components.size());
-    for (elemiq::ComponentHandle component : snapshot.components) {
-        const std::uint64_t revision
-            = elemiq::QVZ_DrawCounted(component, &painter, snapshot.pixelsPerMmX, snapshot.pixelsPerMmY);
-        const auto found = known.find(component);
-        const bool same = found != known.end() && found->second.revision == revision;
-        m_drawn.push_back({ component, revision, same ? found->second.pixels : std::nullopt });
-    }
-}
-
-void LabelFrameRenderer::LearnExtents(const std::function<bool()>& stop)
-{
-    int asked = 0;
-    for (Drawn& drawn : m_drawn) {
-        if (drawn.pixels)
-            continue;
-        if (++asked % 16 == 0 && stop())
-            return;
-        const elemiq::DrawExtent extent
-            = elemiq::QVZ_GetDrawExtent(drawn.handle, m_background.pixelsPerMmX, m_background.pixelsPerMmY);
-        if (extent.revision == drawn.revision)
-            drawn.pixels = extent.pixels;
-    }
+    for (elemiq::ComponentHandle component : snapshot.components)
+        m_drawn.push_back(
+            { component, elemiq::QVZ_DrawTracked(component, &painter, snapshot.pixelsPerMmX, snapshot.pixelsPerMmY) });
 }
 
 bool LabelFrameRenderer::DrawAgain(const RenderSnapshot& snapshot, const QRect& labelPixels)
@@ -269,11 +223,11 @@ bool LabelFrameRenderer::DrawAgain(const RenderSnapshot& snapshot, const QRect& 
     DrawBackground(painter, snapshot);
     bool kept = true;
     for (const Drawn& drawn : m_drawn) {
-        if (!drawn.pixels->intersects(labelPixels))
+        if (!drawn.extent.pixels.intersects(labelPixels))
             continue;
-        const std::uint64_t revision
-            = elemiq::QVZ_DrawCounted(drawn.handle, &painter, snapshot.pixelsPerMmX, snapshot.pixelsPerMmY);
-        kept = kept && revision == drawn.revision;
+        const elemiq::DrawExtent extent
+            = elemiq::QVZ_DrawTracked(drawn.handle, &painter, snapshot.pixelsPerMmX, snapshot.pixelsPerMmY);
+        kept = kept && extent.revision == drawn.extent.revision;
     }
     return kept;
 }

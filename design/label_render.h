@@ -13,7 +13,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -60,25 +59,20 @@ QImage RenderLabelFrame(const RenderSnapshot& snapshot);
 class LabelFrameRenderer {
 public:
     QImage Render(const RenderSnapshot& snapshot);
-    // Finds where the components of the last frame set pixels, which a frame
-    // after a change needs; done apart, so that a frame never waits for it.
-    // Stops early when stop answers true; the rest is found later.
-    void LearnExtents(const std::function<bool()>& stop);
 
 private:
     // A component as the kept image shows it: its change count then, and
-    // where it set pixels (label pixels; unknown until asked).
+    // where it set pixels (label pixels).
     struct Drawn {
         elemiq::ComponentHandle handle = 0;
-        std::uint64_t revision = 0;
-        std::optional<QRect> pixels;
+        elemiq::DrawExtent extent;
     };
 
     bool SameBackground(const RenderSnapshot& snapshot, const std::vector<std::uint64_t>& layerRevisions) const;
     // Label pixels to draw again, with the components as they are now; nothing
-    // when the change cannot be bounded (then all is drawn again).
+    // when the order of those kept changed (then all is drawn again).
     std::optional<QRect> ChangedPixels(const RenderSnapshot& snapshot, std::vector<Drawn>& now) const;
-    void DrawWhole(const RenderSnapshot& snapshot, bool sameScale);
+    void DrawWhole(const RenderSnapshot& snapshot);
     // False when a component changed while it was drawn.
     bool DrawAgain(const RenderSnapshot& snapshot, const QRect& labelPixels);
 

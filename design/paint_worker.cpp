@@ -58,10 +58,6 @@ void PaintWorker::Run()
             m_done = std::move(frame);
         }
         m_frameDone();
-        m_renderer.LearnExtents([this] {
-            std::lock_guard lock(m_mutex);
-            return m_stop || m_job.has_value();
-        });
     }
 }
 

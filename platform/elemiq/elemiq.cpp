@@ -150,23 +150,39 @@ QPointF DrawingScale(const Component& component, float pixelsPerMmX, float pixel
 
 } // namespace
 
-std::uint64_t QVZ_DrawCounted(ComponentHandle handle, QPainter* dc, float pixelsPerMmX, float pixelsPerMmY)
+namespace {
+
+// Draws a copy of the component on the screen; answers the copy and the
+// scale it was drawn at, nothing for a handle that is not alive.
+std::optional<std::pair<Component, QPointF>> DrawOnScreen(
+    ComponentHandle handle, QPainter* dc, float pixelsPerMmX, float pixelsPerMmY)
 {
     if (!dc)
-        return 0;
-    const auto component = Snapshot(handle);
+        return std::nullopt;
+    auto component = Snapshot(handle);
     if (!component)
-        return 0;
+        return std::nullopt;
     const QPointF scale = DrawingScale(*component, pixelsPerMmX, pixelsPerMmY);
     RenderComponent(*dc, *component, scale.x(), scale.y(), Target::Screen);
     if (component->selection > 0)
         RenderSelection(*dc, *component, scale.x(), scale.y());
-    return component->revision;
+    return std::make_pair(std::move(*component), scale);
 }
+
+} // namespace
 
 void QVZ_Draw(ComponentHandle handle, QPainter* dc, float pixelsPerMmX, float pixelsPerMmY)
 {
-    QVZ_DrawCounted(handle, dc, pixelsPerMmX, pixelsPerMmY);
+    DrawOnScreen(handle, dc, pixelsPerMmX, pixelsPerMmY);
+}
+
+DrawExtent QVZ_DrawTracked(ComponentHandle handle, QPainter* dc, float pixelsPerMmX, float pixelsPerMmY)
+{
+    const auto drawn = DrawOnScreen(handle, dc, pixelsPerMmX, pixelsPerMmY);
+    if (!drawn)
+        return {};
+    const auto& [component, scale] = *drawn;
+    return { component.revision, ScreenPixels(component, scale.x(), scale.y()) };
 }
 
 std::uint64_t QVZ_GetRevision(ComponentHandle handle)

@@ -179,17 +179,17 @@ void QVZ_Print(ComponentHandle handle, QPainter* dc, float dotsPerMmX, float dot
 
 // For views that draw again only where something changed. A component's
 // change count grows with every change made to it and is never seen twice
-// (0: no such component). QVZ_GetDrawExtent answers, taken together, the
-// count and a rectangle holding every pixel QVZ_Draw sets at that scale (in
-// logical pixels, the label's top-left at 0, 0); QVZ_DrawCounted draws as
-// QVZ_Draw does and answers the count of the state it drew.
+// (0: no such component). A drawing extent is a change count together with a
+// rectangle holding every pixel QVZ_Draw sets for that state at a scale (in
+// logical pixels, the label's top-left at 0, 0). QVZ_DrawTracked draws as
+// QVZ_Draw does and answers the extent of the state it drew.
 struct DrawExtent {
     std::uint64_t revision = 0;
     QRect pixels;
 };
 std::uint64_t QVZ_GetRevision(ComponentHandle handle);
 DrawExtent QVZ_GetDrawExtent(ComponentHandle handle, float pixelsPerMmX = -1.0f, float pixelsPerMmY = -1.0f);
-std::uint64_t QVZ_DrawCounted(
+DrawExtent QVZ_DrawTracked(
     ComponentHandle handle, QPainter* dc, float pixelsPerMmX = -1.0f, float pixelsPerMmY = -1.0f);
 
 // Hit tests, in logical pixels at the last scale.

@@ -97,11 +97,62 @@ private:
     QTransform m_toDevice;
 };
 
+// A rectangle mapped to the device, when its edges fall on whole pixels
+// there (within rounding): filling it as a path sets the very pixels that
+// filling this rectangle sets.
+std::optional<QRect> WholePixelRect(const QTransform& toDevice, const QRectF& rect)
+{
+    if (toDevice.type() > QTransform::TxScale)
+        return std::nullopt;
+    const QRectF mapped = toDevice.mapRect(rect);
+    int edges[4];
+    const double exact[4] = { mapped.left(), mapped.top(), mapped.right(), mapped.bottom() };
+    for (int i = 0; i < 4; ++i) {
+        const double whole = std::round(exact[i]);
+        if (!(std::abs(exact[i] - whole) < 1e-6) || std::abs(whole) > 1e9)
+            return std::nullopt;
+        edges[i] = static_cast<int>(whole);
+    }
+    return QRect(QPoint(edges[0], edges[1]), QPoint(edges[2] - 1, edges[3] - 1));
+}
+
+// A square-cornered box on the screen whose edges fall on whole pixels: its
+// outline is four rectangles and its inside one, filled without paths.
+bool RenderBoxByRects(QPainter& painter, const QRectF& outer, const QRectF& inner, bool hasPen, std::int32_t lineColor,
+    std::int32_t fillColor)
+{
+    const QTransform toDevice = painter.combinedTransform();
+    const std::optional<QRect> o = WholePixelRect(toDevice, outer);
+    const std::optional<QRect> i = inner.isValid() ? WholePixelRect(toDevice, inner) : std::nullopt;
+    if (!o || (inner.isValid() && !i))
+        return false;
+    painter.save();
+    painter.resetTransform();
+    if (fillColor != kNoColor)
+        painter.fillRect(i ? *i : *o, ColorOf(fillColor));
+    if (hasPen) {
+        const QColor color = ColorOf(lineColor);
+        if (!i) {
+            painter.fillRect(*o, color);
+        } else {
+            painter.fillRect(QRect(QPoint(o->left(), o->top()), QPoint(o->right(), i->top() - 1)), color);
+            painter.fillRect(QRect(QPoint(o->left(), i->bottom() + 1), QPoint(o->right(), o->bottom())), color);
+            painter.fillRect(QRect(QPoint(o->left(), i->top()), QPoint(i->left() - 1, i->bottom())), color);
+            painter.fillRect(QRect(QPoint(i->right() + 1, i->top()), QPoint(o->right(), i->bottom())), color);
+        }
+    }
+    painter.restore();
+    return true;
+}
+
 void RenderOutlinedShape(QPainter& painter, QRectF outer, Outline outline, double radius, double thickness,
     std::int32_t lineColor, std::int32_t fillColor, double sx, double sy, Target target)
 {
     const QSizeF pen = thickness > 0 ? PenSize(thickness, sx, sy) : QSizeF(0, 0);
     const QRectF inner = outer.adjusted(pen.width(), pen.height(), -pen.width(), -pen.height());
+    if (target == Target::Screen && outline == Outline::Rectangle && radius <= 0
+        && RenderBoxByRects(painter, outer, inner, thickness > 0, lineColor, fillColor))
+        return;
     auto addShape = [&](QPainterPath& path, const QRectF& rect, double r) {
         if (outline == Outline::Ellipse)
             path.addEllipse(rect);

@@ -152,11 +152,13 @@ TEST_F(EngineTest, ChangeCountGrowsWithChangesOnly)
 
     QImage image(100, 100, QImage::Format_RGB32);
     QPainter painter(&image);
-    EXPECT_EQ(QVZ_DrawCounted(text, &painter), QVZ_GetRevision(text)) << "the count of the state drawn";
+    const DrawExtent drawn = QVZ_DrawTracked(text, &painter);
+    EXPECT_EQ(drawn.revision, QVZ_GetRevision(text)) << "the count of the state drawn";
+    EXPECT_EQ(drawn.pixels, QVZ_GetDrawExtent(text).pixels);
     const ComponentHandle released = QVZ_AddBox(nullptr, 0, 0);
     QVZ_ReleaseComponent(released);
     EXPECT_EQ(QVZ_GetRevision(released), 0u);
-    EXPECT_EQ(QVZ_DrawCounted(released, &painter), 0u);
+    EXPECT_EQ(QVZ_DrawTracked(released, &painter).revision, 0u);
     EXPECT_EQ(QVZ_GetDrawExtent(released).revision, 0u);
 }
 

@@ -177,6 +177,37 @@ TEST_F(EngineTest, ScreenDrawingDiffersFromPrintOnlyByTheSelection)
     }
 }
 
+// Square-cornered boxes are filled on the screen as rectangles of whole
+// pixels; they must set the pixels the printer's outline paths set.
+TEST_F(EngineTest, ScreenBoxesMatchPrintedOnesAtAnyScale)
+{
+    struct Case {
+        float scale;
+        double degrees;
+        float thickness;
+        std::int32_t fill;
+    };
+    const Case cases[] = {
+        { 7.63f, 0, 0.3f, kNoColor }, { 10.5f, 0, 0.25f, 0x00FF00 }, { 3.3f, 90, 0.5f, 0x0000FF },
+        { 12.0f, 270, 1.0f, kNoColor }, { 5.5f, 180, 3.0f, 0xFF0000 }, // the pen meets itself: no inside left
+        { 9.1f, 0, 0.0f, 0x808080 }, // fill only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scale << " px/mm, " << c.degrees << " degrees, pen " << c.thickness);
+        const ComponentHandle box = MakeBox(c.degrees, c.thickness);
+        BoxAttribBlock record {};
+        QVZ_GetBoxAttrib(box, &record);
+        record.FillColor = c.fill;
+        record.LineColor = 0x203040;
+        QVZ_SetBoxAttrib(box, record);
+        QVZ_SetScale(box, c.scale, c.scale);
+        const QSize size(300, 300);
+        const QImage printed = Printed(box, size, c.scale);
+        EXPECT_EQ(Drawn(box, size), printed);
+        EXPECT_NE(printed, WhiteImage(size.width(), size.height()));
+    }
+}
+
 TEST_F(EngineTest, TextLayoutIsTheSameAtEveryResolution)
 {
     const ComponentHandle text = MakeText(QStringLiteral("Label 123"), 12);
