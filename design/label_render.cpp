@@ -143,7 +143,8 @@ QImage LabelFrameRenderer::Render(const RenderSnapshot& snapshot)
         if (!changed->isEmpty())
             kept = DrawAgain(snapshot, *changed);
     }
-    QImage frame = m_base.copy();
+    // The frame shares the kept image until either is drawn on again.
+    QImage frame = m_base;
     DrawOverlays(frame, snapshot);
     // A component that changed while it was drawn may show partly as it was:
     // the next frame is drawn whole (its change asks for one).
@@ -203,7 +204,10 @@ std::optional<QRect> LabelFrameRenderer::ChangedPixels(const RenderSnapshot& sna
 
 void LabelFrameRenderer::DrawWhole(const RenderSnapshot& snapshot)
 {
-    m_base = QImage(snapshot.clientSize, QImage::Format_RGB32);
+    // Every pixel is drawn anew: the kept image's memory serves unless a
+    // frame still shows it.
+    if (m_base.size() != snapshot.clientSize || !m_base.isDetached())
+        m_base = QImage(snapshot.clientSize, QImage::Format_RGB32);
     QPainter painter(&m_base);
     DrawBackground(painter, snapshot);
     m_drawn.clear();

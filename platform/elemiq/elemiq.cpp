@@ -152,37 +152,32 @@ QPointF DrawingScale(const Component& component, float pixelsPerMmX, float pixel
 
 namespace {
 
-// Draws a copy of the component on the screen; answers the copy and the
-// scale it was drawn at, nothing for a handle that is not alive.
-std::optional<std::pair<Component, QPointF>> DrawOnScreen(
-    ComponentHandle handle, QPainter* dc, float pixelsPerMmX, float pixelsPerMmY)
+// Draws a copy of the component on the screen and answers the extent of
+// what it drew when asked (revision 0: nothing drawn).
+DrawExtent DrawOnScreen(ComponentHandle handle, QPainter* dc, float pixelsPerMmX, float pixelsPerMmY, bool extent)
 {
     if (!dc)
-        return std::nullopt;
-    auto component = Snapshot(handle);
+        return {};
+    const auto component = Snapshot(handle);
     if (!component)
-        return std::nullopt;
+        return {};
     const QPointF scale = DrawingScale(*component, pixelsPerMmX, pixelsPerMmY);
     RenderComponent(*dc, *component, scale.x(), scale.y(), Target::Screen);
     if (component->selection > 0)
         RenderSelection(*dc, *component, scale.x(), scale.y());
-    return std::make_pair(std::move(*component), scale);
+    return { component->revision, extent ? ScreenPixels(*component, scale.x(), scale.y()) : QRect() };
 }
 
 } // namespace
 
 void QVZ_Draw(ComponentHandle handle, QPainter* dc, float pixelsPerMmX, float pixelsPerMmY)
 {
-    DrawOnScreen(handle, dc, pixelsPerMmX, pixelsPerMmY);
+    DrawOnScreen(handle, dc, pixelsPerMmX, pixelsPerMmY, false);
 }
 
 DrawExtent QVZ_DrawTracked(ComponentHandle handle, QPainter* dc, float pixelsPerMmX, float pixelsPerMmY)
 {
-    const auto drawn = DrawOnScreen(handle, dc, pixelsPerMmX, pixelsPerMmY);
-    if (!drawn)
-        return {};
-    const auto& [component, scale] = *drawn;
-    return { component.revision, ScreenPixels(component, scale.x(), scale.y()) };
+    return DrawOnScreen(handle, dc, pixelsPerMmX, pixelsPerMmY, true);
 }
 
 std::uint64_t QVZ_GetRevision(ComponentHandle handle)

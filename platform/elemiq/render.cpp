@@ -194,7 +194,7 @@ void RenderLine(QPainter& painter, const LineAttribBlock& record, QSizeF size)
     painter.drawLine(QPointF(0, size.height() / 2), QPointF(size.width(), size.height() / 2));
 }
 
-void RenderText(QPainter& painter, const Component& component, QSizeF size)
+void RenderText(QPainter& painter, const Component& component, QSizeF size, Target target)
 {
     const auto& record = std::get<TextAttribBlock>(component.record);
     const TextLayout& layout = component.layout;
@@ -216,14 +216,19 @@ void RenderText(QPainter& painter, const Component& component, QSizeF size)
     if (inverse)
         textColor = record.Common.BackgroundColor != kNoColor ? ColorOf(record.Common.BackgroundColor) : Qt::white;
     painter.setPen(textColor);
-    painter.setFont(ReferenceFont(record));
+    const QFont font = ReferenceFont(record);
+    painter.setFont(font);
     const double alignShare = record.Style.HoriAlign == TEXT_ALIGN_CENTER ? 0.5
         : record.Style.HoriAlign == TEXT_ALIGN_RIGHT                      ? 1.0
                                                                           : 0.0;
     for (qsizetype i = 0; i < layout.lines.size(); ++i) {
         const double x = (layout.width - layout.lineWidths.value(i)) * alignShare;
         const double y = static_cast<double>(i) * layout.lineSpacing + layout.ascent;
-        painter.drawText(QPointF(x, y), layout.lines.at(i));
+        // Printed texts are drawn as they always were.
+        if (target == Target::Screen)
+            DrawTextLine(painter, font, layout.lines.at(i), QPointF(x, y));
+        else
+            painter.drawText(QPointF(x, y), layout.lines.at(i));
     }
 }
 
@@ -315,7 +320,7 @@ void RenderComponent(QPainter& painter, const Component& component, double sx, d
     const bool snap = component.kind != KIND_TEXT;
     const QSizeF size = EnterFrame(painter, component.shown, sx, sy, snap);
     switch (component.kind) {
-    case KIND_TEXT: RenderText(painter, component, size); break;
+    case KIND_TEXT: RenderText(painter, component, size, target); break;
     case KIND_CODEBAR:
         // A barcode left empty (a blank field for this record) prints nothing;
         // the screen still marks its place.

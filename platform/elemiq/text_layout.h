@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QSizeF>
 
 #include <cstdint>
@@ -43,5 +44,12 @@ private:
 
 // Size in millimetres of a laid-out text at a font size in points.
 QSizeF TextFrameSize(const TextLayout& layout, double points);
+
+// Draws one line of text with its baseline starting at `baseline`, setting the
+// pixels QPainter::drawText sets. Shaping a line costs more than drawing it:
+// the glyphs of the lines this thread drew lately are kept (by font and text)
+// and drawn again without shaping, at any scale. Underlined, struck-out and
+// right-to-left lines are drawn by QPainter::drawText itself.
+void DrawTextLine(QPainter& painter, const QFont& font, const QString& line, QPointF baseline);
 
 } // namespace pellanor::elemiq

@@ -1,6 +1,8 @@
 // Print images at printer resolution and the screen drawing beside them.
 #include "engine_fixture.h"
 
+#include "platform/elemiq/text_layout.h"
+
 #include <QBuffer>
 
 #include <cmath>
@@ -206,6 +208,50 @@ TEST_F(EngineTest, ScreenBoxesMatchPrintedOnesAtAnyScale)
         EXPECT_EQ(Drawn(box, size), printed);
         EXPECT_NE(printed, WhiteImage(size.width(), size.height()));
     }
+}
+
+// The screen draws text lines from glyphs shaped once; each must set the
+// pixels QPainter::drawText sets, the first time and from what was kept.
+TEST(TextLines, KeptGlyphsDrawWhatDrawTextDraws)
+{
+    QFont italic = ReferenceFont(QString());
+    italic.setItalic(true);
+    QFont underlined = ReferenceFont(QStringLiteral("DejaVu Serif"));
+    underlined.setUnderline(true);
+    const QFont fonts[] = { ReferenceFont(QString()), italic, underlined };
+    const QString lines[] = { QStringLiteral("Item 0  Lot 20261217-0001"), QStringLiteral("Wy fjord AVAT"),
+        QStringLiteral("中文标签 label"), QStringLiteral("שלום abc"), QString() };
+    struct Placement {
+        double degrees;
+        double unit; // pixels per reference unit
+        bool mirrored;
+    };
+    const Placement placements[] = { { 0, 0.0164, false }, { -30, 0.0371, false }, { -90, 0.02, true } };
+    for (const QFont& font : fonts)
+        for (const QString& line : lines)
+            for (const Placement& place : placements) {
+                SCOPED_TRACE(testing::Message()
+                    << line.toStdString() << " " << font.key().toStdString() << " at " << place.degrees << " degrees");
+                const auto draw = [&](bool kept) {
+                    QImage image(500, 300, QImage::Format_RGB32);
+                    image.fill(QColor(40, 120, 200));
+                    QPainter painter(&image);
+                    painter.translate(200.3, 150.7);
+                    painter.rotate(place.degrees);
+                    painter.scale(place.unit * (place.mirrored ? -1 : 1), place.unit);
+                    painter.setFont(font);
+                    painter.setPen(QColor(200, 30, 90));
+                    const QPointF baseline(5.5, QFontMetricsF(font).ascent());
+                    if (kept)
+                        DrawTextLine(painter, font, line, baseline);
+                    else
+                        painter.drawText(baseline, line);
+                    return image;
+                };
+                const QImage expected = draw(false);
+                EXPECT_EQ(draw(true), expected) << "shaped now";
+                EXPECT_EQ(draw(true), expected) << "kept";
+            }
 }
 
 TEST_F(EngineTest, TextLayoutIsTheSameAtEveryResolution)
