@@ -3,13 +3,14 @@
 #include "common/text/wide_field.h"
 #include "platform/elemiq/elemiq.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -108,6 +109,35 @@ QSizeF TextFrameSize(const TextLayout& layout, double points)
 
 namespace {
 
+std::atomic<unsigned> fontChanges { 0 };
+
+} // namespace
+
+unsigned FontChanges()
+{
+    static const bool watching = [] {
+        if (!qGuiApp)
+            return false;
+        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { ++fontChanges; });
+        return true;
+    }();
+    (void)watching;
+    return fontChanges.load();
+}
+
+bool DrawsAsGlyphRuns(const QPainter& painter, const QString& text)
+{
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    if (direction != Qt::LeftToRight && (direction != Qt::LayoutDirectionAuto || text.isRightToLeft()))
+        return false;
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
+            || c.category() == QChar::Other_Control;
+    });
+}
+
+namespace {
+
 // A line shaped once: its glyph runs with the baseline at y = 0, or nothing
 // when QPainter::drawText must draw it.
 using ShapedLine = std::optional<QList<QGlyphRun>>;
@@ -176,6 +206,15 @@ void DrawTextLine(QPainter& painter, const QFont& font, const QString& line, QPo
     if (line.isEmpty())
         return;
     QHash<QString, ShapedLine>& kept = KeptLines();
+    thread_local unsigned keptAt = 0;
+    if (const unsigned changes = FontChanges(); changes != keptAt) {
+        kept.clear();
+        keptAt = changes;
+    }
+    if (!DrawsAsGlyphRuns(painter, line)) {
+        painter.drawText(baseline, line);
+        return;
+    }
     const QString key = font.key() + QChar(0) + line;
     auto found = kept.constFind(key);
     if (found == kept.cend()) {
