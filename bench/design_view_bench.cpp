@@ -3,8 +3,14 @@
 // of it spent on the user-interface thread (the snapshot), and a zoom step
 // until its frame is shown. Goals: 16 ms a frame, 2 ms of it on the
 // user-interface thread, 16 ms a zoom step at 500 components.
+//
+// The worker keeps the last frame and draws again only where components
+// changed: RequestToFrame shows a frame of an unchanged label, MoveToFrame
+// one where a component moved (a drag step), WholeFrame a frame drawn whole
+// (what a zoom step or a new label costs the worker).
 #include "bench/busy_label_view.h"
 #include "design/label_view.h"
+#include "platform/elemiq/elemiq.h"
 
 #include <QApplication>
 
@@ -30,6 +36,31 @@ void BM_RequestToFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RequestToFrame)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MoveToFrame(benchmark::State& state)
+{
+    auto view = MakeView(static_cast<int>(state.range(0)));
+    CLabelModel& label = view->Model();
+    CComponentManager* moved = label.Component(label.ComponentCount() / 2);
+    float x = 20;
+    for (auto _ : state) {
+        x = x > 40 ? 20 : x + 0.5f;
+        elemiq::QVZ_MoveTo(moved->Component(), x, 30);
+        label.ComponentEdited(moved);
+        view->WaitForFrames();
+    }
+    state.SetLabel("goal: 16 ms a frame");
+}
+BENCHMARK(BM_MoveToFrame)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WholeFrame(benchmark::State& state)
+{
+    auto view = MakeView(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(view->renderFrameSync());
+    state.SetLabel("a frame drawn whole, on this thread");
+}
+BENCHMARK(BM_WholeFrame)->Arg(500)->Unit(benchmark::kMillisecond);
 
 void BM_SnapshotOnUiThread(benchmark::State& state)
 {

@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
+#include <unordered_map>
+
 namespace pellanor {
 
 namespace {
@@ -66,27 +69,171 @@ void DrawOrderNumbers(QPainter& painter, const RenderSnapshot& snapshot)
 
 } // namespace
 
-QImage RenderLabelFrame(const RenderSnapshot& snapshot)
+namespace {
+
+// Backdrop, paper, layers and grid, the painter left at the label's origin.
+void DrawBackground(QPainter& painter, const RenderSnapshot& snapshot)
 {
-    if (snapshot.clientSize.isEmpty())
-        return {};
-    QImage frame(snapshot.clientSize, QImage::Format_RGB32);
-    QPainter painter(&frame);
     DrawBackdrop(painter, snapshot);
     painter.translate(snapshot.labelOffset);
     DrawPaper(painter, snapshot);
     if (snapshot.showGrid)
         DrawGrid(painter, snapshot);
-    for (elemiq::ComponentHandle component : snapshot.components)
-        elemiq::QVZ_Draw(component, &painter, snapshot.pixelsPerMmX, snapshot.pixelsPerMmY);
+}
+
+// What is drawn over the components: order numbers and the band.
+void DrawOverlays(QImage& frame, const RenderSnapshot& snapshot)
+{
+    if (snapshot.orderNumbers.empty() && !snapshot.band)
+        return;
+    QPainter painter(&frame);
+    painter.translate(snapshot.labelOffset);
     DrawOrderNumbers(painter, snapshot);
     if (snapshot.band) {
         painter.setPen(QPen(kBandColor, 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(snapshot.band->normalized());
     }
-    painter.end();
+}
+
+bool SamePaper(const std::vector<PaperArea>& a, const std::vector<PaperArea>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const PaperArea& x, const PaperArea& y) {
+        return x.rect == y.rect && x.color == y.color && x.radius == y.radius;
+    });
+}
+
+std::vector<std::uint64_t> Revisions(const std::vector<elemiq::ComponentHandle>& handles)
+{
+    std::vector<std::uint64_t> revisions;
+    revisions.reserve(handles.size());
+    for (elemiq::ComponentHandle handle : handles)
+        revisions.push_back(elemiq::QVZ_GetRevision(handle));
+    return revisions;
+}
+
+} // namespace
+
+QImage RenderLabelFrame(const RenderSnapshot& snapshot)
+{
+    return LabelFrameRenderer().Render(snapshot);
+}
+
+QImage LabelFrameRenderer::Render(const RenderSnapshot& snapshot)
+{
+    if (snapshot.clientSize.isEmpty()) {
+        m_base = QImage();
+        return {};
+    }
+    const std::vector<std::uint64_t> layerRevisions = Revisions(snapshot.layers);
+    std::optional<QRect> changed;
+    std::vector<Drawn> now;
+    if (SameBackground(snapshot, layerRevisions))
+        changed = ChangedPixels(snapshot, now);
+    m_background = snapshot;
+    m_background.components.clear();
+    m_background.orderNumbers.clear();
+    m_background.band.reset();
+    m_layerRevisions = layerRevisions;
+    bool kept = true;
+    if (!changed) {
+        DrawWhole(snapshot);
+    } else {
+        m_drawn = std::move(now);
+        if (!changed->isEmpty())
+            kept = DrawAgain(snapshot, *changed);
+    }
+    // The frame shares the kept image until either is drawn on again.
+    QImage frame = m_base;
+    DrawOverlays(frame, snapshot);
+    // A component that changed while it was drawn may show partly as it was:
+    // the next frame is drawn whole (its change asks for one).
+    if (!kept)
+        m_base = QImage();
     return frame;
+}
+
+bool LabelFrameRenderer::SameBackground(
+    const RenderSnapshot& snapshot, const std::vector<std::uint64_t>& layerRevisions) const
+{
+    const RenderSnapshot& kept = m_background;
+    return !m_base.isNull() && snapshot.clientSize == kept.clientSize && snapshot.labelOffset == kept.labelOffset
+        && snapshot.backdrop == kept.backdrop && SamePaper(snapshot.paper, kept.paper)
+        && snapshot.labelRect == kept.labelRect && snapshot.pixelsPerMmX == kept.pixelsPerMmX
+        && snapshot.pixelsPerMmY == kept.pixelsPerMmY && snapshot.showGrid == kept.showGrid
+        && snapshot.layers == kept.layers && layerRevisions == m_layerRevisions;
+}
+
+std::optional<QRect> LabelFrameRenderer::ChangedPixels(const RenderSnapshot& snapshot, std::vector<Drawn>& now) const
+{
+    std::unordered_map<elemiq::ComponentHandle, std::size_t> before;
+    before.reserve(m_drawn.size());
+    for (std::size_t i = 0; i < m_drawn.size(); ++i)
+        before.emplace(m_drawn[i].handle, i);
+    std::vector<bool> stays(m_drawn.size(), false);
+    QRect changed;
+    std::optional<std::size_t> lastKept;
+    now.reserve(snapshot.components.size());
+    for (elemiq::ComponentHandle handle : snapshot.components) {
+        const auto found = before.find(handle);
+        if (found != before.end()) {
+            const std::size_t index = found->second;
+            // Components kept keep their order, else those that overlap
+            // would cover one another the other way round.
+            if (stays[index] || (lastKept && index < *lastKept))
+                return std::nullopt;
+            stays[index] = true;
+            lastKept = index;
+            const Drawn& drawn = m_drawn[index];
+            if (elemiq::QVZ_GetRevision(handle) == drawn.extent.revision) {
+                now.push_back(drawn);
+                continue;
+            }
+            changed |= drawn.extent.pixels;
+        }
+        const elemiq::DrawExtent extent
+            = elemiq::QVZ_GetDrawExtent(handle, snapshot.pixelsPerMmX, snapshot.pixelsPerMmY);
+        changed |= extent.pixels;
+        now.push_back({ handle, extent });
+    }
+    for (std::size_t i = 0; i < m_drawn.size(); ++i)
+        if (!stays[i])
+            changed |= m_drawn[i].extent.pixels;
+    return changed;
+}
+
+void LabelFrameRenderer::DrawWhole(const RenderSnapshot& snapshot)
+{
+    // Every pixel is drawn anew: the kept image's memory serves unless a
+    // frame still shows it.
+    if (m_base.size() != snapshot.clientSize || !m_base.isDetached())
+        m_base = QImage(snapshot.clientSize, QImage::Format_RGB32);
+    QPainter painter(&m_base);
+    DrawBackground(painter, snapshot);
+    m_drawn.clear();
+    m_drawn.reserve(snapshot.components.size());
+    for (elemiq::ComponentHandle component : snapshot.components)
+        m_drawn.push_back(
+            { component, elemiq::QVZ_DrawTracked(component, &painter, snapshot.pixelsPerMmX, snapshot.pixelsPerMmY) });
+}
+
+bool LabelFrameRenderer::DrawAgain(const RenderSnapshot& snapshot, const QRect& labelPixels)
+{
+    const QRect area = labelPixels.translated(snapshot.labelOffset) & m_base.rect();
+    if (area.isEmpty())
+        return true;
+    QPainter painter(&m_base);
+    painter.setClipRect(area);
+    DrawBackground(painter, snapshot);
+    bool kept = true;
+    for (const Drawn& drawn : m_drawn) {
+        if (!drawn.extent.pixels.intersects(labelPixels))
+            continue;
+        const elemiq::DrawExtent extent
+            = elemiq::QVZ_DrawTracked(drawn.handle, &painter, snapshot.pixelsPerMmX, snapshot.pixelsPerMmY);
+        kept = kept && extent.revision == drawn.extent.revision;
+    }
+    return kept;
 }
 
 } // namespace pellanor

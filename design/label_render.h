@@ -12,6 +12,8 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace pellanor {
@@ -48,5 +50,36 @@ inline const QColor kBandColor(20, 20, 20);
 
 // Draws the frame of a snapshot (any thread).
 QImage RenderLabelFrame(const RenderSnapshot& snapshot);
+
+// Draws the frames of one view and keeps what lies under the order numbers
+// and the band. When only components changed since the last frame (moved,
+// edited, added, removed, selected), only where they were and are now is
+// drawn again, which gives there the very pixels a whole drawing gives. One
+// thread at a time.
+class LabelFrameRenderer {
+public:
+    QImage Render(const RenderSnapshot& snapshot);
+
+private:
+    // A component as the kept image shows it: its change count then, and
+    // where it set pixels (label pixels).
+    struct Drawn {
+        elemiq::ComponentHandle handle = 0;
+        elemiq::DrawExtent extent;
+    };
+
+    bool SameBackground(const RenderSnapshot& snapshot, const std::vector<std::uint64_t>& layerRevisions) const;
+    // Label pixels to draw again, with the components as they are now; nothing
+    // when the order of those kept changed (then all is drawn again).
+    std::optional<QRect> ChangedPixels(const RenderSnapshot& snapshot, std::vector<Drawn>& now) const;
+    void DrawWhole(const RenderSnapshot& snapshot);
+    // False when a component changed while it was drawn.
+    bool DrawAgain(const RenderSnapshot& snapshot, const QRect& labelPixels);
+
+    QImage m_base; // backdrop, paper, layers, grid and components
+    RenderSnapshot m_background; // what the kept image was drawn with, components apart
+    std::vector<std::uint64_t> m_layerRevisions;
+    std::vector<Drawn> m_drawn;
+};
 
 } // namespace pellanor

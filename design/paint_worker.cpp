@@ -51,7 +51,7 @@ void PaintWorker::Run()
         }
         QElapsedTimer timer;
         timer.start();
-        Frame frame { RenderLabelFrame(job.snapshot), job.generation, 0 };
+        Frame frame { m_renderer.Render(job.snapshot), job.generation, 0 };
         frame.milliseconds = static_cast<int>(timer.elapsed());
         {
             std::lock_guard lock(m_mutex);

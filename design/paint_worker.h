@@ -40,6 +40,7 @@ private:
     void Run();
 
     std::function<void()> m_frameDone;
+    LabelFrameRenderer m_renderer; // the worker thread's own
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::optional<Job> m_job;

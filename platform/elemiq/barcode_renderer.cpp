@@ -6,7 +6,6 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QGlyphRun>
 #include <QHash>
 #include <QImage>
@@ -15,7 +14,6 @@
 #include <QTextLayout>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -82,21 +80,6 @@ struct KeptLine {
     double runsAscent = 0;
 };
 
-// Counts the changes of the fonts on offer (fonts registered while the
-// program runs): a face asked for may then be another one.
-std::atomic<unsigned> fontChanges { 0 };
-
-void WatchFontChanges()
-{
-    static const bool watching = [] {
-        if (!qGuiApp)
-            return false;
-        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { ++fontChanges; });
-        return true;
-    }();
-    (void)watching;
-}
-
 // Measuring and drawing a line shapes its text, and labels show the same
 // lines record after record: so the lines this thread drew are kept, by the
 // record's font (all the line's font is made from) and the text, until the
@@ -108,8 +91,7 @@ KeptLine& KeptLineOf(const CodebarAttribBlock& record, const QString& text)
     constexpr qsizetype kMaxKept = 512;
     thread_local QHash<QByteArray, KeptLine> kept;
     thread_local unsigned keptAt = 0;
-    WatchFontChanges();
-    if (const unsigned changes = fontChanges.load(); changes != keptAt) {
+    if (const unsigned changes = FontChanges(); changes != keptAt) {
         kept.clear();
         keptAt = changes;
     }
@@ -128,20 +110,6 @@ KeptLine& KeptLineOf(const CodebarAttribBlock& record, const QString& text)
 LineMeasure MeasureLine(const CodebarAttribBlock& record, const QString& text)
 {
     return KeptLineOf(record, text).measure;
-}
-
-// Whether the kept glyph runs draw what drawText draws: text laid out from
-// the left, without tabs, line breaks or other controls that drawText and a
-// text layout treat apart.
-bool DrawsAsGlyphRuns(const QPainter& painter, const QString& text)
-{
-    const Qt::LayoutDirection direction = painter.layoutDirection();
-    if (direction != Qt::LeftToRight && (direction != Qt::LayoutDirectionAuto || text.isRightToLeft()))
-        return false;
-    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
-            || c.category() == QChar::Other_Control;
-    });
 }
 
 // The readable line in black, its baseline `ascent` below the painter's

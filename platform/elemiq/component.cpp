@@ -38,35 +38,44 @@ QString DetachedCopy(const QString& text)
 
 Component DrawingCopy(const Component& component)
 {
-    Component copy;
-    copy.kind = component.kind;
-    copy.record = component.record;
-    copy.content = DetachedCopy(component.content);
-    copy.hasContent = component.hasContent;
-    copy.shown = component.shown;
-    copy.shownFontSize = component.shownFontSize;
-    copy.pending = component.pending;
-    copy.scaleX = component.scaleX;
-    copy.scaleY = component.scaleY;
-    copy.dotsPerMm = component.dotsPerMm;
-    copy.runMode = component.runMode;
-    copy.selection = component.selection;
-    copy.firstPoint = component.firstPoint;
+    // Built member by member in place: a record is kilobytes, made once.
+    TextLayout layout;
     for (const QString& line : component.layout.lines)
-        copy.layout.lines.append(DetachedCopy(line));
-    copy.layout.lineWidths = QList<double>(component.layout.lineWidths.cbegin(), component.layout.lineWidths.cend());
-    copy.layout.lineSpacing = component.layout.lineSpacing;
-    copy.layout.ascent = component.layout.ascent;
-    copy.layout.width = component.layout.width;
-    copy.layout.averageCharWidth = component.layout.averageCharWidth;
-    copy.image = component.image;
-    copy.barcode = component.barcode;
-    copy.barcodeError = DetachedCopy(component.barcodeError);
-    copy.barcodeEncoded = component.barcodeEncoded;
-    copy.encodedContent = DetachedCopy(component.encodedContent);
-    copy.encodedZint = component.encodedZint;
-    copy.encodeCount = component.encodeCount;
-    return copy;
+        layout.lines.append(DetachedCopy(line));
+    layout.lineWidths = QList<double>(component.layout.lineWidths.cbegin(), component.layout.lineWidths.cend());
+    layout.lineSpacing = component.layout.lineSpacing;
+    layout.ascent = component.layout.ascent;
+    layout.width = component.layout.width;
+    layout.averageCharWidth = component.layout.averageCharWidth;
+    return Component {
+        .kind = component.kind,
+        .revision = component.revision,
+        .record = component.record,
+        .content = DetachedCopy(component.content),
+        .hasContent = component.hasContent,
+        .shown = component.shown,
+        .shownFontSize = component.shownFontSize,
+        .pending = component.pending,
+        .scaleX = component.scaleX,
+        .scaleY = component.scaleY,
+        .dotsPerMm = component.dotsPerMm,
+        .runMode = component.runMode,
+        .selection = component.selection,
+        .firstPoint = component.firstPoint,
+        .layout = std::move(layout),
+        .fontCache = nullptr, // the engine's own
+        .printerFontFile = QString(),
+        .imageBytes = QByteArray(), // the decoded image is drawn
+        .image = component.image,
+        .barcode = component.barcode,
+        .barcodeError = DetachedCopy(component.barcodeError),
+        .barcodeEncoded = component.barcodeEncoded,
+        .encodedContent = DetachedCopy(component.encodedContent),
+        .encodedZint = component.encodedZint,
+        .encodeCount = component.encodeCount,
+        .settledContent = QString(),
+        .settledRecord = std::nullopt,
+    };
 }
 
 void CommitFrame(Component& component, const Frame& frame)

@@ -39,6 +39,10 @@ struct TextLayout {
 
 struct Component {
     ComponentKind kind = KIND_NONE;
+    // Grows with every change made to the component (engine-wide, so a count
+    // is never seen on two components): what a view keeps of a drawing is
+    // good while the count it was drawn at stands.
+    std::uint64_t revision = 0;
     AttribRecord record;
     QString content;
     bool hasContent = false;

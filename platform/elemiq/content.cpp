@@ -125,9 +125,10 @@ void QVZ_SetContent(ComponentHandle handle, const QString& content)
 {
     Edit(handle, [&](Component& c) {
         if (!c.hasContent || (content == c.content && Settled(c)))
-            return;
+            return false;
         c.content = DetachedCopy(content);
         Relayout(c);
+        return true;
     });
 }
 
@@ -135,11 +136,12 @@ void QVZ_Encode(ComponentHandle handle)
 {
     Edit(handle, [](Component& c) {
         if (Settled(c))
-            return; // a record step that left this content as it was
+            return false; // a record step that left this content as it was
         if (c.kind == KIND_CODEBAR)
             EncodeBarcodeOf(c);
         else
             Relayout(c);
+        return true;
     });
 }
 

@@ -41,6 +41,7 @@ ComponentHandle Add(AttribRecord record, ComponentKind kind, float x, float y)
     ComponentHandle handle = engine.nextHandle++;
     while (handle == 0 || engine.components.count(handle))
         handle = engine.nextHandle++;
+    component.revision = ++engine.lastRevision;
     engine.components.emplace(handle, std::move(component));
     return handle;
 }
@@ -103,8 +104,11 @@ void QVZ_SetScale(ComponentHandle handle, float pixelsPerMmX, float pixelsPerMmY
     if (!UsableScale(pixelsPerMmX, pixelsPerMmY))
         return;
     Edit(handle, [&](Component& c) {
+        if (c.scaleX == pixelsPerMmX && c.scaleY == pixelsPerMmY)
+            return false;
         c.scaleX = pixelsPerMmX;
         c.scaleY = pixelsPerMmY;
+        return true;
     });
 }
 
@@ -112,17 +116,20 @@ void QVZ_SetDpi(ComponentHandle handle, int dotsPerMm)
 {
     if (dotsPerMm <= 0)
         return;
-    Edit(handle, [&](Component& c) { c.dotsPerMm = dotsPerMm; });
+    Edit(handle, [&](Component& c) { return std::exchange(c.dotsPerMm, dotsPerMm) != dotsPerMm; });
 }
 
 void QVZ_SetRunMode(ComponentHandle handle, int mode)
 {
-    Edit(handle, [&](Component& c) { c.runMode = mode; });
+    Edit(handle, [&](Component& c) { return std::exchange(c.runMode, mode) != mode; });
 }
 
 void QVZ_SetSelected(ComponentHandle handle, int number)
 {
-    Edit(handle, [&](Component& c) { c.selection = std::max(0, number); });
+    Edit(handle, [&](Component& c) {
+        const int selection = std::max(0, number);
+        return std::exchange(c.selection, selection) != selection;
+    });
 }
 
 int QVZ_IsSelected(ComponentHandle handle)
@@ -130,21 +137,72 @@ int QVZ_IsSelected(ComponentHandle handle)
     return Query(handle, 0, [](const Component& c) { return c.selection > 0 ? 1 : 0; });
 }
 
-void QVZ_Draw(ComponentHandle handle, QPainter* dc, float pixelsPerMmX, float pixelsPerMmY)
+namespace {
+
+// The scale a drawing uses: the one given when both are usable, else the
+// component's last.
+QPointF DrawingScale(const Component& component, float pixelsPerMmX, float pixelsPerMmY)
+{
+    if (UsableScale(pixelsPerMmX, pixelsPerMmY))
+        return QPointF(pixelsPerMmX, pixelsPerMmY);
+    return QPointF(component.scaleX, component.scaleY);
+}
+
+} // namespace
+
+namespace {
+
+// Draws a copy of the component on the screen and answers the extent of
+// what it drew when asked (revision 0: nothing drawn).
+DrawExtent DrawOnScreen(ComponentHandle handle, QPainter* dc, float pixelsPerMmX, float pixelsPerMmY, bool extent)
 {
     if (!dc)
-        return;
+        return {};
     const auto component = Snapshot(handle);
     if (!component)
-        return;
-    double sx = component->scaleX, sy = component->scaleY;
-    if (UsableScale(pixelsPerMmX, pixelsPerMmY)) {
-        sx = pixelsPerMmX;
-        sy = pixelsPerMmY;
-    }
-    RenderComponent(*dc, *component, sx, sy, Target::Screen);
+        return {};
+    const QPointF scale = DrawingScale(*component, pixelsPerMmX, pixelsPerMmY);
+    RenderComponent(*dc, *component, scale.x(), scale.y(), Target::Screen);
     if (component->selection > 0)
-        RenderSelection(*dc, *component, sx, sy);
+        RenderSelection(*dc, *component, scale.x(), scale.y());
+    return { component->revision, extent ? ScreenPixels(*component, scale.x(), scale.y()) : QRect() };
+}
+
+} // namespace
+
+void QVZ_Draw(ComponentHandle handle, QPainter* dc, float pixelsPerMmX, float pixelsPerMmY)
+{
+    DrawOnScreen(handle, dc, pixelsPerMmX, pixelsPerMmY, false);
+}
+
+DrawExtent QVZ_DrawTracked(ComponentHandle handle, QPainter* dc, float pixelsPerMmX, float pixelsPerMmY)
+{
+    return DrawOnScreen(handle, dc, pixelsPerMmX, pixelsPerMmY, true);
+}
+
+std::uint64_t QVZ_GetRevision(ComponentHandle handle)
+{
+    return Query(handle, std::uint64_t(0), [](const Component& c) { return c.revision; });
+}
+
+DrawExtent QVZ_GetDrawExtent(ComponentHandle handle, float pixelsPerMmX, float pixelsPerMmY)
+{
+    // Laying a barcode's readable line out needs its font: that is done on a
+    // copy, outside the engine's lock.
+    std::optional<Component> barcode;
+    std::optional<DrawExtent> extent = Query(handle, std::optional<DrawExtent>(), [&](const Component& c) {
+        if (c.kind == KIND_CODEBAR) {
+            barcode = DrawingCopy(c);
+            return std::optional<DrawExtent>();
+        }
+        const QPointF scale = DrawingScale(c, pixelsPerMmX, pixelsPerMmY);
+        return std::optional<DrawExtent>(DrawExtent { c.revision, ScreenPixels(c, scale.x(), scale.y()) });
+    });
+    if (barcode) {
+        const QPointF scale = DrawingScale(*barcode, pixelsPerMmX, pixelsPerMmY);
+        extent = DrawExtent { barcode->revision, ScreenPixels(*barcode, scale.x(), scale.y()) };
+    }
+    return extent.value_or(DrawExtent {});
 }
 
 void QVZ_Print(ComponentHandle handle, QPainter* dc, float dotsPerMmX, float dotsPerMmY)

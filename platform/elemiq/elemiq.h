@@ -177,6 +177,21 @@ int QVZ_IsSelected(ComponentHandle handle);
 void QVZ_Draw(ComponentHandle handle, QPainter* dc, float pixelsPerMmX = -1.0f, float pixelsPerMmY = -1.0f);
 void QVZ_Print(ComponentHandle handle, QPainter* dc, float dotsPerMmX, float dotsPerMmY);
 
+// For views that draw again only where something changed. A component's
+// change count grows with every change made to it and is never seen twice
+// (0: no such component). A drawing extent is a change count together with a
+// rectangle holding every pixel QVZ_Draw sets for that state at a scale (in
+// logical pixels, the label's top-left at 0, 0). QVZ_DrawTracked draws as
+// QVZ_Draw does and answers the extent of the state it drew.
+struct DrawExtent {
+    std::uint64_t revision = 0;
+    QRect pixels;
+};
+std::uint64_t QVZ_GetRevision(ComponentHandle handle);
+DrawExtent QVZ_GetDrawExtent(ComponentHandle handle, float pixelsPerMmX = -1.0f, float pixelsPerMmY = -1.0f);
+DrawExtent QVZ_DrawTracked(
+    ComponentHandle handle, QPainter* dc, float pixelsPerMmX = -1.0f, float pixelsPerMmY = -1.0f);
+
 // Hit tests, in logical pixels at the last scale.
 int QVZ_PointInSelf(ComponentHandle handle, int x, int y);
 int QVZ_PointInFocus(ComponentHandle handle, int x, int y);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 
 namespace pellanor::elemiq {
@@ -27,12 +28,14 @@ struct Engine {
     std::mutex mutex;
     std::unordered_map<ComponentHandle, Component> components;
     ComponentHandle nextHandle = 1;
+    std::uint64_t lastRevision = 0;
 };
 
 Engine& TheEngine();
 
 // Runs fn on the component under the engine's mutex; nothing for handle 0 or
-// a handle that is not alive.
+// a handle that is not alive. The component counts as changed, unless fn
+// answers false (it found nothing to do).
 template <typename Fn>
 void Edit(ComponentHandle handle, Fn&& fn)
 {
@@ -41,8 +44,16 @@ void Edit(ComponentHandle handle, Fn&& fn)
     Engine& engine = TheEngine();
     std::lock_guard lock(engine.mutex);
     const auto it = engine.components.find(handle);
-    if (it != engine.components.end())
-        fn(it->second);
+    if (it == engine.components.end())
+        return;
+    Component& component = it->second;
+    if constexpr (std::is_same_v<std::invoke_result_t<Fn, Component&>, bool>) {
+        if (fn(component))
+            component.revision = ++engine.lastRevision;
+    } else {
+        fn(component);
+        component.revision = ++engine.lastRevision;
+    }
 }
 
 template <typename Result, typename Fn>

@@ -97,11 +97,62 @@ private:
     QTransform m_toDevice;
 };
 
+// A rectangle mapped to the device, when its edges fall on whole pixels
+// there (within rounding): filling it as a path sets the very pixels that
+// filling this rectangle sets.
+std::optional<QRect> WholePixelRect(const QTransform& toDevice, const QRectF& rect)
+{
+    if (toDevice.type() > QTransform::TxScale)
+        return std::nullopt;
+    const QRectF mapped = toDevice.mapRect(rect);
+    int edges[4];
+    const double exact[4] = { mapped.left(), mapped.top(), mapped.right(), mapped.bottom() };
+    for (int i = 0; i < 4; ++i) {
+        const double whole = std::round(exact[i]);
+        if (!(std::abs(exact[i] - whole) < 1e-6) || std::abs(whole) > 1e9)
+            return std::nullopt;
+        edges[i] = static_cast<int>(whole);
+    }
+    return QRect(QPoint(edges[0], edges[1]), QPoint(edges[2] - 1, edges[3] - 1));
+}
+
+// A square-cornered box on the screen whose edges fall on whole pixels: its
+// outline is four rectangles and its inside one, filled without paths.
+bool RenderBoxByRects(QPainter& painter, const QRectF& outer, const QRectF& inner, bool hasPen, std::int32_t lineColor,
+    std::int32_t fillColor)
+{
+    const QTransform toDevice = painter.combinedTransform();
+    const std::optional<QRect> o = WholePixelRect(toDevice, outer);
+    const std::optional<QRect> i = inner.isValid() ? WholePixelRect(toDevice, inner) : std::nullopt;
+    if (!o || (inner.isValid() && !i))
+        return false;
+    painter.save();
+    painter.resetTransform();
+    if (fillColor != kNoColor)
+        painter.fillRect(i ? *i : *o, ColorOf(fillColor));
+    if (hasPen) {
+        const QColor color = ColorOf(lineColor);
+        if (!i) {
+            painter.fillRect(*o, color);
+        } else {
+            painter.fillRect(QRect(QPoint(o->left(), o->top()), QPoint(o->right(), i->top() - 1)), color);
+            painter.fillRect(QRect(QPoint(o->left(), i->bottom() + 1), QPoint(o->right(), o->bottom())), color);
+            painter.fillRect(QRect(QPoint(o->left(), i->top()), QPoint(i->left() - 1, i->bottom())), color);
+            painter.fillRect(QRect(QPoint(i->right() + 1, i->top()), QPoint(o->right(), i->bottom())), color);
+        }
+    }
+    painter.restore();
+    return true;
+}
+
 void RenderOutlinedShape(QPainter& painter, QRectF outer, Outline outline, double radius, double thickness,
     std::int32_t lineColor, std::int32_t fillColor, double sx, double sy, Target target)
 {
     const QSizeF pen = thickness > 0 ? PenSize(thickness, sx, sy) : QSizeF(0, 0);
     const QRectF inner = outer.adjusted(pen.width(), pen.height(), -pen.width(), -pen.height());
+    if (target == Target::Screen && outline == Outline::Rectangle && radius <= 0
+        && RenderBoxByRects(painter, outer, inner, thickness > 0, lineColor, fillColor))
+        return;
     auto addShape = [&](QPainterPath& path, const QRectF& rect, double r) {
         if (outline == Outline::Ellipse)
             path.addEllipse(rect);
@@ -143,7 +194,7 @@ void RenderLine(QPainter& painter, const LineAttribBlock& record, QSizeF size)
     painter.drawLine(QPointF(0, size.height() / 2), QPointF(size.width(), size.height() / 2));
 }
 
-void RenderText(QPainter& painter, const Component& component, QSizeF size)
+void RenderText(QPainter& painter, const Component& component, QSizeF size, Target target)
 {
     const auto& record = std::get<TextAttribBlock>(component.record);
     const TextLayout& layout = component.layout;
@@ -165,14 +216,19 @@ void RenderText(QPainter& painter, const Component& component, QSizeF size)
     if (inverse)
         textColor = record.Common.BackgroundColor != kNoColor ? ColorOf(record.Common.BackgroundColor) : Qt::white;
     painter.setPen(textColor);
-    painter.setFont(ReferenceFont(record));
+    const QFont font = ReferenceFont(record);
+    painter.setFont(font);
     const double alignShare = record.Style.HoriAlign == TEXT_ALIGN_CENTER ? 0.5
         : record.Style.HoriAlign == TEXT_ALIGN_RIGHT                      ? 1.0
                                                                           : 0.0;
     for (qsizetype i = 0; i < layout.lines.size(); ++i) {
         const double x = (layout.width - layout.lineWidths.value(i)) * alignShare;
         const double y = static_cast<double>(i) * layout.lineSpacing + layout.ascent;
-        painter.drawText(QPointF(x, y), layout.lines.at(i));
+        // Printed texts are drawn as they always were.
+        if (target == Target::Screen)
+            DrawTextLine(painter, font, layout.lines.at(i), QPointF(x, y));
+        else
+            painter.drawText(QPointF(x, y), layout.lines.at(i));
     }
 }
 
@@ -264,7 +320,7 @@ void RenderComponent(QPainter& painter, const Component& component, double sx, d
     const bool snap = component.kind != KIND_TEXT;
     const QSizeF size = EnterFrame(painter, component.shown, sx, sy, snap);
     switch (component.kind) {
-    case KIND_TEXT: RenderText(painter, component, size); break;
+    case KIND_TEXT: RenderText(painter, component, size, target); break;
     case KIND_CODEBAR:
         // A barcode left empty (a blank field for this record) prints nothing;
         // the screen still marks its place.
@@ -330,6 +386,49 @@ void RenderSelection(QPainter& painter, const Component& component, double sx, d
         }
     }
     painter.restore();
+}
+
+QRect ScreenPixels(const Component& component, double sx, double sy)
+{
+    const Frame& frame = component.shown;
+    // What is drawn, in millimetres along the frame from its top-left corner,
+    // and how far drawn glyphs may reach past their advances and lines.
+    QRectF drawn(0, 0, frame.width, frame.height);
+    double glyphReachMm = 0;
+    if (component.kind == KIND_TEXT) {
+        glyphReachMm = EmMillimetres(component.shownFontSize);
+    } else if (component.kind == KIND_CODEBAR && component.barcode) {
+        // Whole-pixel modules may make the symbol wider than its frame, and
+        // the readable line may sit anywhere its offsets put it.
+        const auto& record = std::get<CodebarAttribBlock>(component.record);
+        const BarcodeLayout layout
+            = LayOutBarcode(record, *component.barcode, std::round(frame.height * sy), sx, sy, false);
+        const auto toMm = [&](const QRectF& pixels) {
+            return QRectF(pixels.x() / sx, pixels.y() / sy, pixels.width() / sx, pixels.height() / sy);
+        };
+        drawn |= toMm(layout.symbol);
+        if (!layout.text.isEmpty()) {
+            drawn |= toMm(layout.text);
+            glyphReachMm = layout.fontPixels / sy;
+        }
+    }
+    drawn.adjust(-glyphReachMm, -glyphReachMm, glyphReachMm, glyphReachMm);
+    const QPointF fromCentre(-frame.width / 2, -frame.height / 2);
+    QPolygonF corners;
+    for (const QPointF& corner : { drawn.topLeft(), drawn.topRight(), drawn.bottomRight(), drawn.bottomLeft() }) {
+        const QPointF mm = frame.pointAt(corner + fromCentre);
+        corners << QPointF(mm.x() * sx, mm.y() * sy);
+    }
+    // Frames put on whole pixels, pens and the selection's handles; no
+    // rectangle reaches beyond what a device can have.
+    const int slack = kHandleHalfSize + 3;
+    constexpr int kReach = 1 << 28;
+    const auto whole = [](double pixels) { return static_cast<int>(std::clamp(pixels, -1.0 * kReach, 1.0 * kReach)); };
+    const QRectF box = corners.boundingRect();
+    if (!std::isfinite(box.left() + box.top() + box.right() + box.bottom()))
+        return QRect(QPoint(-kReach, -kReach), QPoint(kReach, kReach));
+    return QRect(QPoint(whole(std::floor(box.left())) - slack, whole(std::floor(box.top())) - slack),
+        QPoint(whole(std::ceil(box.right())) + slack, whole(std::ceil(box.bottom())) + slack));
 }
 
 } // namespace pellanor::elemiq

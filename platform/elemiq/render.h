@@ -16,6 +16,10 @@ void RenderComponent(QPainter& painter, const Component& component, double sx, d
 // The selection decoration: the rotated frame and the handles.
 void RenderSelection(QPainter& painter, const Component& component, double sx, double sy);
 
+// A rectangle holding every pixel RenderComponent and RenderSelection set on
+// the screen at sx x sy pixels per millimetre, the label's top-left at 0, 0.
+QRect ScreenPixels(const Component& component, double sx, double sy);
+
 // Handles a component offers, and where a handle sits (millimetres).
 std::optional<HandleSide> HandleSideOf(const Component& component, int handleNumber);
 QPointF HandlePointMm(const Component& component, HandleSide side);

@@ -3,10 +3,16 @@
 #include "common/text/wide_field.h"
 #include "platform/elemiq/elemiq.h"
 
+#include <QGuiApplication>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 
 namespace pellanor::elemiq {
 
@@ -99,6 +105,129 @@ QSizeF TextFrameSize(const TextLayout& layout, double points)
     const double mmPerUnit = EmMillimetres(points) / kTextReferencePixels;
     const double lines = static_cast<double>(std::max<qsizetype>(1, layout.lines.size()));
     return QSizeF(layout.width * mmPerUnit, lines * layout.lineSpacing * mmPerUnit);
+}
+
+namespace {
+
+std::atomic<unsigned> fontChanges { 0 };
+
+} // namespace
+
+unsigned FontChanges()
+{
+    static const bool watching = [] {
+        if (!qGuiApp)
+            return false;
+        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { ++fontChanges; });
+        return true;
+    }();
+    (void)watching;
+    return fontChanges.load();
+}
+
+bool DrawsAsGlyphRuns(const QPainter& painter, const QString& text)
+{
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    if (direction != Qt::LeftToRight && (direction != Qt::LayoutDirectionAuto || text.isRightToLeft()))
+        return false;
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
+            || c.category() == QChar::Other_Control;
+    });
+}
+
+namespace {
+
+// A line shaped once: its glyph runs with the baseline at y = 0, or nothing
+// when QPainter::drawText must draw it.
+using ShapedLine = std::optional<QList<QGlyphRun>>;
+
+bool RunsRightToLeft(const QString& line)
+{
+    for (const QChar ch : line) {
+        switch (ch.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+        case QChar::DirFSI: return true;
+        default: break;
+        }
+    }
+    return false;
+}
+
+ShapedLine ShapeLine(const QFont& font, const QString& line)
+{
+    if (font.underline() || font.strikeOut() || font.overline() || RunsRightToLeft(line))
+        return std::nullopt;
+    QTextLayout layout(line, font);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine shaped = layout.createLine();
+    layout.endLayout();
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    const QPointF toBaseline(0, -shaped.ascent());
+    for (QGlyphRun& run : runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& position : positions)
+            position += toBaseline;
+        run.setPositions(positions);
+    }
+    return runs;
+}
+
+// The lines this thread shaped. They hold fonts, which must go before the
+// application's font database does: other threads' go when the thread ends,
+// the main thread's when the application object is destroyed.
+QHash<QString, ShapedLine>& KeptLines()
+{
+    thread_local QHash<QString, ShapedLine> kept;
+    return kept;
+}
+
+void ForgetKeptLines()
+{
+    KeptLines().clear();
+}
+
+} // namespace
+
+void DrawTextLine(QPainter& painter, const QFont& font, const QString& line, QPointF baseline)
+{
+    constexpr qsizetype kMaxKept = 1024;
+    static std::once_flag forgetAtExit;
+    std::call_once(forgetAtExit, [] { qAddPostRoutine(ForgetKeptLines); });
+    if (line.isEmpty())
+        return;
+    QHash<QString, ShapedLine>& kept = KeptLines();
+    thread_local unsigned keptAt = 0;
+    if (const unsigned changes = FontChanges(); changes != keptAt) {
+        kept.clear();
+        keptAt = changes;
+    }
+    if (!DrawsAsGlyphRuns(painter, line)) {
+        painter.drawText(baseline, line);
+        return;
+    }
+    const QString key = font.key() + QChar(0) + line;
+    auto found = kept.constFind(key);
+    if (found == kept.cend()) {
+        if (kept.size() >= kMaxKept)
+            kept.clear();
+        found = kept.insert(key, ShapeLine(font, line));
+    }
+    if (!*found) {
+        painter.drawText(baseline, line);
+        return;
+    }
+    for (const QGlyphRun& run : **found)
+        painter.drawGlyphRun(baseline, run);
 }
 
 } // namespace pellanor::elemiq

@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QSizeF>
 
 #include <cstdint>
@@ -43,5 +44,23 @@ private:
 
 // Size in millimetres of a laid-out text at a font size in points.
 QSizeF TextFrameSize(const TextLayout& layout, double points);
+
+// How many times the fonts on offer changed (fonts registered while the
+// program runs): what a thread keeps of shaped text is good while it stands,
+// since a face asked for may then be another one.
+unsigned FontChanges();
+
+// Whether glyph runs laid out from the left draw what QPainter::drawText
+// draws: no tabs, line breaks or other controls that drawText and a text
+// layout treat apart, and a left-to-right painter.
+bool DrawsAsGlyphRuns(const QPainter& painter, const QString& text);
+
+// Draws one line of text with its baseline starting at `baseline`, setting the
+// pixels QPainter::drawText sets. Shaping a line costs more than drawing it:
+// the glyphs of the lines this thread drew lately are kept (by font and text)
+// and drawn again without shaping, at any scale, until the fonts on offer
+// change. Underlined, struck-out and right-to-left lines, and those glyph
+// runs do not draw alike, are drawn by QPainter::drawText itself.
+void DrawTextLine(QPainter& painter, const QFont& font, const QString& line, QPointF baseline);
 
 } // namespace pellanor::elemiq

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace pellanor;
 using design_test::MakeView;
 using design_test::Pixel;
@@ -452,6 +454,85 @@ TEST(LabelView, ChangeDuringAFrameGivesOneMoreFrame)
     ASSERT_TRUE(view->WaitForFrames());
     EXPECT_EQ(frames.size(), 2);
     EXPECT_EQ(view->Frame(), view->renderFrameSync()) << "the last frame shows the change";
+}
+
+// After a change to a few components the worker draws again only where they
+// were and are; each such frame must be the one a whole drawing gives.
+TEST(LabelView, FramesAfterSmallChangesEqualWholeDrawings)
+{
+    auto view = MakeView();
+    view->PlaceLabel(800, 600);
+    CLabelModel& label = view->Model();
+    for (int i = 0; i < 24; ++i) {
+        const float x = float(i % 6) * 11, y = float(i / 6) * 14;
+        switch (i % 4) {
+        case 0: label.AddText(x, y); break;
+        case 1: label.AddBarcode(x, y); break;
+        case 2: label.AddBox(x, y); break;
+        default: label.AddEllipse(x, y); break;
+        }
+    }
+    label.ClearSelection();
+    ShownFrame(*view);
+    const auto handle = [&](int index) { return label.Component(index)->Component(); };
+    const auto edited = [&](int index) { label.ComponentEdited(label.Component(index)); };
+    const auto editBarcode = [&](int index, auto&& edit) {
+        CodebarAttribBlock record {};
+        elemiq::QVZ_GetCodebarAttrib(handle(index), &record);
+        edit(record);
+        elemiq::QVZ_SetCodebarAttrib(handle(index), record);
+        edited(index);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Step steps[] = {
+        { "a text moved over its neighbours",
+            [&] {
+                elemiq::QVZ_MoveTo(handle(0), 8, 3);
+                edited(0);
+            } },
+        { "a text of two lines",
+            [&] {
+                elemiq::QVZ_SetContent(handle(4), QStringLiteral("Changed\nWy fjord"));
+                edited(4);
+            } },
+        { "a readable line put above and far left",
+            [&] {
+                editBarcode(1, [](CodebarAttribBlock& r) {
+                    r.Placement = 1;
+                    r.Hor = -8.0f;
+                    r.Ver = 3.0f;
+                });
+            } },
+        { "a barcode's content",
+            [&] {
+                elemiq::QVZ_SetContent(handle(5), QStringLiteral("PLN-200001"));
+                elemiq::QVZ_Encode(handle(5));
+                edited(5);
+            } },
+        { "selected", [&] { label.Select(label.Component(2)); } },
+        { "the selection cleared", [&] { label.ClearSelection(); } },
+        { "a box turned",
+            [&] {
+                elemiq::QVZ_SetComponentAngle(handle(6), 0.7f);
+                edited(6);
+            } },
+        { "a component brought to the top", [&] { label.MoveComponent(label.Component(3), 100); } },
+        { "a component deleted",
+            [&] {
+                label.Select(label.Component(9));
+                label.DeleteSelection();
+            } },
+        { "a component added", [&] { label.AddEllipse(30, 30); } },
+        { "nothing", [] {} },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.apply();
+        ShownFrame(*view);
+    }
 }
 
 TEST(LabelView, NoFramesWhilePaintingIsOff)

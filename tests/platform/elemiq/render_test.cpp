@@ -1,6 +1,8 @@
 // Print images at printer resolution and the screen drawing beside them.
 #include "engine_fixture.h"
 
+#include "platform/elemiq/text_layout.h"
+
 #include <QBuffer>
 
 #include <cmath>
@@ -175,6 +177,81 @@ TEST_F(EngineTest, ScreenDrawingDiffersFromPrintOnlyByTheSelection)
             EXPECT_TRUE(frameMm.isValid());
         }
     }
+}
+
+// Square-cornered boxes are filled on the screen as rectangles of whole
+// pixels; they must set the pixels the printer's outline paths set.
+TEST_F(EngineTest, ScreenBoxesMatchPrintedOnesAtAnyScale)
+{
+    struct Case {
+        float scale;
+        double degrees;
+        float thickness;
+        std::int32_t fill;
+    };
+    const Case cases[] = {
+        { 7.63f, 0, 0.3f, kNoColor }, { 10.5f, 0, 0.25f, 0x00FF00 }, { 3.3f, 90, 0.5f, 0x0000FF },
+        { 12.0f, 270, 1.0f, kNoColor }, { 5.5f, 180, 3.0f, 0xFF0000 }, // the pen meets itself: no inside left
+        { 9.1f, 0, 0.0f, 0x808080 }, // fill only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scale << " px/mm, " << c.degrees << " degrees, pen " << c.thickness);
+        const ComponentHandle box = MakeBox(c.degrees, c.thickness);
+        BoxAttribBlock record {};
+        QVZ_GetBoxAttrib(box, &record);
+        record.FillColor = c.fill;
+        record.LineColor = 0x203040;
+        QVZ_SetBoxAttrib(box, record);
+        QVZ_SetScale(box, c.scale, c.scale);
+        const QSize size(300, 300);
+        const QImage printed = Printed(box, size, c.scale);
+        EXPECT_EQ(Drawn(box, size), printed);
+        EXPECT_NE(printed, WhiteImage(size.width(), size.height()));
+    }
+}
+
+// The screen draws text lines from glyphs shaped once; each must set the
+// pixels QPainter::drawText sets, the first time and from what was kept.
+TEST(TextLines, KeptGlyphsDrawWhatDrawTextDraws)
+{
+    QFont italic = ReferenceFont(QString());
+    italic.setItalic(true);
+    QFont underlined = ReferenceFont(QStringLiteral("DejaVu Serif"));
+    underlined.setUnderline(true);
+    const QFont fonts[] = { ReferenceFont(QString()), italic, underlined };
+    const QString lines[] = { QStringLiteral("Item 0  Lot 20261217-0001"), QStringLiteral("Wy fjord AVAT"),
+        QStringLiteral("中文标签 label"), QStringLiteral("שלום abc"), QString() };
+    struct Placement {
+        double degrees;
+        double unit; // pixels per reference unit
+        bool mirrored;
+    };
+    const Placement placements[] = { { 0, 0.0164, false }, { -30, 0.0371, false }, { -90, 0.02, true } };
+    for (const QFont& font : fonts)
+        for (const QString& line : lines)
+            for (const Placement& place : placements) {
+                SCOPED_TRACE(testing::Message()
+                    << line.toStdString() << " " << font.key().toStdString() << " at " << place.degrees << " degrees");
+                const auto draw = [&](bool kept) {
+                    QImage image(500, 300, QImage::Format_RGB32);
+                    image.fill(QColor(40, 120, 200));
+                    QPainter painter(&image);
+                    painter.translate(200.3, 150.7);
+                    painter.rotate(place.degrees);
+                    painter.scale(place.unit * (place.mirrored ? -1 : 1), place.unit);
+                    painter.setFont(font);
+                    painter.setPen(QColor(200, 30, 90));
+                    const QPointF baseline(5.5, QFontMetricsF(font).ascent());
+                    if (kept)
+                        DrawTextLine(painter, font, line, baseline);
+                    else
+                        painter.drawText(baseline, line);
+                    return image;
+                };
+                const QImage expected = draw(false);
+                EXPECT_EQ(draw(true), expected) << "shaped now";
+                EXPECT_EQ(draw(true), expected) << "kept";
+            }
 }
 
 TEST_F(EngineTest, TextLayoutIsTheSameAtEveryResolution)
