@@ -11,7 +11,6 @@
 #include <QImage>
 
 #include <QPaintEngine>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -124,16 +123,9 @@ void DrawLine(QPainter& painter, const CodebarAttribBlock& record, const QString
     }
     KeptLine& line = KeptLineOf(record, text);
     if (!line.shaped) {
-        QTextLayout layout(text, LineFont(record));
-        QTextOption option;
-        option.setTextDirection(Qt::LeftToRight);
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        const QTextLine laidOut = layout.createLine();
-        layout.endLayout();
-        line.runs = layout.glyphRuns();
-        line.runsAscent = laidOut.isValid() ? laidOut.ascent() : 0;
+        LeftToRightLine shaped = ShapeLeftToRight(LineFont(record), text);
+        line.runs = std::move(shaped.runs);
+        line.runsAscent = shaped.ascent;
         line.shaped = true;
     }
     for (const QGlyphRun& run : line.runs)
@@ -145,6 +137,24 @@ QSizeF LineSizeMm(const CodebarAttribBlock& record, const LineMeasure& measure)
 {
     const double mmPerUnit = EmMillimetres(LinePoints(record)) / kTextReferencePixels;
     return QSizeF(measure.advance * mmPerUnit, measure.height * mmPerUnit);
+}
+
+// Calls visit(first, end) for each run of dark modules in a row, `end` one
+// past the run's last module.
+template <class Visit>
+void ForEachDarkRun(const EncodedSymbol& symbol, int row, Visit visit)
+{
+    for (int column = 0; column < symbol.columns;) {
+        if (!symbol.dark(row, column)) {
+            ++column;
+            continue;
+        }
+        int end = column;
+        while (end < symbol.columns && symbol.dark(row, end))
+            ++end;
+        visit(column, end);
+        column = end;
+    }
 }
 
 // The dark runs of each row as rectangles of whole pixels, a run joined to
@@ -165,14 +175,7 @@ std::vector<QRect> ModuleRects(const EncodedSymbol& symbol, const BarcodeLayout&
             linear ? layout.symbol.height() / symbol.rows() : symbol.rowModules[row] * layout.rowUnit);
         here.clear();
         std::size_t match = 0;
-        for (int column = 0; column < symbol.columns;) {
-            if (!symbol.dark(row, column)) {
-                ++column;
-                continue;
-            }
-            int end = column;
-            while (end < symbol.columns && symbol.dark(row, end))
-                ++end;
+        ForEachDarkRun(symbol, row, [&](int column, int end) {
             while (match < above.size() && above[match].first < column)
                 ++match;
             if (match < above.size() && above[match].first == column && above[match].end == end) {
@@ -183,8 +186,7 @@ std::vector<QRect> ModuleRects(const EncodedSymbol& symbol, const BarcodeLayout&
                 rects.emplace_back(
                     static_cast<int>(layout.symbol.left()) + column * module, y, (end - column) * module, height);
             }
-            column = end;
-        }
+        });
         std::swap(above, here);
         y += height;
     }
@@ -302,20 +304,12 @@ bool FillInImage(QPainter& painter, const EncodedSymbol& symbol, const BarcodeLa
         if (top > bottom)
             continue;
         band.clear();
-        for (int column = 0; column < symbol.columns;) {
-            if (!symbol.dark(row, column)) {
-                ++column;
-                continue;
-            }
-            int end = column;
-            while (end < symbol.columns && symbol.dark(row, end))
-                ++end;
+        ForEachDarkRun(symbol, row, [&](int column, int end) {
             const int first = std::max(left + column * module + offset.x(), 0);
             const int last = std::min(left + end * module + offset.x(), bounds.width()) - 1;
             if (first <= last)
                 band.emplace_back(first, top, last - first + 1, bottom - top + 1);
-            column = end;
-        }
+        });
         FillBand(bits, bytesPerLine, band, before);
     }
     return true;

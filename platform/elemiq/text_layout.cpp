@@ -136,6 +136,19 @@ bool DrawsAsGlyphRuns(const QPainter& painter, const QString& text)
     });
 }
 
+LeftToRightLine ShapeLeftToRight(const QFont& font, const QString& text)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return { layout.glyphRuns(), line.isValid() ? line.ascent() : 0 };
+}
+
 namespace {
 
 // A line shaped once: its glyph runs with the baseline at y = 0, or nothing
@@ -163,16 +176,9 @@ ShapedLine ShapeLine(const QFont& font, const QString& line)
 {
     if (font.underline() || font.strikeOut() || font.overline() || RunsRightToLeft(line))
         return std::nullopt;
-    QTextLayout layout(line, font);
-    QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const QTextLine shaped = layout.createLine();
-    layout.endLayout();
-    QList<QGlyphRun> runs = layout.glyphRuns();
-    const QPointF toBaseline(0, -shaped.ascent());
+    LeftToRightLine shaped = ShapeLeftToRight(font, line);
+    QList<QGlyphRun> runs = std::move(shaped.runs);
+    const QPointF toBaseline(0, -shaped.ascent);
     for (QGlyphRun& run : runs) {
         QList<QPointF> positions = run.positions();
         for (QPointF& position : positions)

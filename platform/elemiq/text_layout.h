@@ -5,6 +5,8 @@
 #include "platform/elemiq/component.h"
 
 #include <QFont>
+#include <QGlyphRun>
+#include <QList>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QSizeF>
@@ -54,6 +56,14 @@ unsigned FontChanges();
 // draws: no tabs, line breaks or other controls that drawText and a text
 // layout treat apart, and a left-to-right painter.
 bool DrawsAsGlyphRuns(const QPainter& painter, const QString& text);
+
+// One line laid out from the left without wrapping: its glyph runs, placed
+// from the line's top, and its ascent.
+struct LeftToRightLine {
+    QList<QGlyphRun> runs;
+    qreal ascent = 0;
+};
+LeftToRightLine ShapeLeftToRight(const QFont& font, const QString& text);
 
 // Draws one line of text with its baseline starting at `baseline`, setting the
 // pixels QPainter::drawText sets. Shaping a line costs more than drawing it:
