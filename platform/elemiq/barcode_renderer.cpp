@@ -421,18 +421,10 @@ void DrawModules(QPainter& painter, const EncodedSymbol& symbol, const BarcodeLa
     double y = layout.symbol.top();
     for (int row = 0; row < symbol.rows(); ++row) {
         const double height = linear ? layout.symbol.height() / symbol.rows() : symbol.rowModules[row] * layout.rowUnit;
-        for (int column = 0; column < symbol.columns;) {
-            if (!symbol.dark(row, column)) {
-                ++column;
-                continue;
-            }
-            int end = column;
-            while (end < symbol.columns && symbol.dark(row, end))
-                ++end;
+        ForEachDarkRun(symbol, row, [&](int column, int end) {
             painter.fillRect(
                 QRectF(layout.symbol.left() + column * layout.module, y, (end - column) * layout.module, height), ink);
-            column = end;
-        }
+        });
         y += height;
     }
 }
