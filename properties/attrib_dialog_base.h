@@ -7,6 +7,9 @@
 #include "shell/controls/property_host.h"
 
 class CDlgChildDataSource;
+class CDlgChildMoreSet;
+class CDlgChildNormal;
+class CDlgChildPosition;
 class CSpinEditEx;
 class QLabel;
 class QPushButton;
@@ -35,6 +38,26 @@ protected:
 
 private:
     bool m_built = false;
+};
+
+// A dialog of a component whose content comes from data sources (text,
+// barcode, RFID): the data-source, position and general pages and the
+// post-processing panel beside them, which its InitDialog builds.
+class CContentAttribDialog : public CAttribDialog {
+    Q_OBJECT
+public:
+    using CAttribDialog::CAttribDialog;
+
+    CDlgChildDataSource* DataSourcePage() const { return m_dataSourcePage; }
+    CDlgChildPosition* PositionPage() const { return m_positionPage; }
+    CDlgChildNormal* GeneralPage() const { return m_generalPage; }
+    CDlgChildMoreSet* MoreSetPanel() const { return m_panel; }
+
+protected:
+    CDlgChildDataSource* m_dataSourcePage = nullptr;
+    CDlgChildPosition* m_positionPage = nullptr;
+    CDlgChildNormal* m_generalPage = nullptr;
+    CDlgChildMoreSet* m_panel = nullptr;
 };
 
 // The data-source page of a text, barcode or RFID dialog over the context's

@@ -252,7 +252,7 @@ void CDlgCodeBarReadability::ShowPositionControls(bool show)
 
 // The dialog
 
-CDlgBarcodeAttrib::CDlgBarcodeAttrib(AttribEditContext& context) : CAttribDialog(context)
+CDlgBarcodeAttrib::CDlgBarcodeAttrib(AttribEditContext& context) : CContentAttribDialog(context)
 {
     setWindowTitle(Lang_Text(30900));
 }

@@ -64,7 +64,7 @@ private:
     QList<QWidget*> m_positionControls;
 };
 
-class CDlgBarcodeAttrib : public CAttribDialog {
+class CDlgBarcodeAttrib : public CContentAttribDialog {
     Q_OBJECT
 public:
     explicit CDlgBarcodeAttrib(pellanor::AttribEditContext& context);
@@ -72,10 +72,6 @@ public:
     pellanor::CCodebarManager* WorkingCopy() const;
     CDlgCodeBarType* SymbologyPage() const { return m_typePage; }
     CDlgCodeBarReadability* ReadabilityPage() const { return m_readabilityPage; }
-    CDlgChildDataSource* DataSourcePage() const { return m_dataSourcePage; }
-    CDlgChildPosition* PositionPage() const { return m_positionPage; }
-    CDlgChildNormal* GeneralPage() const { return m_generalPage; }
-    CDlgChildMoreSet* MoreSetPanel() const { return m_panel; }
 
 protected:
     void InitDialog() override;
@@ -84,10 +80,6 @@ protected:
 private:
     CDlgCodeBarType* m_typePage = nullptr;
     CDlgCodeBarReadability* m_readabilityPage = nullptr;
-    CDlgChildDataSource* m_dataSourcePage = nullptr;
-    CDlgChildPosition* m_positionPage = nullptr;
-    CDlgChildNormal* m_generalPage = nullptr;
-    CDlgChildMoreSet* m_panel = nullptr;
 };
 
 // The content a barcode's sources give now: every source evaluated and

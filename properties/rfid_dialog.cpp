@@ -25,7 +25,7 @@ CDlgChildRfid::CDlgChildRfid(CComponentManager* manager, QWidget* parent) : CPro
     });
 }
 
-CDlgRfidAttrib::CDlgRfidAttrib(AttribEditContext& context) : CAttribDialog(context)
+CDlgRfidAttrib::CDlgRfidAttrib(AttribEditContext& context) : CContentAttribDialog(context)
 {
     setWindowTitle(QStringLiteral("RFID"));
 }

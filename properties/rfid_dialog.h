@@ -23,24 +23,16 @@ private:
     QCheckBox* m_showContent;
 };
 
-class CDlgRfidAttrib : public CAttribDialog {
+class CDlgRfidAttrib : public CContentAttribDialog {
     Q_OBJECT
 public:
     explicit CDlgRfidAttrib(pellanor::AttribEditContext& context);
 
     CDlgChildRfid* RfidPage() const { return m_rfidPage; }
-    CDlgChildDataSource* DataSourcePage() const { return m_dataSourcePage; }
-    CDlgChildPosition* PositionPage() const { return m_positionPage; }
-    CDlgChildNormal* GeneralPage() const { return m_generalPage; }
-    CDlgChildMoreSet* MoreSetPanel() const { return m_panel; }
 
 protected:
     void InitDialog() override;
 
 private:
     CDlgChildRfid* m_rfidPage = nullptr;
-    CDlgChildDataSource* m_dataSourcePage = nullptr;
-    CDlgChildPosition* m_positionPage = nullptr;
-    CDlgChildNormal* m_generalPage = nullptr;
-    CDlgChildMoreSet* m_panel = nullptr;
 };

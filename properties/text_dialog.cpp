@@ -70,7 +70,7 @@ void CDlgChildTextStyle::Load()
         button->setChecked(true);
 }
 
-CDlgTextAttrib::CDlgTextAttrib(AttribEditContext& context) : CAttribDialog(context)
+CDlgTextAttrib::CDlgTextAttrib(AttribEditContext& context) : CContentAttribDialog(context)
 {
     setWindowTitle(Lang_Text(30310));
 }

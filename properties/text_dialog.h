@@ -29,24 +29,16 @@ private:
     std::array<QRadioButton*, 8> m_buttons {};
 };
 
-class CDlgTextAttrib : public CAttribDialog {
+class CDlgTextAttrib : public CContentAttribDialog {
     Q_OBJECT
 public:
     explicit CDlgTextAttrib(pellanor::AttribEditContext& context);
 
     CDlgChildTextStyle* TextStylePage() const { return m_stylePage; }
-    CDlgChildDataSource* DataSourcePage() const { return m_dataSourcePage; }
-    CDlgChildPosition* PositionPage() const { return m_positionPage; }
-    CDlgChildNormal* GeneralPage() const { return m_generalPage; }
-    CDlgChildMoreSet* MoreSetPanel() const { return m_panel; }
 
 protected:
     void InitDialog() override;
 
 private:
     CDlgChildTextStyle* m_stylePage = nullptr;
-    CDlgChildDataSource* m_dataSourcePage = nullptr;
-    CDlgChildPosition* m_positionPage = nullptr;
-    CDlgChildNormal* m_generalPage = nullptr;
-    CDlgChildMoreSet* m_panel = nullptr;
 };
