@@ -2,6 +2,7 @@
 // selection handles with a band being drawn, the right-button menu, the
 // in-place editor open over a text, and the line tool between its clicks,
 // to <build>/screenshots/label-edit-<handles|menu|editor|line>-<zh|en>.png.
+#include "tests/design/screenshot_labels.h"
 #include "common/text/wide_field.h"
 #include "design/label_view.h"
 #include "platform/elemiq/elemiq.h"
@@ -16,16 +17,6 @@
 using namespace pellanor;
 
 namespace {
-
-void SetText(CLabelModel& label, CComponentManager* text, const QString& content)
-{
-    DataSource source(DSKIND_SCREEN);
-    WriteWideField(source.Get<ScreenStruct>()->String, content);
-    text->GetDataSourceList() = { source };
-    text->PushAttrib();
-    label.UpdateContent(text);
-    label.ComponentEdited(text);
-}
 
 struct Scene {
     std::unique_ptr<CLabelView> view;

@@ -2,6 +2,7 @@
 // English: a label of texts, a barcode, shapes, a background picture and two
 // laces, at the fitted size, at 0.5 and at 3.0 with the grid and the order
 // numbers, to <build>/screenshots/label-view-<fit|zoom05|zoom3>-<zh|en>.png.
+#include "tests/design/screenshot_labels.h"
 #include "common/text/wide_field.h"
 #include "design/label_view.h"
 #include "design/ruler_view.h"
@@ -55,16 +56,6 @@ QImage LacePicture(QColor color)
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QRectF(6, 6, 28, 28));
     return image;
-}
-
-void SetText(CLabelModel& label, CComponentManager* text, const QString& content)
-{
-    DataSource source(DSKIND_SCREEN);
-    WriteWideField(source.Get<ScreenStruct>()->String, content);
-    text->GetDataSourceList() = { source };
-    text->PushAttrib();
-    label.UpdateContent(text);
-    label.ComponentEdited(text);
 }
 
 void BuildLabel(CLabelView& view, bool chinese)

@@ -2,6 +2,7 @@
 // a two-part label (upper and lower part, the lower one current, its rulers,
 // a connected printer in the printer line, the bottom strip) and a new empty
 // work area, to <build>/screenshots/work-area-<two-part|empty>-<zh|en>.png.
+#include "tests/design/screenshot_labels.h"
 #include "common/text/wide_field.h"
 #include "design/label_view.h"
 #include "design/ruler_view.h"
@@ -18,16 +19,6 @@
 using namespace pellanor;
 
 namespace {
-
-void SetText(CLabelModel& label, CComponentManager* text, const QString& content)
-{
-    DataSource source(DSKIND_SCREEN);
-    WriteWideField(source.Get<ScreenStruct>()->String, content);
-    text->GetDataSourceList() = { source };
-    text->PushAttrib();
-    label.UpdateContent(text);
-    label.ComponentEdited(text);
-}
 
 void FillPart(CLabelView& view, bool chinese, bool upper)
 {
