@@ -1,4 +1,5 @@
 // Runs every test class of page setup in one program.
+#include "tests/support/test_classes.h"
 #include "tests/printing/page_setup_tests.h"
 
 #include "platform/vocabra/vocabra.h"
@@ -19,19 +20,9 @@ int main(int argc, char** argv)
     pellanor::Cfg_Open(QStringLiteral("Qvz"), pellanor::Cfg_DefaultFilePath());
     app.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     Lang_LoadLanguage(QStringLiteral("Chinese"));
-    int failures = 0;
-    RulesTest rules;
-    failures += QTest::qExec(&rules, argc, argv);
-    PaperPageTest paper;
-    failures += QTest::qExec(&paper, argc, argv);
-    PrinterPageTest printer;
-    failures += QTest::qExec(&printer, argc, argv);
-    LayoutPageTest layout;
-    failures += QTest::qExec(&layout, argc, argv);
-    PicturePageTest pictures;
-    failures += QTest::qExec(&pictures, argc, argv);
-    DialogTest dialog;
-    failures += QTest::qExec(&dialog, argc, argv);
+    const int result
+        = RunTestClasses<RulesTest, PaperPageTest, PrinterPageTest, LayoutPageTest, PicturePageTest, DialogTest>(
+            argc, argv);
     pellanor::Cfg_Close();
-    return failures == 0 ? 0 : 1;
+    return result;
 }

@@ -1,5 +1,6 @@
 // Runs every test class of the shell in one program, with the settings in a
 // temporary folder.
+#include "tests/support/test_classes.h"
 #include "tests/shell/shell_tests.h"
 
 #include "platform/vocabra/vocabra.h"
@@ -24,25 +25,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     pellanor::Cfg_Open(QStringLiteral("Qvz"), pellanor::Cfg_DefaultFilePath());
-    int failures = 0;
-    MainFrameTest mainFrame;
-    failures += QTest::qExec(&mainFrame, argc, argv);
-    CommandsTest commands;
-    failures += QTest::qExec(&commands, argc, argv);
-    AboutTest about;
-    failures += QTest::qExec(&about, argc, argv);
-    WidgetPromptsTest widgetPrompts;
-    failures += QTest::qExec(&widgetPrompts, argc, argv);
-    ProgramTest program;
-    failures += QTest::qExec(&program, argc, argv);
-    WelcomeTest welcome;
-    failures += QTest::qExec(&welcome, argc, argv);
-    FontListTest fontLists;
-    failures += QTest::qExec(&fontLists, argc, argv);
-    UsbListTest usbList;
-    failures += QTest::qExec(&usbList, argc, argv);
-    StartupTest startup;
-    failures += QTest::qExec(&startup, argc, argv);
+    const int result = RunTestClasses<MainFrameTest, CommandsTest, AboutTest, WidgetPromptsTest, ProgramTest,
+        WelcomeTest, FontListTest, UsbListTest, StartupTest>(argc, argv);
     pellanor::Cfg_Close();
-    return failures == 0 ? 0 : 1;
+    return result;
 }

@@ -1,5 +1,6 @@
 // Runs every test class of the print dialog in one program, with settings in
 // a folder of its own and the real printer communication library loaded.
+#include "tests/support/test_classes.h"
 #include "tests/printing/print_dialog/print_dialog_tests.h"
 
 #include "config/config_store.h"
@@ -22,15 +23,7 @@ int main(int argc, char** argv)
     Lang_LoadLanguage(QStringLiteral("Chinese"));
     if (!LoadPortlinq(QStringLiteral(PORTLINQ_DIR), [](const QString& text) { qWarning("%s", qPrintable(text)); }))
         return 1;
-    int failures = 0;
-    PortPagesTest ports;
-    failures += QTest::qExec(&ports, argc, argv);
-    PrintDialogTest dialog;
-    failures += QTest::qExec(&dialog, argc, argv);
-    LockTest lock;
-    failures += QTest::qExec(&lock, argc, argv);
-    SendFileTest sendFile;
-    failures += QTest::qExec(&sendFile, argc, argv);
+    const int result = RunTestClasses<PortPagesTest, PrintDialogTest, LockTest, SendFileTest>(argc, argv);
     pellanor::Cfg_Close();
-    return failures == 0 ? 0 : 1;
+    return result;
 }
