@@ -11,7 +11,11 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <span>
+#include <tuple>
 
 namespace pellanor {
 
@@ -86,27 +90,56 @@ void WriteFields(XmlCursor& cursor, const void* record, std::span<const Field> f
     }
 }
 
+// The tag paths of a list of fields in a table, prepared once for each list:
+// the lists and tables are all static.
+const XmlPathSet& FieldPaths(const XmlTagTable& table, std::span<const Field> fields)
+{
+    using Key = std::tuple<const XmlTagTable*, const Field*, std::size_t>;
+    static std::mutex mutex;
+    static std::map<Key, std::unique_ptr<const XmlPathSet>> prepared;
+    const std::lock_guard lock(mutex);
+    std::unique_ptr<const XmlPathSet>& paths = prepared[Key { &table, fields.data(), fields.size() }];
+    if (!paths) {
+        std::vector<std::int32_t> ids;
+        for (const Field& field : fields)
+            ids.push_back(field.id);
+        paths = std::make_unique<const XmlPathSet>(XmlTagPaths(table, ids));
+    }
+    return *paths;
+}
+
+// Reads the fields of the cursor's node in one walk over its elements; a
+// field whose element is missing takes its numeric default, a text field
+// stays as it was.
 void ReadFields(XmlCursor& cursor, void* record, std::span<const Field> fields)
 {
+    std::vector<std::optional<std::string_view>> texts;
+    if (cursor.table)
+        ReadXmlTags(cursor, FieldPaths(*cursor.table, fields), &texts);
+    texts.resize(fields.size());
     auto* base = static_cast<std::byte*>(record);
-    for (const Field& field : fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const Field& field = fields[i];
         std::byte* at = base + field.offset;
         const int intDefault = static_cast<int>(field.deflt);
+        const std::optional<std::string_view>& text = texts[i];
+        const auto readInt = [&] { return text ? XmlTextInt(*text, intDefault) : intDefault; };
+        const auto readFloat = [&] { return text ? XmlTextFloat(*text, field.deflt) : field.deflt; };
         switch (field.form) {
-        case Form::Int: Store<std::int32_t>(at, ReadXmlInt(cursor, field.id, intDefault)); break;
-        case Form::Byte:
-            Store<std::uint8_t>(at, static_cast<std::uint8_t>(ReadXmlInt(cursor, field.id, intDefault)));
+        case Form::Int: Store<std::int32_t>(at, readInt()); break;
+        case Form::Byte: Store<std::uint8_t>(at, static_cast<std::uint8_t>(readInt())); break;
+        case Form::U16: Store<std::uint16_t>(at, static_cast<std::uint16_t>(readInt())); break;
+        case Form::Float: Store<float>(at, readFloat()); break;
+        case Form::WholeFloat: Store<float>(at, static_cast<float>(readInt())); break;
+        case Form::IntAsFloat: Store<std::int32_t>(at, TruncateTowardZero(readFloat())); break;
+        case Form::Wide:
+            if (text)
+                XmlTextWide(*text, reinterpret_cast<char16_t*>(at), field.width);
             break;
-        case Form::U16:
-            Store<std::uint16_t>(at, static_cast<std::uint16_t>(ReadXmlInt(cursor, field.id, intDefault)));
+        case Form::Narrow:
+            if (text)
+                XmlTextNarrow(*text, reinterpret_cast<char*>(at), field.width);
             break;
-        case Form::Float: Store<float>(at, ReadXmlFloat(cursor, field.id, field.deflt)); break;
-        case Form::WholeFloat: Store<float>(at, static_cast<float>(ReadXmlInt(cursor, field.id, intDefault))); break;
-        case Form::IntAsFloat:
-            Store<std::int32_t>(at, TruncateTowardZero(ReadXmlFloat(cursor, field.id, field.deflt)));
-            break;
-        case Form::Wide: ReadXmlWideText(cursor, field.id, reinterpret_cast<char16_t*>(at), field.width); break;
-        case Form::Narrow: ReadXmlText(cursor, field.id, reinterpret_cast<char*>(at), field.width); break;
         }
     }
 }

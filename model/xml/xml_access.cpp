@@ -63,20 +63,16 @@ XmlNode MadeNode(XmlCursor& cursor)
     return cursor.node;
 }
 
-// The first group of the element's value text, as SplitTagList takes it
-// (the text ends at a zero byte); false when there is none.
-bool ReadFirstGroup(XmlCursor& cursor, std::int32_t id, std::string* group)
+// The first group of an element's value text, as SplitTagList takes it (the
+// text ends at a zero byte); nothing when there is none.
+std::optional<std::string_view> FirstGroup(std::string_view text)
 {
-    std::string text;
-    if (!ReadXmlTag(cursor, id, &text))
-        return false;
-    const std::string_view value(text.c_str());
+    const std::string_view value = text.substr(0, text.find('\0'));
     const std::size_t open = value.find('<');
     const std::size_t close = open == std::string_view::npos ? open : value.find('>', open + 1);
     if (close == std::string_view::npos)
-        return false;
-    group->assign(value.substr(open + 1, close - open - 1));
-    return true;
+        return std::nullopt;
+    return value.substr(open + 1, close - open - 1);
 }
 
 std::string Grouped(const std::string& content)
@@ -151,12 +147,12 @@ bool ReadXmlTag(XmlCursor& cursor, std::int32_t id, std::string* text)
     return node && xml_read_at(cursor.doc, node, entry->tag, text);
 }
 
-int ParseXmlInt(const std::string& text)
+int ParseXmlInt(std::string_view text)
 {
     return ParseInt(text);
 }
 
-float ParseXmlFloat(const std::string& text)
+float ParseXmlFloat(std::string_view text)
 {
     const char* first = text.data();
     const char* last = first + text.size();
@@ -175,10 +171,16 @@ void WriteXmlInt(XmlCursor& cursor, std::int32_t id, int value)
     WriteXmlTag(cursor, id, IntGroup(value));
 }
 
+int XmlTextInt(std::string_view text, int deflt)
+{
+    const std::optional<std::string_view> group = FirstGroup(text);
+    return group ? ParseXmlInt(*group) : deflt;
+}
+
 int ReadXmlInt(XmlCursor& cursor, std::int32_t id, int deflt)
 {
-    std::string group;
-    return ReadFirstGroup(cursor, id, &group) ? ParseXmlInt(group) : deflt;
+    std::string text;
+    return ReadXmlTag(cursor, id, &text) ? XmlTextInt(text, deflt) : deflt;
 }
 
 void WriteXmlFloat(XmlCursor& cursor, std::int32_t id, float value)
@@ -186,10 +188,16 @@ void WriteXmlFloat(XmlCursor& cursor, std::int32_t id, float value)
     WriteXmlTag(cursor, id, FloatGroup(value));
 }
 
+float XmlTextFloat(std::string_view text, float deflt)
+{
+    const std::optional<std::string_view> group = FirstGroup(text);
+    return group ? ParseXmlFloat(*group) : deflt;
+}
+
 float ReadXmlFloat(XmlCursor& cursor, std::int32_t id, float deflt)
 {
-    std::string group;
-    return ReadFirstGroup(cursor, id, &group) ? ParseXmlFloat(group) : deflt;
+    std::string text;
+    return ReadXmlTag(cursor, id, &text) ? XmlTextFloat(text, deflt) : deflt;
 }
 
 void WriteXmlText(XmlCursor& cursor, std::int32_t id, const char* text, std::size_t width)
@@ -197,15 +205,22 @@ void WriteXmlText(XmlCursor& cursor, std::int32_t id, const char* text, std::siz
     WriteXmlTag(cursor, id, Grouped(Base64Encode(std::string_view(text, strnlen(text, width)))));
 }
 
-void ReadXmlText(XmlCursor& cursor, std::int32_t id, char* out, std::size_t width)
+void XmlTextNarrow(std::string_view text, char* out, std::size_t width)
 {
-    std::string group;
-    if (width == 0 || !ReadFirstGroup(cursor, id, &group))
+    const std::optional<std::string_view> group = FirstGroup(text);
+    if (width == 0 || !group)
         return;
-    const std::string bytes = Base64Decode(group);
+    const std::string bytes = Base64Decode(*group);
     const std::size_t length = std::min({ strnlen(bytes.c_str(), bytes.size()), width - 1 });
     std::memcpy(out, bytes.data(), length);
     std::memset(out + length, 0, width - length);
+}
+
+void ReadXmlText(XmlCursor& cursor, std::int32_t id, char* out, std::size_t width)
+{
+    std::string text;
+    if (width > 0 && ReadXmlTag(cursor, id, &text))
+        XmlTextNarrow(text, out, width);
 }
 
 void WriteXmlWideText(XmlCursor& cursor, std::int32_t id, std::u16string_view text)
@@ -213,12 +228,18 @@ void WriteXmlWideText(XmlCursor& cursor, std::int32_t id, std::u16string_view te
     WriteXmlTag(cursor, id, Grouped(Base64Encode(WideToOemDup(text))));
 }
 
+void XmlTextWide(std::string_view text, char16_t* out, std::size_t width)
+{
+    const std::optional<std::string_view> group = FirstGroup(text);
+    if (width > 0 && group)
+        WriteWideField(out, width, OemToWideDup(Base64Decode(*group)));
+}
+
 void ReadXmlWideText(XmlCursor& cursor, std::int32_t id, char16_t* out, std::size_t width)
 {
-    std::string group;
-    if (width == 0 || !ReadFirstGroup(cursor, id, &group))
-        return;
-    WriteWideField(out, width, OemToWideDup(Base64Decode(group)));
+    std::string text;
+    if (width > 0 && ReadXmlTag(cursor, id, &text))
+        XmlTextWide(text, out, width);
 }
 
 void WriteXmlBlob(XmlCursor& cursor, std::int32_t id, std::span<const std::uint8_t> bytes)
@@ -226,14 +247,38 @@ void WriteXmlBlob(XmlCursor& cursor, std::int32_t id, std::span<const std::uint8
     WriteXmlTag(cursor, id, Grouped(Base64Encode(bytes)));
 }
 
-bool ReadXmlBlob(XmlCursor& cursor, std::int32_t id, std::vector<std::uint8_t>* out)
+bool XmlTextBlob(std::string_view text, std::vector<std::uint8_t>* out)
 {
-    std::string group;
-    if (!ReadFirstGroup(cursor, id, &group))
+    const std::optional<std::string_view> group = FirstGroup(text);
+    if (!group)
         return false;
-    const std::string bytes = Base64Decode(group);
+    const std::string bytes = Base64Decode(*group);
     out->assign(bytes.begin(), bytes.end());
     return true;
+}
+
+bool ReadXmlBlob(XmlCursor& cursor, std::int32_t id, std::vector<std::uint8_t>* out)
+{
+    std::string text;
+    return ReadXmlTag(cursor, id, &text) && XmlTextBlob(text, out);
+}
+
+XmlPathSet XmlTagPaths(const XmlTagTable& table, std::span<const std::int32_t> ids)
+{
+    std::vector<const char*> paths;
+    paths.reserve(ids.size());
+    for (const std::int32_t id : ids) {
+        const XmlTagEntry* entry = FindXmlTagIn(table, id);
+        paths.push_back(entry ? entry->tag : nullptr);
+    }
+    return XmlPathSet(paths);
+}
+
+void ReadXmlTags(XmlCursor& cursor, const XmlPathSet& paths, std::vector<std::optional<std::string_view>>* texts)
+{
+    const XmlNode node = FoundNode(cursor);
+    if (!node || !xml_read_paths(cursor.doc, node, paths, texts))
+        texts->assign(paths.size(), std::nullopt);
 }
 
 void WriteKindAttrib(XmlCursor& cursor, std::int32_t id)

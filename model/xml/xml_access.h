@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -86,9 +87,29 @@ bool XmlNodeExists(XmlCursor& cursor);
 // when there is no child or no single-step node text matches.
 XmlNodeKind ReadXmlNodeKind(XmlCursor& cursor);
 
+// ---- Many fields at once ----
+
+// The tags of ids in a table, in the order of ids, prepared to be read
+// together (an id without a tag there is never found).
+XmlPathSet XmlTagPaths(const XmlTagTable& table, std::span<const std::int32_t> ids);
+
+// The value texts of all the tags of paths below the cursor's node, read in
+// one walk: (*texts)[i] as ReadXmlTag gives it for the i-th id, or nothing.
+// The texts are valid while the document is unchanged.
+void ReadXmlTags(XmlCursor& cursor, const XmlPathSet& paths, std::vector<std::optional<std::string_view>>* texts);
+
+// The values of one element's value text as the readers above take them:
+// the numeric default when the text holds no group; the text and blob
+// readers leave their output alone then (the blob reader returns false).
+int XmlTextInt(std::string_view text, int deflt);
+float XmlTextFloat(std::string_view text, float deflt);
+void XmlTextNarrow(std::string_view text, char* out, std::size_t width);
+void XmlTextWide(std::string_view text, char16_t* out, std::size_t width);
+bool XmlTextBlob(std::string_view text, std::vector<std::uint8_t>* out);
+
 // Locale-independent conversions of a group's content, as atoi and atof
 // take them: leading blanks, then the longest number; 0 when there is none.
-int ParseXmlInt(const std::string& text);
-float ParseXmlFloat(const std::string& text);
+int ParseXmlInt(std::string_view text);
+float ParseXmlFloat(std::string_view text);
 
 } // namespace pellanor

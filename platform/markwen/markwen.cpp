@@ -580,3 +580,66 @@ XmlNode xml_first_child_of(XmlDoc doc, XmlNode node)
     const pugi::xml_node child = FirstChildElement(ref.element);
     return child ? HandleOf(*ref.document, child) : 0;
 }
+
+XmlPathSet::XmlPathSet(std::span<const char* const> relativePaths) : steps_(1)
+{
+    for (const char* path : relativePaths) {
+        if (!path || !IsValidPath(path)) {
+            pathEnds_.push_back(-1);
+            continue;
+        }
+        std::string_view rest(path);
+        int step = 0;
+        while (!rest.empty()) {
+            const std::string_view name = TakeStep(&rest);
+            const auto [at, added] = steps_[static_cast<std::size_t>(step)].next.try_emplace(std::string(name), 0);
+            if (added) {
+                at->second = static_cast<int>(steps_.size());
+                steps_.emplace_back();
+            }
+            step = at->second;
+        }
+        pathEnds_.push_back(step);
+    }
+}
+
+// Walks the children of an element along the steps of a path set, taking
+// the first child element of each name as the lookup by path does.
+struct XmlPathSetWalk {
+    const XmlPathSet& set;
+    std::vector<std::optional<std::string_view>> found; // by step
+
+    void Below(pugi::xml_node element, int step)
+    {
+        const auto& next = set.steps_[static_cast<std::size_t>(step)].next;
+        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            const auto hit = next.find(std::string_view(child.name()));
+            if (hit == next.end())
+                continue;
+            std::optional<std::string_view>& text = found[static_cast<std::size_t>(hit->second)];
+            if (text)
+                continue; // a later element of the same name
+            text = child.text().get();
+            if (!set.steps_[static_cast<std::size_t>(hit->second)].next.empty())
+                Below(child, hit->second);
+        }
+    }
+};
+
+int xml_read_paths(XmlDoc doc, XmlNode node, const XmlPathSet& set, std::vector<std::optional<std::string_view>>* texts)
+{
+    if (!texts)
+        return 0;
+    texts->assign(set.size(), std::nullopt);
+    const NodeRef ref = FindNodeRef(doc, node);
+    if (!ref.document)
+        return 0;
+    XmlPathSetWalk walk { set, std::vector<std::optional<std::string_view>>(set.steps_.size()) };
+    walk.Below(ref.element, 0);
+    for (std::size_t i = 0; i < set.size(); ++i)
+        if (set.pathEnds_[i] >= 0)
+            (*texts)[i] = walk.found[static_cast<std::size_t>(set.pathEnds_[i])];
+    return 1;
+}

@@ -12,7 +12,13 @@
 // thread at a time; the handle table itself is safe to use from any thread.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 using XmlDoc = std::uint32_t;
 using XmlNode = std::uint32_t;
@@ -119,6 +125,41 @@ int xml_read_node_attrib(XmlDoc doc, XmlNode node, const char* name, std::string
 
 // The node's first child element; 0 when it has none or node is unknown.
 XmlNode xml_first_child_of(XmlDoc doc, XmlNode node);
+
+// ---- Many values below one node ----
+
+// Relative paths prepared once to be read together by xml_read_paths. A
+// null or invalid path is kept in its place and never found.
+class XmlPathSet {
+public:
+    explicit XmlPathSet(std::span<const char* const> relativePaths);
+
+    std::size_t size() const { return pathEnds_.size(); }
+
+private:
+    friend struct XmlPathSetWalk;
+    friend int xml_read_paths(
+        XmlDoc doc, XmlNode node, const XmlPathSet& set, std::vector<std::optional<std::string_view>>* texts);
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view> {}(name); }
+    };
+    // One step of the paths as a tree: the steps below it by element name.
+    struct Step {
+        std::unordered_map<std::string, int, NameHash, std::equal_to<>> next;
+    };
+    std::vector<Step> steps_; // steps_[0] stands for the node itself
+    std::vector<int> pathEnds_; // the last step of each path; -1 when it is never found
+};
+
+// The value texts of all the paths of set below node, found in one walk over
+// its children instead of one lookup each: (*texts)[i] is the text that
+// xml_read_at gives for path i (the first element of each name along it), or
+// nothing when that element does not exist. The texts point into the
+// document and stay valid until it is changed or freed. Returns 1, or 0 for
+// an unknown document or node (every text then nothing).
+int xml_read_paths(
+    XmlDoc doc, XmlNode node, const XmlPathSet& set, std::vector<std::optional<std::string_view>>* texts);
 
 // Why the last failing call on the document failed (empty when none did).
 std::string xml_last_error(XmlDoc doc);
