@@ -160,4 +160,12 @@ std::span<std::byte> DataSource::SubRecordBytes()
     return { m_sub.get(), m_subSize };
 }
 
+bool DataSource::HasSameBytes(const DataSource& other) const
+{
+    const auto sub = SubRecordBytes();
+    const auto otherSub = other.SubRecordBytes();
+    return std::memcmp(&m_record, &other.m_record, sizeof m_record) == 0 && sub.size() == otherSub.size()
+        && (sub.empty() || std::memcmp(sub.data(), otherSub.data(), sub.size()) == 0);
+}
+
 } // namespace pellanor

@@ -265,6 +265,10 @@ public:
     std::span<const std::byte> SubRecordBytes() const;
     std::span<std::byte> SubRecordBytes();
 
+    // Whether the record and the sub-record hold the same bytes as other's:
+    // then a copy of other would change nothing.
+    bool HasSameBytes(const DataSource& other) const;
+
     // The sub-record as its struct, or null when the record is of another kind.
     template <class Sub>
     Sub* Get()

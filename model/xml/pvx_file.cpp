@@ -81,8 +81,7 @@ bool IsKeptDocument(const KeptPvxChunks& kept, std::size_t labelCount, const std
         return false;
     std::vector<std::uint8_t> unpacked;
     return LzmaUncompress(kept.packed, &unpacked) == LZMA_RESULT_OK && unpacked.size() == text.size()
-        && std::equal(unpacked.begin(), unpacked.end(), text.begin(),
-            [](std::uint8_t byte, char c) { return byte == static_cast<std::uint8_t>(c); });
+        && (text.empty() || std::memcmp(unpacked.data(), text.data(), text.size()) == 0);
 }
 
 } // namespace

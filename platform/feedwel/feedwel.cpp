@@ -137,8 +137,19 @@ void DS_ReleaseDataSourceManager(uint32_t handle)
 
 int DS_SetDataSourceList(uint32_t handle, const DataSourceList& list)
 {
-    DataSourceList copies = list; // copied outside the lock
     Registry& registry = TheRegistry();
+    {
+        // A list handed over again unchanged (a component's record is pushed
+        // more than once while a label is read) is not copied again.
+        std::lock_guard lock(registry.mutex);
+        const Manager* manager = registry.Find(handle);
+        if (!manager)
+            return -1;
+        if (std::equal(manager->sources.begin(), manager->sources.end(), list.begin(), list.end(),
+                [](const DataSource& held, const DataSource& given) { return held.HasSameBytes(given); }))
+            return 0;
+    }
+    DataSourceList copies = list; // copied outside the lock
     std::lock_guard lock(registry.mutex);
     Manager* manager = registry.Find(handle);
     if (!manager)

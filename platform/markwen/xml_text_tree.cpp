@@ -114,16 +114,30 @@ struct XmlTextTree::Tree {
     };
     using ChildIndex = std::unordered_map<std::string_view, XmlNode>;
 
-    std::vector<Node> nodes; // handle h is nodes[h - 1]
+    // Handle h is node h - 1 of the blocks. A document of many components has
+    // hundreds of thousands of nodes: blocks never move them as it grows.
+    static constexpr std::uint32_t kBlockShift = 12;
+    static constexpr std::uint32_t kBlockNodes = 1u << kBlockShift;
+    std::vector<std::unique_ptr<Node[]>> nodeBlocks;
+    std::uint32_t nodeCount = 0;
     std::vector<Attribute> attributes;
     std::unordered_map<XmlNode, ChildIndex> childIndexes; // by parent
     TextStore texts;
 
-    Tree() { nodes.emplace_back(); } // the document
+    Tree() { AddNode(Node {}); } // the document
 
-    Node& At(XmlNode node) { return nodes[node - 1]; }
-    const Node& At(XmlNode node) const { return nodes[node - 1]; }
-    bool IsElement(XmlNode node) const { return node > kDocumentNode && node <= nodes.size(); }
+    Node& At(XmlNode node) { return nodeBlocks[(node - 1) >> kBlockShift][(node - 1) & (kBlockNodes - 1)]; }
+    const Node& At(XmlNode node) const { return nodeBlocks[(node - 1) >> kBlockShift][(node - 1) & (kBlockNodes - 1)]; }
+    bool IsElement(XmlNode node) const { return node > kDocumentNode && node <= nodeCount; }
+
+    XmlNode AddNode(const Node& node)
+    {
+        if ((nodeCount & (kBlockNodes - 1)) == 0)
+            nodeBlocks.push_back(std::make_unique_for_overwrite<Node[]>(kBlockNodes));
+        const XmlNode handle = ++nodeCount;
+        At(handle) = node;
+        return handle;
+    }
 
     XmlNode Append(XmlNode parent, std::string_view name, std::string_view value)
     {
@@ -131,8 +145,7 @@ struct XmlTextTree::Tree {
         node.name = texts.Keep(name);
         node.value = texts.Keep(value);
         node.parent = parent;
-        nodes.push_back(node);
-        const auto handle = static_cast<XmlNode>(nodes.size());
+        const XmlNode handle = AddNode(node);
         Node& to = At(parent);
         if (to.lastChild)
             At(to.lastChild).next = handle;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -96,6 +97,55 @@ DataSource DatabaseField(uint32_t connection, const QString& field)
     source.Get<DatabaseStruct>()->ConnectionHandle = connection;
     WriteWideField(source.Get<DatabaseStruct>()->DbField, field);
     return source;
+}
+
+// A list is taken over whenever any byte of it differs from the held one,
+// in the record or only in the sub-record, and a shorter or longer list
+// replaces the held one whole; handing over the same list again keeps it.
+TEST_F(FeedwelManager, ListHandedOverAgainIsTakenWheneverAByteDiffers)
+{
+    DataSourceList list { Screen("a"), Screen("b") };
+    const uint32_t handle = Manager(list);
+    const auto held = [&] {
+        DataSourceList sources;
+        DS_GetTextDataSourceList(handle, &sources);
+        return sources;
+    };
+    const auto heldIs = [&](const DataSourceList& expected) {
+        const DataSourceList sources = held();
+        return sources.size() == expected.size()
+            && std::equal(sources.begin(), sources.end(), expected.begin(),
+                [](const DataSource& a, const DataSource& b) { return a.HasSameBytes(b); });
+    };
+    EXPECT_EQ(DS_SetDataSourceList(handle, list), 0);
+    EXPECT_TRUE(heldIs(list));
+    EXPECT_EQ(Evaluate(handle), QStringLiteral("ab"));
+
+    list[1].Record().Prefix[0] = u'>';
+    EXPECT_EQ(DS_SetDataSourceList(handle, list), 0);
+    EXPECT_TRUE(heldIs(list)) << "a record byte changed";
+    WriteWideField(list[0].Get<ScreenStruct>()->String, QStringLiteral("c"));
+    EXPECT_EQ(DS_SetDataSourceList(handle, list), 0);
+    EXPECT_TRUE(heldIs(list)) << "a sub-record byte changed";
+    EXPECT_EQ(Evaluate(handle), QStringLiteral("c>b"));
+
+    list.pop_back();
+    EXPECT_EQ(DS_SetDataSourceList(handle, list), 0);
+    EXPECT_TRUE(heldIs(list)) << "a shorter list";
+    list.push_back(Screen("d"));
+    list.push_back(Screen("e"));
+    EXPECT_EQ(DS_SetDataSourceList(handle, list), 0);
+    EXPECT_TRUE(heldIs(list)) << "a longer list";
+
+    // A reference slot set by a caller is cleared in the held copy, as by
+    // every copy; handed over again, the list is still taken as a copy.
+    list[2].Record().ScreenRef = 7;
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(DS_SetDataSourceList(handle, list), 0);
+        const DataSourceList sources = held();
+        ASSERT_EQ(sources.size(), 3u);
+        EXPECT_EQ(sources[2].Record().ScreenRef, 0u);
+    }
 }
 
 TEST(FeedwelCalls, StructLengthsAreTheSubRecordSizes)

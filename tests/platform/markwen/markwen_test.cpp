@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -293,6 +296,60 @@ TEST(Markwen, ManySiblingsAreFoundAsTheFirstOfTheirName)
     EXPECT_NE(printed.find("<Item7>first</Item7>"), std::string::npos);
     EXPECT_NE(printed.find("<Item7>second</Item7>"), std::string::npos) << "the later one is left as it was";
     EXPECT_LT(printed.find("<Item3000>"), printed.find("<Item3001>new"));
+}
+
+// Many paths read in one walk give what xml_read_at gives for each: the
+// first element of a name at every step (also when only a later group of
+// that name holds the element), nothing for missing, null and invalid paths,
+// texts of parents with many numbered children.
+TEST(Markwen, PathSetReadsWhatEachPathReadsAlone)
+{
+    std::string text = "<Root><Node>"
+                       "<A>first</A><A>second</A><Empty/>"
+                       "<Common><Left>1</Left><Top>2</Top></Common>"
+                       "<Common><Width>later group</Width><Left>shadowed</Left></Common>"
+                       "<Deep><Er><Est>three steps</Est></Er></Deep>"
+                       "<Mixed>before<Inner>x</Inner>after</Mixed>";
+    for (int i = 1; i <= 60; ++i)
+        text += "<Item" + std::to_string(i) + ">" + std::to_string(i) + "</Item" + std::to_string(i) + ">";
+    text += "<Item3>again</Item3></Node></Root>";
+    Doc doc(xml_load_buf(text.data(), text.size()));
+    ASSERT_NE(doc.handle(), 0u);
+    const XmlNode node = xml_find_node(doc, "<Root><Node>");
+    ASSERT_NE(node, 0u);
+    // A lookup of a numbered name indexes the large parent first; the walk
+    // must agree with the index.
+    std::string value;
+    ASSERT_EQ(xml_read_at(doc, node, "<Item59>", &value), 1);
+
+    const std::vector<const char*> paths { "<A>", "<Empty>", "<Common><Left>", "<Common><Top>", "<Common><Width>",
+        "<Common>", "<Deep><Er><Est>", "<Deep><Er>", "<Mixed>", "<Mixed><Inner>", "<Missing>", "<Common><Missing>",
+        "<Item1>", "<Item3>", "<Item60>", "<Item61>", nullptr, "", "Left", "<Common><1Left>", "<A>" };
+    const XmlPathSet set(paths);
+    ASSERT_EQ(set.size(), paths.size());
+    std::vector<std::optional<std::string_view>> texts { "stale" };
+    ASSERT_EQ(xml_read_paths(doc, node, set, &texts), 1);
+    ASSERT_EQ(texts.size(), paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i] ? paths[i] : "(null)");
+        std::string alone;
+        if (xml_read_at(doc, node, paths[i], &alone) == 1) {
+            ASSERT_TRUE(texts[i].has_value());
+            EXPECT_EQ(*texts[i], alone);
+        } else {
+            EXPECT_FALSE(texts[i].has_value());
+        }
+    }
+    EXPECT_EQ(texts[0], "first");
+    EXPECT_EQ(texts[2], "1");
+    EXPECT_FALSE(texts[4].has_value()) << "only the first Common is looked in";
+    EXPECT_EQ(texts[6], "three steps");
+    EXPECT_EQ(texts[13], "3");
+
+    EXPECT_EQ(xml_read_paths(doc, 9999, set, &texts), 0);
+    ASSERT_EQ(texts.size(), paths.size());
+    for (const auto& missing : texts)
+        EXPECT_FALSE(missing.has_value()) << "an unknown node reads nothing";
 }
 
 TEST(Markwen, FreedHandlesAreDeadAndNeverReused)
