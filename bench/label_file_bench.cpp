@@ -93,6 +93,18 @@ void Save(benchmark::State& state, const FileForm& form)
     }
 }
 
+// The save step of OpenAndSave alone: a file opened once and saved again and
+// again unchanged (the XML form then keeps its preview and packed document).
+void SaveOpened(benchmark::State& state, const FileForm& form)
+{
+    const std::vector<std::uint8_t> file = SavedFile(form, static_cast<int>(state.range(0)));
+    const OpenedLabelFile opened = form.read(file, ConfiguredReadOptions());
+    std::size_t bytes = 0;
+    for (auto _ : state)
+        bytes = form.build(Pointers(opened)).size();
+    state.counters["bytes"] = double(bytes);
+}
+
 // The XML form's own share of the above: the label document written, printed
 // and compressed, then uncompressed, parsed and read, without label models
 // or preview.
@@ -116,6 +128,7 @@ BENCHMARK_CAPTURE(OpenAndSave, PvxDrawn, kPvx, PrinterValues::Others)
     ->Arg(5000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OpenAndSave, Pvb, kPvb)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SaveOpened, Pvx, kPvx)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Open, Pvx, kPvx)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Save, Pvx, kPvx)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Open, Pvb, kPvb)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);

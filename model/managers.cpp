@@ -305,8 +305,8 @@ void CPictureManager::PushAttrib()
     const PictureBuffer buffer { handed ? static_cast<std::int32_t>(m_image.size()) : 0,
         handed ? m_image.data() : nullptr };
     QVZ_SetPicture(m_component, &buffer);
-    // The engine drops its decoded image when it is given bytes; without
-    // decoding them again the picture would not be drawn.
+    // The engine drops its decoded image when it is given other bytes;
+    // without decoding them the picture would not be drawn.
     QVZ_PreparePicture(m_component);
 }
 

@@ -64,6 +64,7 @@ struct Component {
 
     QByteArray imageBytes;
     std::shared_ptr<const QImage> image; // null until decoded
+    int imageDepth = 0; // bits per pixel of the image as decoded, before conversion
 
     // A barcode's symbol, shared read-only; null until encoded or when the
     // content was refused (barcodeError says why).

@@ -20,6 +20,9 @@ void QVZ_SetPicture(ComponentHandle handle, const PictureBuffer* buffer)
         if (!picture)
             return;
         picture->PictureSize = static_cast<std::int32_t>(bytes.size());
+        // The same bytes again (a record pushed twice) keep their decoded image.
+        if (bytes == c.imageBytes)
+            return;
         c.imageBytes = std::move(bytes); // never shared with the calling thread
         c.image.reset();
     });
@@ -31,20 +34,24 @@ void QVZ_PreparePicture(ComponentHandle handle)
         auto* picture = std::get_if<PictureAttribBlock>(&c.record);
         if (!picture)
             return;
-        QImage image;
-        if (!c.imageBytes.isEmpty())
-            image = QImage::fromData(c.imageBytes);
-        if (image.isNull()) {
-            c.image.reset();
-            return;
+        // An image already decoded from the bytes (they have not changed
+        // since) is not decoded again; the record is set from it all the same.
+        if (!c.image) {
+            QImage image;
+            if (!c.imageBytes.isEmpty())
+                image = QImage::fromData(c.imageBytes);
+            if (image.isNull())
+                return;
+            c.imageDepth = image.depth();
+            c.image = std::make_shared<const QImage>(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
         }
-        c.image = std::make_shared<const QImage>(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        const QImage& image = *c.image;
         // The first image a picture gets sets its frame's aspect; an image
         // that replaces another keeps the frame the user made.
         const bool firstImage = picture->OrginalWidth <= 0 || picture->OrginalHeight <= 0;
         picture->OrginalWidth = image.width();
         picture->OrginalHeight = image.height();
-        picture->BitsPerPixel = image.depth();
+        picture->BitsPerPixel = c.imageDepth;
         if (firstImage && !picture->Repeat && image.width() > 0) {
             picture->Common.Height = picture->Common.Width * image.height() / image.width();
             CommitAndShow(c, FrameOfRecord(c));

@@ -400,6 +400,53 @@ TEST_F(EngineTest, PicturesDrawScaledAndRepeated)
     QVZ_PreparePicture(picture);
 }
 
+// The same bytes handed over again (a record pushed twice) keep the decoded
+// image, and preparing sets the record from it as from a fresh decoding;
+// other bytes replace it.
+TEST_F(EngineTest, PictureBytesHandedAgainKeepTheirImageAndSetTheRecord)
+{
+    QImage red(8, 4, QImage::Format_Indexed8);
+    red.setColorTable({ qRgb(255, 0, 0) });
+    red.fill(0);
+    const QByteArray png = PngOf(red);
+    const PictureBuffer buffer { static_cast<std::int32_t>(png.size()),
+        reinterpret_cast<const unsigned char*>(png.constData()) };
+    const ComponentHandle picture = Keep(QVZ_AddPicture(nullptr, 0, 0));
+    QVZ_SetPicture(picture, &buffer);
+    QVZ_PreparePicture(picture);
+    PictureAttribBlock first {};
+    ASSERT_TRUE(QVZ_GetPictureAttrib(picture, &first));
+    ASSERT_EQ(first.OrginalWidth, 8);
+    const int depth = first.BitsPerPixel;
+    EXPECT_LT(depth, 32) << "the depth of the image file, not of the converted image";
+
+    PictureAttribBlock stale = first;
+    stale.OrginalWidth = 0;
+    stale.OrginalHeight = 0;
+    stale.BitsPerPixel = 99;
+    stale.Common.Width = 4;
+    ASSERT_TRUE(QVZ_SetPictureAttrib(picture, stale));
+    QVZ_SetPicture(picture, &buffer);
+    EXPECT_FALSE(InkBounds(Printed(picture, QSize(40, 40), 4)).isNull()) << "drawn without preparing again";
+    QVZ_PreparePicture(picture);
+    PictureAttribBlock again {};
+    ASSERT_TRUE(QVZ_GetPictureAttrib(picture, &again));
+    EXPECT_EQ(again.OrginalWidth, 8);
+    EXPECT_EQ(again.OrginalHeight, 4);
+    EXPECT_EQ(again.BitsPerPixel, depth);
+    EXPECT_FLOAT_EQ(again.Common.Height, 2.0f) << "a first image sets the aspect";
+
+    const QByteArray tall = PngOf(QImage(3, 9, QImage::Format_RGB32));
+    const PictureBuffer other { static_cast<std::int32_t>(tall.size()),
+        reinterpret_cast<const unsigned char*>(tall.constData()) };
+    QVZ_SetPicture(picture, &other);
+    QVZ_PreparePicture(picture);
+    ASSERT_TRUE(QVZ_GetPictureAttrib(picture, &again));
+    EXPECT_EQ(again.OrginalWidth, 3);
+    EXPECT_EQ(again.OrginalHeight, 9);
+    EXPECT_EQ(again.PictureSize, tall.size());
+}
+
 TEST_F(EngineTest, BarcodesHoldTheirContentAndRfidIsNeverPrinted)
 {
     const ComponentHandle codebar = Keep(QVZ_AddCodebar(nullptr, 1, 1));
