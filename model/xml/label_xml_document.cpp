@@ -842,7 +842,8 @@ DataSourceList ReadDataSourcesXml(XmlDoc doc, int label, int component)
         const SourceKindForm* form = FormOfNode(ReadXmlNodeKind(cursor));
         if (!form)
             continue; // a kind this program does not know
-        DataSource source(form->dsKind);
+        // Read in its place in the list: a record is some ten kilobytes.
+        DataSource& source = sources.emplace_back(form->dsKind);
         const auto sub = source.SubRecordBytes();
         std::fill(sub.begin(), sub.end(), std::byte { 0 });
         SelectXmlNode(cursor, form->node, label, component, number);
@@ -858,7 +859,6 @@ DataSourceList ReadDataSourcesXml(XmlDoc doc, int label, int component)
         }
         ReadFields(cursor, &source.Record(), kSourceCommonFields);
         ReadObjContent(cursor, &source.Record());
-        sources.push_back(std::move(source));
     }
     return sources;
 }

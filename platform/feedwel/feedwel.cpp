@@ -114,7 +114,8 @@ void SetFeedwelClock(FeedwelClock clock)
 uint32_t DS_CreateDataSourceManager(const QString& text)
 {
     Registry& registry = TheRegistry();
-    DataSource source(DSKIND_SCREEN);
+    DataSourceList sources;
+    DataSource& source = sources.emplace_back(DSKIND_SCREEN); // filled in place: a record is some ten kilobytes
     WriteWideField(source.Get<ScreenStruct>()->String, text);
     WriteWideField(source.Record().ObjContent, text);
 
@@ -123,7 +124,7 @@ uint32_t DS_CreateDataSourceManager(const QString& text)
         return 0;
     const uint32_t handle = ++registry.lastHandle;
     Manager& manager = registry.managers[handle];
-    manager.sources.push_back(std::move(source));
+    manager.sources = std::move(sources);
     manager.content = text;
     return handle;
 }

@@ -19,6 +19,17 @@ constexpr XmlNode kDocumentNode = 1; // the document itself, parent of the root 
 // Parents with more element children than this find them through an index.
 constexpr std::uint32_t kIndexedChildren = 32;
 
+// Element names are short: a plain byte hash does for the child indexes.
+struct NameHash {
+    std::size_t operator()(std::string_view name) const
+    {
+        std::uint64_t hash = 14695981039346656037ull;
+        for (const char c : name)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return static_cast<std::size_t>(hash);
+    }
+};
+
 // Keeps texts at fixed places for the tree's lifetime.
 class TextStore {
 public:
@@ -26,6 +37,7 @@ public:
     {
         if (text.empty())
             return {};
+        size_ += text.size();
         if (text.size() > kBlockSize / 4) {
             blocks_.push_back(std::make_unique<char[]>(text.size()));
             std::memcpy(blocks_.back().get(), text.data(), text.size());
@@ -43,8 +55,12 @@ public:
         return { at, text.size() };
     }
 
+    // The bytes kept so far.
+    std::size_t Size() const { return size_; }
+
 private:
     static constexpr std::size_t kBlockSize = 64 * 1024;
+    std::size_t size_ = 0;
     std::vector<std::unique_ptr<char[]>> blocks_;
     char* next_ = nullptr;
     std::size_t free_ = 0;
@@ -112,7 +128,7 @@ struct XmlTextTree::Tree {
         std::string_view value;
         std::uint32_t next = 0; // index + 1
     };
-    using ChildIndex = std::unordered_map<std::string_view, XmlNode>;
+    using ChildIndex = std::unordered_map<std::string_view, XmlNode, NameHash>;
 
     // Handle h is node h - 1 of the blocks. A document of many components has
     // hundreds of thousands of nodes: blocks never move them as it grows.
@@ -173,6 +189,12 @@ struct XmlTextTree::Tree {
 
     XmlNode FindChild(XmlNode parent, std::string_view name) const
     {
+        // Names are never repeated among the children of one element (they
+        // are looked for before one is made), so the last child, where a
+        // writer mostly goes on, is the only one of its name.
+        const XmlNode last = At(parent).lastChild;
+        if (last && At(last).name == name)
+            return last;
         if (At(parent).elementChildren > kIndexedChildren) {
             const ChildIndex& index = childIndexes.at(parent);
             const auto hit = index.find(name);
@@ -373,5 +395,8 @@ int XmlTextTree::WriteNodeAttrib(XmlNode node, std::string_view name, std::strin
 void XmlTextTree::Print(std::string* text) const
 {
     text->clear();
+    // Each node takes its texts, its indentation and the marks around them;
+    // reserving about that much spares the copies of a growing string.
+    text->reserve(tree_->texts.Size() * 2 + std::size_t { tree_->nodeCount } * 8);
     tree_->Print(*text);
 }
