@@ -24,12 +24,6 @@ void ReplaceFirst(std::string& path, char mark, const std::string& with)
         path.replace(at, 1, with);
 }
 
-std::string NodeText(XmlNodeKind kind)
-{
-    const char* text = XmlNodeText(kind);
-    return text ? text : "";
-}
-
 const XmlTagTable* TableOfKind(XmlNodeKind kind)
 {
     switch (kind) {
@@ -89,34 +83,72 @@ void ExpandXmlPath(std::string& path, int a, int b, int c)
         ReplaceFirst(path, '?', std::to_string(number));
 }
 
+namespace {
+
+// Builds a node path as ExpandXmlPath would expand "*" followed by the node
+// texts: the root text first, the numbers in turn for the "?" marks.
+class NodePath {
+public:
+    NodePath(int a, int b, int c) : numbers_ { a, b, c } { path_ = kRootText; }
+    void Append(XmlNodeKind kind)
+    {
+        for (const char* at = XmlNodeText(kind); at && *at; ++at) {
+            if (*at != '?' || used_ == 3) {
+                path_ += *at;
+                continue;
+            }
+            char digits[16];
+            path_.append(digits, std::to_chars(digits, digits + sizeof digits, numbers_[used_++]).ptr);
+        }
+    }
+    std::string Take() { return std::move(path_); }
+
+private:
+    std::string path_;
+    int numbers_[3];
+    int used_ = 0;
+};
+
+} // namespace
+
 void SelectXmlNode(XmlCursor& cursor, XmlNodeKind kind, int i1, int i2, int i3)
 {
-    const std::string label = NodeText(XML_NODE_LABEL);
-    const std::string component = label + NodeText(XML_NODE_COMPONENT);
-    const std::string dataSource = component + NodeText(XML_NODE_DATASOURCE);
-    std::string path = "*";
+    NodePath path(i1, i2, i3);
     switch (kind) {
-    case XML_NODE_LABEL: path += label; break;
+    case XML_NODE_LABEL: path.Append(XML_NODE_LABEL); break;
     case XML_NODE_PAGE:
-    case XML_NODE_PRINT: path += label + NodeText(kind); break;
-    case XML_NODE_COMPONENT: path += component; break;
-    case XML_NODE_DATASOURCE: path += dataSource; break;
+    case XML_NODE_PRINT:
+        path.Append(XML_NODE_LABEL);
+        path.Append(kind);
+        break;
+    case XML_NODE_COMPONENT:
+    case XML_NODE_DATASOURCE:
+        path.Append(XML_NODE_LABEL);
+        path.Append(XML_NODE_COMPONENT);
+        if (kind == XML_NODE_DATASOURCE)
+            path.Append(XML_NODE_DATASOURCE);
+        break;
     case XML_NODE_TEXT:
     case XML_NODE_CODEBAR:
     case XML_NODE_PICTURE:
-    case XML_NODE_SHAPE: path += component + NodeText(kind); break;
-    case XML_NODE_PREVIEW: path += NodeText(kind); break;
+    case XML_NODE_SHAPE:
+        path.Append(XML_NODE_LABEL);
+        path.Append(XML_NODE_COMPONENT);
+        path.Append(kind);
+        break;
+    case XML_NODE_PREVIEW: path.Append(kind); break;
     default:
-        if (TableOfKind(kind) == &DataSourceTagTable)
-            path += dataSource + NodeText(kind);
-        else
-            path += NodeText(kind);
+        if (TableOfKind(kind) == &DataSourceTagTable) {
+            path.Append(XML_NODE_LABEL);
+            path.Append(XML_NODE_COMPONENT);
+            path.Append(XML_NODE_DATASOURCE);
+        }
+        path.Append(kind);
         break;
     }
-    ExpandXmlPath(path, i1, i2, i3);
-    if (path.size() >= kXmlPathCapacity)
-        path.resize(kXmlPathCapacity - 1);
-    cursor.path = std::move(path);
+    cursor.path = path.Take();
+    if (cursor.path.size() >= kXmlPathCapacity)
+        cursor.path.resize(kXmlPathCapacity - 1);
     cursor.node = 0;
     if (const XmlTagTable* table = TableOfKind(kind))
         cursor.table = table;

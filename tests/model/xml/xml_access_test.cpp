@@ -217,6 +217,36 @@ TEST(SelectXmlNode, BuildsPathsAndChoosesTables)
     EXPECT_EQ(path, "<Tovik><Pellanor><A7><B8>");
 }
 
+// Every node kind's path, numbers in turn for the marks of its steps only.
+TEST(SelectXmlNode, PathOfEveryKind)
+{
+    const std::string label = "<Tovik><Pellanor><Label><Label3>";
+    const std::string component = label + "<Component><Component-4>";
+    const std::string source = component + "<DataSource><Datasource15>";
+    const struct {
+        XmlNodeKind kind;
+        std::string path;
+    } cases[] = {
+        { XML_NODE_LABEL, label },
+        { XML_NODE_PRINT, label + "<PrintAttribute>" },
+        { XML_NODE_COMPONENT, component },
+        { XML_NODE_CODEBAR, component + "<Codebar>" },
+        { XML_NODE_PICTURE, component + "<Picture>" },
+        { XML_NODE_SHAPE, component + "<Shape>" },
+        { XML_NODE_SCREEN, source + "<Screen>" },
+        { XML_NODE_EXCEL, source + "<Excel>" },
+        { XML_NODE_KEYBOARD, source + "<Keyboard>" },
+        { XML_NODE_KIND12, source + "<Kind12>" },
+        { XML_NODE_LINE, "<Tovik><Pellanor><Line>" }, // no table of its own: the node text alone
+        { XML_NODE_ROOT, "<Tovik><Pellanor><Tovik><Pellanor>" },
+    };
+    for (const auto& c : cases) {
+        XmlCursor cursor(0);
+        SelectXmlNode(cursor, c.kind, 3, -4, 15);
+        EXPECT_EQ(cursor.path, c.path) << c.kind;
+    }
+}
+
 // ---- values ----
 
 constexpr const char* kPagePath = "<Tovik><Pellanor><Label><Label1><PageAttribute>";
