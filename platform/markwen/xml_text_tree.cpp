@@ -19,17 +19,6 @@ constexpr XmlNode kDocumentNode = 1; // the document itself, parent of the root 
 // Parents with more element children than this find them through an index.
 constexpr std::uint32_t kIndexedChildren = 32;
 
-// Element names are short: a plain byte hash does for the child indexes.
-struct NameHash {
-    std::size_t operator()(std::string_view name) const
-    {
-        std::uint64_t hash = 14695981039346656037ull;
-        for (const char c : name)
-            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        return static_cast<std::size_t>(hash);
-    }
-};
-
 // Keeps texts at fixed places for the tree's lifetime.
 class TextStore {
 public:
@@ -128,7 +117,7 @@ struct XmlTextTree::Tree {
         std::string_view value;
         std::uint32_t next = 0; // index + 1
     };
-    using ChildIndex = std::unordered_map<std::string_view, XmlNode, NameHash>;
+    using ChildIndex = std::unordered_map<std::string_view, XmlNode>;
 
     // Handle h is node h - 1 of the blocks. A document of many components has
     // hundreds of thousands of nodes: blocks never move them as it grows.
