@@ -96,25 +96,36 @@ int TagListToString(const TagList& list, std::string* out)
     return 0;
 }
 
+namespace {
+
+// "<" + the text that write puts after it + ">", made in one buffer.
+template <std::size_t Size, class Write>
+std::string Grouped(Write write)
+{
+    char buffer[Size + 2];
+    buffer[0] = '<';
+    char* end = write(buffer + 1, buffer + Size + 1);
+    *end++ = '>';
+    return std::string(buffer, end);
+}
+
+} // namespace
+
 std::string IntGroup(int value)
 {
-    char buffer[16];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    return '<' + std::string(buffer, end) + '>';
+    return Grouped<16>([value](char* first, char* last) { return std::to_chars(first, last, value).ptr; });
 }
 
 std::string UIntGroup(unsigned value)
 {
-    char buffer[16];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    return '<' + std::string(buffer, end) + '>';
+    return Grouped<16>([value](char* first, char* last) { return std::to_chars(first, last, value).ptr; });
 }
 
 std::string FloatGroup(double value)
 {
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-    return '<' + std::string(buffer, result.ptr) + '>';
+    return Grouped<400>([value](char* first, char* last) {
+        return std::to_chars(first, last, value, std::chars_format::fixed, 6).ptr;
+    });
 }
 
 } // namespace pellanor

@@ -92,6 +92,11 @@ TEST(TagListConversions, GroupsAreWrittenInTheCLocaleForm)
     EXPECT_EQ(pellanor::FloatGroup(72.0), "<72.000000>");
     EXPECT_EQ(pellanor::FloatGroup(-0.5), "<-0.500000>");
     EXPECT_EQ(pellanor::FloatGroup(72.9f), "<72.900002>");
+    // The largest values still come out whole, every digit before the point.
+    const std::string largest = pellanor::FloatGroup(-1.7976931348623157e308);
+    ASSERT_EQ(largest.size(), 1 + 1 + 309 + 1 + 6 + 1);
+    EXPECT_EQ(largest.substr(0, 6), "<-1797");
+    EXPECT_EQ(largest.substr(largest.size() - 8), ".000000>");
 }
 
 } // namespace
