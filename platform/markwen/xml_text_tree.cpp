@@ -67,19 +67,34 @@ std::string_view UpToZero(std::string_view text)
 // as well, but not ">".
 enum class Context { Text, Attribute };
 
-bool IsSpecial(unsigned char c, Context context)
+constexpr bool IsSpecial(unsigned char c, Context context)
 {
     if (context == Context::Text)
         return (c < 32 && c != '\t' && c != '\n' && c != '\r') || c == '&' || c == '<' || c == '>';
     return c < 32 || c == '&' || c == '<' || c == '"' || c == '\'';
 }
 
+// IsSpecial of every byte, looked up rather than tested: most of a
+// document's text is plain.
+struct SpecialTable {
+    bool special[2][256] = {};
+    constexpr SpecialTable()
+    {
+        for (int c = 0; c < 256; ++c) {
+            special[0][c] = IsSpecial(static_cast<unsigned char>(c), Context::Text);
+            special[1][c] = IsSpecial(static_cast<unsigned char>(c), Context::Attribute);
+        }
+    }
+};
+constexpr SpecialTable kSpecial;
+
 void AppendEscaped(std::string& out, std::string_view text, Context context)
 {
+    const bool* special = kSpecial.special[context == Context::Text ? 0 : 1];
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (!IsSpecial(c, context))
+        if (!special[c])
             continue;
         out.append(text.data() + plain, i - plain);
         plain = i + 1;
