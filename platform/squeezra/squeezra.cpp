@@ -115,7 +115,13 @@ LzmaResult Decode(
     stream.next_in = source.data() + header.streamOffset;
     stream.avail_in = source.size() - header.streamOffset;
     const std::size_t maxOutput = sizeKnown ? static_cast<std::size_t>(header.unpackedSize) : limit;
-    const std::size_t firstSize = std::min<std::size_t>(maxOutput, (std::size_t { 64 } << 10) + 4 * source.size());
+    // A size the header announces is taken at once (growing the output
+    // copies it again and again) as long as the packed bytes could plausibly
+    // unpack to it; beyond that the output grows with what actually unpacks.
+    const std::size_t ratio = sizeKnown ? 1024 : 4;
+    const std::size_t plausible
+        = source.size() < (SIZE_MAX >> 11) ? (std::size_t { 64 } << 10) + ratio * source.size() : SIZE_MAX;
+    const std::size_t firstSize = std::min<std::size_t>(maxOutput, plausible);
     bool tooLarge = false;
     const lzma_ret ret = RunCoder(&stream, output, firstSize, maxOutput, &tooLarge);
     lzma_end(&stream);

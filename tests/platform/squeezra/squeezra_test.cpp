@@ -271,6 +271,14 @@ TEST(Squeezra, OversizedAnnouncementsAreRefused)
         LzmaUncompress(CompressedWithEndMarker(zeros), &unpacked, std::size_t { 1 } << 20), LZMA_RESULT_TOO_LARGE);
     EXPECT_TRUE(unpacked.empty());
 
+    // A size within the limit that the stream does not reach: refused, with
+    // the output taken at no more than the packed bytes could give.
+    Bytes overstated = packed;
+    SetAnnouncedSize(&overstated, std::uint64_t { 64 } << 20);
+    EXPECT_NE(LzmaUncompress(overstated, &unpacked), LZMA_RESULT_OK);
+    EXPECT_TRUE(unpacked.empty());
+    EXPECT_LT(unpacked.capacity(), std::size_t { 16 } << 20);
+
     // A huge dictionary in the header is not taken at its word.
     Bytes hugeDictionary = packed;
     for (int i = 1; i <= 4; ++i)
