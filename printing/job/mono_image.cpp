@@ -95,9 +95,10 @@ struct GroupLanes {
 
 // What a group of sixteen pixels holds. Bins and grey lanes are written only
 // for Greys; black lanes for BlackAndWhite and Greys. The pixels of bins
-// 0 and 255 are counted in black and white, the others in the histogram.
+// 0 and 255 are counted in black and white, the bins of the others written
+// one a byte from greyBins on, for the histogram.
 struct GroupCounts {
-    GreyHistogram& histogram;
+    std::uint8_t* greyBins;
     std::uint32_t white = 0;
     std::uint32_t black = 0;
 #if defined(__SSE2__)
@@ -117,13 +118,6 @@ struct GroupCounts {
 #else
         return { white, black };
 #endif
-    }
-
-    void Add() const
-    {
-        const auto [whites, blacks] = Totals();
-        histogram[255] += whites;
-        histogram[0] += blacks;
     }
 };
 
@@ -199,7 +193,7 @@ Q_ALWAYS_INLINE GroupKind ReadGroup(
         const int lane = std::countr_zero(other);
         if ((multipleLanes >> lane & 1) && lower.Lower(pixels[lane]))
             --bins[lane];
-        ++counts.histogram[bins[lane]];
+        *counts.greyBins++ = bins[lane];
     }
     return GroupKind::Greys;
 }
@@ -229,7 +223,7 @@ Q_ALWAYS_INLINE GroupKind ReadGroup(
         const bool known = (i > 0 && !((pixels[i] ^ pixels[i - 1]) & kRgbBits));
         bins[i] = known ? bins[i - 1] : static_cast<std::uint8_t>(GreyBinWith(lower, pixels[i]));
         if (lanes.grey >> i & 1)
-            ++counts.histogram[bins[i]];
+            *counts.greyBins++ = bins[i];
     }
     return GroupKind::Greys;
 }
@@ -310,7 +304,9 @@ void GreyBinsOfLine(
         return;
     }
 #endif
-    GroupCounts counts { histogram };
+    // The grey bins are written here too, and counted from `bins` below.
+    std::vector<std::uint8_t> greyBins(static_cast<std::size_t>(std::max(count, 0)) + 16);
+    GroupCounts counts { greyBins.data() };
     ReadLine(LowerBins(), pixels, count, counts,
         [&](GroupKind kind, int x, const std::uint8_t* groupBins, GroupLanes lanes) {
             const int size = std::min(16, count - x);
@@ -323,17 +319,20 @@ void GreyBinsOfLine(
                 }
             }
         });
-    counts.Add();
+    for (int i = 0; i < count; ++i)
+        ++histogram[bins[i]];
 }
 
 namespace {
 
 // One line's groups into the dots (bin 0 set) or the pending greys, eight
-// pixels to a pending entry; returns the line's white and black pixels.
-avx2::LineTally ReadDotsLine(const LowerBinTable& lower, const QRgb* pixels, std::uint32_t lineStart, GreyDots& greys)
+// pixels to a pending entry, the bins of the greys written from greyBins on.
+avx2::LineTally ReadDotsLine(
+    const LowerBinTable& lower, const QRgb* pixels, std::uint32_t lineStart, GreyDots& greys, std::uint8_t* greyBins)
 {
-    GroupCounts counts { greys.histogram };
+    GroupCounts counts { greyBins };
     std::uint8_t* line = greys.dots.data() + lineStart;
+    const std::size_t firstPending = greys.pending.size();
     ReadLine(
         lower, pixels, greys.width, counts, [&](GroupKind kind, int x, const std::uint8_t* bins, GroupLanes lanes) {
             if (kind == GroupKind::BlackAndWhite || kind == GroupKind::AllBlack) {
@@ -354,33 +353,35 @@ avx2::LineTally ReadDotsLine(const LowerBinTable& lower, const QRgb* pixels, std
             }
         });
     const auto [white, black] = counts.Totals();
-    return { white, black, 0 };
+    return { white, black, greys.pending.size() - firstPending, static_cast<std::size_t>(counts.greyBins - greyBins),
+        0 };
 }
 
-// What reading one line added, for the lines that repeat it.
-struct LineShare {
-    avx2::LineTally tally;
-    std::size_t firstPending = 0;
-    std::size_t endPending = 0;
-};
-
-// A line the same as the one before: its dots, counts and pending greys
-// again, one line further down.
-void RepeatLine(std::size_t lineStart, GreyDots& greys, GreyHistogram& neutralLevels, LineShare& share)
+// Adds `times` to the count of each of `count` bins.
+void CountBins(const std::uint8_t* bins, std::size_t count, std::uint32_t times, GreyHistogram& histogram)
 {
-    std::memcpy(greys.dots.data() + lineStart, greys.dots.data() + lineStart - greys.stride, greys.stride);
-    const std::size_t firstPending = greys.pending.size();
-    for (std::size_t i = share.firstPending; i < share.endPending; ++i) {
-        PendingGreys pending = greys.pending[i];
-        pending.byte += static_cast<std::uint32_t>(greys.stride);
-        GreyHistogram& counts = pending.levels ? neutralLevels : greys.histogram;
-        for (unsigned lanes = pending.greyLanes; lanes != 0; lanes &= lanes - 1)
-            ++counts[pending.bins[static_cast<std::size_t>(std::countr_zero(lanes))]];
-        greys.pending.push_back(pending);
-    }
-    share.firstPending = firstPending;
-    share.endPending = greys.pending.size();
+    for (std::size_t i = 0; i < count; ++i)
+        histogram[bins[i]] += times;
 }
+
+// The greys of the line last read, counted once for it and once for each
+// line after it that repeats it.
+struct LineGreys {
+    std::vector<std::uint8_t> bins;
+    std::vector<std::uint8_t> levels;
+    avx2::LineTally tally;
+    std::uint32_t lines = 0;
+    // Whether it has pending greys: its repeats then take its dots once
+    // they are settled.
+    bool pending = false;
+
+    void CountInto(GreyHistogram& histogram, GreyHistogram& neutralLevels)
+    {
+        CountBins(bins.data(), tally.bins, lines, histogram);
+        CountBins(levels.data(), tally.levels, lines, neutralLevels);
+        lines = 0;
+    }
+};
 
 } // namespace
 
@@ -399,39 +400,49 @@ GreyDots ReadGreyDots(const QImage& image, PixelReader reader)
     std::vector<PendingGreys> lineGreys(avx2 ? greys.stride : 0);
     // The vector reader needs no table of bins.
     const LowerBinTable* lower = avx2 ? nullptr : &LowerBins();
+    LineGreys last;
+    // Every pixel of a line and a group of sixteen more.
+    last.bins.resize(8 * greys.stride + 16);
+    last.levels.resize(avx2 ? last.bins.size() : 0);
     std::uint64_t white = 0;
     std::uint64_t black = 0;
     GreyHistogram neutralLevels {};
     const std::size_t lineBytes = static_cast<std::size_t>(greys.width) * sizeof(QRgb);
+    const auto* firstLine = image.constBits();
+    const auto bytesPerLine = static_cast<std::size_t>(image.bytesPerLine());
     const QRgb* previous = nullptr;
-    LineShare share;
     for (int y = 0; y < greys.height; ++y) {
-        const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const auto* pixels = reinterpret_cast<const QRgb*>(firstLine + static_cast<std::size_t>(y) * bytesPerLine);
         const std::size_t lineStart = static_cast<std::size_t>(y) * greys.stride;
         // Labels repeat lines: bars, frames, white space.
         if (previous && std::memcmp(pixels, previous, lineBytes) == 0) {
-            RepeatLine(lineStart, greys, neutralLevels, share);
+            if (last.pending)
+                greys.repeatedLines.push_back(static_cast<std::uint32_t>(y));
+            else
+                std::memcpy(greys.dots.data() + lineStart, greys.dots.data() + lineStart - greys.stride, greys.stride);
         } else {
-            share.firstPending = greys.pending.size();
+            last.CountInto(greys.histogram, neutralLevels);
             const auto start = static_cast<std::uint32_t>(lineStart);
 #if defined(PELLANOR_AVX2_READER)
             if (avx2) {
-                share.tally = avx2::ReadDotsLine(pixels, greys.width, start, greys.dots.data() + lineStart,
-                    lineGreys.data(), greys.histogram, neutralLevels);
+                last.tally = avx2::ReadDotsLine(pixels, greys.width, start, greys.dots.data() + lineStart,
+                    lineGreys.data(), last.bins.data(), last.levels.data());
                 greys.pending.insert(greys.pending.end(), lineGreys.begin(),
-                    lineGreys.begin() + static_cast<std::ptrdiff_t>(share.tally.pending));
+                    lineGreys.begin() + static_cast<std::ptrdiff_t>(last.tally.pending));
             } else {
-                share.tally = ReadDotsLine(*lower, pixels, start, greys);
+                last.tally = ReadDotsLine(*lower, pixels, start, greys, last.bins.data());
             }
 #else
-            share.tally = ReadDotsLine(*lower, pixels, start, greys);
+            last.tally = ReadDotsLine(*lower, pixels, start, greys, last.bins.data());
 #endif
-            share.endPending = greys.pending.size();
+            last.pending = last.tally.pending != 0;
         }
-        white += share.tally.white;
-        black += share.tally.black;
+        ++last.lines;
+        white += last.tally.white;
+        black += last.tally.black;
         previous = pixels;
     }
+    last.CountInto(greys.histogram, neutralLevels);
     greys.histogram[255] += static_cast<std::uint32_t>(white);
     greys.histogram[0] += static_cast<std::uint32_t>(black);
     for (int level = 0; level < 256; ++level)
@@ -475,6 +486,11 @@ void SettlePending(GreyDots& greys, std::uint8_t lastBlackGrey)
 void SettleDots(GreyDots& greys, int lastBlackGrey)
 {
     SettlePending(greys, static_cast<std::uint8_t>(std::clamp(lastBlackGrey, 0, 254)));
+    // From the top down, so that a run of repeats copies its first line.
+    for (const std::uint32_t y : greys.repeatedLines) {
+        std::uint8_t* line = greys.dots.data() + std::size_t { y } * greys.stride;
+        std::memcpy(line, line - greys.stride, greys.stride);
+    }
 }
 
 MonoRows PackDots(GreyDots& greys, int lastBlackGrey, OrientationType type, std::uint8_t flip)

@@ -64,13 +64,15 @@ int NeutralGreyBin(int level);
 // The first pass over an image: the dots as drawn, each line `stride`
 // bytes (a whole number of 32-dot words), with the pixels of bin 0 set;
 // the eight pixels at a time that hold other greys than 0 and 255; the
-// histogram.
+// lines that repeat the line above one with such greys (their dots are
+// copied once those are settled), top to bottom; the histogram.
 struct GreyDots {
     int width = 0;
     int height = 0;
     std::size_t stride = 0;
     std::vector<std::uint8_t> dots;
     std::vector<PendingGreys> pending;
+    std::vector<std::uint32_t> repeatedLines;
     GreyHistogram histogram {};
 };
 

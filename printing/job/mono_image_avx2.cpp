@@ -3,6 +3,7 @@
 #if defined(PELLANOR_AVX2_READER)
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <iterator>
@@ -41,48 +42,64 @@ PELLANOR_WITH_AVX2 inline __m128i EightBins(__m256i colours)
     return _mm_packus_epi16(_mm_packs_epi32(first, second), _mm_setzero_si128());
 }
 
-// A line being read; all inlined into ReadDotsLine, so that the counts and
-// the place of the next pending entry stay in registers.
-// The levels of eight neutral colours (alpha cleared): their blue bytes,
-// the first lowest.
-PELLANOR_WITH_AVX2 inline std::uint64_t Levels(__m256i colours)
+// The levels of eight neutral colours (alpha cleared), their blue bytes, in
+// the low eight bytes, the first lowest.
+PELLANOR_WITH_AVX2 inline __m128i Levels(__m256i colours)
 {
     const __m256i blue = _mm256_and_si256(colours, _mm256_set1_epi32(0xFF));
     const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(blue, blue), _mm256_setzero_si256());
-    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(bytes)))
-        | std::uint64_t { static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1))) } << 32;
+    return _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
 }
 
+// A line being read; all inlined into ReadDotsLine, so that the counts and
+// the places of the next pending entry and grey bytes stay in registers.
 struct LineReading {
     std::uint8_t* dots;
     std::uint32_t lineStart;
     PendingGreys* next;
-    GreyHistogram& histogram;
-    GreyHistogram& neutralLevels;
+    std::uint8_t* bins;
+    std::uint8_t* levels;
     std::uint32_t white;
     std::uint32_t black;
 };
 
+// For each set of lanes (bit i for byte i), the shuffle that moves those
+// bytes to the front, in order.
+inline constexpr std::array<std::uint64_t, 256> kSetLanesFirst = [] {
+    std::array<std::uint64_t, 256> table {};
+    for (unsigned lanes = 0; lanes < 256; ++lanes) {
+        std::uint64_t shuffle = 0;
+        int to = 0;
+        for (unsigned lane = 0; lane < 8; ++lane) {
+            if (lanes >> lane & 1)
+                shuffle |= std::uint64_t { lane } << (8 * to++);
+        }
+        table[lanes] = shuffle;
+    }
+    return table;
+}();
+
 // Eight pixels from dot x on (a multiple of 8) that hold other greys than
 // black and white (greyLanes, pixel i in bit i): their bins wait for the
-// threshold, and the greys among them are counted.
+// threshold, and those of the greys among them are written for the
+// histogram, all eight at once and the pointer moved on by how many there
+// are: counting them here, lane by lane, would branch on every group.
 PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline void KeepGreys(
     __m256i colours, int x, unsigned greyLanes, LineReading& line)
 {
     const __m256i neutral
         = _mm256_cmpeq_epi32(_mm256_srli_epi32(colours, 8), _mm256_and_si256(colours, _mm256_set1_epi32(0xFFFF)));
     const bool levels = _mm256_movemask_ps(_mm256_castsi256_ps(neutral)) == 0xFF;
-    // Counted from a register, not read back from memory.
-    const std::uint64_t bins
-        = levels ? Levels(colours) : static_cast<std::uint64_t>(_mm_cvtsi128_si64(EightBins(colours)));
-    GreyHistogram& counts = levels ? line.neutralLevels : line.histogram;
+    const __m128i bins = levels ? Levels(colours) : EightBins(colours);
     PendingGreys& pending = *line.next++;
     pending.byte = line.lineStart + static_cast<std::uint32_t>(x / 8);
     pending.greyLanes = static_cast<std::uint8_t>(greyLanes);
     pending.levels = levels;
-    std::memcpy(pending.bins.data(), &bins, 8);
-    for (unsigned lanes = greyLanes; lanes != 0; lanes &= lanes - 1)
-        ++counts[bins >> (8 * std::countr_zero(lanes)) & 0xFF];
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pending.bins.data()), bins);
+    const __m128i greys = _mm_shuffle_epi8(bins, _mm_cvtsi64_si128(static_cast<long long>(kSetLanesFirst[greyLanes])));
+    std::uint8_t*& to = levels ? line.levels : line.bins;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), greys);
+    to += std::popcount(greyLanes);
 }
 
 // Of eight colours, the black ones as a byte in sending order (pixel 0 in
@@ -141,9 +158,9 @@ bool Available()
 }
 
 PELLANOR_WITH_AVX2 LineTally ReadDotsLine(const QRgb* pixels, int width, std::uint32_t lineStart,
-    std::uint8_t* dotsLine, PendingGreys* pending, GreyHistogram& histogram, GreyHistogram& neutralLevels)
+    std::uint8_t* dotsLine, PendingGreys* pending, std::uint8_t* greyBins, std::uint8_t* greyLevels)
 {
-    LineReading line { dotsLine, lineStart, pending, histogram, neutralLevels, 0, 0 };
+    LineReading line { dotsLine, lineStart, pending, greyBins, greyLevels, 0, 0 };
     int x = 0;
     for (; x + 32 <= width; x += 32)
         ReadThirtyTwo(pixels + x, x, line);
@@ -155,7 +172,8 @@ PELLANOR_WITH_AVX2 LineTally ReadDotsLine(const QRgb* pixels, int width, std::ui
         ReadThirtyTwo(filled, x, line);
         line.white -= static_cast<std::uint32_t>(32 - (width - x));
     }
-    return { line.white, line.black, static_cast<std::size_t>(line.next - pending) };
+    return { line.white, line.black, static_cast<std::size_t>(line.next - pending),
+        static_cast<std::size_t>(line.bins - greyBins), static_cast<std::size_t>(line.levels - greyLevels) };
 }
 
 PELLANOR_WITH_AVX2 void GreyBinsOfLine(const QRgb* pixels, int count, std::uint8_t* bins, GreyHistogram& histogram)

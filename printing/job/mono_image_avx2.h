@@ -15,11 +15,14 @@
 
 namespace pellanor::avx2 {
 
-// The white and the black pixels of a line, and its pending entries.
+// The white and the black pixels of a line, its pending entries, and how
+// many grey bins and neutral levels it wrote for the histogram.
 struct LineTally {
     std::uint32_t white = 0;
     std::uint32_t black = 0;
     std::size_t pending = 0;
+    std::size_t bins = 0;
+    std::size_t levels = 0;
 };
 
 #if defined(PELLANOR_AVX2_READER)
@@ -29,11 +32,12 @@ bool Available();
 // One line of `width` pixels: its black pixels set in dotsLine (all zero
 // before, room for a whole number of 32-dot words), the eight pixels at a
 // time that hold other greys written from `pending` on (room for one entry
-// per byte of dotsLine; their byte counted from lineStart) and those greys
-// counted into the histogram, or by level into neutralLevels where all
-// eight are neutral.
+// per byte of dotsLine; their byte counted from lineStart), and the bins of
+// those greys written one a byte to greyBins, or their levels to greyLevels
+// where all eight are neutral (each with room for the line's pixels and 8
+// more bytes).
 LineTally ReadDotsLine(const QRgb* pixels, int width, std::uint32_t lineStart, std::uint8_t* dotsLine,
-    PendingGreys* pending, GreyHistogram& histogram, GreyHistogram& neutralLevels);
+    PendingGreys* pending, std::uint8_t* greyBins, std::uint8_t* greyLevels);
 
 // As GreyBinsOfLine.
 void GreyBinsOfLine(const QRgb* pixels, int count, std::uint8_t* bins, GreyHistogram& histogram);
