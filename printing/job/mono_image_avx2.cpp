@@ -102,6 +102,49 @@ PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline void KeepGreys(
     to += std::popcount(greyLanes);
 }
 
+// Whether thirty-two colours (alpha cleared) are all neutral.
+PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline bool AllNeutral(__m256i c0, __m256i c1, __m256i c2, __m256i c3)
+{
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    const __m256i n0 = _mm256_cmpeq_epi32(_mm256_srli_epi32(c0, 8), _mm256_and_si256(c0, low));
+    const __m256i n1 = _mm256_cmpeq_epi32(_mm256_srli_epi32(c1, 8), _mm256_and_si256(c1, low));
+    const __m256i n2 = _mm256_cmpeq_epi32(_mm256_srli_epi32(c2, 8), _mm256_and_si256(c2, low));
+    const __m256i n3 = _mm256_cmpeq_epi32(_mm256_srli_epi32(c3, 8), _mm256_and_si256(c3, low));
+    const __m256i all = _mm256_and_si256(_mm256_and_si256(n0, n1), _mm256_and_si256(n2, n3));
+    return _mm256_movemask_epi8(all) == -1;
+}
+
+// The levels of thirty-two neutral colours (alpha cleared), the first lowest.
+PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline __m256i ThirtyTwoLevels(
+    __m256i c0, __m256i c1, __m256i c2, __m256i c3)
+{
+    const __m256i low = _mm256_set1_epi32(0xFF);
+    const __m256i words01 = _mm256_packus_epi32(_mm256_and_si256(c0, low), _mm256_and_si256(c1, low));
+    const __m256i words23 = _mm256_packus_epi32(_mm256_and_si256(c2, low), _mm256_and_si256(c3, low));
+    // Four pixels to a 32-bit lane, in the order 0, 8, 16, 24, 4, 12, 20, 28.
+    const __m256i bytes = _mm256_packus_epi16(words01, words23);
+    return _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+
+// Eight neutral pixels from dot x on, their levels in bytes from `from` (0
+// or 8) of `levels`: a pending entry when some are grey (greyLanes), and
+// the levels of those; written whether or not there are any, the places
+// moved on only when there are.
+PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline void KeepLevels(
+    __m128i levels, int from, int x, unsigned greyLanes, LineReading& line)
+{
+    const __m128i bins = from == 0 ? levels : _mm_unpackhi_epi64(levels, levels);
+    PendingGreys& pending = *line.next;
+    pending.byte = line.lineStart + static_cast<std::uint32_t>(x / 8);
+    pending.greyLanes = static_cast<std::uint8_t>(greyLanes);
+    pending.levels = true;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pending.bins.data()), bins);
+    line.next += greyLanes != 0;
+    const __m128i greys = _mm_shuffle_epi8(bins, _mm_cvtsi64_si128(static_cast<long long>(kSetLanesFirst[greyLanes])));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(line.levels), greys);
+    line.levels += std::popcount(greyLanes);
+}
+
 // Of eight colours, the black ones as a byte in sending order (pixel 0 in
 // bit 7); and in `plain`, the black and white ones, pixel i in bit i.
 PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline unsigned BlackDots(__m256i colours, unsigned& plain)
@@ -139,6 +182,17 @@ PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline void ReadThirtyTwo(
     line.white += static_cast<std::uint32_t>(std::popcount(plain)) - blacks;
     if (plain == 0xFFFFFFFF)
         return;
+    if (AllNeutral(c0, c1, c2, c3)) {
+        // Text edges: all four kept without a branch on which hold greys.
+        const __m256i levels = ThirtyTwoLevels(c0, c1, c2, c3);
+        const __m128i first = _mm256_castsi256_si128(levels);
+        const __m128i second = _mm256_extracti128_si256(levels, 1);
+        KeepLevels(first, 0, x, ~p0 & 0xFF, line);
+        KeepLevels(first, 8, x + 8, ~p1 & 0xFF, line);
+        KeepLevels(second, 0, x + 16, ~p2 & 0xFF, line);
+        KeepLevels(second, 8, x + 24, ~p3 & 0xFF, line);
+        return;
+    }
     if (p0 != 0xFF)
         KeepGreys(c0, x, ~p0 & 0xFF, line);
     if (p1 != 0xFF)
