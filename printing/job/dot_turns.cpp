@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pellanor {
 
 namespace {
@@ -106,9 +110,7 @@ void TurnHalf(const GreyDots& dots, std::uint8_t flip, MonoRows& rows)
     }
 }
 
-// A quarter turn: each row of the result is a column of the drawing, read
-// bottom to top (clockwise) or top to bottom.
-void TurnQuarter(const GreyDots& dots, bool clockwise, std::uint8_t flip, MonoRows& rows)
+void TurnQuarterPlain(const GreyDots& dots, bool clockwise, std::uint8_t flip, MonoRows& rows)
 {
     const auto bytesPerRow = static_cast<std::ptrdiff_t>(rows.bytesPerRow);
     const auto stride = static_cast<std::ptrdiff_t>(dots.stride);
@@ -147,6 +149,123 @@ void TurnQuarter(const GreyDots& dots, bool clockwise, std::uint8_t flip, MonoRo
             }
         }
     }
+}
+
+#if defined(__SSE2__)
+
+namespace {
+
+// Sixteen lines' sixteen bytes each (a[k] from line k) turned so that b[j]
+// holds byte j of every line, line k in byte k.
+void TransposeBytes16(const __m128i (&a)[16], __m128i (&b)[16])
+{
+    __m128i s8[16], s16[16], s32[16];
+    for (int i = 0; i < 8; ++i) {
+        s8[2 * i] = _mm_unpacklo_epi8(a[2 * i], a[2 * i + 1]);
+        s8[2 * i + 1] = _mm_unpackhi_epi8(a[2 * i], a[2 * i + 1]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            s16[4 * i + j] = _mm_unpacklo_epi16(s8[4 * i + j], s8[4 * i + j + 2]);
+            s16[4 * i + j + 2] = _mm_unpackhi_epi16(s8[4 * i + j], s8[4 * i + j + 2]);
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            s32[8 * i + j] = _mm_unpacklo_epi32(s16[8 * i + j], s16[8 * i + j + 4]);
+            s32[8 * i + j + 4] = _mm_unpackhi_epi32(s16[8 * i + j], s16[8 * i + j + 4]);
+        }
+    }
+    // s32[j] holds two bytes of lines 0 to 7, s32[j + 8] the same of lines 8
+    // to 15: bytes 0 and 1, 8 and 9, 4 and 5, and so on.
+    constexpr int kFirstByte[8] = { 0, 8, 4, 12, 2, 10, 6, 14 };
+    for (int j = 0; j < 8; ++j) {
+        b[kFirstByte[j]] = _mm_unpacklo_epi64(s32[j], s32[j + 8]);
+        b[kFirstByte[j] + 1] = _mm_unpackhi_epi64(s32[j], s32[j + 8]);
+    }
+}
+
+// The two bytes of eight rows from a byte of sixteen lines turned (their
+// first dots in bit 7 of its bytes), the rows `rowStep` apart.
+void WriteEightRows(__m128i bits, unsigned flips, std::uint8_t* out, std::ptrdiff_t rowStep)
+{
+#if defined(__GNUC__)
+#pragma GCC unroll 8
+#endif
+    for (int dot = 0; dot < 8; ++dot, out += rowStep, bits = _mm_add_epi8(bits, bits)) {
+        const auto mask = static_cast<std::uint16_t>(static_cast<unsigned>(_mm_movemask_epi8(bits)) ^ flips);
+        std::memcpy(out, &mask, 2);
+    }
+}
+
+// The same for the last dots of a line, or one byte of each row.
+void WriteRows(__m128i bits, int dotCount, bool pair, unsigned flips, std::uint8_t* out, std::ptrdiff_t rowStep)
+{
+    for (int dot = 0; dot < dotCount; ++dot, out += rowStep, bits = _mm_add_epi8(bits, bits)) {
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(bits)) ^ flips;
+        out[0] = static_cast<std::uint8_t>(mask);
+        if (pair)
+            out[1] = static_cast<std::uint8_t>(mask >> 8);
+    }
+}
+
+// A quarter turn sixteen lines by 128 dots at a time: the bytes turned, then
+// each byte's dots taken from bit 7 of all sixteen at once, giving two bytes
+// of a row. The dots are read in whole blocks of sixteen bytes, past the
+// last dot of a line (GreyDots leaves room for that at the end); rows past
+// the last dot are not written.
+void TurnQuarterBySixteen(const GreyDots& dots, bool clockwise, std::uint8_t flip, MonoRows& rows)
+{
+    const auto bytesPerRow = static_cast<std::ptrdiff_t>(rows.bytesPerRow);
+    const int columnBytes = (dots.width + 7) / 8;
+    const unsigned flips = flip * 0x0101U;
+    // From the row of one column of the drawing to the row of the next.
+    const std::ptrdiff_t rowStep = clockwise ? bytesPerRow : -bytesPerRow;
+    for (int byte = 0; byte < rows.bytesPerRow; byte += 2) {
+        const bool pair = byte + 1 < rows.bytesPerRow;
+        // The line whose dot goes to bit 7 - i of the row's byte `byte`
+        // (i < 8) or of the next (i - 8): placed so that the mask of
+        // byte i of the turned bytes has the first of each eight in bit 7.
+        const std::uint8_t* lines[16];
+        for (int i = 0; i < 16; ++i) {
+            const int sent = 8 * byte + (pair ? i : i % 8);
+            const int y = clockwise ? dots.height - 1 - sent : sent;
+            const int slot = i < 8 ? 7 - i : 23 - i;
+            lines[slot] = dots.dots.data() + static_cast<std::size_t>(y) * dots.stride;
+        }
+        for (int column = 0; column < columnBytes; column += 16) {
+            __m128i in[16], turned[16];
+            for (int k = 0; k < 16; ++k)
+                in[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[k] + column));
+            TransposeBytes16(in, turned);
+            const int byteCount = std::min(16, columnBytes - column);
+            for (int j = 0; j < byteCount; ++j) {
+                const int firstX = 8 * (column + j);
+                std::uint8_t* out
+                    = rows.bytes.data() + (clockwise ? firstX : dots.width - 1 - firstX) * bytesPerRow + byte;
+                const int dotCount = std::min(8, dots.width - firstX);
+                if (pair && dotCount == 8)
+                    WriteEightRows(turned[j], flips, out, rowStep);
+                else
+                    WriteRows(turned[j], dotCount, pair, flips, out, rowStep);
+            }
+        }
+    }
+}
+
+} // namespace
+
+#endif
+
+// A quarter turn: each row of the result is a column of the drawing, read
+// bottom to top (clockwise) or top to bottom.
+void TurnQuarter(const GreyDots& dots, bool clockwise, std::uint8_t flip, MonoRows& rows)
+{
+#if defined(__SSE2__)
+    TurnQuarterBySixteen(dots, clockwise, flip, rows);
+#else
+    TurnQuarterPlain(dots, clockwise, flip, rows);
+#endif
 }
 
 void CopyAsDrawn(const GreyDots& dots, std::uint8_t flip, MonoRows& rows)

@@ -392,7 +392,8 @@ GreyDots ReadGreyDots(const QImage& image, PixelReader reader)
     greys.height = image.height();
     // Whole words of 32 dots: the last group of a line is read whole.
     greys.stride = static_cast<std::size_t>((greys.width + 31) / 32 * 4);
-    greys.dots.resize(greys.stride * static_cast<std::size_t>(greys.height));
+    // And room for a quarter turn to read sixteen bytes from any byte of a line.
+    greys.dots.resize(greys.stride * static_cast<std::size_t>(greys.height) + 16);
     // Room for the greys of a label with text, grown for more.
     greys.pending.reserve(static_cast<std::size_t>(greys.height) * greys.stride / 4);
     const bool avx2 = UsesAvx2(reader);

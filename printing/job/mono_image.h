@@ -62,7 +62,8 @@ struct PendingGreys {
 int NeutralGreyBin(int level);
 
 // The first pass over an image: the dots as drawn, each line `stride`
-// bytes (a whole number of 32-dot words), with the pixels of bin 0 set;
+// bytes (a whole number of 32-dot words) and sixteen spare bytes after the
+// last, with the pixels of bin 0 set;
 // the eight pixels at a time that hold other greys than 0 and 255; the
 // lines that repeat the line above one with such greys (their dots are
 // copied once those are settled), top to bottom; the histogram.

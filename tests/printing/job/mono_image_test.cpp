@@ -2,6 +2,7 @@
 // every colour's grey bin, and the rows, threshold and row coding of many
 // images (sizes off the 8, 16 and 32 dot steps, every orientation, the image
 // formats callers hand in) must come out byte for byte the same.
+#include "printing/job/dot_turns.h"
 #include "printing/job/mono_image.h"
 #include "printing/job/print_image.h"
 #include "tests/printing/job/print_image_reference.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -213,6 +215,16 @@ void ExpectSameAsReference(const QImage& image)
             SCOPED_TRACE("type " + std::to_string(type));
             EXPECT_EQ(PackDots(greys, threshold == 0 ? 113 : threshold, type, 0).bytes,
                 reference::ImageToMonoRows(image, type, false).bytes);
+        }
+        // The quarter turns as processors without vector instructions take them.
+        for (const bool clockwise : { true, false }) {
+            SCOPED_TRACE(clockwise ? "plain quarter turn clockwise" : "plain quarter turn anticlockwise");
+            const MonoRows expected = reference::ImageToMonoRows(
+                image, clockwise ? ORIENT_QUARTER_CLOCKWISE : ORIENT_QUARTER_ANTICLOCKWISE, true);
+            MonoRows rows = expected;
+            std::fill(rows.bytes.begin(), rows.bytes.end(), 0x5A);
+            TurnQuarterPlain(greys, clockwise, 0xFF, rows);
+            EXPECT_EQ(rows.bytes, expected.bytes);
         }
     }
 }
