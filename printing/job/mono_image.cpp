@@ -347,7 +347,6 @@ avx2::LineTally ReadDotsLine(
                     }
                     PendingGreys& pending = greys.pending.emplace_back();
                     pending.byte = byte;
-                    pending.greyLanes = static_cast<std::uint8_t>(greyLanes);
                     std::memcpy(pending.bins.data(), bins + 8 * half, 8);
                 }
             }
@@ -394,11 +393,14 @@ GreyDots ReadGreyDots(const QImage& image, PixelReader reader)
     greys.stride = static_cast<std::size_t>((greys.width + 31) / 32 * 4);
     // And room for a quarter turn to read sixteen bytes from any byte of a line.
     greys.dots.resize(greys.stride * static_cast<std::size_t>(greys.height) + 16);
-    // Room for the greys of a label with text, grown for more.
-    greys.pending.reserve(static_cast<std::size_t>(greys.height) * greys.stride / 4);
     const bool avx2 = UsesAvx2(reader);
+    // Room for the greys of a label with text, grown for more.
+    if (avx2)
+        greys.pendingThirtyTwo.reserve(static_cast<std::size_t>(greys.height) * greys.stride / 16);
+    else
+        greys.pending.reserve(static_cast<std::size_t>(greys.height) * greys.stride / 4);
     // One line's pending greys at most, for the vector reader.
-    std::vector<PendingGreys> lineGreys(avx2 ? greys.stride : 0);
+    std::vector<PendingThirtyTwo> lineGreys(avx2 ? greys.stride / 4 : 0);
     // The vector reader needs no table of bins.
     const LowerBinTable* lower = avx2 ? nullptr : &LowerBins();
     LineGreys last;
@@ -428,7 +430,7 @@ GreyDots ReadGreyDots(const QImage& image, PixelReader reader)
             if (avx2) {
                 last.tally = avx2::ReadDotsLine(pixels, greys.width, start, greys.dots.data() + lineStart,
                     lineGreys.data(), last.bins.data(), last.levels.data());
-                greys.pending.insert(greys.pending.end(), lineGreys.begin(),
+                greys.pendingThirtyTwo.insert(greys.pendingThirtyTwo.end(), lineGreys.begin(),
                     lineGreys.begin() + static_cast<std::ptrdiff_t>(last.tally.pending));
             } else {
                 last.tally = ReadDotsLine(*lower, pixels, start, greys, last.bins.data());
@@ -457,26 +459,17 @@ namespace {
 // The dots of the pending groups, now that the threshold is known.
 void SettlePending(GreyDots& greys, std::uint8_t lastBlackGrey)
 {
-    // A neutral grey's bin grows with its level: it is black up to the
-    // last level whose bin is black.
-    int lastBlackLevel = 0;
-    while (lastBlackLevel < 255 && NeutralGreyBin(lastBlackLevel + 1) <= lastBlackGrey)
-        ++lastBlackLevel;
 #if defined(__SSE2__)
-    // Picked by index, not by a branch: the two kinds come mixed.
-    const __m128i limits[2]
-        = { _mm_set1_epi8(static_cast<char>(lastBlackGrey)), _mm_set1_epi8(static_cast<char>(lastBlackLevel)) };
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(lastBlackGrey));
 #endif
     for (const PendingGreys& pending : greys.pending) {
 #if defined(__SSE2__)
-        const __m128i limit = limits[pending.levels ? 1 : 0];
         const __m128i bins = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pending.bins.data()));
         const auto lanes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bins, limit), bins)));
 #else
-        const int limit = pending.levels ? lastBlackLevel : lastBlackGrey;
         unsigned lanes = 0;
         for (int i = 0; i < 8; ++i)
-            lanes |= static_cast<unsigned>(pending.bins[static_cast<std::size_t>(i)] <= limit) << i;
+            lanes |= static_cast<unsigned>(pending.bins[static_cast<std::size_t>(i)] <= lastBlackGrey) << i;
 #endif
         greys.dots[pending.byte] = kReversedBits[lanes & 0xFF];
     }
@@ -486,7 +479,19 @@ void SettlePending(GreyDots& greys, std::uint8_t lastBlackGrey)
 
 void SettleDots(GreyDots& greys, int lastBlackGrey)
 {
-    SettlePending(greys, static_cast<std::uint8_t>(std::clamp(lastBlackGrey, 0, 254)));
+    const auto lastBlack = static_cast<std::uint8_t>(std::clamp(lastBlackGrey, 0, 254));
+    SettlePending(greys, lastBlack);
+#if defined(PELLANOR_AVX2_READER)
+    if (!greys.pendingThirtyTwo.empty()) {
+        // A neutral grey's bin grows with its level: it is black up to the
+        // last level whose bin is black.
+        int lastBlackLevel = 0;
+        while (lastBlackLevel < 255 && NeutralGreyBin(lastBlackLevel + 1) <= lastBlack)
+            ++lastBlackLevel;
+        avx2::SettleThirtyTwo(
+            greys.pendingThirtyTwo, lastBlack, static_cast<std::uint8_t>(lastBlackLevel), greys.dots.data());
+    }
+#endif
     // From the top down, so that a run of repeats copies its first line.
     for (const std::uint32_t y : greys.repeatedLines) {
         std::uint8_t* line = greys.dots.data() + std::size_t { y } * greys.stride;

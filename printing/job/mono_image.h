@@ -47,15 +47,21 @@ PixelReader FastestPixelReader();
 void GreyBinsOfLine(const QRgb* pixels, int count, std::uint8_t* bins, GreyHistogram& histogram,
     PixelReader reader = FastestPixelReader());
 
-// Eight pixels whose dots wait for the threshold.
+// Eight pixels whose dots wait for the threshold, as the portable reader
+// keeps them.
 struct PendingGreys {
     std::uint32_t byte; // where their byte of dots goes in GreyDots::dots
-    std::uint8_t greyLanes; // bit i for pixel i when it is neither white nor black
-    // The eight are neutral greys (red, green and blue alike, as text edges
-    // are) and `bins` holds their levels: a neutral grey's bin follows from
-    // its level alone, so it is worked out once per level, not per pixel.
-    bool levels;
     std::array<std::uint8_t, 8> bins;
+};
+
+// Thirty-two pixels whose dots wait for the threshold, as the vector
+// reader keeps them: their bins (or their levels, when all are neutral),
+// each eight in the order their dots are sent, the last pixel first, so
+// that a byte mask of the black ones is their dots.
+struct PendingThirtyTwo {
+    std::array<std::uint8_t, 32> bins;
+    std::uint32_t byte; // where their four bytes of dots go in GreyDots::dots
+    bool levels;
 };
 
 // The bin of the neutral grey of this level (0 to 255).
@@ -64,7 +70,8 @@ int NeutralGreyBin(int level);
 // The first pass over an image: the dots as drawn, each line `stride`
 // bytes (a whole number of 32-dot words) and sixteen spare bytes after the
 // last, with the pixels of bin 0 set;
-// the eight pixels at a time that hold other greys than 0 and 255; the
+// the eight (or, from the vector reader, thirty-two) pixels at a time that
+// hold other greys than 0 and 255; the
 // lines that repeat the line above one with such greys (their dots are
 // copied once those are settled), top to bottom; the histogram.
 struct GreyDots {
@@ -73,6 +80,7 @@ struct GreyDots {
     std::size_t stride = 0;
     std::vector<std::uint8_t> dots;
     std::vector<PendingGreys> pending;
+    std::vector<PendingThirtyTwo> pendingThirtyTwo;
     std::vector<std::uint32_t> repeatedLines;
     GreyHistogram histogram {};
 };

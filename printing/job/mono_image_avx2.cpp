@@ -56,7 +56,7 @@ PELLANOR_WITH_AVX2 inline __m128i Levels(__m256i colours)
 struct LineReading {
     std::uint8_t* dots;
     std::uint32_t lineStart;
-    PendingGreys* next;
+    PendingThirtyTwo* next;
     std::uint8_t* bins;
     std::uint8_t* levels;
     std::uint32_t white;
@@ -78,29 +78,6 @@ inline constexpr std::array<std::uint64_t, 256> kSetLanesFirst = [] {
     }
     return table;
 }();
-
-// Eight pixels from dot x on (a multiple of 8) that hold other greys than
-// black and white (greyLanes, pixel i in bit i): their bins wait for the
-// threshold, and those of the greys among them are written for the
-// histogram, all eight at once and the pointer moved on by how many there
-// are: counting them here, lane by lane, would branch on every group.
-PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline void KeepGreys(
-    __m256i colours, int x, unsigned greyLanes, LineReading& line)
-{
-    const __m256i neutral
-        = _mm256_cmpeq_epi32(_mm256_srli_epi32(colours, 8), _mm256_and_si256(colours, _mm256_set1_epi32(0xFFFF)));
-    const bool levels = _mm256_movemask_ps(_mm256_castsi256_ps(neutral)) == 0xFF;
-    const __m128i bins = levels ? Levels(colours) : EightBins(colours);
-    PendingGreys& pending = *line.next++;
-    pending.byte = line.lineStart + static_cast<std::uint32_t>(x / 8);
-    pending.greyLanes = static_cast<std::uint8_t>(greyLanes);
-    pending.levels = levels;
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(pending.bins.data()), bins);
-    const __m128i greys = _mm_shuffle_epi8(bins, _mm_cvtsi64_si128(static_cast<long long>(kSetLanesFirst[greyLanes])));
-    std::uint8_t*& to = levels ? line.levels : line.bins;
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), greys);
-    to += std::popcount(greyLanes);
-}
 
 // Whether thirty-two colours (alpha cleared) are all neutral.
 PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline bool AllNeutral(__m256i c0, __m256i c1, __m256i c2, __m256i c3)
@@ -126,23 +103,50 @@ PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline __m256i ThirtyTwoLevels
     return _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
 }
 
-// Eight neutral pixels from dot x on, their levels in bytes from `from` (0
-// or 8) of `levels`: a pending entry when some are grey (greyLanes), and
-// the levels of those; written whether or not there are any, the places
-// moved on only when there are.
-PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline void KeepLevels(
-    __m128i levels, int from, int x, unsigned greyLanes, LineReading& line)
+// The bins of thirty-two colours (alpha cleared), the first lowest.
+PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline __m256i ThirtyTwoBins(
+    __m256i c0, __m256i c1, __m256i c2, __m256i c3)
 {
-    const __m128i bins = from == 0 ? levels : _mm_unpackhi_epi64(levels, levels);
-    PendingGreys& pending = *line.next;
+    return _mm256_setr_m128i(
+        _mm_unpacklo_epi64(EightBins(c0), EightBins(c1)), _mm_unpacklo_epi64(EightBins(c2), EightBins(c3)));
+}
+
+// Of 32 bytes, those of the set lanes of `lanes` (byte i in bit i) written
+// to `to` one after the other, eight bytes at a time; returns the end.
+PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline std::uint8_t* WriteSetLanes(
+    __m256i bytes, std::uint32_t lanes, std::uint8_t* to)
+{
+    const __m128i halves[2] = { _mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1) };
+#pragma GCC unroll 4
+    for (int eight = 0; eight < 4; ++eight) {
+        const unsigned set = lanes >> (8 * eight) & 0xFF;
+        // The upper eight bytes of a half by shuffle indices 8 higher.
+        const std::uint64_t shuffle = kSetLanesFirst[set] + (eight % 2 == 0 ? 0 : 0x0808080808080808ULL);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to),
+            _mm_shuffle_epi8(halves[eight / 2], _mm_cvtsi64_si128(static_cast<long long>(shuffle))));
+        to += std::popcount(set);
+    }
+    return to;
+}
+
+// Thirty-two pixels from dot x on that hold other greys than black and
+// white (greyLanes, pixel i in bit i): their bins (or levels) kept for
+// the threshold, and those of the greys written for the histogram, all
+// without a branch on which of them are grey.
+PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline void KeepGreys(
+    __m256i c0, __m256i c1, __m256i c2, __m256i c3, int x, std::uint32_t greyLanes, LineReading& line)
+{
+    // Text edges are neutral: their levels are their blue bytes.
+    const bool levels = AllNeutral(c0, c1, c2, c3);
+    const __m256i bins = levels ? ThirtyTwoLevels(c0, c1, c2, c3) : ThirtyTwoBins(c0, c1, c2, c3);
+    std::uint8_t*& to = levels ? line.levels : line.bins;
+    to = WriteSetLanes(bins, greyLanes, to);
+    PendingThirtyTwo& pending = *line.next++;
+    const __m256i lastFirst = _mm256_setr_epi8(
+        7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pending.bins.data()), _mm256_shuffle_epi8(bins, lastFirst));
     pending.byte = line.lineStart + static_cast<std::uint32_t>(x / 8);
-    pending.greyLanes = static_cast<std::uint8_t>(greyLanes);
-    pending.levels = true;
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(pending.bins.data()), bins);
-    line.next += greyLanes != 0;
-    const __m128i greys = _mm_shuffle_epi8(bins, _mm_cvtsi64_si128(static_cast<long long>(kSetLanesFirst[greyLanes])));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(line.levels), greys);
-    line.levels += std::popcount(greyLanes);
+    pending.levels = levels;
 }
 
 // Of eight colours, the black ones as a byte in sending order (pixel 0 in
@@ -182,25 +186,7 @@ PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline void ReadThirtyTwo(
     line.white += static_cast<std::uint32_t>(std::popcount(plain)) - blacks;
     if (plain == 0xFFFFFFFF)
         return;
-    if (AllNeutral(c0, c1, c2, c3)) {
-        // Text edges: all four kept without a branch on which hold greys.
-        const __m256i levels = ThirtyTwoLevels(c0, c1, c2, c3);
-        const __m128i first = _mm256_castsi256_si128(levels);
-        const __m128i second = _mm256_extracti128_si256(levels, 1);
-        KeepLevels(first, 0, x, ~p0 & 0xFF, line);
-        KeepLevels(first, 8, x + 8, ~p1 & 0xFF, line);
-        KeepLevels(second, 0, x + 16, ~p2 & 0xFF, line);
-        KeepLevels(second, 8, x + 24, ~p3 & 0xFF, line);
-        return;
-    }
-    if (p0 != 0xFF)
-        KeepGreys(c0, x, ~p0 & 0xFF, line);
-    if (p1 != 0xFF)
-        KeepGreys(c1, x + 8, ~p1 & 0xFF, line);
-    if (p2 != 0xFF)
-        KeepGreys(c2, x + 16, ~p2 & 0xFF, line);
-    if (p3 != 0xFF)
-        KeepGreys(c3, x + 24, ~p3 & 0xFF, line);
+    KeepGreys(c0, c1, c2, c3, x, ~plain, line);
 }
 
 } // namespace
@@ -212,7 +198,7 @@ bool Available()
 }
 
 PELLANOR_WITH_AVX2 LineTally ReadDotsLine(const QRgb* pixels, int width, std::uint32_t lineStart,
-    std::uint8_t* dotsLine, PendingGreys* pending, std::uint8_t* greyBins, std::uint8_t* greyLevels)
+    std::uint8_t* dotsLine, PendingThirtyTwo* pending, std::uint8_t* greyBins, std::uint8_t* greyLevels)
 {
     LineReading line { dotsLine, lineStart, pending, greyBins, greyLevels, 0, 0 };
     int x = 0;
@@ -228,6 +214,20 @@ PELLANOR_WITH_AVX2 LineTally ReadDotsLine(const QRgb* pixels, int width, std::ui
     }
     return { line.white, line.black, static_cast<std::size_t>(line.next - pending),
         static_cast<std::size_t>(line.bins - greyBins), static_cast<std::size_t>(line.levels - greyLevels) };
+}
+
+PELLANOR_WITH_AVX2 void SettleThirtyTwo(const std::vector<PendingThirtyTwo>& pending, std::uint8_t lastBlackGrey,
+    std::uint8_t lastBlackLevel, std::uint8_t* dots)
+{
+    // Picked by index, not by a branch: the two kinds may come mixed.
+    const __m256i limits[2]
+        = { _mm256_set1_epi8(static_cast<char>(lastBlackGrey)), _mm256_set1_epi8(static_cast<char>(lastBlackLevel)) };
+    for (const PendingThirtyTwo& entry : pending) {
+        const __m256i bins = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(entry.bins.data()));
+        const __m256i black = _mm256_cmpeq_epi8(_mm256_min_epu8(bins, limits[entry.levels ? 1 : 0]), bins);
+        const auto dotBytes = static_cast<std::uint32_t>(_mm256_movemask_epi8(black));
+        std::memcpy(dots + entry.byte, &dotBytes, 4);
+    }
 }
 
 PELLANOR_WITH_AVX2 void GreyBinsOfLine(const QRgb* pixels, int count, std::uint8_t* bins, GreyHistogram& histogram)

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(PELLANOR_NO_AVX2)
 #define PELLANOR_AVX2_READER 1
@@ -30,14 +31,19 @@ struct LineTally {
 bool Available();
 
 // One line of `width` pixels: its black pixels set in dotsLine (all zero
-// before, room for a whole number of 32-dot words), the eight pixels at a
-// time that hold other greys written from `pending` on (room for one entry
-// per byte of dotsLine; their byte counted from lineStart), and the bins of
-// those greys written one a byte to greyBins, or their levels to greyLevels
-// where all eight are neutral (each with room for the line's pixels and 8
-// more bytes).
+// before, room for a whole number of 32-dot words), the thirty-two pixels
+// at a time that hold other greys written from `pending` on (room for one
+// entry per four bytes of dotsLine; their byte counted from lineStart), and
+// the bins of those greys written one a byte to greyBins, or their levels
+// to greyLevels where all thirty-two are neutral (each with room for the
+// line's pixels and 8 more bytes).
 LineTally ReadDotsLine(const QRgb* pixels, int width, std::uint32_t lineStart, std::uint8_t* dotsLine,
-    PendingGreys* pending, std::uint8_t* greyBins, std::uint8_t* greyLevels);
+    PendingThirtyTwo* pending, std::uint8_t* greyBins, std::uint8_t* greyLevels);
+
+// The dots of the pending pixels: those of bins up to lastBlackGrey, or of
+// levels up to lastBlackLevel.
+void SettleThirtyTwo(const std::vector<PendingThirtyTwo>& pending, std::uint8_t lastBlackGrey,
+    std::uint8_t lastBlackLevel, std::uint8_t* dots);
 
 // As GreyBinsOfLine.
 void GreyBinsOfLine(const QRgb* pixels, int count, std::uint8_t* bins, GreyHistogram& histogram);
