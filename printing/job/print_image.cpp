@@ -175,7 +175,8 @@ std::uint64_t InMemoryOrder(std::uint64_t word)
 }
 
 // One changed group: its byte of flags (bit 7 for its first byte), then its
-// non-zero bytes in order.
+// non-zero bytes in order. Every byte is written and the end moved on only
+// past the non-zero ones: how many there are varies too much to branch on.
 std::uint8_t* WriteGroup(std::uint64_t change, std::uint8_t* out)
 {
     const std::uint64_t bytes = InMemoryOrder(change);
@@ -184,8 +185,13 @@ std::uint8_t* WriteGroup(std::uint64_t change, std::uint8_t* out)
     const std::uint64_t nonZero = (((bytes & kLow7) + kLow7) | bytes) & ~kLow7;
     // Moves bit 8i to bit 63 - i, each to its own place: the flags are the top byte.
     *out++ = static_cast<std::uint8_t>((nonZero >> 7) * 0x8040201008040201ULL >> 56);
-    for (std::uint64_t rest = nonZero; rest != 0; rest &= rest - 1)
-        *out++ = static_cast<std::uint8_t>(bytes >> (std::countr_zero(rest) - 7));
+#if defined(__GNUC__)
+#pragma GCC unroll 8
+#endif
+    for (int i = 0; i < 8; ++i) {
+        *out = static_cast<std::uint8_t>(bytes >> (8 * i));
+        out += nonZero >> (8 * i + 7) & 1;
+    }
     return out;
 }
 
@@ -228,10 +234,11 @@ std::vector<std::uint8_t> EncodeGraphLines(int bytesPerRow, int rowCount, const 
 {
     if (bytesPerRow < 0 || rowCount <= 0)
         return {};
-    // The longest a row can take: flags on every level and every byte.
+    // The longest a row can take: flags on every level and every byte; and
+    // room for WriteGroup to write past the end of a short last group.
     const std::size_t longestRow
         = static_cast<std::size_t>(1 + (bytesPerRow + 63) / 64 + (bytesPerRow + 7) / 8 + bytesPerRow);
-    const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[longestRow * static_cast<std::size_t>(rowCount)]);
+    const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[longestRow * static_cast<std::size_t>(rowCount) + 8]);
     std::uint8_t* out = buffer.get();
     const std::uint8_t* previous = nullptr;
     for (int row = 0; row < rowCount; ++row) {
