@@ -279,7 +279,9 @@ bool UsesAvx2(PixelReader reader)
 
 } // namespace
 
-int NeutralGreyBin(int level)
+namespace {
+
+const std::array<std::uint8_t, 256>& NeutralGreyBins()
 {
     static const std::array<std::uint8_t, 256> bins = [] {
         std::array<std::uint8_t, 256> table {};
@@ -287,8 +289,10 @@ int NeutralGreyBin(int level)
             table[static_cast<std::size_t>(grey)] = static_cast<std::uint8_t>(DoubleGreyBin(qRgb(grey, grey, grey)));
         return table;
     }();
-    return bins[static_cast<std::size_t>(level)];
+    return bins;
 }
+
+} // namespace
 
 int GreyBinOfPixel(QRgb pixel)
 {
@@ -356,12 +360,31 @@ avx2::LineTally ReadDotsLine(
         0 };
 }
 
-// Adds `times` to the count of each of `count` bins.
-void CountBins(const std::uint8_t* bins, std::size_t count, std::uint32_t times, GreyHistogram& histogram)
-{
-    for (std::size_t i = 0; i < count; ++i)
-        histogram[bins[i]] += times;
-}
+// A histogram counted in four parts, byte i into part i % 4: neighbouring
+// greys are often the same, and adding to one count again and again waits
+// for each addition to be stored.
+struct SplitHistogram {
+    std::array<GreyHistogram, 4> parts {};
+
+    // Adds `times` to the count of each of `count` bins.
+    void Add(const std::uint8_t* bins, std::size_t count, std::uint32_t times)
+    {
+        std::size_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            parts[0][bins[i]] += times;
+            parts[1][bins[i + 1]] += times;
+            parts[2][bins[i + 2]] += times;
+            parts[3][bins[i + 3]] += times;
+        }
+        for (; i < count; ++i)
+            parts[0][bins[i]] += times;
+    }
+
+    std::uint32_t operator[](std::size_t bin) const
+    {
+        return parts[0][bin] + parts[1][bin] + parts[2][bin] + parts[3][bin];
+    }
+};
 
 // The greys of the line last read, counted once for it and once for each
 // line after it that repeats it.
@@ -374,10 +397,10 @@ struct LineGreys {
     // they are settled.
     bool pending = false;
 
-    void CountInto(GreyHistogram& histogram, GreyHistogram& neutralLevels)
+    void CountInto(SplitHistogram& histogram, SplitHistogram& neutralLevels)
     {
-        CountBins(bins.data(), tally.bins, lines, histogram);
-        CountBins(levels.data(), tally.levels, lines, neutralLevels);
+        histogram.Add(bins.data(), tally.bins, lines);
+        neutralLevels.Add(levels.data(), tally.levels, lines);
         lines = 0;
     }
 };
@@ -409,7 +432,8 @@ GreyDots ReadGreyDots(const QImage& image, PixelReader reader)
     last.levels.resize(avx2 ? last.bins.size() : 0);
     std::uint64_t white = 0;
     std::uint64_t black = 0;
-    GreyHistogram neutralLevels {};
+    SplitHistogram greyBins;
+    SplitHistogram neutralLevels;
     const std::size_t lineBytes = static_cast<std::size_t>(greys.width) * sizeof(QRgb);
     const auto* firstLine = image.constBits();
     const auto bytesPerLine = static_cast<std::size_t>(image.bytesPerLine());
@@ -424,7 +448,7 @@ GreyDots ReadGreyDots(const QImage& image, PixelReader reader)
             else
                 std::memcpy(greys.dots.data() + lineStart, greys.dots.data() + lineStart - greys.stride, greys.stride);
         } else {
-            last.CountInto(greys.histogram, neutralLevels);
+            last.CountInto(greyBins, neutralLevels);
             const auto start = static_cast<std::uint32_t>(lineStart);
 #if defined(PELLANOR_AVX2_READER)
             if (avx2) {
@@ -445,12 +469,14 @@ GreyDots ReadGreyDots(const QImage& image, PixelReader reader)
         black += last.tally.black;
         previous = pixels;
     }
-    last.CountInto(greys.histogram, neutralLevels);
+    last.CountInto(greyBins, neutralLevels);
     greys.histogram[255] += static_cast<std::uint32_t>(white);
     greys.histogram[0] += static_cast<std::uint32_t>(black);
-    for (int level = 0; level < 256; ++level)
-        greys.histogram[static_cast<std::size_t>(NeutralGreyBin(level))]
-            += neutralLevels[static_cast<std::size_t>(level)];
+    const std::array<std::uint8_t, 256>& levelBins = NeutralGreyBins();
+    for (std::size_t level = 0; level < 256; ++level) {
+        greys.histogram[level] += greyBins[level];
+        greys.histogram[levelBins[level]] += neutralLevels[level];
+    }
     return greys;
 }
 
@@ -485,8 +511,9 @@ void SettleDots(GreyDots& greys, int lastBlackGrey)
     if (!greys.pendingThirtyTwo.empty()) {
         // A neutral grey's bin grows with its level: it is black up to the
         // last level whose bin is black.
-        int lastBlackLevel = 0;
-        while (lastBlackLevel < 255 && NeutralGreyBin(lastBlackLevel + 1) <= lastBlack)
+        const std::array<std::uint8_t, 256>& levelBins = NeutralGreyBins();
+        std::size_t lastBlackLevel = 0;
+        while (lastBlackLevel < 255 && levelBins[lastBlackLevel + 1] <= lastBlack)
             ++lastBlackLevel;
         avx2::SettleThirtyTwo(
             greys.pendingThirtyTwo, lastBlack, static_cast<std::uint8_t>(lastBlackLevel), greys.dots.data());

@@ -64,9 +64,6 @@ struct PendingThirtyTwo {
     bool levels;
 };
 
-// The bin of the neutral grey of this level (0 to 255).
-int NeutralGreyBin(int level);
-
 // The first pass over an image: the dots as drawn, each line `stride`
 // bytes (a whole number of 32-dot words) and sixteen spare bytes after the
 // last, with the pixels of bin 0 set;
