@@ -129,24 +129,46 @@ PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline std::uint8_t* WriteSetL
     return to;
 }
 
-// Thirty-two pixels from dot x on that hold other greys than black and
-// white (greyLanes, pixel i in bit i): their bins (or levels) kept for
-// the threshold, and those of the greys written for the histogram, all
-// without a branch on which of them are grey.
-PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline void KeepGreys(
-    __m256i c0, __m256i c1, __m256i c2, __m256i c3, int x, std::uint32_t greyLanes, LineReading& line)
+// Thirty-two bytes with each eight in the other order: pixel order into
+// sending order, the last pixel of each eight first.
+PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline __m256i LastFirst(__m256i bytes)
 {
-    // Text edges are neutral: their levels are their blue bytes.
-    const bool levels = AllNeutral(c0, c1, c2, c3);
-    const __m256i bins = levels ? ThirtyTwoLevels(c0, c1, c2, c3) : ThirtyTwoBins(c0, c1, c2, c3);
-    std::uint8_t*& to = levels ? line.levels : line.bins;
-    to = WriteSetLanes(bins, greyLanes, to);
+    return _mm256_shuffle_epi8(bytes,
+        _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12,
+            11, 10, 9, 8));
+}
+
+// Thirty-two pixels from dot x on whose dots wait for the threshold: their
+// bins (or levels) in sending order.
+PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline void KeepPending(
+    __m256i sentBins, int x, bool levels, LineReading& line)
+{
     PendingThirtyTwo& pending = *line.next++;
-    const __m256i lastFirst = _mm256_setr_epi8(
-        7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pending.bins.data()), _mm256_shuffle_epi8(bins, lastFirst));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pending.bins.data()), sentBins);
     pending.byte = line.lineStart + static_cast<std::uint32_t>(x / 8);
     pending.levels = levels;
+}
+
+// Thirty-two neutral pixels from dot x on, not all white: their levels
+// tell black (0) and white (255) as well, all in one vector. The dots of
+// the black ones are written and the pixels counted; where there are
+// greys, they are kept for the threshold and their levels written for the
+// histogram, without a branch on which of them are grey.
+PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline void ReadNeutral(
+    __m256i c0, __m256i c1, __m256i c2, __m256i c3, int x, LineReading& line)
+{
+    const __m256i sent = LastFirst(ThirtyTwoLevels(c0, c1, c2, c3));
+    const auto dots = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(sent, _mm256_setzero_si256())));
+    const auto whites = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(sent, _mm256_set1_epi8(-1))));
+    // The four bytes in memory order.
+    std::memcpy(line.dots + x / 8, &dots, 4);
+    line.black += static_cast<std::uint32_t>(std::popcount(dots));
+    line.white += static_cast<std::uint32_t>(std::popcount(whites));
+    const std::uint32_t greys = ~(dots | whites);
+    if (greys == 0)
+        return;
+    line.levels = WriteSetLanes(sent, greys, line.levels);
+    KeepPending(sent, x, true, line);
 }
 
 // Of eight colours, the black ones as a byte in sending order (pixel 0 in
@@ -160,8 +182,9 @@ PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline unsigned BlackDots(__m2
     return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(lastFirst)));
 }
 
-// Thirty-two pixels from dot x on (a multiple of 32); all white or all
-// black in one test, as most of a label is.
+// Thirty-two pixels from dot x on (a multiple of 32); all white in one
+// test, as most of a label is, and the neutral ones (black, white and the
+// greys of text edges) all in one vector.
 PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline void ReadThirtyTwo(
     const QRgb* pixels, int x, LineReading& line)
 {
@@ -175,10 +198,13 @@ PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline void ReadThirtyTwo(
         line.white += 32;
         return;
     }
+    if (AllNeutral(c0, c1, c2, c3)) {
+        ReadNeutral(c0, c1, c2, c3, x, line);
+        return;
+    }
     unsigned p0, p1, p2, p3;
     const std::uint32_t dots
         = BlackDots(c0, p0) | BlackDots(c1, p1) << 8 | BlackDots(c2, p2) << 16 | BlackDots(c3, p3) << 24;
-    // The four bytes in memory order.
     std::memcpy(line.dots + x / 8, &dots, 4);
     const unsigned plain = p0 | p1 << 8 | p2 << 16 | p3 << 24;
     const auto blacks = static_cast<std::uint32_t>(std::popcount(dots));
@@ -186,7 +212,9 @@ PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline void ReadThirtyTwo(
     line.white += static_cast<std::uint32_t>(std::popcount(plain)) - blacks;
     if (plain == 0xFFFFFFFF)
         return;
-    KeepGreys(c0, c1, c2, c3, x, ~plain, line);
+    const __m256i bins = ThirtyTwoBins(c0, c1, c2, c3);
+    line.bins = WriteSetLanes(bins, ~plain, line.bins);
+    KeepPending(LastFirst(bins), x, false, line);
 }
 
 } // namespace
