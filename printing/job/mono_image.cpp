@@ -422,8 +422,6 @@ GreyDots ReadGreyDots(const QImage& image, PixelReader reader)
         greys.pendingThirtyTwo.reserve(static_cast<std::size_t>(greys.height) * greys.stride / 16);
     else
         greys.pending.reserve(static_cast<std::size_t>(greys.height) * greys.stride / 4);
-    // One line's pending greys at most, for the vector reader.
-    std::vector<PendingThirtyTwo> lineGreys(avx2 ? greys.stride / 4 : 0);
     // The vector reader needs no table of bins.
     const LowerBinTable* lower = avx2 ? nullptr : &LowerBins();
     LineGreys last;
@@ -452,10 +450,14 @@ GreyDots ReadGreyDots(const QImage& image, PixelReader reader)
             const auto start = static_cast<std::uint32_t>(lineStart);
 #if defined(PELLANOR_AVX2_READER)
             if (avx2) {
+                // Room for one entry per 32 dots, written in place (the
+                // entries are not cleared first) and cut to those written.
+                std::vector<PendingThirtyTwo>& pending = greys.pendingThirtyTwo;
+                const std::size_t first = pending.size();
+                pending.resize(first + greys.stride / 4);
                 last.tally = avx2::ReadDotsLine(pixels, greys.width, start, greys.dots.data() + lineStart,
-                    lineGreys.data(), last.bins.data(), last.levels.data());
-                greys.pendingThirtyTwo.insert(greys.pendingThirtyTwo.end(), lineGreys.begin(),
-                    lineGreys.begin() + static_cast<std::ptrdiff_t>(last.tally.pending));
+                    pending.data() + first, last.bins.data(), last.levels.data());
+                pending.resize(first + last.tally.pending);
             } else {
                 last.tally = ReadDotsLine(*lower, pixels, start, greys, last.bins.data());
             }

@@ -59,6 +59,9 @@ struct PendingGreys {
 // each eight in the order their dots are sent, the last pixel first, so
 // that a byte mask of the black ones is their dots.
 struct PendingThirtyTwo {
+    // Left unset: the reader makes room for a line's entries and writes them.
+    PendingThirtyTwo() { }
+
     std::array<std::uint8_t, 32> bins;
     std::uint32_t byte; // where their four bytes of dots go in GreyDots::dots
     bool levels;
