@@ -79,19 +79,20 @@ inline constexpr std::array<std::uint64_t, 256> kSetLanesFirst = [] {
     return table;
 }();
 
-// Whether thirty-two colours (alpha cleared) are all neutral.
+// Whether thirty-two colours are all neutral (red, green and blue alike;
+// alpha is not looked at).
 PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline bool AllNeutral(__m256i c0, __m256i c1, __m256i c2, __m256i c3)
 {
-    const __m256i low = _mm256_set1_epi32(0xFFFF);
-    const __m256i n0 = _mm256_cmpeq_epi32(_mm256_srli_epi32(c0, 8), _mm256_and_si256(c0, low));
-    const __m256i n1 = _mm256_cmpeq_epi32(_mm256_srli_epi32(c1, 8), _mm256_and_si256(c1, low));
-    const __m256i n2 = _mm256_cmpeq_epi32(_mm256_srli_epi32(c2, 8), _mm256_and_si256(c2, low));
-    const __m256i n3 = _mm256_cmpeq_epi32(_mm256_srli_epi32(c3, 8), _mm256_and_si256(c3, low));
-    const __m256i all = _mm256_and_si256(_mm256_and_si256(n0, n1), _mm256_and_si256(n2, n3));
-    return _mm256_movemask_epi8(all) == -1;
+    // Blue against green and green against red, in the low 16 bits.
+    const __m256i d0 = _mm256_xor_si256(c0, _mm256_srli_epi32(c0, 8));
+    const __m256i d1 = _mm256_xor_si256(c1, _mm256_srli_epi32(c1, 8));
+    const __m256i d2 = _mm256_xor_si256(c2, _mm256_srli_epi32(c2, 8));
+    const __m256i d3 = _mm256_xor_si256(c3, _mm256_srli_epi32(c3, 8));
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(d0, d1), _mm256_or_si256(d2, d3));
+    return _mm256_testz_si256(any, _mm256_set1_epi32(0xFFFF));
 }
 
-// The levels of thirty-two neutral colours (alpha cleared), the first lowest.
+// The levels of thirty-two neutral colours, the first lowest.
 PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline __m256i ThirtyTwoLevels(
     __m256i c0, __m256i c1, __m256i c2, __m256i c3)
 {
@@ -149,7 +150,8 @@ PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline void KeepPending(
     pending.levels = levels;
 }
 
-// Thirty-two neutral pixels from dot x on, not all white: their levels
+// Thirty-two neutral pixels from dot x on (alpha not looked at), not all
+// white: their levels
 // tell black (0) and white (255) as well, all in one vector. The dots of
 // the black ones are written and the pixels counted; where there are
 // greys, they are kept for the threshold and their levels written for the
@@ -190,18 +192,23 @@ PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline void ReadThirtyTwo(
 {
     const __m256i rgb = _mm256_set1_epi32(0xFFFFFF);
     const auto* at = reinterpret_cast<const __m256i*>(pixels);
-    const __m256i c0 = _mm256_and_si256(_mm256_loadu_si256(at), rgb);
-    const __m256i c1 = _mm256_and_si256(_mm256_loadu_si256(at + 1), rgb);
-    const __m256i c2 = _mm256_and_si256(_mm256_loadu_si256(at + 2), rgb);
-    const __m256i c3 = _mm256_and_si256(_mm256_loadu_si256(at + 3), rgb);
-    if (_mm256_testc_si256(_mm256_and_si256(_mm256_and_si256(c0, c1), _mm256_and_si256(c2, c3)), rgb)) {
+    // With alpha: the tests and the levels below do not look at it.
+    const __m256i a0 = _mm256_loadu_si256(at);
+    const __m256i a1 = _mm256_loadu_si256(at + 1);
+    const __m256i a2 = _mm256_loadu_si256(at + 2);
+    const __m256i a3 = _mm256_loadu_si256(at + 3);
+    if (_mm256_testc_si256(_mm256_and_si256(_mm256_and_si256(a0, a1), _mm256_and_si256(a2, a3)), rgb)) {
         line.white += 32;
         return;
     }
-    if (AllNeutral(c0, c1, c2, c3)) {
-        ReadNeutral(c0, c1, c2, c3, x, line);
+    if (AllNeutral(a0, a1, a2, a3)) {
+        ReadNeutral(a0, a1, a2, a3, x, line);
         return;
     }
+    const __m256i c0 = _mm256_and_si256(a0, rgb);
+    const __m256i c1 = _mm256_and_si256(a1, rgb);
+    const __m256i c2 = _mm256_and_si256(a2, rgb);
+    const __m256i c3 = _mm256_and_si256(a3, rgb);
     unsigned p0, p1, p2, p3;
     const std::uint32_t dots
         = BlackDots(c0, p0) | BlackDots(c1, p1) << 8 | BlackDots(c2, p2) << 16 | BlackDots(c3, p3) << 24;
