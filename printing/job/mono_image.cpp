@@ -416,6 +416,7 @@ GreyDots ReadGreyDots(const QImage& image, PixelReader reader)
     greys.stride = static_cast<std::size_t>((greys.width + 31) / 32 * 4);
     // And room for a quarter turn to read sixteen bytes from any byte of a line.
     greys.dots.resize(greys.stride * static_cast<std::size_t>(greys.height) + 16);
+    greys.sameAsAbove.resize(static_cast<std::size_t>(greys.height));
     const bool avx2 = UsesAvx2(reader);
     // Room for the greys of a label with text, grown for more.
     if (avx2)
@@ -441,6 +442,7 @@ GreyDots ReadGreyDots(const QImage& image, PixelReader reader)
         const std::size_t lineStart = static_cast<std::size_t>(y) * greys.stride;
         // Labels repeat lines: bars, frames, white space.
         if (previous && std::memcmp(pixels, previous, lineBytes) == 0) {
+            greys.sameAsAbove[static_cast<std::size_t>(y)] = 1;
             if (last.pending)
                 greys.repeatedLines.push_back(static_cast<std::uint32_t>(y));
             else

@@ -82,6 +82,9 @@ struct GreyDots {
     std::vector<PendingGreys> pending;
     std::vector<PendingThirtyTwo> pendingThirtyTwo;
     std::vector<std::uint32_t> repeatedLines;
+    // For each line, 1 where its pixels are those of the line above (so are
+    // its dots), else 0.
+    std::vector<std::uint8_t> sameAsAbove;
     GreyHistogram histogram {};
 };
 

@@ -196,10 +196,13 @@ std::uint8_t* WriteGroup(std::uint64_t change, std::uint8_t* out)
 }
 
 // One row's coding from its first byte on; returns the end.
-std::uint8_t* WriteRow(const std::uint8_t* current, const std::uint8_t* previous, int bytesPerRow, std::uint8_t* out)
+std::uint8_t* WriteRow(
+    const std::uint8_t* current, const std::uint8_t* previous, bool sameAsAbove, int bytesPerRow, std::uint8_t* out)
 {
     std::uint8_t* level1 = out++;
     *level1 = 0;
+    if (sameAsAbove)
+        return out;
     if (previous && bytesPerRow > 0 && std::memcmp(current, previous, static_cast<std::size_t>(bytesPerRow)) == 0)
         return out;
     const int groups = (bytesPerRow + 7) / 8;
@@ -229,8 +232,10 @@ std::uint8_t* WriteRow(const std::uint8_t* current, const std::uint8_t* previous
 
 namespace {
 
-// The row coding of rows `stride` bytes apart.
-std::vector<std::uint8_t> EncodeGraphLines(int bytesPerRow, int rowCount, const std::uint8_t* rows, std::size_t stride)
+// The row coding of rows `stride` bytes apart; sameAsAbove, where given,
+// marks rows known to be the same as the row before (one byte a row).
+std::vector<std::uint8_t> EncodeGraphLines(int bytesPerRow, int rowCount, const std::uint8_t* rows, std::size_t stride,
+    const std::uint8_t* sameAsAbove = nullptr)
 {
     if (bytesPerRow < 0 || rowCount <= 0)
         return {};
@@ -243,7 +248,7 @@ std::vector<std::uint8_t> EncodeGraphLines(int bytesPerRow, int rowCount, const 
     const std::uint8_t* previous = nullptr;
     for (int row = 0; row < rowCount; ++row) {
         const std::uint8_t* current = rows + static_cast<std::size_t>(row) * stride;
-        out = WriteRow(current, previous, bytesPerRow, out);
+        out = WriteRow(current, previous, sameAsAbove && sameAsAbove[row] != 0, bytesPerRow, out);
         previous = current;
     }
     return std::vector<std::uint8_t>(buffer.get(), out);
@@ -264,7 +269,8 @@ CodedRows CodeRows(const QImage& image, OrientationType type)
         GreyDots greys = ReadGreyDots(AsRgb32(image));
         SettleDots(greys, LastBlackGrey(greys.histogram));
         return { greys.width, greys.height,
-            EncodeGraphLines(greys.width / 8, greys.height, greys.dots.data(), greys.stride) };
+            EncodeGraphLines(
+                greys.width / 8, greys.height, greys.dots.data(), greys.stride, greys.sameAsAbove.data()) };
     }
     const MonoRows rows = ImageToMonoRows(image, type, false);
     return { rows.widthDots, rows.rowCount, EncodeGraph(rows.bytesPerRow, rows.rowCount, rows.bytes.data()) };
