@@ -10,8 +10,6 @@
 
 #include <immintrin.h>
 
-#define PELLANOR_WITH_AVX2 __attribute__((target("avx2,popcnt")))
-
 namespace pellanor::avx2 {
 
 namespace {
@@ -42,15 +40,6 @@ PELLANOR_WITH_AVX2 inline __m128i EightBins(__m256i colours)
     return _mm_packus_epi16(_mm_packs_epi32(first, second), _mm_setzero_si128());
 }
 
-// The levels of eight neutral colours (alpha cleared), their blue bytes, in
-// the low eight bytes, the first lowest.
-PELLANOR_WITH_AVX2 inline __m128i Levels(__m256i colours)
-{
-    const __m256i blue = _mm256_and_si256(colours, _mm256_set1_epi32(0xFF));
-    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(blue, blue), _mm256_setzero_si256());
-    return _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
-}
-
 // A line being read; all inlined into ReadDotsLine, so that the counts and
 // the places of the next pending entry and grey bytes stay in registers.
 struct LineReading {
@@ -62,22 +51,6 @@ struct LineReading {
     std::uint32_t white;
     std::uint32_t black;
 };
-
-// For each set of lanes (bit i for byte i), the shuffle that moves those
-// bytes to the front, in order.
-inline constexpr std::array<std::uint64_t, 256> kSetLanesFirst = [] {
-    std::array<std::uint64_t, 256> table {};
-    for (unsigned lanes = 0; lanes < 256; ++lanes) {
-        std::uint64_t shuffle = 0;
-        int to = 0;
-        for (unsigned lane = 0; lane < 8; ++lane) {
-            if (lanes >> lane & 1)
-                shuffle |= std::uint64_t { lane } << (8 * to++);
-        }
-        table[lanes] = shuffle;
-    }
-    return table;
-}();
 
 // Whether thirty-two colours are all neutral (red, green and blue alike;
 // alpha is not looked at).

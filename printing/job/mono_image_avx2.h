@@ -1,17 +1,20 @@
 #pragma once
-// The first pass of the image reduction eight pixels at a time with AVX2,
-// chosen at run time: the build runs on every x86-64 and elsewhere, and
-// Available() says whether this processor (and this build) can take it.
-// PELLANOR_NO_AVX2 leaves it out of an x86-64 build, as other processors have
-// it left out.
+// The first pass of the image reduction thirty-two pixels at a time with
+// AVX2, chosen at run time (the row coding of GRAPH takes it too): the build
+// runs on every x86-64 and elsewhere, and Available() says whether this
+// processor (and this build) can take it. PELLANOR_NO_AVX2 leaves it out of
+// an x86-64 build, as other processors have it left out.
 #include "printing/job/mono_image.h"
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(PELLANOR_NO_AVX2)
 #define PELLANOR_AVX2_READER 1
+// A function compiled for AVX2, to be called only where Available().
+#define PELLANOR_WITH_AVX2 __attribute__((target("avx2,popcnt")))
 #endif
 
 namespace pellanor::avx2 {
@@ -25,6 +28,22 @@ struct LineTally {
     std::size_t bins = 0;
     std::size_t levels = 0;
 };
+
+// For each set of lanes (bit i for byte i), the shuffle that moves those
+// bytes to the front, in order.
+inline constexpr std::array<std::uint64_t, 256> kSetLanesFirst = [] {
+    std::array<std::uint64_t, 256> table {};
+    for (unsigned lanes = 0; lanes < 256; ++lanes) {
+        std::uint64_t shuffle = 0;
+        int to = 0;
+        for (unsigned lane = 0; lane < 8; ++lane) {
+            if (lanes >> lane & 1)
+                shuffle |= std::uint64_t { lane } << (8 * to++);
+        }
+        table[lanes] = shuffle;
+    }
+    return table;
+}();
 
 #if defined(PELLANOR_AVX2_READER)
 

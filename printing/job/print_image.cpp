@@ -1,6 +1,7 @@
 #include "printing/job/print_image.h"
 
 #include "printing/job/mono_image.h"
+#include "printing/job/mono_image_avx2.h"
 
 #include <algorithm>
 #include <array>
@@ -11,6 +12,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+
+#if defined(PELLANOR_AVX2_READER)
+#include <immintrin.h>
+#endif
 
 namespace pellanor {
 
@@ -174,28 +179,57 @@ std::uint64_t InMemoryOrder(std::uint64_t word)
     return word;
 }
 
-// One changed group: its byte of flags (bit 7 for its first byte), then its
-// non-zero bytes in order. Every byte is written and the end moved on only
-// past the non-zero ones: how many there are varies too much to branch on.
-std::uint8_t* WriteGroup(std::uint64_t change, std::uint8_t* out)
+// The flags of a group's bytes: bit 7 of each byte set where it is not zero.
+std::uint64_t NonZeroBytes(std::uint64_t bytes)
 {
-    const std::uint64_t bytes = InMemoryOrder(change);
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    // Bit 7 of each byte set where the byte is not zero.
-    const std::uint64_t nonZero = (((bytes & kLow7) + kLow7) | bytes) & ~kLow7;
-    // Moves bit 8i to bit 63 - i, each to its own place: the flags are the top byte.
-    *out++ = static_cast<std::uint8_t>((nonZero >> 7) * 0x8040201008040201ULL >> 56);
+    return (((bytes & kLow7) + kLow7) | bytes) & ~kLow7;
+}
+
+// How one changed group is written: its byte of flags (bit 7 for its first
+// byte), then its non-zero bytes in order; returns the end. Up to seven
+// bytes past the end may be written.
+struct PlainGroups {
+    static std::uint8_t* Write(std::uint64_t change, std::uint8_t* out)
+    {
+        const std::uint64_t bytes = InMemoryOrder(change);
+        const std::uint64_t nonZero = NonZeroBytes(bytes);
+        // Moves bit 8i to bit 63 - i, each to its own place: the flags are the top byte.
+        *out++ = static_cast<std::uint8_t>((nonZero >> 7) * 0x8040201008040201ULL >> 56);
+        // Every byte written and the end moved on only past the non-zero
+        // ones: how many there are varies too much to branch on.
 #if defined(__GNUC__)
 #pragma GCC unroll 8
 #endif
-    for (int i = 0; i < 8; ++i) {
-        *out = static_cast<std::uint8_t>(bytes >> (8 * i));
-        out += nonZero >> (8 * i + 7) & 1;
+        for (int i = 0; i < 8; ++i) {
+            *out = static_cast<std::uint8_t>(bytes >> (8 * i));
+            out += nonZero >> (8 * i + 7) & 1;
+        }
+        return out;
     }
-    return out;
-}
+};
+
+#if defined(PELLANOR_AVX2_READER)
+
+// The same with one byte shuffle, where the processor has AVX2.
+struct ShuffledGroups {
+    PELLANOR_WITH_AVX2 static std::uint8_t* Write(std::uint64_t change, std::uint8_t* out)
+    {
+        const std::uint64_t nonZero = NonZeroBytes(change);
+        *out++ = static_cast<std::uint8_t>((nonZero >> 7) * 0x8040201008040201ULL >> 56);
+        // Moves bit 8i to bit 56 + i: byte i's flag to bit i of the top byte.
+        const auto lanes = static_cast<unsigned>((nonZero >> 7) * 0x0102040810204080ULL >> 56);
+        const __m128i shuffle = _mm_cvtsi64_si128(static_cast<long long>(avx2::kSetLanesFirst[lanes]));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+            _mm_shuffle_epi8(_mm_cvtsi64_si128(static_cast<long long>(change)), shuffle));
+        return out + std::popcount(lanes);
+    }
+};
+
+#endif
 
 // One row's coding from its first byte on; returns the end.
+template <typename Groups>
 std::uint8_t* WriteRow(
     const std::uint8_t* current, const std::uint8_t* previous, bool sameAsAbove, int bytesPerRow, std::uint8_t* out)
 {
@@ -222,36 +256,62 @@ std::uint8_t* WriteRow(
                 *level2 = 0;
             }
             *level2 |= static_cast<std::uint8_t>(0x80 >> (group % 8));
-            out = WriteGroup(change, out);
+            out = Groups::Write(change, out);
         }
     }
     return out;
 }
 
+// The row coding of rows `stride` bytes apart into `out`; returns the end.
+// sameAsAbove, where given, marks rows known to be the same as the row
+// before (one byte a row).
+template <typename Groups>
+std::uint8_t* WriteRows(int bytesPerRow, int rowCount, const std::uint8_t* rows, std::size_t stride,
+    const std::uint8_t* sameAsAbove, std::uint8_t* out)
+{
+    const std::uint8_t* previous = nullptr;
+    for (int row = 0; row < rowCount; ++row) {
+        const std::uint8_t* current = rows + static_cast<std::size_t>(row) * stride;
+        out = WriteRow<Groups>(current, previous, sameAsAbove && sameAsAbove[row] != 0, bytesPerRow, out);
+        previous = current;
+    }
+    return out;
+}
+
+#if defined(PELLANOR_AVX2_READER)
+
+// All of it compiled for AVX2, the groups' shuffle inlined.
+__attribute__((flatten)) PELLANOR_WITH_AVX2 std::uint8_t* WriteRowsShuffled(int bytesPerRow, int rowCount,
+    const std::uint8_t* rows, std::size_t stride, const std::uint8_t* sameAsAbove, std::uint8_t* out)
+{
+    return WriteRows<ShuffledGroups>(bytesPerRow, rowCount, rows, stride, sameAsAbove, out);
+}
+
+#endif
+
 } // namespace
 
 namespace {
 
-// The row coding of rows `stride` bytes apart; sameAsAbove, where given,
-// marks rows known to be the same as the row before (one byte a row).
+// The row coding of rows `stride` bytes apart; sameAsAbove as for WriteRows.
 std::vector<std::uint8_t> EncodeGraphLines(int bytesPerRow, int rowCount, const std::uint8_t* rows, std::size_t stride,
     const std::uint8_t* sameAsAbove = nullptr)
 {
     if (bytesPerRow < 0 || rowCount <= 0)
         return {};
     // The longest a row can take: flags on every level and every byte; and
-    // room for WriteGroup to write past the end of a short last group.
+    // room for a group to be written past the end of a short last group.
     const std::size_t longestRow
         = static_cast<std::size_t>(1 + (bytesPerRow + 63) / 64 + (bytesPerRow + 7) / 8 + bytesPerRow);
     const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[longestRow * static_cast<std::size_t>(rowCount) + 8]);
-    std::uint8_t* out = buffer.get();
-    const std::uint8_t* previous = nullptr;
-    for (int row = 0; row < rowCount; ++row) {
-        const std::uint8_t* current = rows + static_cast<std::size_t>(row) * stride;
-        out = WriteRow(current, previous, sameAsAbove && sameAsAbove[row] != 0, bytesPerRow, out);
-        previous = current;
-    }
-    return std::vector<std::uint8_t>(buffer.get(), out);
+    std::uint8_t* end = nullptr;
+#if defined(PELLANOR_AVX2_READER)
+    if (avx2::Available())
+        end = WriteRowsShuffled(bytesPerRow, rowCount, rows, stride, sameAsAbove, buffer.get());
+#endif
+    if (!end)
+        end = WriteRows<PlainGroups>(bytesPerRow, rowCount, rows, stride, sameAsAbove, buffer.get());
+    return std::vector<std::uint8_t>(buffer.get(), end);
 }
 
 // The oriented image's rows in the row coding of GRAPH.
