@@ -407,6 +407,20 @@ struct LineGreys {
 
 } // namespace
 
+namespace {
+
+bool SameLine(const QRgb* line, const QRgb* other, int width, std::size_t bytes, [[maybe_unused]] bool avx2)
+{
+#if defined(PELLANOR_AVX2_READER)
+    if (avx2)
+        return avx2::SameLine(line, other, width);
+#endif
+    (void)width;
+    return std::memcmp(line, other, bytes) == 0;
+}
+
+} // namespace
+
 GreyDots ReadGreyDots(const QImage& image, PixelReader reader)
 {
     GreyDots greys;
@@ -441,7 +455,7 @@ GreyDots ReadGreyDots(const QImage& image, PixelReader reader)
         const auto* pixels = reinterpret_cast<const QRgb*>(firstLine + static_cast<std::size_t>(y) * bytesPerLine);
         const std::size_t lineStart = static_cast<std::size_t>(y) * greys.stride;
         // Labels repeat lines: bars, frames, white space.
-        if (previous && std::memcmp(pixels, previous, lineBytes) == 0) {
+        if (previous && SameLine(pixels, previous, greys.width, lineBytes, avx2)) {
             greys.sameAsAbove[static_cast<std::size_t>(y)] = 1;
             if (last.pending)
                 greys.repeatedLines.push_back(static_cast<std::uint32_t>(y));

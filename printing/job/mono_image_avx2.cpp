@@ -238,6 +238,25 @@ PELLANOR_WITH_AVX2 void SettleThirtyTwo(const std::vector<PendingThirtyTwo>& pen
     }
 }
 
+PELLANOR_WITH_AVX2 bool SameLine(const QRgb* line, const QRgb* other, int width)
+{
+    const auto* a = reinterpret_cast<const __m256i*>(line);
+    const auto* b = reinterpret_cast<const __m256i*>(other);
+    __m256i differ = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 32 <= width; x += 32, a += 4, b += 4) {
+        const __m256i d0 = _mm256_xor_si256(_mm256_loadu_si256(a), _mm256_loadu_si256(b));
+        const __m256i d1 = _mm256_xor_si256(_mm256_loadu_si256(a + 1), _mm256_loadu_si256(b + 1));
+        const __m256i d2 = _mm256_xor_si256(_mm256_loadu_si256(a + 2), _mm256_loadu_si256(b + 2));
+        const __m256i d3 = _mm256_xor_si256(_mm256_loadu_si256(a + 3), _mm256_loadu_si256(b + 3));
+        differ = _mm256_or_si256(differ, _mm256_or_si256(_mm256_or_si256(d0, d1), _mm256_or_si256(d2, d3)));
+    }
+    QRgb rest = 0;
+    for (; x < width; ++x)
+        rest |= line[x] ^ other[x];
+    return rest == 0 && _mm256_testz_si256(differ, differ);
+}
+
 PELLANOR_WITH_AVX2 void GreyBinsOfLine(const QRgb* pixels, int count, std::uint8_t* bins, GreyHistogram& histogram)
 {
     const __m256i rgb = _mm256_set1_epi32(0xFFFFFF);

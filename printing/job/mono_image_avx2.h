@@ -64,6 +64,11 @@ LineTally ReadDotsLine(const QRgb* pixels, int width, std::uint32_t lineStart, s
 void SettleThirtyTwo(const std::vector<PendingThirtyTwo>& pending, std::uint8_t lastBlackGrey,
     std::uint8_t lastBlackLevel, std::uint8_t* dots);
 
+// Whether two lines of `width` pixels are the same, alpha too. Read whole,
+// without stopping at the first difference: a line that differs is read
+// next anyway.
+bool SameLine(const QRgb* line, const QRgb* other, int width);
+
 // As GreyBinsOfLine.
 void GreyBinsOfLine(const QRgb* pixels, int count, std::uint8_t* bins, GreyHistogram& histogram);
 
