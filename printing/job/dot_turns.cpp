@@ -1,11 +1,15 @@
 #include "printing/job/dot_turns.h"
 
+#include "printing/job/mono_image_avx2.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(PELLANOR_AVX2_READER)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -209,19 +213,19 @@ void WriteRows(__m128i bits, int dotCount, bool pair, unsigned flips, std::uint8
     }
 }
 
-// A quarter turn sixteen lines by 128 dots at a time: the bytes turned, then
-// each byte's dots taken from bit 7 of all sixteen at once, giving two bytes
-// of a row. The dots are read in whole blocks of sixteen bytes, past the
-// last dot of a line (GreyDots leaves room for that at the end); rows past
-// the last dot are not written.
-void TurnQuarterBySixteen(const GreyDots& dots, bool clockwise, std::uint8_t flip, MonoRows& rows)
+// A quarter turn sixteen lines by 128 dots at a time, from the rows' byte
+// firstByte on: the bytes turned, then each byte's dots taken from bit 7 of
+// all sixteen at once, giving two bytes of a row. The dots are read in whole
+// blocks of sixteen bytes, past the last dot of a line (GreyDots leaves room
+// for that at the end); rows past the last dot are not written.
+void TurnQuarterBySixteen(const GreyDots& dots, bool clockwise, std::uint8_t flip, MonoRows& rows, int firstByte)
 {
     const auto bytesPerRow = static_cast<std::ptrdiff_t>(rows.bytesPerRow);
     const int columnBytes = (dots.width + 7) / 8;
     const unsigned flips = flip * 0x0101U;
     // From the row of one column of the drawing to the row of the next.
     const std::ptrdiff_t rowStep = clockwise ? bytesPerRow : -bytesPerRow;
-    for (int byte = 0; byte < rows.bytesPerRow; byte += 2) {
+    for (int byte = firstByte; byte < rows.bytesPerRow; byte += 2) {
         const bool pair = byte + 1 < rows.bytesPerRow;
         // The line whose dot goes to bit 7 - i of the row's byte `byte`
         // (i < 8) or of the next (i - 8): placed so that the mask of
@@ -253,6 +257,65 @@ void TurnQuarterBySixteen(const GreyDots& dots, bool clockwise, std::uint8_t fli
     }
 }
 
+#if defined(PELLANOR_AVX2_READER)
+
+// The four bytes of up to eight rows from a byte of thirty-two lines turned.
+PELLANOR_WITH_AVX2 void WriteRowsOfFour(
+    __m256i bits, int dotCount, std::uint32_t flips, std::uint8_t* out, std::ptrdiff_t rowStep)
+{
+#pragma GCC unroll 8
+    for (int dot = 0; dot < dotCount; ++dot, out += rowStep, bits = _mm256_add_epi8(bits, bits)) {
+        const std::uint32_t mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(bits)) ^ flips;
+        std::memcpy(out, &mask, 4);
+    }
+}
+
+// As TurnQuarterBySixteen, thirty-two lines at a time with AVX2: two blocks
+// of sixteen turned side by side, each dot of all thirty-two taken at once,
+// four bytes of a row. Returns the rows' first byte left to turn.
+__attribute__((flatten)) PELLANOR_WITH_AVX2 int TurnQuarterByThirtyTwo(
+    const GreyDots& dots, bool clockwise, std::uint8_t flip, MonoRows& rows)
+{
+    const auto bytesPerRow = static_cast<std::ptrdiff_t>(rows.bytesPerRow);
+    const int columnBytes = (dots.width + 7) / 8;
+    const std::uint32_t flips = flip * 0x01010101U;
+    const std::ptrdiff_t rowStep = clockwise ? bytesPerRow : -bytesPerRow;
+    int byte = 0;
+    for (; byte + 4 <= rows.bytesPerRow; byte += 4) {
+        // As for sixteen lines, the second sixteen in the upper half.
+        const std::uint8_t* lines[32];
+        for (int i = 0; i < 32; ++i) {
+            const int sent = 8 * byte + i;
+            const int y = clockwise ? dots.height - 1 - sent : sent;
+            const int k = i % 16;
+            lines[i - k + (k < 8 ? 7 - k : 23 - k)] = dots.dots.data() + static_cast<std::size_t>(y) * dots.stride;
+        }
+        for (int column = 0; column < columnBytes; column += 16) {
+            __m128i in[2][16], turned[2][16];
+            for (int half = 0; half < 2; ++half) {
+                for (int k = 0; k < 16; ++k)
+                    in[half][k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[16 * half + k] + column));
+                TransposeBytes16(in[half], turned[half]);
+            }
+            const int byteCount = std::min(16, columnBytes - column);
+            for (int j = 0; j < byteCount; ++j) {
+                const int firstX = 8 * (column + j);
+                std::uint8_t* out
+                    = rows.bytes.data() + (clockwise ? firstX : dots.width - 1 - firstX) * bytesPerRow + byte;
+                const __m256i bits = _mm256_setr_m128i(turned[0][j], turned[1][j]);
+                // Eight dots but in a line's last byte: a loop of eight unrolled.
+                if (dots.width - firstX >= 8)
+                    WriteRowsOfFour(bits, 8, flips, out, rowStep);
+                else
+                    WriteRowsOfFour(bits, dots.width - firstX, flips, out, rowStep);
+            }
+        }
+    }
+    return byte;
+}
+
+#endif
+
 } // namespace
 
 #endif
@@ -262,7 +325,12 @@ void TurnQuarterBySixteen(const GreyDots& dots, bool clockwise, std::uint8_t fli
 void TurnQuarter(const GreyDots& dots, bool clockwise, std::uint8_t flip, MonoRows& rows)
 {
 #if defined(__SSE2__)
-    TurnQuarterBySixteen(dots, clockwise, flip, rows);
+    int firstByte = 0;
+#if defined(PELLANOR_AVX2_READER)
+    if (avx2::Available())
+        firstByte = TurnQuarterByThirtyTwo(dots, clockwise, flip, rows);
+#endif
+    TurnQuarterBySixteen(dots, clockwise, flip, rows, firstByte);
 #else
     TurnQuarterPlain(dots, clockwise, flip, rows);
 #endif
