@@ -405,10 +405,7 @@ struct LineGreys {
     }
 };
 
-} // namespace
-
-namespace {
-
+// Whether a line of `width` pixels (`bytes` bytes) is the same as the other.
 bool SameLine(const QRgb* line, const QRgb* other, int width, std::size_t bytes, [[maybe_unused]] bool avx2)
 {
 #if defined(PELLANOR_AVX2_READER)
@@ -417,6 +414,28 @@ bool SameLine(const QRgb* line, const QRgb* other, int width, std::size_t bytes,
 #endif
     (void)width;
     return std::memcmp(line, other, bytes) == 0;
+}
+
+// A line that is not the same as the one above, its dots from byte
+// lineStart of greys.dots on: by the vector reader where lower is null,
+// else by the portable one.
+avx2::LineTally ReadNewLine(
+    const QRgb* pixels, std::uint32_t lineStart, const LowerBinTable* lower, GreyDots& greys, LineGreys& last)
+{
+#if defined(PELLANOR_AVX2_READER)
+    if (!lower) {
+        // Room for one entry per 32 dots, written in place (the entries are
+        // not cleared first) and cut to those written.
+        std::vector<PendingThirtyTwo>& pending = greys.pendingThirtyTwo;
+        const std::size_t first = pending.size();
+        pending.resize(first + greys.stride / 4);
+        const avx2::LineTally tally = avx2::ReadDotsLine(pixels, greys.width, lineStart, greys.dots.data() + lineStart,
+            pending.data() + first, last.bins.data(), last.levels.data());
+        pending.resize(first + tally.pending);
+        return tally;
+    }
+#endif
+    return ReadDotsLine(*lower, pixels, lineStart, greys, last.bins.data());
 }
 
 } // namespace
@@ -463,23 +482,7 @@ GreyDots ReadGreyDots(const QImage& image, PixelReader reader)
                 std::memcpy(greys.dots.data() + lineStart, greys.dots.data() + lineStart - greys.stride, greys.stride);
         } else {
             last.CountInto(greyBins, neutralLevels);
-            const auto start = static_cast<std::uint32_t>(lineStart);
-#if defined(PELLANOR_AVX2_READER)
-            if (avx2) {
-                // Room for one entry per 32 dots, written in place (the
-                // entries are not cleared first) and cut to those written.
-                std::vector<PendingThirtyTwo>& pending = greys.pendingThirtyTwo;
-                const std::size_t first = pending.size();
-                pending.resize(first + greys.stride / 4);
-                last.tally = avx2::ReadDotsLine(pixels, greys.width, start, greys.dots.data() + lineStart,
-                    pending.data() + first, last.bins.data(), last.levels.data());
-                pending.resize(first + last.tally.pending);
-            } else {
-                last.tally = ReadDotsLine(*lower, pixels, start, greys, last.bins.data());
-            }
-#else
-            last.tally = ReadDotsLine(*lower, pixels, start, greys, last.bins.data());
-#endif
+            last.tally = ReadNewLine(pixels, static_cast<std::uint32_t>(lineStart), lower, greys, last);
             last.pending = last.tally.pending != 0;
         }
         ++last.lines;

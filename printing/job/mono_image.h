@@ -69,11 +69,10 @@ struct PendingThirtyTwo {
 
 // The first pass over an image: the dots as drawn, each line `stride`
 // bytes (a whole number of 32-dot words) and sixteen spare bytes after the
-// last, with the pixels of bin 0 set;
-// the eight (or, from the vector reader, thirty-two) pixels at a time that
-// hold other greys than 0 and 255; the
-// lines that repeat the line above one with such greys (their dots are
-// copied once those are settled), top to bottom; the histogram.
+// last, with the pixels of bin 0 set; the eight (from the vector reader,
+// thirty-two) pixels at a time that hold other greys than 0 and 255; the
+// lines that repeat the line above one with such greys, top to bottom
+// (their dots are copied once those are settled); the histogram.
 struct GreyDots {
     int width = 0;
     int height = 0;

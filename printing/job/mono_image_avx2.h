@@ -6,8 +6,8 @@
 // an x86-64 build, as other processors have it left out.
 #include "printing/job/mono_image.h"
 
-#include <cstddef>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
