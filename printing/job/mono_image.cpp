@@ -419,8 +419,8 @@ bool SameLine(const QRgb* line, const QRgb* other, int width, std::size_t bytes,
 // A line that is not the same as the one above, its dots from byte
 // lineStart of greys.dots on: by the vector reader where lower is null,
 // else by the portable one.
-avx2::LineTally ReadNewLine(
-    const QRgb* pixels, std::uint32_t lineStart, const LowerBinTable* lower, GreyDots& greys, LineGreys& last)
+avx2::LineTally ReadNewLine(const QRgb* pixels, [[maybe_unused]] const QRgb* below, std::uint32_t lineStart,
+    const LowerBinTable* lower, GreyDots& greys, LineGreys& last)
 {
 #if defined(PELLANOR_AVX2_READER)
     if (!lower) {
@@ -429,8 +429,8 @@ avx2::LineTally ReadNewLine(
         std::vector<PendingThirtyTwo>& pending = greys.pendingThirtyTwo;
         const std::size_t first = pending.size();
         pending.resize(first + greys.stride / 4);
-        const avx2::LineTally tally = avx2::ReadDotsLine(pixels, greys.width, lineStart, greys.dots.data() + lineStart,
-            pending.data() + first, last.bins.data(), last.levels.data());
+        const avx2::LineTally tally = avx2::ReadDotsLine(pixels, below, greys.width, lineStart,
+            greys.dots.data() + lineStart, pending.data() + first, last.bins.data(), last.levels.data());
         pending.resize(first + tally.pending);
         return tally;
     }
@@ -470,11 +470,18 @@ GreyDots ReadGreyDots(const QImage& image, PixelReader reader)
     const auto* firstLine = image.constBits();
     const auto bytesPerLine = static_cast<std::size_t>(image.bytesPerLine());
     const QRgb* previous = nullptr;
+    // Whether this line is the same as the one above, when the vector
+    // reader has found it out while reading that one.
+    enum class Above { Unknown, Same, Different } above = Above::Unknown;
     for (int y = 0; y < greys.height; ++y) {
         const auto* pixels = reinterpret_cast<const QRgb*>(firstLine + static_cast<std::size_t>(y) * bytesPerLine);
         const std::size_t lineStart = static_cast<std::size_t>(y) * greys.stride;
         // Labels repeat lines: bars, frames, white space.
-        if (previous && SameLine(pixels, previous, greys.width, lineBytes, avx2)) {
+        const bool same = previous
+            && (above == Above::Unknown ? SameLine(pixels, previous, greys.width, lineBytes, avx2)
+                                        : above == Above::Same);
+        above = Above::Unknown;
+        if (same) {
             greys.sameAsAbove[static_cast<std::size_t>(y)] = 1;
             if (last.pending)
                 greys.repeatedLines.push_back(static_cast<std::uint32_t>(y));
@@ -482,8 +489,13 @@ GreyDots ReadGreyDots(const QImage& image, PixelReader reader)
                 std::memcpy(greys.dots.data() + lineStart, greys.dots.data() + lineStart - greys.stride, greys.stride);
         } else {
             last.CountInto(greyBins, neutralLevels);
-            last.tally = ReadNewLine(pixels, static_cast<std::uint32_t>(lineStart), lower, greys, last);
+            const QRgb* below = y + 1 < greys.height
+                ? reinterpret_cast<const QRgb*>(reinterpret_cast<const uchar*>(pixels) + bytesPerLine)
+                : pixels;
+            last.tally = ReadNewLine(pixels, below, static_cast<std::uint32_t>(lineStart), lower, greys, last);
             last.pending = last.tally.pending != 0;
+            if (avx2)
+                above = last.tally.sameBelow ? Above::Same : Above::Different;
         }
         ++last.lines;
         white += last.tally.white;

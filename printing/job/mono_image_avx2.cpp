@@ -50,6 +50,8 @@ struct LineReading {
     std::uint8_t* levels;
     std::uint32_t white;
     std::uint32_t black;
+    // Where the line below differs from this one so far.
+    __m256i differBelow;
 };
 
 // Whether thirty-two colours are all neutral (red, green and blue alike;
@@ -161,7 +163,7 @@ PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline unsigned BlackDots(__m2
 // test, as most of a label is, and the neutral ones (black, white and the
 // greys of text edges) all in one vector.
 PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline void ReadThirtyTwo(
-    const QRgb* pixels, int x, LineReading& line)
+    const QRgb* pixels, const QRgb* below, int x, LineReading& line)
 {
     const __m256i rgb = _mm256_set1_epi32(0xFFFFFF);
     const auto* at = reinterpret_cast<const __m256i*>(pixels);
@@ -170,6 +172,12 @@ PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline void ReadThirtyTwo(
     const __m256i a1 = _mm256_loadu_si256(at + 1);
     const __m256i a2 = _mm256_loadu_si256(at + 2);
     const __m256i a3 = _mm256_loadu_si256(at + 3);
+    const auto* under = reinterpret_cast<const __m256i*>(below);
+    line.differBelow = _mm256_or_si256(line.differBelow,
+        _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(a0, _mm256_loadu_si256(under)),
+                            _mm256_xor_si256(a1, _mm256_loadu_si256(under + 1))),
+            _mm256_or_si256(_mm256_xor_si256(a2, _mm256_loadu_si256(under + 2)),
+                _mm256_xor_si256(a3, _mm256_loadu_si256(under + 3)))));
     if (_mm256_testc_si256(_mm256_and_si256(_mm256_and_si256(a0, a1), _mm256_and_si256(a2, a3)), rgb)) {
         line.white += 32;
         return;
@@ -205,23 +213,27 @@ bool Available()
     return available;
 }
 
-PELLANOR_WITH_AVX2 LineTally ReadDotsLine(const QRgb* pixels, int width, std::uint32_t lineStart,
+PELLANOR_WITH_AVX2 LineTally ReadDotsLine(const QRgb* pixels, const QRgb* below, int width, std::uint32_t lineStart,
     std::uint8_t* dotsLine, PendingThirtyTwo* pending, std::uint8_t* greyBins, std::uint8_t* greyLevels)
 {
-    LineReading line { dotsLine, lineStart, pending, greyBins, greyLevels, 0, 0 };
+    LineReading line { dotsLine, lineStart, pending, greyBins, greyLevels, 0, 0, _mm256_setzero_si256() };
     int x = 0;
     for (; x + 32 <= width; x += 32)
-        ReadThirtyTwo(pixels + x, x, line);
+        ReadThirtyTwo(pixels + x, below + x, x, line);
+    QRgb differLast = 0;
     if (x < width) {
         // The last short group filled up with white, then taken off the count.
         QRgb filled[32];
         std::fill(std::begin(filled), std::end(filled), 0xFFFFFFFF);
         std::copy(pixels + x, pixels + width, filled);
-        ReadThirtyTwo(filled, x, line);
+        ReadThirtyTwo(filled, filled, x, line);
         line.white -= static_cast<std::uint32_t>(32 - (width - x));
+        for (; x < width; ++x)
+            differLast |= pixels[x] ^ below[x];
     }
     return { line.white, line.black, static_cast<std::size_t>(line.next - pending),
-        static_cast<std::size_t>(line.bins - greyBins), static_cast<std::size_t>(line.levels - greyLevels) };
+        static_cast<std::size_t>(line.bins - greyBins), static_cast<std::size_t>(line.levels - greyLevels),
+        differLast == 0 && _mm256_testz_si256(line.differBelow, line.differBelow) };
 }
 
 PELLANOR_WITH_AVX2 void SettleThirtyTwo(const std::vector<PendingThirtyTwo>& pending, std::uint8_t lastBlackGrey,

@@ -19,14 +19,16 @@
 
 namespace pellanor::avx2 {
 
-// The white and the black pixels of a line, its pending entries, and how
-// many grey bins and neutral levels it wrote for the histogram.
+// The white and the black pixels of a line, its pending entries, how many
+// grey bins and neutral levels it wrote for the histogram.
 struct LineTally {
     std::uint32_t white = 0;
     std::uint32_t black = 0;
     std::size_t pending = 0;
     std::size_t bins = 0;
     std::size_t levels = 0;
+    // Whether the line below is the same (from the vector reader only).
+    bool sameBelow = false;
 };
 
 // For each set of lanes (bit i for byte i), the shuffle that moves those
@@ -49,15 +51,18 @@ inline constexpr std::array<std::uint64_t, 256> kSetLanesFirst = [] {
 
 bool Available();
 
-// One line of `width` pixels: its black pixels set in dotsLine (all zero
+// One line of `width` pixels, compared with the line below on the way (a
+// text's lines differ, and the line below is then read while this one is
+// worked on; `below` may be the line itself where there is none): its
+// black pixels set in dotsLine (all zero
 // before, room for a whole number of 32-dot words), the thirty-two pixels
 // at a time that hold other greys written from `pending` on (room for one
 // entry per four bytes of dotsLine; their byte counted from lineStart), and
 // the bins of those greys written one a byte to greyBins, or their levels
 // to greyLevels where all thirty-two are neutral (each with room for the
 // line's pixels and 8 more bytes).
-LineTally ReadDotsLine(const QRgb* pixels, int width, std::uint32_t lineStart, std::uint8_t* dotsLine,
-    PendingThirtyTwo* pending, std::uint8_t* greyBins, std::uint8_t* greyLevels);
+LineTally ReadDotsLine(const QRgb* pixels, const QRgb* below, int width, std::uint32_t lineStart,
+    std::uint8_t* dotsLine, PendingThirtyTwo* pending, std::uint8_t* greyBins, std::uint8_t* greyLevels);
 
 // The dots of the pending pixels: those of bins up to lastBlackGrey, or of
 // levels up to lastBlackLevel.

@@ -277,6 +277,30 @@ TEST(MonoImage, RowsMatchTheReferenceForEveryImageFormat)
     ExpectSameAsReference(padded);
 }
 
+// Equal lines are read once: a line that differs from the one above in a
+// single pixel (anywhere: in a whole group of 32, in the last short group,
+// the very last pixel) must still be read as its own.
+TEST(MonoImage, LinesDifferingInOnePixelAreReadAsTheirOwn)
+{
+    for (const int width : { 9, 33, 47, 64, 100 }) {
+        for (const int x : { 0, 7, 31, 32, 40, 63, 99 }) {
+            if (x >= width)
+                continue;
+            SCOPED_TRACE("width " + std::to_string(width) + ", pixel " + std::to_string(x));
+            // Runs of equal lines, each run's first line with a black pixel
+            // or a grey one at x, then a line with the pixel back to white.
+            QImage image(width, 12, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            for (int y = 0; y < image.height(); ++y) {
+                image.setPixel(0, y, y < 6 ? qRgb(0, 0, 0) : qRgb(90, 90, 90));
+                if (y % 3 == 1)
+                    image.setPixel(x, y, y < 6 ? qRgb(0, 0, 0) : qRgb(128, 128, 128));
+            }
+            ExpectSameAsReference(image);
+        }
+    }
+}
+
 TEST(MonoImage, RowCodingMatchesTheReference)
 {
     std::mt19937 random(31);
