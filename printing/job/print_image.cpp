@@ -228,16 +228,22 @@ struct ShuffledGroups {
 
 #endif
 
-// One row's coding from its first byte on; returns the end.
+// What is known of a row against the row before: its dots are the same;
+// the pixels they come from differ (the dots mostly do too); or nothing.
+enum class RowAbove { Unknown, Same, PixelsDiffer };
+
+// One row's coding from its first byte on; returns the end. A row the same
+// as the one before changes no group, whether or not it is compared first.
 template <typename Groups>
 std::uint8_t* WriteRow(
-    const std::uint8_t* current, const std::uint8_t* previous, bool sameAsAbove, int bytesPerRow, std::uint8_t* out)
+    const std::uint8_t* current, const std::uint8_t* previous, RowAbove above, int bytesPerRow, std::uint8_t* out)
 {
     std::uint8_t* level1 = out++;
     *level1 = 0;
-    if (sameAsAbove)
+    if (above == RowAbove::Same)
         return out;
-    if (previous && bytesPerRow > 0 && std::memcmp(current, previous, static_cast<std::size_t>(bytesPerRow)) == 0)
+    if (above == RowAbove::Unknown && previous && bytesPerRow > 0
+        && std::memcmp(current, previous, static_cast<std::size_t>(bytesPerRow)) == 0)
         return out;
     const int groups = (bytesPerRow + 7) / 8;
     const int blocks = (bytesPerRow + 63) / 64;
@@ -263,8 +269,8 @@ std::uint8_t* WriteRow(
 }
 
 // The row coding of rows `stride` bytes apart into `out`; returns the end.
-// sameAsAbove, where given, marks rows known to be the same as the row
-// before (one byte a row).
+// sameAsAbove, where given, tells for each row (one byte a row) whether the
+// pixels it comes from are those of the row before (1) or not (0).
 template <typename Groups>
 std::uint8_t* WriteRows(int bytesPerRow, int rowCount, const std::uint8_t* rows, std::size_t stride,
     const std::uint8_t* sameAsAbove, std::uint8_t* out)
@@ -272,7 +278,10 @@ std::uint8_t* WriteRows(int bytesPerRow, int rowCount, const std::uint8_t* rows,
     const std::uint8_t* previous = nullptr;
     for (int row = 0; row < rowCount; ++row) {
         const std::uint8_t* current = rows + static_cast<std::size_t>(row) * stride;
-        out = WriteRow<Groups>(current, previous, sameAsAbove && sameAsAbove[row] != 0, bytesPerRow, out);
+        const RowAbove above = !sameAsAbove ? RowAbove::Unknown
+            : sameAsAbove[row] != 0         ? RowAbove::Same
+                                            : RowAbove::PixelsDiffer;
+        out = WriteRow<Groups>(current, previous, above, bytesPerRow, out);
         previous = current;
     }
     return out;
