@@ -2,6 +2,7 @@
 
 #include "common/text/wide_field.h"
 #include "platform/elemiq/elemiq.h"
+#include "platform/elemiq/glyph_pixels.h"
 #include "platform/elemiq/text_layout.h"
 
 #include <QFont>
@@ -73,6 +74,7 @@ struct LineMeasure {
 
 // A line as this thread measured it, and once drawn, its shaped glyphs.
 struct KeptLine {
+    QByteArray name; // the record's font and the text
     LineMeasure measure;
     bool shaped = false;
     QList<QGlyphRun> runs; // as laid out from the left, on the baseline at runsAscent
@@ -102,6 +104,7 @@ KeptLine& KeptLineOf(const CodebarAttribBlock& record, const QString& text)
     if (kept.size() >= kMaxKept)
         kept.clear();
     KeptLine& line = kept[key];
+    line.name = key;
     line.measure = { metrics.horizontalAdvance(text), metrics.height(), metrics.ascent() };
     return line;
 }
@@ -128,8 +131,7 @@ void DrawLine(QPainter& painter, const CodebarAttribBlock& record, const QString
         line.runsAscent = shaped.ascent;
         line.shaped = true;
     }
-    for (const QGlyphRun& run : line.runs)
-        painter.drawGlyphRun(QPointF(0, ascent - line.runsAscent), run);
+    DrawKeptGlyphs(painter, line.name, line.runs, QPointF(0, ascent - line.runsAscent));
 }
 
 // Size of the line in millimetres.

@@ -243,6 +243,83 @@ TEST(BarcodeDraw, ReadableLineCoversTheSamePixelsAsDrawText)
     }
 }
 
+// A line drawn again at the same spot takes the pixels its drawing gave
+// before, where that gives what drawing it anew gives: over the same pixels
+// only, whatever they are, and with the same painter state.
+TEST(BarcodeDraw, ReadableLineDrawnAgainGivesWhatDrawTextGives)
+{
+    struct Target {
+        const char* name;
+        double dotsPerMm;
+        QTransform transform;
+        QImage::Format format = QImage::Format_RGB32;
+        bool antialiased = false;
+    };
+    const Target targets[] = {
+        { "printer", 8, QTransform::fromTranslate(13, 7) },
+        { "off the grid", 8, QTransform::fromTranslate(13.5, 7.25) },
+        { "300 dpi", 11.811, QTransform::fromTranslate(2, 3) },
+        { "quarter turn", 8, QTransform().translate(300, 10).rotate(90) },
+        { "half turn", 8, QTransform().translate(400, 300).rotate(180) },
+        { "slanted", 8, QTransform().translate(60, 10).rotate(20) },
+        { "screen", 3.7795, QTransform::fromTranslate(4.3, 4.6) },
+        { "over the bottom edge", 8, QTransform::fromTranslate(13, 185) },
+        { "over the left edge", 8, QTransform::fromTranslate(-100, 7) },
+        { "smoothed", 8, QTransform::fromTranslate(13, 7), QImage::Format_RGB32, true },
+        { "ARGB32", 8, QTransform::fromTranslate(13, 7), QImage::Format_ARGB32 },
+        { "premultiplied", 8, QTransform::fromTranslate(13, 7), QImage::Format_ARGB32_Premultiplied },
+        { "RGB888", 8, QTransform::fromTranslate(13, 7), QImage::Format_RGB888 },
+    };
+    // White; blocks and lines across the line's spot; a half transparent
+    // wash; the white again.
+    const auto background = [](QImage::Format format, int kind) {
+        QImage image(480, 320, format);
+        image.fill(kind == 2 ? QColor(0, 0, 255, 40) : QColor(Qt::white));
+        if (kind == 1) {
+            QPainter under(&image);
+            under.fillRect(0, 0, 480, 320, QColor(250, 250, 250));
+            under.setPen(QPen(Qt::red, 2));
+            for (int x = 0; x < 480; x += 17)
+                under.drawLine(x, 0, x + 40, 320);
+        }
+        return image;
+    };
+    const int kinds[] = { 0, 0, 0, 1, 1, 0, 2, 0 };
+    const Sample samples[]
+        = { { 20, "PELLANOR-00001" }, { 16, "[01]09501101530003[10]ABC123" }, { 13, "590123412345" } };
+    for (const Sample& sample : samples) {
+        CodebarAttribBlock record {};
+        record.Zint.symbology = sample.symbology;
+        record.Zint.show_hrt = 1;
+        record.BarWidth = 0.25f;
+        record.FontSize = 8;
+        const EncodeResult encoded = EncodeBarcode(record, QString::fromLatin1(sample.content));
+        ASSERT_TRUE(encoded.symbol);
+        const QSizeF frame = BarcodeFrameMm(record, *encoded.symbol, 15);
+        for (const Target& target : targets) {
+            SCOPED_TRACE(std::string(sample.content) + " " + target.name);
+            for (const int kind : kinds) {
+                const QImage under = background(target.format, kind);
+                QImage drawn = under.copy();
+                QImage expected = under.copy();
+                for (QImage* image : { &drawn, &expected }) {
+                    QPainter painter(image);
+                    painter.setRenderHint(QPainter::Antialiasing, target.antialiased);
+                    painter.setTransform(target.transform);
+                    painter.scale(target.dotsPerMm, target.dotsPerMm);
+                    if (image == &drawn)
+                        RenderBarcode(painter, record, encoded.symbol.get(), frame, target.dotsPerMm, target.dotsPerMm,
+                            target.dotsPerMm >= 8);
+                    else
+                        RenderWithDrawText(
+                            painter, record, *encoded.symbol, frame, target.dotsPerMm, target.dotsPerMm >= 8);
+                }
+                EXPECT_TRUE(drawn == expected) << "background " << kind;
+            }
+        }
+    }
+}
+
 TEST(BarcodeDraw, ReadableLineTakesAFontRegisteredAfterItWasDrawn)
 {
     CodebarAttribBlock record {};
