@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QRegularExpression>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace pellanor::elemiq {
@@ -135,6 +138,29 @@ bool Gs1KeysCheck(const QString& content)
     return true;
 }
 
+// libzint's row of modules, eight to a byte with the first in the lowest bit,
+// as one byte a module (1 = dark).
+void UnpackRow(const unsigned char* packed, int columns, std::uint8_t* modules)
+{
+    // Each byte's eight modules, as eight bytes of 0 or 1 in the order of
+    // their columns in memory.
+    static const std::array<std::uint64_t, 256> kSpread = [] {
+        std::array<std::uint64_t, 256> spread {};
+        for (unsigned bits = 0; bits < 256; ++bits) {
+            std::uint8_t bytes[8];
+            for (unsigned bit = 0; bit < 8; ++bit)
+                bytes[bit] = (bits >> bit) & 1;
+            std::memcpy(&spread[bits], bytes, sizeof bytes);
+        }
+        return spread;
+    }();
+    int column = 0;
+    for (; column + 8 <= columns; column += 8)
+        std::memcpy(modules + column, &kSpread[packed[column >> 3]], 8);
+    for (; column < columns; ++column)
+        modules[column] = (packed[column >> 3] >> (column & 7)) & 1;
+}
+
 } // namespace
 
 int EncodedSymbol::heightModules() const
@@ -190,18 +216,15 @@ EncodeResult EncodeBarcode(const CodebarAttribBlock& record, const QString& cont
     encoded->symbology = symbology;
     encoded->columns = symbol->width;
     encoded->modules.resize(static_cast<std::size_t>(symbol->rows) * symbol->width);
-    for (int row = 0; row < symbol->rows; ++row) {
-        for (int column = 0; column < symbol->width; ++column) {
-            const bool dark = (symbol->encoded_data[row][column >> 3] >> (column & 7)) & 1;
-            encoded->modules[static_cast<std::size_t>(row) * symbol->width + column] = dark ? 1 : 0;
-        }
-        int height = 1;
-        if (symbology->shape == SymbolShape::Linear)
-            height = 0;
-        else if (symbology->shape == SymbolShape::Stacked)
-            height = StackedRowModules(symbol->symbology);
-        encoded->rowModules.push_back(height);
-    }
+    for (int row = 0; row < symbol->rows; ++row)
+        UnpackRow(symbol->encoded_data[row], symbol->width,
+            encoded->modules.data() + static_cast<std::size_t>(row) * symbol->width);
+    int height = 1;
+    if (symbology->shape == SymbolShape::Linear)
+        height = 0;
+    else if (symbology->shape == SymbolShape::Stacked)
+        height = StackedRowModules(symbol->symbology);
+    encoded->rowModules.assign(static_cast<std::size_t>(symbol->rows), height);
     encoded->readable = QString::fromUtf8(reinterpret_cast<const char*>(symbol->text));
     if (encoded->readable.isEmpty() && symbology->shape != SymbolShape::Linear)
         encoded->readable = content;

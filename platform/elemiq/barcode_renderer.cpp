@@ -214,56 +214,19 @@ bool FillsWholePixels(const QPainter& painter, const EncodedSymbol& symbol, cons
         && (!linear || IsWhole(layout.symbol.height() / symbol.rows()));
 }
 
-// count pixels from `pixels` on set to opaque black, two at a time: runs of
-// modules are short, and a loop of single pixels is what compilers make of
-// std::fill_n here.
-void FillBlack(QRgb* pixels, int count)
+// Sets the pixels [from, to) of an image line that lie on dark modules of a
+// row to opaque black and leaves the others; module 0 starts at pixel x0.
+// Without a branch on each module: the dark and light modules of a 2D symbol
+// follow no pattern a processor could foresee.
+void FillModuleLine(QRgb* line, const std::uint8_t* dark, int x0, int module, int from, int to)
 {
-    constexpr std::uint64_t kTwoBlack = std::uint64_t { 0xFF000000 } << 32 | 0xFF000000;
-    int i = 0;
-    for (; i + 2 <= count; i += 2)
-        std::memcpy(pixels + i, &kTwoBlack, sizeof kTwoBlack);
-    if (i < count)
-        pixels[i] = qRgb(0, 0, 0);
-}
-
-// Sets the pixels of rectangles over the same lines to opaque black in a
-// 32-bit image. The band's first line is filled rectangle by rectangle; a
-// line below that held the same pixels as the first one across the band
-// before takes the first line's pixels in one copy, as it would end up the
-// same; any other is filled on its own. A band of few rectangles or lines is
-// filled line by line.
-void FillBand(uchar* bits, qsizetype bytesPerLine, const std::vector<QRect>& band, std::vector<QRgb>& before)
-{
-    if (band.empty())
-        return;
-    const auto fillLine = [&](QRgb* line) {
-        for (const QRect& area : band)
-            FillBlack(line + area.left(), area.width());
-    };
-    const auto lineAt = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * bytesPerLine); };
-    if (band.size() < 4 || band.front().height() < 3) {
-        for (int y = band.front().top(); y <= band.front().bottom(); ++y)
-            fillLine(lineAt(y));
-        return;
-    }
-    int left = band.front().left();
-    int right = band.front().right();
-    for (const QRect& area : band) {
-        left = std::min(left, area.left());
-        right = std::max(right, area.right());
-    }
-    const auto width = static_cast<std::size_t>(right - left + 1);
-    QRgb* const first = lineAt(band.front().top());
-    before.assign(first + left, first + left + width);
-    fillLine(first);
-    const std::size_t bytes = width * sizeof(QRgb);
-    for (int y = band.front().top() + 1; y <= band.front().bottom(); ++y) {
-        QRgb* const line = lineAt(y);
-        if (std::memcmp(line + left, before.data(), bytes) == 0)
-            std::memcpy(line + left, first + left, bytes);
-        else
-            fillLine(line);
+    constexpr QRgb kBlack = 0xFF000000;
+    int column = (from - x0) / module;
+    for (int x = from; x < to; ++column) {
+        const QRgb keep = QRgb { dark[column] != 0 } - 1; // all ones on a light module, none on a dark one
+        const QRgb ink = kBlack & ~keep;
+        for (const int end = std::min(to, x0 + (column + 1) * module); x < end; ++x)
+            line[x] = (line[x] & keep) | ink;
     }
 }
 
@@ -292,27 +255,39 @@ bool FillInImage(QPainter& painter, const EncodedSymbol& symbol, const BarcodeLa
     const bool linear = symbol.symbology->shape == SymbolShape::Linear;
     const int module = static_cast<int>(layout.module);
     const int left = static_cast<int>(layout.symbol.left());
-    std::vector<QRect> band;
+    // The symbol's pixels across, within the image.
+    const int from = std::max(left + offset.x(), 0);
+    const int to = std::min(left + symbol.columns * module + offset.x(), bounds.width());
+    if (from >= to)
+        return true;
+    const auto lineAt = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * bytesPerLine); };
+    const std::size_t bytes = static_cast<std::size_t>(to - from) * sizeof(QRgb);
     std::vector<QRgb> before;
-    // The dark runs of each row of modules, over the same lines, as a band.
     int y = static_cast<int>(layout.symbol.top());
     for (int row = 0; row < symbol.rows(); ++row) {
         const int height = static_cast<int>(
             linear ? layout.symbol.height() / symbol.rows() : symbol.rowModules[row] * layout.rowUnit);
-        // The row's lines within the image; each run clipped to its width.
+        // The row's lines within the image.
         const int top = std::max(y + offset.y(), 0);
         const int bottom = std::min(y + offset.y() + height, bounds.height()) - 1;
         y += height;
         if (top > bottom)
             continue;
-        band.clear();
-        ForEachDarkRun(symbol, row, [&](int column, int end) {
-            const int first = std::max(left + column * module + offset.x(), 0);
-            const int last = std::min(left + end * module + offset.x(), bounds.width()) - 1;
-            if (first <= last)
-                band.emplace_back(first, top, last - first + 1, bottom - top + 1);
-        });
-        FillBand(bits, bytesPerLine, band, before);
+        // The row's first line is filled module by module; a line below that
+        // held the same pixels as the first one before takes the first line's
+        // pixels in one copy, as it would end up the same; any other is filled
+        // on its own.
+        const std::uint8_t* dark = symbol.modules.data() + static_cast<std::size_t>(row) * symbol.columns;
+        QRgb* const first = lineAt(top);
+        before.assign(first + from, first + to);
+        FillModuleLine(first, dark, left + offset.x(), module, from, to);
+        for (int line = top + 1; line <= bottom; ++line) {
+            QRgb* const pixels = lineAt(line);
+            if (std::memcmp(pixels + from, before.data(), bytes) == 0)
+                std::memcpy(pixels + from, first + from, bytes);
+            else
+                FillModuleLine(pixels, dark, left + offset.x(), module, from, to);
+        }
     }
     return true;
 }
