@@ -214,20 +214,49 @@ bool FillsWholePixels(const QPainter& painter, const EncodedSymbol& symbol, cons
         && (!linear || IsWhole(layout.symbol.height() / symbol.rows()));
 }
 
+constexpr QRgb kOpaqueBlack = 0xFF000000;
+
+// Sets the pixels of `count` dark modules of `width` pixels each, from
+// `pixels` on, to opaque black and leaves those of light modules. Without a
+// branch on each module: the dark and light modules of a 2D symbol follow no
+// pattern a processor could foresee.
+template <int kWidth>
+void FillWholeModules(QRgb* pixels, const std::uint8_t* dark, int count, int width = kWidth)
+{
+    for (int column = 0; column < count; ++column, pixels += width) {
+        const QRgb keep = QRgb { dark[column] != 0 } - 1; // all ones on a light module, none on a dark one
+        const QRgb ink = kOpaqueBlack & ~keep;
+        for (int x = 0; x < (kWidth > 0 ? kWidth : width); ++x)
+            pixels[x] = (pixels[x] & keep) | ink;
+    }
+}
+
 // Sets the pixels [from, to) of an image line that lie on dark modules of a
 // row to opaque black and leaves the others; module 0 starts at pixel x0.
-// Without a branch on each module: the dark and light modules of a 2D symbol
-// follow no pattern a processor could foresee.
 void FillModuleLine(QRgb* line, const std::uint8_t* dark, int x0, int module, int from, int to)
 {
-    constexpr QRgb kBlack = 0xFF000000;
+    // Modules cut by the ends of the range one pixel at a time, the others
+    // at once, with the usual widths known to the compiler.
     int column = (from - x0) / module;
-    for (int x = from; x < to; ++column) {
-        const QRgb keep = QRgb { dark[column] != 0 } - 1; // all ones on a light module, none on a dark one
-        const QRgb ink = kBlack & ~keep;
-        for (const int end = std::min(to, x0 + (column + 1) * module); x < end; ++x)
-            line[x] = (line[x] & keep) | ink;
+    int x = from;
+    const auto fillPart = [&](int end) {
+        for (; x < end; ++x)
+            line[x] = dark[(x - x0) / module] != 0 ? kOpaqueBlack : line[x];
+    };
+    fillPart(std::min(to, x0 + (column + 1) * module));
+    column = (x - x0 + module - 1) / module;
+    if (const int whole = (to - x0) / module - column; whole > 0) {
+        QRgb* const pixels = line + x0 + column * module;
+        switch (module) {
+        case 1: FillWholeModules<1>(pixels, dark + column, whole); break;
+        case 2: FillWholeModules<2>(pixels, dark + column, whole); break;
+        case 3: FillWholeModules<3>(pixels, dark + column, whole); break;
+        case 4: FillWholeModules<4>(pixels, dark + column, whole); break;
+        default: FillWholeModules<0>(pixels, dark + column, whole, module); break;
+        }
+        x = x0 + (column + whole) * module;
     }
+    fillPart(to);
 }
 
 // Sets the pixels of the dark modules (where the layout puts them, moved by

@@ -94,6 +94,7 @@ TEST(BarcodeDraw, ModulesCoverTheSamePixelsAsRunsFilledOneByOne)
             QImage::Format_ARGB32_Premultiplied },
         { "printer, RGB888", 8, true, QTransform::fromTranslate(13, 7), false, QImage::Format_RGB888 },
         { "printer, over the top and right edges", 8, true, QTransform::fromTranslate(900, -9), false },
+        { "printer, over the right edge within a module", 8, true, QTransform::fromTranslate(901, 20), false },
         { "clipped", 8, true, QTransform::fromTranslate(13, 7), false, QImage::Format_RGB32, true },
         { "half transparent", 8, true, QTransform::fromTranslate(13, 7), false, QImage::Format_RGB32, false, 0.5 },
         { "shared image", 8, true, QTransform::fromTranslate(13, 7), false, QImage::Format_RGB32, false, 1, true },
@@ -101,7 +102,7 @@ TEST(BarcodeDraw, ModulesCoverTheSamePixelsAsRunsFilledOneByOne)
             true },
     };
     for (const Sample& sample : kSamples) {
-        for (const float moduleMm : { 0.25f, 0.33f, 0.5f }) {
+        for (const float moduleMm : { 0.125f, 0.25f, 0.33f, 0.5f }) {
             CodebarAttribBlock record {};
             record.Zint.symbology = sample.symbology;
             record.BarWidth = moduleMm;
