@@ -3,7 +3,6 @@
 #include <zint.h>
 
 #include <QByteArray>
-#include <QRegularExpression>
 
 #include <array>
 #include <cstdint>
@@ -118,21 +117,32 @@ bool EncodedRetailDigitsMatch(int zintId, const QString& content, const QString&
 // hold "(01)" as ordinary characters.
 bool Gs1KeysCheck(const QString& content)
 {
-    static const QRegularExpression squareKey(QStringLiteral("\\[(00|01|02)\\]([0-9]*)"));
-    static const QRegularExpression roundKey(QStringLiteral("\\((00|01|02)\\)([0-9]*)"));
-    const QRegularExpression& key = content.startsWith(QLatin1Char('(')) ? roundKey : squareKey;
-    for (auto it = key.globalMatch(content); it.hasNext();) {
-        const auto match = it.next();
-        const QString digits = match.captured(2);
-        const qsizetype length = match.captured(1) == QLatin1String("00") ? 18 : 14;
-        if (digits.size() != length)
+    const bool round = content.startsWith(QLatin1Char('('));
+    const QChar open = round ? QLatin1Char('(') : QLatin1Char('[');
+    const QChar close = round ? QLatin1Char(')') : QLatin1Char(']');
+    const auto isDigit = [&](qsizetype i) { return content[i] >= QLatin1Char('0') && content[i] <= QLatin1Char('9'); };
+    // Each AI 00, 01 or 02 in the content's brackets and the digits right
+    // after it, left to right.
+    for (qsizetype i = 0; i + 3 < content.size();) {
+        if (content[i] != open || content[i + 1] != QLatin1Char('0') || content[i + 2] < QLatin1Char('0')
+            || content[i + 2] > QLatin1Char('2') || content[i + 3] != close) {
+            ++i;
+            continue;
+        }
+        const qsizetype length = content[i + 2] == QLatin1Char('0') ? 18 : 14;
+        const qsizetype first = i + 4;
+        qsizetype end = first;
+        while (end < content.size() && isDigit(end))
+            ++end;
+        i = end;
+        if (end - first != length)
             return false;
         int sum = 0;
-        for (qsizetype i = 0; i + 1 < length; ++i) {
-            const int digit = digits.at(i).unicode() - '0';
-            sum += ((length - 1 - i) % 2 == 1) ? 3 * digit : digit; // 3 for the digit next to the check
+        for (qsizetype k = 0; k + 1 < length; ++k) {
+            const int digit = content[first + k].unicode() - '0';
+            sum += ((length - 1 - k) % 2 == 1) ? 3 * digit : digit; // 3 for the digit next to the check
         }
-        if ((10 - sum % 10) % 10 != digits.at(length - 1).unicode() - '0')
+        if ((10 - sum % 10) % 10 != content[first + length - 1].unicode() - '0')
             return false;
     }
     return true;

@@ -14,10 +14,10 @@
 #include <QPaintEngine>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 namespace pellanor::elemiq {
@@ -79,6 +79,9 @@ struct KeptLine {
     bool shaped = false;
     QList<QGlyphRun> runs; // as laid out from the left, on the baseline at runsAscent
     double runsAscent = 0;
+    // Whether the runs draw what drawText draws, by the painter's layout
+    // direction; -1 until asked.
+    std::array<signed char, 3> drawsAsRuns { -1, -1, -1 };
 };
 
 // Measuring and drawing a line shapes its text, and labels show the same
@@ -114,24 +117,26 @@ LineMeasure MeasureLine(const CodebarAttribBlock& record, const QString& text)
     return KeptLineOf(record, text).measure;
 }
 
-// The readable line in black, its baseline `ascent` below the painter's
-// origin, in the units of the line's font at the reference size.
-void DrawLine(QPainter& painter, const CodebarAttribBlock& record, const QString& text, double ascent)
+// The readable line in black, its baseline the line's ascent below the
+// painter's origin, in the units of the line's font at the reference size.
+void DrawLine(QPainter& painter, const CodebarAttribBlock& record, const QString& text, KeptLine& line)
 {
     painter.setPen(Qt::black);
-    if (!DrawsAsGlyphRuns(painter, text)) {
+    signed char& asRuns = line.drawsAsRuns[static_cast<std::size_t>(painter.layoutDirection()) % 3];
+    if (asRuns < 0)
+        asRuns = DrawsAsGlyphRuns(painter, text) ? 1 : 0;
+    if (!asRuns) {
         painter.setFont(LineFont(record));
-        painter.drawText(QPointF(0, ascent), text);
+        painter.drawText(QPointF(0, line.measure.ascent), text);
         return;
     }
-    KeptLine& line = KeptLineOf(record, text);
     if (!line.shaped) {
         LeftToRightLine shaped = ShapeLeftToRight(LineFont(record), text);
         line.runs = std::move(shaped.runs);
         line.runsAscent = shaped.ascent;
         line.shaped = true;
     }
-    DrawKeptGlyphs(painter, line.name, line.runs, QPointF(0, ascent - line.runsAscent));
+    DrawKeptGlyphs(painter, line.name, line.runs, QPointF(0, line.measure.ascent - line.runsAscent));
 }
 
 // Size of the line in millimetres.
@@ -450,17 +455,15 @@ void RenderBarcode(QPainter& painter, const CodebarAttribBlock& record, const En
     const QPointF corner = world.map(QPointF(0, 0));
     painter.setWorldTransform(
         world * QTransform::fromTranslate(std::round(corner.x()) - corner.x(), std::round(corner.y()) - corner.y()));
-    std::optional<LineMeasure> line;
-    if (ShowsLine(record, *symbol))
-        line = MeasureLine(record, symbol->readable);
+    KeptLine* line = ShowsLine(record, *symbol) ? &KeptLineOf(record, symbol->readable) : nullptr;
     const BarcodeLayout layout
-        = LayOut(record, *symbol, std::round(frameMm.height() * sy), sx, sy, printer, line ? &*line : nullptr);
+        = LayOut(record, *symbol, std::round(frameMm.height() * sy), sx, sy, printer, line ? &line->measure : nullptr);
     DrawModules(painter, *symbol, layout);
     if (line && !layout.text.isEmpty()) {
         const double unit = layout.fontPixels / kTextReferencePixels;
         painter.translate(layout.text.left(), layout.text.top());
         painter.scale(unit, unit);
-        DrawLine(painter, record, symbol->readable, line->ascent);
+        DrawLine(painter, record, symbol->readable, *line);
     }
     painter.restore();
 }
