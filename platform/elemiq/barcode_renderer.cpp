@@ -240,18 +240,19 @@ void FillWholeModules(QRgb* pixels, const std::uint8_t* dark, int count, int wid
 // row to opaque black and leaves the others; module 0 starts at pixel x0.
 void FillModuleLine(QRgb* line, const std::uint8_t* dark, int x0, int module, int from, int to)
 {
-    // Modules cut by the ends of the range one pixel at a time, the others
-    // at once, with the usual widths known to the compiler.
+    // Modules cut by the ends of the range on their own, the others at once,
+    // with the usual widths known to the compiler.
     int column = (from - x0) / module;
     int x = from;
-    const auto fillPart = [&](int end) {
-        for (; x < end; ++x)
-            line[x] = dark[(x - x0) / module] != 0 ? kOpaqueBlack : line[x];
-    };
-    fillPart(std::min(to, x0 + (column + 1) * module));
-    column = (x - x0 + module - 1) / module;
-    if (const int whole = (to - x0) / module - column; whole > 0) {
-        QRgb* const pixels = line + x0 + column * module;
+    if (const int start = x0 + column * module; start < from) {
+        const int end = std::min(to, start + module);
+        if (dark[column] != 0)
+            std::fill(line + x, line + end, kOpaqueBlack);
+        x = end;
+        ++column;
+    }
+    if (const int whole = (to - x) / module; whole > 0) {
+        QRgb* const pixels = line + x;
         switch (module) {
         case 1: FillWholeModules<1>(pixels, dark + column, whole); break;
         case 2: FillWholeModules<2>(pixels, dark + column, whole); break;
@@ -259,9 +260,11 @@ void FillModuleLine(QRgb* line, const std::uint8_t* dark, int x0, int module, in
         case 4: FillWholeModules<4>(pixels, dark + column, whole); break;
         default: FillWholeModules<0>(pixels, dark + column, whole, module); break;
         }
-        x = x0 + (column + whole) * module;
+        x += whole * module;
+        column += whole;
     }
-    fillPart(to);
+    if (x < to && dark[column] != 0)
+        std::fill(line + x, line + to, kOpaqueBlack);
 }
 
 // Sets the pixels of the dark modules (where the layout puts them, moved by
