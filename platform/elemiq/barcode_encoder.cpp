@@ -102,12 +102,12 @@ bool IsEan8WithCheckDigit(int zintId, const QString& content)
 // (a UPC-E number system other than 0 or 1 becomes 0). True when the digits
 // it encoded (check digit included) begin with the ones given; a UPC-E of
 // six digits has number system 0.
-bool EncodedRetailDigitsMatch(int zintId, const QString& content, const QString& encoded)
+bool EncodedRetailDigitsMatch(int zintId, const QString& content, const unsigned char* encoded)
 {
     if (zintId != BARCODE_EANX && zintId != BARCODE_UPCA && zintId != BARCODE_UPCE)
         return true;
     const QString given = zintId == BARCODE_UPCE && content.size() == 6 ? QLatin1Char('0') + content : content;
-    return encoded.startsWith(given);
+    return QString::fromLatin1(reinterpret_cast<const char*>(encoded)).startsWith(given);
 }
 
 // GS1 data: the check digit of each fixed-length identification key that
@@ -218,8 +218,7 @@ EncodeResult EncodeBarcode(const CodebarAttribBlock& record, const QString& cont
         return { nullptr, QString::fromUtf8(symbol->errtxt) };
     if (symbol->rows < 1 || symbol->width < 1 || symbol->rows > 200 || symbol->width > 144 * 8)
         return { nullptr, QStringLiteral("No symbol") };
-    if (!EncodedRetailDigitsMatch(
-            symbology->zintId, content, QString::fromLatin1(reinterpret_cast<const char*>(symbol->text))))
+    if (!EncodedRetailDigitsMatch(symbology->zintId, content, symbol->text))
         return { nullptr, QStringLiteral("Invalid number system or check digit") };
 
     auto encoded = std::make_shared<EncodedSymbol>();

@@ -299,7 +299,7 @@ bool FillInImage(QPainter& painter, const EncodedSymbol& symbol, const BarcodeLa
         return true;
     const auto lineAt = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * bytesPerLine); };
     const std::size_t bytes = static_cast<std::size_t>(to - from) * sizeof(QRgb);
-    std::vector<QRgb> before;
+    thread_local std::vector<QRgb> before; // kept from drawing to drawing for its room
     int y = static_cast<int>(layout.symbol.top());
     for (int row = 0; row < symbol.rows(); ++row) {
         const int height = static_cast<int>(

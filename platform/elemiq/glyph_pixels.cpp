@@ -3,6 +3,7 @@
 #include "platform/elemiq/text_layout.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QRawFont>
 #include <QRect>
 #include <QTransform>
@@ -51,7 +52,8 @@ struct KeptDrawing {
 QImage* PlainImageOf(QPainter& painter)
 {
     QPaintDevice* device = painter.device();
-    if (!device || device->devType() != QInternal::Image || painter.hasClipping() || painter.opacity() != 1.0
+    if (!device || device->devType() != QInternal::Image || painter.hasClipping()
+        || !painter.paintEngine()->systemClip().isEmpty() || painter.opacity() != 1.0
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver
         || painter.pen().brush().style() != Qt::SolidPattern)
         return nullptr;
