@@ -2,7 +2,10 @@
 // 8 dots per mm with 0.25 mm modules (2 dots), against libzint encoding the
 // same content and drawing it into its own bitmap (2 pixels a module too).
 // Goal: ours within 1.2 x libzint's time, symbology by symbology; each pair
-// is named Barcode/<symbology>/ours and Barcode/<symbology>/libzint.
+// is named Barcode/<symbology>/ours and Barcode/<symbology>/libzint. Drawn
+// again at the same spot, a readable line takes the pixels it got there
+// before; the serial pair (a new number each time, as in a serial run)
+// shows the cost of blending it anew.
 #include "bench/bench_main.h"
 #include "platform/elemiq/barcode_encoder.h"
 #include "platform/elemiq/barcode_renderer.h"
@@ -54,11 +57,24 @@ pellanor::CodebarAttribBlock RecordOf(const Symbology& symbology)
     return record;
 }
 
-void Ours(benchmark::State& state, const Sample& sample)
+// A serial sample's contents: its content with a new five-digit number at
+// the end each time.
+class SerialNumbers {
+public:
+    explicit SerialNumbers(const Sample& sample) : m_base(sample.content) { }
+    std::string Next() { return m_base + std::to_string(10000 + m_count++ % 90000); }
+
+private:
+    std::string m_base;
+    int m_count = 0;
+};
+
+void Ours(benchmark::State& state, const Sample& sample, bool serial)
 {
     const Symbology* symbology = FindSymbology(sample.symbology);
     const pellanor::CodebarAttribBlock record = RecordOf(*symbology);
-    const QString content = QString::fromLatin1(sample.content);
+    SerialNumbers numbers(sample);
+    QString content = serial ? QString::fromStdString(numbers.Next()) : QString::fromLatin1(sample.content);
     const EncodeResult first = EncodeBarcode(record, content);
     if (!first.symbol) {
         state.SkipWithError(first.error.toStdString().c_str());
@@ -68,6 +84,8 @@ void Ours(benchmark::State& state, const Sample& sample)
     QImage image(static_cast<int>(frame.width() * kDotsPerMm) + 1, static_cast<int>(frame.height() * kDotsPerMm) + 1,
         QImage::Format_RGB32);
     for (auto _ : state) {
+        if (serial)
+            content = QString::fromStdString(numbers.Next());
         const EncodeResult encoded = EncodeBarcode(record, content);
         image.fill(Qt::white);
         QPainter painter(&image);
@@ -77,14 +95,18 @@ void Ours(benchmark::State& state, const Sample& sample)
         benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["modules"] = first.symbol->columns;
-    state.SetLabel("goal <= 1.2 x libzint");
+    state.SetLabel(
+        serial ? "a new number each time: no goal, shows the line's shaping and blending" : "goal <= 1.2 x libzint");
 }
 
-void Libzint(benchmark::State& state, const Sample& sample)
+void Libzint(benchmark::State& state, const Sample& sample, bool serial)
 {
     const Symbology* symbology = FindSymbology(sample.symbology);
-    const std::string content(sample.content);
+    SerialNumbers numbers(sample);
+    std::string content(sample.content);
     for (auto _ : state) {
+        if (serial)
+            content = numbers.Next();
         zint_symbol* symbol = ZBarcode_Create();
         symbol->symbology = symbology->zintId;
         symbol->input_mode = symbology->gs1 ? GS1_MODE : UNICODE_MODE;
@@ -104,14 +126,20 @@ void Libzint(benchmark::State& state, const Sample& sample)
     state.SetLabel("libzint's own encode and buffer");
 }
 
-// The pairs are registered at start, one per offered symbology.
+// The pairs are registered at start, one per offered symbology, and the
+// serial pair.
 int RegisterPairs(int, char**)
 {
     for (const Sample& sample : kSamples) {
         const std::string name = std::string("Barcode/") + FindSymbology(sample.symbology)->identifier + "/";
-        benchmark::RegisterBenchmark((name + "ours").c_str(), Ours, sample)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((name + "libzint").c_str(), Libzint, sample)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((name + "ours").c_str(), Ours, sample, false)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((name + "libzint").c_str(), Libzint, sample, false)->Unit(benchmark::kMicrosecond);
     }
+    static const Sample serial { 20, "PELLANOR-" };
+    const std::string name = std::string("Barcode/") + FindSymbology(serial.symbology)->identifier + "/";
+    benchmark::RegisterBenchmark((name + "ours_serial").c_str(), Ours, serial, true)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((name + "libzint_serial").c_str(), Libzint, serial, true)
+        ->Unit(benchmark::kMicrosecond);
     return -1;
 }
 const pellanor::bench::StartStepRegistration registration(&RegisterPairs);

@@ -23,7 +23,7 @@ namespace {
 constexpr int kMarginPixels = 3;
 // Lines whose drawing covers more pixels are always drawn through Qt.
 constexpr int kMaxAreaPixels = 1 << 16;
-constexpr std::size_t kMaxKeptLines = 16;
+constexpr std::size_t kMaxKeptLines = 8;
 
 // What decides the pixels Qt blends the runs into, besides the runs and the
 // pixels under them.
