@@ -28,7 +28,8 @@ constexpr std::size_t kMaxKeptLines = 8;
 // What decides the pixels Qt blends the runs into, besides the runs and the
 // pixels under them.
 struct State {
-    QTransform device;
+    QTransform device; // compared exactly
+    double originX = 0, originY = 0; // the runs' origin; a QPointF would compare fuzzily
     QImage::Format format = QImage::Format_Invalid;
     QPainter::RenderHints hints;
     quint64 pen = 0; // its colour
@@ -203,7 +204,7 @@ void DrawKeptGlyphs(QPainter& painter, const QByteArray& line, const QList<QGlyp
         drawings.clear();
         keptAt = changes;
     }
-    const State state { painter.deviceTransform(), image->format(), painter.renderHints(),
+    const State state { painter.deviceTransform(), origin.x(), origin.y(), image->format(), painter.renderHints(),
         painter.pen().color().rgba64() };
     const auto found = std::find_if(
         drawings.begin(), drawings.end(), [&](const KeptDrawing& drawing) { return drawing.line == line; });
