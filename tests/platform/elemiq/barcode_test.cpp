@@ -303,7 +303,8 @@ TEST_F(BarcodeTest, Gs1KeysAreFoundByTheContentsOwnBrackets)
         { QStringLiteral("[01]09501101530003[10](01)123"), true },
         { QStringLiteral("[10](01)123[01]09501101530003"), true },
         { QStringLiteral("[10](01)123[01]09501101530004"), false },
-        { QStringLiteral("(10)ABC(01)09501101530003"), true }, { QStringLiteral("(10)ABC(01)09501101530004"), false },
+        { QStringLiteral("(10)ABC(01)09501101530003"), true }, // round brackets
+        { QStringLiteral("(10)ABC(01)09501101530004"), false },
         { QStringLiteral("[00]106141411234567897"), true }, // SSCC
         { QStringLiteral("[00]106141411234567898"), false },
         { QStringLiteral("[10]A[01]0950110153000"), false }, // a digit short
