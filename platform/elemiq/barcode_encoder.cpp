@@ -1,5 +1,7 @@
 #include "platform/elemiq/barcode_encoder.h"
 
+#include "platform/elemiq/qr_mask.h"
+
 #include <zint.h>
 
 #include <QByteArray>
@@ -171,6 +173,32 @@ void UnpackRow(const unsigned char* packed, int columns, std::uint8_t* modules)
         modules[column] = (packed[column >> 3] >> (column & 7)) & 1;
 }
 
+// ZBarcode_Encode. A QR symbol is drawn with mask pattern 0 and then given
+// the pattern libzint would have chosen itself (see qr_mask.h), which spares
+// libzint trying all eight; should that ever fail, libzint encodes it again
+// and chooses by itself.
+int EncodeWithZint(zint_symbol& symbol, const QByteArray& bytes)
+{
+    const auto encode = [&] {
+        return ZBarcode_Encode(
+            &symbol, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<int>(bytes.size()));
+    };
+    if (symbol.symbology != BARCODE_QRCODE || !ChoosesQrMaskAsLibzint())
+        return encode();
+    const int option3 = symbol.option_3;
+    symbol.option_3 = LibzintQrMaskOption(0);
+    const int status = encode();
+    if (status >= ZINT_ERROR)
+        return status;
+    const PackedQrSymbol packed { &symbol.encoded_data[0][0], static_cast<int>(sizeof symbol.encoded_data[0]),
+        symbol.width };
+    if (symbol.rows == symbol.width && RemaskQr(packed, 0, ChooseQrMask(packed, 0)))
+        return status;
+    ZBarcode_Clear(&symbol);
+    symbol.option_3 = option3;
+    return encode();
+}
+
 } // namespace
 
 int EncodedSymbol::heightModules() const
@@ -212,8 +240,7 @@ EncodeResult EncodeBarcode(const CodebarAttribBlock& record, const QString& cont
 
     const bool ean8WithCheckDigit = IsEan8WithCheckDigit(symbology->zintId, content);
     const QByteArray bytes = (ean8WithCheckDigit ? content.left(7) : content).toUtf8();
-    const int status = ZBarcode_Encode(
-        symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<int>(bytes.size()));
+    const int status = EncodeWithZint(*symbol, bytes);
     if (status >= ZINT_ERROR)
         return { nullptr, QString::fromUtf8(symbol->errtxt) };
     if (symbol->rows < 1 || symbol->width < 1 || symbol->rows > 200 || symbol->width > 144 * 8)
