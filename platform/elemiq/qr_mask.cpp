@@ -15,15 +15,25 @@ constexpr int kMaxSize = 177; // version 40
 constexpr int kMaxWords = 3; // 64-bit words of a row of version 40
 constexpr int kPatternPeriod = 12; // every mask pattern repeats after 12 rows
 
-// Set bits of a word, without relying on a population-count instruction
-// (the build runs on any x86-64, where the library call costs more).
-int CountBits(std::uint64_t x)
-{
-    x = x - ((x >> 1) & 0x5555555555555555u);
-    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-    return static_cast<int>((x * 0x0101010101010101u) >> 56);
-}
+// Set bits of a word without a population-count instruction (the build
+// runs on any x86-64, where the library call would cost more than this).
+struct PlainCount {
+    static int Of(std::uint64_t x)
+    {
+        x = x - ((x >> 1) & 0x5555555555555555u);
+        x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+        return static_cast<int>((x * 0x0101010101010101u) >> 56);
+    }
+};
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define PELLANOR_QR_POPCNT 1
+// The instruction, in code compiled for processors that have it.
+struct InstructionCount {
+    static int Of(std::uint64_t x) { return __builtin_popcountll(x); }
+};
+#endif
 
 // A row of a symbol (or anything laid out like one): bit i is column i.
 template <int W>
@@ -70,13 +80,6 @@ struct Line {
         for (int i = 0; i < W; ++i)
             line.word[i] = (word[i] << k) | (i > 0 ? word[i - 1] >> (64 - k) : 0);
         return line;
-    }
-    int Count() const
-    {
-        int count = 0;
-        for (int i = 0; i < W; ++i)
-            count += CountBits(word[i]);
-        return count;
     }
     bool Any() const
     {
@@ -288,9 +291,15 @@ void MarkData(Line<W>* data, int size)
 
 // libzint 2.11's penalty of a masked symbol, or any figure at or above
 // `enough` once the penalty is known to reach it.
-template <int W>
+template <int W, class Counter>
 int Penalty(const Line<W>* rows, int size, int enough)
 {
+    const auto count = [](const Line<W>& line) {
+        int bits = 0;
+        for (int i = 0; i < W; ++i)
+            bits += Counter::Of(line.word[i]);
+        return bits;
+    };
     const Line<W> inside = Line<W>::First(size);
     const Line<W> beforeLast = Line<W>::First(size - 1);
     Line<W> alike[kMaxSize]; // where row y and row y + 1 are alike
@@ -303,7 +312,7 @@ int Penalty(const Line<W>* rows, int size, int enough)
     for (int y = 0; y + 4 < size; ++y) {
         const Line<W> five = alike[y] & alike[y + 1] & alike[y + 2] & alike[y + 3];
         if (five.Any())
-            penalty += five.Count() + 2 * (y == 0 ? five : five & ~alike[y - 1]).Count();
+            penalty += count(five) + 2 * count(y == 0 ? five : five & ~alike[y - 1]);
     }
     // Rule 3 down the columns: dark-light-dark-dark-dark-light-dark with four
     // light modules (or the edge) before or after it scores 40.
@@ -314,7 +323,7 @@ int Penalty(const Line<W>* rows, int size, int enough)
         if (found.Any()) {
             const Line<W> darkBefore = row(y - 1) | row(y - 2) | row(y - 3) | row(y - 4);
             const Line<W> darkAfter = row(y + 7) | row(y + 8) | row(y + 9) | row(y + 10);
-            penalty += 40 * (found & ~(darkBefore & darkAfter)).Count();
+            penalty += 40 * count(found & ~(darkBefore & darkAfter));
         }
     }
     // Rules 1 and 3 along the rows, rule 2 (2 x 2 blocks alike, 3 each) and
@@ -322,19 +331,19 @@ int Penalty(const Line<W>* rows, int size, int enough)
     int dark = 0;
     for (int y = 0; y < size && penalty < enough; ++y) {
         const Line<W>& r = rows[y];
-        dark += r.Count();
+        dark += count(r);
         const Line<W> same = ~(r ^ r.Down(1)) & beforeLast; // column x alike column x + 1
         const Line<W> five = same & same.Down(1) & same.Down(2) & same.Down(3);
         if (five.Any())
-            penalty += five.Count() + 2 * (five & ~same.Up(1)).Count();
+            penalty += count(five) + 2 * count(five & ~same.Up(1));
         const Line<W> found = r & ~r.Down(1) & r.Down(2) & r.Down(3) & r.Down(4) & ~r.Down(5) & r.Down(6);
         if (found.Any()) {
             const Line<W> darkBefore = r.Up(1) | r.Up(2) | r.Up(3) | r.Up(4);
             const Line<W> darkAfter = r.Down(7) | r.Down(8) | r.Down(9) | r.Down(10);
-            penalty += 40 * (found & ~(darkBefore & darkAfter)).Count();
+            penalty += 40 * count(found & ~(darkBefore & darkAfter));
         }
         if (y + 1 < size)
-            penalty += 3 * (alike[y] & alike[y].Down(1) & same).Count();
+            penalty += 3 * count(alike[y] & alike[y].Down(1) & same);
     }
     if (penalty >= enough)
         return penalty;
@@ -344,7 +353,7 @@ int Penalty(const Line<W>* rows, int size, int enough)
     return penalty + 10 * static_cast<int>(std::fabs(percentage - 50.0) / 5.0);
 }
 
-template <int W>
+template <int W, class Counter>
 int Choose(const PackedQrSymbol& symbol, int drawnWith)
 {
     const int size = symbol.size;
@@ -376,7 +385,7 @@ int Choose(const PackedQrSymbol& symbol, int drawnWith)
             if ((bits >> (bit % 15)) & 1)
                 masked[format[bit].y].Set(format[bit].x);
         // On a tie the earlier pattern stays.
-        const int penalty = Penalty(masked, size, lowest);
+        const int penalty = Penalty<W, Counter>(masked, size, lowest);
         if (penalty < lowest) {
             lowest = penalty;
             best = pattern;
@@ -397,6 +406,25 @@ void Remask(const PackedQrSymbol& symbol, int from, int to, int level)
     for (int bit = 0; bit < 30; ++bit)
         Put(symbol, FormatModule(bit / 15, bit % 15, symbol.size), (bits >> (bit % 15)) & 1);
 }
+
+template <class Counter>
+int ChooseBySize(const PackedQrSymbol& symbol, int drawnWith)
+{
+    if (symbol.size <= 64)
+        return Choose<1, Counter>(symbol, drawnWith);
+    if (symbol.size <= 128)
+        return Choose<2, Counter>(symbol, drawnWith);
+    return Choose<3, Counter>(symbol, drawnWith);
+}
+
+#ifdef PELLANOR_QR_POPCNT
+// Compiled for processors with the population-count instruction, everything
+// it calls included.
+[[gnu::target("popcnt"), gnu::flatten]] int ChooseCountingByInstruction(const PackedQrSymbol& symbol, int drawnWith)
+{
+    return ChooseBySize<InstructionCount>(symbol, drawnWith);
+}
+#endif
 
 bool IsSymbol(const PackedQrSymbol& symbol)
 {
@@ -421,11 +449,12 @@ int ChooseQrMask(const PackedQrSymbol& symbol, int drawnWith)
 {
     if (!IsSymbol(symbol) || !IsPattern(drawnWith))
         return -1;
-    if (symbol.size <= 64)
-        return Choose<1>(symbol, drawnWith);
-    if (symbol.size <= 128)
-        return Choose<2>(symbol, drawnWith);
-    return Choose<3>(symbol, drawnWith);
+#ifdef PELLANOR_QR_POPCNT
+    static const bool hasInstruction = __builtin_cpu_supports("popcnt");
+    if (hasInstruction)
+        return ChooseCountingByInstruction(symbol, drawnWith);
+#endif
+    return ChooseBySize<PlainCount>(symbol, drawnWith);
 }
 
 bool RemaskQr(const PackedQrSymbol& symbol, int from, int to)

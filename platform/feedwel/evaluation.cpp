@@ -186,8 +186,11 @@ QString PostProcess(const DataSourceRecord& r, const QString& value)
     // takes the long way, which also mends lone halves.
     const bool reshapes = r.TrimLeftSpace || r.TrimRightSpace || r.CutLeftChar || r.CutRightChar || r.ReserveLeftChar
         || r.ReserveRightChar || r.Lower || r.Upper || r.MaxCapacityCtl || r.MinCapacityCtl;
-    if (!reshapes && std::none_of(value.cbegin(), value.cend(), [](QChar c) { return c.isSurrogate(); }))
+    if (!reshapes && std::none_of(value.cbegin(), value.cend(), [](QChar c) { return c.isSurrogate(); })) {
+        if (r.Prefix[0] == 0 && r.Suffix[0] == 0)
+            return value; // most sources: nothing to add, nothing to copy
         return ReadWideField(r.Prefix) + value + ReadWideField(r.Suffix);
+    }
     std::u32string v = value.toStdU32String();
     if (r.TrimLeftSpace) {
         const auto first = std::find_if_not(v.begin(), v.end(), IsSpace);
