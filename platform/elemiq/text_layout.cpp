@@ -72,13 +72,21 @@ QStringList Lines(const QString& content)
 
 } // namespace
 
-TextLayout LayOutText(const QFontMetricsF& metrics, const QString& content)
+namespace {
+
+// What a layout takes from the font besides the widths of its lines.
+ReferenceFontCache::Figures FiguresOf(const QFontMetricsF& metrics)
+{
+    return { metrics.lineSpacing(), metrics.ascent(), metrics.averageCharWidth() };
+}
+
+TextLayout LayOutLines(const QFontMetricsF& metrics, const ReferenceFontCache::Figures& figures, const QString& content)
 {
     TextLayout layout;
     layout.lines = Lines(content);
-    layout.lineSpacing = metrics.lineSpacing();
-    layout.ascent = metrics.ascent();
-    layout.averageCharWidth = metrics.averageCharWidth();
+    layout.lineSpacing = figures.lineSpacing;
+    layout.ascent = figures.ascent;
+    layout.averageCharWidth = figures.averageCharWidth;
     // An empty text keeps a frame of half an em, so it can still be picked.
     layout.width = kTextReferencePixels / 2.0;
     for (const QString& line : layout.lines) {
@@ -89,6 +97,13 @@ TextLayout LayOutText(const QFontMetricsF& metrics, const QString& content)
     return layout;
 }
 
+} // namespace
+
+TextLayout LayOutText(const QFontMetricsF& metrics, const QString& content)
+{
+    return LayOutLines(metrics, FiguresOf(metrics), content);
+}
+
 const QFontMetricsF& ReferenceFontCache::Metrics(const TextAttribBlock& record)
 {
     if (!m_metrics || record.IsBitmapFont != m_bitmapFont
@@ -96,8 +111,20 @@ const QFontMetricsF& ReferenceFontCache::Metrics(const TextAttribBlock& record)
         m_metrics.emplace(ReferenceFont(record));
         m_font = record.LogFont;
         m_bitmapFont = record.IsBitmapFont;
+        m_figures.reset();
     }
     return *m_metrics;
+}
+
+TextLayout ReferenceFontCache::LayOut(const TextAttribBlock& record, const QString& content)
+{
+    const QFontMetricsF& metrics = Metrics(record);
+    // A font registered since may stand in for the face now.
+    if (const unsigned changes = FontChanges(); !m_figures || changes != m_figuresAt) {
+        m_figures = FiguresOf(metrics);
+        m_figuresAt = changes;
+    }
+    return LayOutLines(metrics, *m_figures, content);
 }
 
 QSizeF TextFrameSize(const TextLayout& layout, double points)

@@ -33,15 +33,26 @@ TextLayout LayOutText(const QFontMetricsF& referenceMetrics, const QString& cont
 
 // The reference font and its metrics of a text, made again only when the
 // font record changes (finding a font and its metrics costs more than
-// measuring a line).
+// measuring a line), and the font's figures a layout takes, read again when
+// the fonts on offer change.
 class ReferenceFontCache {
 public:
+    struct Figures {
+        double lineSpacing;
+        double ascent;
+        double averageCharWidth;
+    };
+
     const QFontMetricsF& Metrics(const TextAttribBlock& record);
+    // LayOutText with the text's reference font.
+    TextLayout LayOut(const TextAttribBlock& record, const QString& content);
 
 private:
     std::optional<QFontMetricsF> m_metrics;
     LOGFONTW m_font {};
     std::int32_t m_bitmapFont = 0;
+    std::optional<Figures> m_figures;
+    unsigned m_figuresAt = 0; // FontChanges() when the figures were read
 };
 
 // Size in millimetres of a laid-out text at a font size in points.

@@ -321,8 +321,16 @@ TEST(BarcodeDraw, ReadableLineDrawnAgainGivesWhatDrawTextGives)
     }
 }
 
-TEST(BarcodeDraw, ReadableLineTakesAFontRegisteredAfterItWasDrawn)
+// The font is registered once for the whole program: readable lines and text
+// layouts are checked on either side of that in one test.
+TEST(BarcodeDraw, ReadableLinesAndTextLayoutsTakeAFontRegisteredAfterwards)
 {
+    TextAttribBlock text {};
+    WriteWideField(text.LogFont.lfFaceName, QStringLiteral("Michroma"));
+    const QString line = QStringLiteral("Lot 20261217-0042");
+    ReferenceFontCache layouts;
+    const TextLayout laidOutBefore = layouts.LayOut(text, line);
+
     CodebarAttribBlock record {};
     record.Zint.symbology = 20;
     record.Zint.show_hrt = 1;
@@ -348,6 +356,14 @@ TEST(BarcodeDraw, ReadableLineTakesAFontRegisteredAfterItWasDrawn)
     const QImage afterRegistering = draw(false);
     EXPECT_TRUE(afterRegistering == draw(true));
     EXPECT_FALSE(afterRegistering == beforeRegistering);
+
+    const TextLayout laidOutAfter = layouts.LayOut(text, line);
+    const TextLayout fresh = LayOutText(QFontMetricsF(ReferenceFont(text)), line);
+    EXPECT_EQ(laidOutAfter.lineSpacing, fresh.lineSpacing);
+    EXPECT_EQ(laidOutAfter.ascent, fresh.ascent);
+    EXPECT_EQ(laidOutAfter.averageCharWidth, fresh.averageCharWidth);
+    EXPECT_EQ(laidOutAfter.lineWidths, fresh.lineWidths);
+    EXPECT_NE(laidOutAfter.averageCharWidth, laidOutBefore.averageCharWidth);
 }
 
 } // namespace
