@@ -274,7 +274,8 @@ void StepSerial(SerialStruct& s)
     } else if (value < 0) {
         value = 0;
     }
-    const QString digits = QStringLiteral("%1").arg(value, static_cast<int>(counter.width), 10, QLatin1Char('0'));
+    // The value is not negative here: its digits, zero-padded to the counter's width.
+    const QString digits = QString::number(value).rightJustified(counter.width, QLatin1Char('0'));
     WriteWideField(s.CurValue, text.left(counter.start) + digits + text.mid(counter.start + counter.width));
 }
 
