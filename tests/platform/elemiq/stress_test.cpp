@@ -1,5 +1,6 @@
 // Several threads draw, print and edit components at once, as the paint,
 // print and user-interface threads do. Run under ThreadSanitizer.
+#include "platform/elemiq/barcode_encoder.h"
 #include "platform/elemiq/elemiq.h"
 
 #include <QBuffer>
@@ -7,8 +8,10 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
+#include <zint.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +107,51 @@ TEST(EngineStress, DifferentComponentsDrawnAndEditedFromSeveralThreads)
             EXPECT_NE(QVZ_GetComponentKind(h), KIND_NONE);
             QVZ_ReleaseComponent(h);
         }
+}
+
+// QR symbols are given their mask pattern by code of our own (tables made
+// on first use): threads encoding at once, the first ones included, get
+// libzint's own symbols.
+TEST(EngineStress, QrSymbolsEncodedFromSeveralThreadsAreLibzints)
+{
+    constexpr int kThreads = 4;
+    constexpr int kContents = 24;
+    const auto content = [](int i) { return QStringLiteral("https://example.com/lot/%1").arg(i * 7919); };
+    std::vector<std::vector<std::uint8_t>> expected;
+    for (int i = 0; i < kContents; ++i) {
+        const std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
+        symbol->symbology = BARCODE_QRCODE;
+        symbol->input_mode = UNICODE_MODE;
+        const QByteArray bytes = content(i).toUtf8();
+        ASSERT_LT(ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()),
+                      static_cast<int>(bytes.size())),
+            ZINT_ERROR);
+        std::vector<std::uint8_t>& modules = expected.emplace_back();
+        for (int row = 0; row < symbol->rows; ++row)
+            for (int column = 0; column < symbol->width; ++column)
+                modules.push_back((symbol->encoded_data[row][column >> 3] >> (column & 7)) & 1);
+    }
+    std::atomic<bool> start { false };
+    std::atomic<int> different { 0 };
+    auto worker = [&](int t) {
+        while (!start.load())
+            std::this_thread::yield();
+        CodebarAttribBlock record {};
+        record.Zint.symbology = BARCODE_QRCODE;
+        for (int n = 0; n < kContents; ++n) {
+            const int i = (n + t * 5) % kContents;
+            const EncodeResult encoded = EncodeBarcode(record, content(i));
+            if (!encoded.symbol || encoded.symbol->modules != expected[i])
+                different.fetch_add(1);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(worker, t);
+    start = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(different.load(), 0);
 }
 
 } // namespace
