@@ -69,7 +69,7 @@ DataSource::DataSource(const DataSourceRecord& record, std::span<const std::byte
     std::copy_n(subRecord.begin(), std::min(subRecord.size(), sub.size()), sub.begin());
 }
 
-DataSource::DataSource(const DataSource& other)
+DataSource::DataSource(const DataSource& other) : m_objContentClearFrom(other.m_objContentClearFrom)
 {
     std::memcpy(&m_record, &other.m_record, sizeof m_record);
     ClearReferenceSlots(m_record);
@@ -95,7 +95,7 @@ DataSource& DataSource::operator=(const DataSource& other)
     return *this;
 }
 
-DataSource::DataSource(DataSource&& other) noexcept
+DataSource::DataSource(DataSource&& other) noexcept : m_objContentClearFrom(other.m_objContentClearFrom)
 {
     std::memcpy(&m_record, &other.m_record, sizeof m_record);
     m_sub = std::move(other.m_sub);
@@ -107,6 +107,7 @@ DataSource& DataSource::operator=(DataSource&& other) noexcept
 {
     if (this != &other) {
         std::memcpy(&m_record, &other.m_record, sizeof m_record);
+        m_objContentClearFrom = other.m_objContentClearFrom;
         m_sub = std::move(other.m_sub);
         m_subSize = std::exchange(other.m_subSize, 0);
         other.m_record.DsKind = 0;
@@ -120,6 +121,11 @@ void DataSource::AllocateSubRecord()
 {
     m_subSize = SubRecordSize(m_record.DsKind);
     m_sub = m_subSize ? std::make_unique<std::byte[]>(m_subSize) : nullptr; // value-initialised: zero bytes
+}
+
+bool DataSource::StoreObjContent(std::u16string_view text)
+{
+    return WriteWideField(m_record.ObjContent, std::size(m_record.ObjContent), text, m_objContentClearFrom);
 }
 
 void DataSource::ChangeKind(int32_t kind)

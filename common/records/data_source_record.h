@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <iterator>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace pellanor {
@@ -252,8 +254,17 @@ public:
     const DataSourceRecord& Record() const { return m_record; }
     // The record to edit in place. Its DsKind must be changed through
     // ChangeKind only; the reference slots are cleared again on every copy.
-    DataSourceRecord& Record() { return m_record; }
+    DataSourceRecord& Record()
+    {
+        m_objContentClearFrom = std::size(m_record.ObjContent); // whatever the caller writes
+        return m_record;
+    }
     int32_t Kind() const { return m_record.DsKind; }
+
+    // Stores a text in ObjContent as WriteWideField does. A content stored
+    // again after one stored here clears only what the earlier one took,
+    // unless the record was handed out for editing in between.
+    bool StoreObjContent(std::u16string_view text);
 
     // Releases the sub-record, sets DsKind and creates a fresh sub-record of
     // the new kind: zero bytes, with the creation values of a serial number
@@ -287,6 +298,8 @@ private:
     DataSourceRecord m_record;
     std::unique_ptr<std::byte[]> m_sub;
     std::size_t m_subSize = 0; // bytes held by m_sub, whatever DsKind says now
+    // ObjContent holds only NULs from this unit on, as far as this object knows.
+    std::size_t m_objContentClearFrom = std::size(m_record.ObjContent);
 };
 
 // A component's ordered list of data sources; the list owns its entries.

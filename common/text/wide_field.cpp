@@ -31,7 +31,7 @@ std::u16string ReadWideFieldU16(const char16_t* field, std::size_t capacity)
     return std::u16string(field, FieldLength(field, capacity));
 }
 
-bool WriteWideField(char16_t* field, std::size_t capacity, std::u16string_view text)
+bool WriteWideField(char16_t* field, std::size_t capacity, std::u16string_view text, std::size_t& clearFrom)
 {
     if (!field || capacity == 0)
         return text.empty();
@@ -39,9 +39,18 @@ bool WriteWideField(char16_t* field, std::size_t capacity, std::u16string_view t
     // Do not keep the first half of a surrogate pair without its second half.
     if (length < text.size() && length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF)
         --length;
-    std::memset(field, 0, capacity * sizeof(char16_t));
     std::copy_n(text.data(), length, field);
+    const std::size_t dirtyEnd = std::min(clearFrom, capacity);
+    if (dirtyEnd > length)
+        std::memset(field + length, 0, (dirtyEnd - length) * sizeof(char16_t));
+    clearFrom = length;
     return length == text.size();
+}
+
+bool WriteWideField(char16_t* field, std::size_t capacity, std::u16string_view text)
+{
+    std::size_t clearFrom = capacity;
+    return WriteWideField(field, capacity, text, clearFrom);
 }
 
 bool WriteWideField(char16_t* field, std::size_t capacity, const QString& text)

@@ -20,6 +20,10 @@ std::u16string ReadWideFieldU16(const char16_t* field, std::size_t capacity);
 // text was cut.
 bool WriteWideField(char16_t* field, std::size_t capacity, const QString& text);
 bool WriteWideField(char16_t* field, std::size_t capacity, std::u16string_view text);
+// The same for a field known to hold only NULs from unit `clearFrom` on (its
+// capacity when that is not known): the units from there on are not cleared
+// again. Leaves clearFrom at the number of units stored.
+bool WriteWideField(char16_t* field, std::size_t capacity, std::u16string_view text, std::size_t& clearFrom);
 
 template <std::size_t N>
 QString ReadWideField(const char16_t (&field)[N])

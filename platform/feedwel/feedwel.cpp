@@ -7,6 +7,7 @@
 #include <limits>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace pellanor {
 
@@ -191,8 +192,9 @@ void DS_UpdateContent(uint32_t handle)
     bool noRecord = false;
     for (DataSource& source : manager->sources) {
         const SourceValue raw = RawValue(registry, source, now);
-        const QString value = raw.noRecord ? raw.text : feedwel::PostProcess(source.Record(), raw.text);
-        WriteWideField(source.Record().ObjContent, value);
+        const QString value = raw.noRecord ? raw.text : feedwel::PostProcess(std::as_const(source).Record(), raw.text);
+        source.StoreObjContent(std::u16string_view(
+            reinterpret_cast<const char16_t*>(value.utf16()), static_cast<std::size_t>(value.size())));
         content += value;
         noRecord = noRecord || raw.noRecord;
     }

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
+#include <string>
+#include <iterator>
 
 namespace {
 
@@ -181,6 +184,50 @@ TEST(DataSourceRecord, RecordReadFromBytesClearsSlotsAndBoundsTheSubRecord)
     DataSource fromShorter(stored, shorter);
     EXPECT_EQ(fromShorter.SubRecordBytes()[9], std::byte { 0x22 });
     EXPECT_EQ(fromShorter.SubRecordBytes()[10], std::byte { 0 });
+}
+
+// ObjContent stored again and again (a record step stores every source's
+// content) ends byte for byte as WriteWideField leaves it, whatever lay in
+// the field: an earlier longer content, units written through Record(), a
+// record read from a file with stray units after its NUL, or a copy.
+TEST(DataSourceRecord, StoredObjContentLeavesNothingOfWhatWasThere)
+{
+    const auto expected = [](std::u16string_view text) {
+        DataSourceRecord record {};
+        WriteWideField(record.ObjContent, std::size(record.ObjContent), text);
+        return std::vector<char16_t>(std::begin(record.ObjContent), std::end(record.ObjContent));
+    };
+    const auto content = [](const DataSource& source) {
+        return std::vector<char16_t>(std::begin(source.Record().ObjContent), std::end(source.Record().ObjContent));
+    };
+
+    DataSource source(DSKIND_SCREEN);
+    EXPECT_TRUE(source.StoreObjContent(u"a long content of the first record"));
+    EXPECT_TRUE(source.StoreObjContent(u"short"));
+    EXPECT_EQ(content(source), expected(u"short"));
+
+    source.Record().ObjContent[3000] = u'#'; // an edit the source knows nothing of
+    source.StoreObjContent(u"short");
+    EXPECT_EQ(content(source), expected(u"short"));
+
+    DataSource copy = source;
+    copy.StoreObjContent(u"a longer one again");
+    copy.StoreObjContent(u"x");
+    EXPECT_EQ(content(copy), expected(u"x"));
+    EXPECT_EQ(content(source), expected(u"short"));
+
+    DataSourceRecord read {};
+    std::fill(std::begin(read.ObjContent), std::end(read.ObjContent), u'#');
+    read.ObjContent[4] = 0;
+    DataSource fromFile(read, {});
+    fromFile.StoreObjContent(u"ab");
+    EXPECT_EQ(content(fromFile), expected(u"ab"));
+
+    const std::u16string tooLong(5000, u'z');
+    EXPECT_FALSE(fromFile.StoreObjContent(tooLong));
+    EXPECT_EQ(content(fromFile), expected(tooLong));
+    fromFile.StoreObjContent(u"");
+    EXPECT_EQ(content(fromFile), expected(u""));
 }
 
 } // namespace
