@@ -3,6 +3,7 @@
 #include <zint.h>
 
 #include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -368,22 +369,31 @@ int Choose(const PackedQrSymbol& symbol, int drawnWith)
     const PatternOfRows<W> drawn(drawnWith);
     for (int y = 0; y < size; ++y)
         unmasked[y] = LoadRow<W>(symbol, y) ^ (drawn[y] & data[y]);
-    Module format[30];
-    for (int bit = 0; bit < 30; ++bit) {
-        format[bit] = FormatModule(bit / 15, bit % 15, size);
-        unmasked[format[bit].y].Clear(format[bit].x);
-    }
+    // Both modules of each format bit, as row and word and bit in the word.
+    struct FormatBit {
+        int row[2], word[2];
+        std::uint64_t mask[2];
+    } format[15];
+    for (int bit = 0; bit < 15; ++bit)
+        for (int copy = 0; copy < 2; ++copy) {
+            const Module m = FormatModule(copy, bit, size);
+            unmasked[m.y].Clear(m.x);
+            format[bit].row[copy] = m.y;
+            format[bit].word[copy] = m.x >> 6;
+            format[bit].mask[copy] = std::uint64_t(1) << (m.x & 63);
+        }
     int best = -1;
     int lowest = INT_MAX;
     for (int pattern = 0; pattern < 8; ++pattern) {
         const PatternOfRows<W> flips(pattern);
         Line<W> masked[kMaxSize];
-        for (int y = 0; y < size; ++y)
-            masked[y] = unmasked[y] ^ (flips[y] & data[y]);
-        const int bits = kFormatInfo[level << 3 | pattern];
-        for (int bit = 0; bit < 30; ++bit)
-            if ((bits >> (bit % 15)) & 1)
-                masked[format[bit].y].Set(format[bit].x);
+        for (int y = 0, r = 0; y < size; ++y, r = r + 1 == kPatternPeriod ? 0 : r + 1)
+            masked[y] = unmasked[y] ^ (flips.row[r] & data[y]);
+        for (unsigned bits = kFormatInfo[level << 3 | pattern]; bits != 0; bits &= bits - 1) {
+            const FormatBit& bit = format[std::countr_zero(bits)];
+            masked[bit.row[0]].word[bit.word[0]] |= bit.mask[0];
+            masked[bit.row[1]].word[bit.word[1]] |= bit.mask[1];
+        }
         // On a tie the earlier pattern stays.
         const int penalty = Penalty<W, Counter>(masked, size, lowest);
         if (penalty < lowest) {
