@@ -87,6 +87,14 @@ PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline __m256i ThirtyTwoBins(
         _mm_unpacklo_epi64(EightBins(c0), EightBins(c1)), _mm_unpacklo_epi64(EightBins(c2), EightBins(c3)));
 }
 
+// As kSetLanesFirst, for the upper eight bytes of sixteen.
+constexpr std::array<std::uint64_t, 256> kUpperSetLanesFirst = [] {
+    std::array<std::uint64_t, 256> table {};
+    for (std::size_t lanes = 0; lanes < 256; ++lanes)
+        table[lanes] = kSetLanesFirst[lanes] + 0x0808080808080808ULL;
+    return table;
+}();
+
 // Of 32 bytes, those of the set lanes of `lanes` (byte i in bit i) written
 // to `to` one after the other, eight bytes at a time; returns the end.
 PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline std::uint8_t* WriteSetLanes(
@@ -96,10 +104,9 @@ PELLANOR_WITH_AVX2 __attribute__((always_inline)) inline std::uint8_t* WriteSetL
 #pragma GCC unroll 4
     for (int eight = 0; eight < 4; ++eight) {
         const unsigned set = lanes >> (8 * eight) & 0xFF;
-        // The upper eight bytes of a half by shuffle indices 8 higher.
-        const std::uint64_t shuffle = kSetLanesFirst[set] + (eight % 2 == 0 ? 0 : 0x0808080808080808ULL);
+        const std::uint64_t* shuffles = eight % 2 == 0 ? kSetLanesFirst.data() : kUpperSetLanesFirst.data();
         _mm_storel_epi64(reinterpret_cast<__m128i*>(to),
-            _mm_shuffle_epi8(halves[eight / 2], _mm_cvtsi64_si128(static_cast<long long>(shuffle))));
+            _mm_shuffle_epi8(halves[eight / 2], _mm_loadl_epi64(reinterpret_cast<const __m128i*>(shuffles + set))));
         to += std::popcount(set);
     }
     return to;
