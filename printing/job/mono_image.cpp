@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -386,22 +387,59 @@ struct SplitHistogram {
     }
 };
 
-// The greys of the line last read, counted once for it and once for each
-// line after it that repeats it.
+// The greys of the lines read, each line's written after those held: a
+// line that is not repeated leaves them held, to be counted with those of
+// many lines in one loop (a loop per line, of a length that varies, ends
+// mispredicted); one that is, has them counted once for each of its lines.
 struct LineGreys {
-    std::vector<std::uint8_t> bins;
-    std::vector<std::uint8_t> levels;
+    // Room for the greys of one line.
+    std::size_t lineRoom = 0;
+    // Not cleared first: only what the readers write is counted.
+    std::size_t room = 0;
+    std::unique_ptr<std::uint8_t[]> bins;
+    std::unique_ptr<std::uint8_t[]> levels;
+    std::size_t heldBins = 0;
+    std::size_t heldLevels = 0;
+    // Of the line last read.
     avx2::LineTally tally;
     std::uint32_t lines = 0;
     // Whether it has pending greys: its repeats then take its dots once
     // they are settled.
     bool pending = false;
 
+    explicit LineGreys(std::size_t forLine)
+        : lineRoom(forLine),
+          room(forLine + 16384),
+          bins(std::make_unique_for_overwrite<std::uint8_t[]>(room)),
+          levels(std::make_unique_for_overwrite<std::uint8_t[]>(room))
+    {
+    }
+
+    std::uint8_t* NextBins() { return bins.get() + heldBins; }
+    std::uint8_t* NextLevels() { return levels.get() + heldLevels; }
+
+    // The line last read (if any) and its repeats; the held greys too where
+    // another line might not find room.
     void CountInto(SplitHistogram& histogram, SplitHistogram& neutralLevels)
     {
-        histogram.Add(bins.data(), tally.bins, lines);
-        neutralLevels.Add(levels.data(), tally.levels, lines);
+        if (lines == 1) {
+            heldBins += tally.bins;
+            heldLevels += tally.levels;
+        } else if (lines > 1) {
+            histogram.Add(NextBins(), tally.bins, lines);
+            neutralLevels.Add(NextLevels(), tally.levels, lines);
+        }
         lines = 0;
+        if (room - heldBins < lineRoom || room - heldLevels < lineRoom)
+            CountHeld(histogram, neutralLevels);
+    }
+
+    void CountHeld(SplitHistogram& histogram, SplitHistogram& neutralLevels)
+    {
+        histogram.Add(bins.get(), heldBins, 1);
+        neutralLevels.Add(levels.get(), heldLevels, 1);
+        heldBins = 0;
+        heldLevels = 0;
     }
 };
 
@@ -430,12 +468,12 @@ avx2::LineTally ReadNewLine(const QRgb* pixels, [[maybe_unused]] const QRgb* bel
         const std::size_t first = pending.size();
         pending.resize(first + greys.stride / 4);
         const avx2::LineTally tally = avx2::ReadDotsLine(pixels, below, greys.width, lineStart,
-            greys.dots.data() + lineStart, pending.data() + first, last.bins.data(), last.levels.data());
+            greys.dots.data() + lineStart, pending.data() + first, last.NextBins(), last.NextLevels());
         pending.resize(first + tally.pending);
         return tally;
     }
 #endif
-    return ReadDotsLine(*lower, pixels, lineStart, greys, last.bins.data());
+    return ReadDotsLine(*lower, pixels, lineStart, greys, last.NextBins());
 }
 
 } // namespace
@@ -458,10 +496,8 @@ GreyDots ReadGreyDots(const QImage& image, PixelReader reader)
         greys.pending.reserve(static_cast<std::size_t>(greys.height) * greys.stride / 4);
     // The vector reader needs no table of bins.
     const LowerBinTable* lower = avx2 ? nullptr : &LowerBins();
-    LineGreys last;
     // Every pixel of a line and a group of sixteen more.
-    last.bins.resize(8 * greys.stride + 16);
-    last.levels.resize(avx2 ? last.bins.size() : 0);
+    LineGreys last(8 * greys.stride + 16);
     std::uint64_t white = 0;
     std::uint64_t black = 0;
     SplitHistogram greyBins;
@@ -503,6 +539,7 @@ GreyDots ReadGreyDots(const QImage& image, PixelReader reader)
         previous = pixels;
     }
     last.CountInto(greyBins, neutralLevels);
+    last.CountHeld(greyBins, neutralLevels);
     greys.histogram[255] += static_cast<std::uint32_t>(white);
     greys.histogram[0] += static_cast<std::uint32_t>(black);
     const std::array<std::uint8_t, 256>& levelBins = NeutralGreyBins();
