@@ -70,6 +70,14 @@ QStringList Lines(const QString& content)
     return lines;
 }
 
+// Tabs, line breaks and other controls, which drawText and a text layout
+// each place by rules of their own.
+bool IsControl(QChar c)
+{
+    return c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
+        || c.category() == QChar::Other_Control;
+}
+
 } // namespace
 
 namespace {
@@ -157,10 +165,7 @@ bool DrawsAsGlyphRuns(const QPainter& painter, const QString& text)
     const Qt::LayoutDirection direction = painter.layoutDirection();
     if (direction != Qt::LeftToRight && (direction != Qt::LayoutDirectionAuto || text.isRightToLeft()))
         return false;
-    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
-            || c.category() == QChar::Other_Control;
-    });
+    return std::none_of(text.cbegin(), text.cend(), IsControl);
 }
 
 LeftToRightLine ShapeLeftToRight(const QFont& font, const QString& text)
@@ -173,7 +178,9 @@ LeftToRightLine ShapeLeftToRight(const QFont& font, const QString& text)
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
-    return { layout.glyphRuns(), line.isValid() ? line.ascent() : 0 };
+    if (!line.isValid())
+        return {};
+    return { layout.glyphRuns(), line.ascent(), line.horizontalAdvance() };
 }
 
 namespace {
@@ -230,6 +237,11 @@ void ForgetKeptLines()
 }
 
 } // namespace
+
+bool AdvanceAsMeasured(const QString& text)
+{
+    return !RunsRightToLeft(text) && std::none_of(text.cbegin(), text.cend(), IsControl);
+}
 
 void DrawTextLine(QPainter& painter, const QFont& font, const QString& line, QPointF baseline)
 {

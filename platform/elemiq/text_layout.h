@@ -69,12 +69,21 @@ unsigned FontChanges();
 bool DrawsAsGlyphRuns(const QPainter& painter, const QString& text);
 
 // One line laid out from the left without wrapping: its glyph runs, placed
-// from the line's top, and its ascent.
+// from the line's top, its ascent and its advance. The advance is what
+// QFontMetricsF::horizontalAdvance gives for the font and text when
+// AdvanceAsMeasured(text) holds, so a line both measured and drawn is shaped
+// once.
 struct LeftToRightLine {
     QList<QGlyphRun> runs;
     qreal ascent = 0;
+    qreal advance = 0;
 };
 LeftToRightLine ShapeLeftToRight(const QFont& font, const QString& text);
+
+// Whether a line laid out from the left advances as far as
+// QFontMetricsF::horizontalAdvance measures it: no tabs or other controls,
+// which each place by rules of their own, and nothing written from the right.
+bool AdvanceAsMeasured(const QString& text);
 
 // Draws one line of text with its baseline starting at `baseline`, setting the
 // pixels QPainter::drawText sets. Shaping a line costs more than drawing it:

@@ -254,6 +254,42 @@ TEST(TextLines, KeptGlyphsDrawWhatDrawTextDraws)
             }
 }
 
+// A line shaped to be drawn gives its width too, so it is not shaped again to
+// be measured: that width must be the one QFontMetricsF measures, for every
+// font, size and text it is taken for.
+TEST(TextLines, ShapedAdvanceIsTheMeasuredOne)
+{
+    QFont boldItalic = ReferenceFont(QStringLiteral("DejaVu Serif"));
+    boldItalic.setBold(true);
+    boldItalic.setItalic(true);
+    QFont hinted(QStringLiteral("DejaVu Sans"));
+    hinted.setPointSizeF(7.5);
+    QFont cjk = ReferenceFont(QStringLiteral("WenQuanYi Micro Hei"));
+    QFont fonts[] = { ReferenceFont(QString()), boldItalic, ReferenceFont(QStringLiteral("DejaVu Sans Mono")), hinted,
+        cjk, ReferenceFont(QStringLiteral("No Such Face")) };
+    const QString texts[] = { QStringLiteral("Item 0  Lot 20261217-0001"), QStringLiteral("   leading spaces"),
+        QStringLiteral("trailing spaces   "), QStringLiteral(" "), QStringLiteral("AVAT Wy Te To fi ffl LT"),
+        QStringLiteral("中文标签 label"), QStringLiteral("e\u0301 a\u0308 Ünïcødé"),
+        QStringLiteral("no\u00a0break\u200bzero width"), QStringLiteral("Ѐ Ω ∑ ≥ ½ € \U0001F600 \U00010000"),
+        QStringLiteral("(01)09501101530003(17)261231"), QString() };
+    const int pixelSizes[] = { 0, 9, 13, 40 };
+    for (QFont& font : fonts)
+        for (const int pixels : pixelSizes) {
+            if (pixels != 0)
+                font.setPixelSize(pixels);
+            for (const QString& text : texts) {
+                SCOPED_TRACE(testing::Message() << text.toStdString() << " in " << font.key().toStdString());
+                ASSERT_TRUE(AdvanceAsMeasured(text));
+                EXPECT_EQ(ShapeLeftToRight(font, text).advance, QFontMetricsF(font).horizontalAdvance(text));
+            }
+        }
+    // Tabs, breaks, controls and text written from the right are measured
+    // by QFontMetricsF itself.
+    for (const QString& text : { QStringLiteral("a\tb"), QStringLiteral("a\u2028b"), QStringLiteral("a\u0007b"),
+             QStringLiteral("שלום abc"), QStringLiteral("abc \u0627\u0644"), QStringLiteral("a\u202eb") })
+        EXPECT_FALSE(AdvanceAsMeasured(text)) << text.toStdString();
+}
+
 TEST_F(EngineTest, TextLayoutIsTheSameAtEveryResolution)
 {
     const ComponentHandle text = MakeText(QStringLiteral("Label 123"), 12);
