@@ -84,13 +84,23 @@ struct KeptLine {
     std::array<signed char, 3> drawsAsRuns { -1, -1, -1 };
 };
 
+// Keeps a line's shaped glyphs.
+void KeepShaped(KeptLine& line, LeftToRightLine&& shaped)
+{
+    line.runs = std::move(shaped.runs);
+    line.runsAscent = shaped.ascent;
+    line.shaped = true;
+}
+
 // Measuring and drawing a line shapes its text, and labels show the same
 // lines record after record: so the lines this thread drew are kept, by the
 // record's font (all the line's font is made from) and the text, until the
 // fonts on offer change. Glyph runs hold the fonts of the thread that shaped
-// them, so the keeping is per thread. The reference is good until the next
-// call.
-KeptLine& KeptLineOf(const CodebarAttribBlock& record, const QString& text)
+// them, so the keeping is per thread. A line new to a painter that draws it
+// as glyph runs is shaped once, for its glyphs and its width together; a line
+// only measured is not shaped for drawing. The reference is good until the
+// next call.
+KeptLine& KeptLineOf(const CodebarAttribBlock& record, const QString& text, const QPainter* drawing = nullptr)
 {
     constexpr qsizetype kMaxKept = 512;
     thread_local QHash<QByteArray, KeptLine> kept;
@@ -103,12 +113,21 @@ KeptLine& KeptLineOf(const CodebarAttribBlock& record, const QString& text)
     key.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     if (const auto found = kept.find(key); found != kept.end())
         return *found;
-    const QFontMetricsF metrics(LineFont(record));
+    const QFont font = LineFont(record);
+    const QFontMetricsF metrics(font);
     if (kept.size() >= kMaxKept)
         kept.clear();
     KeptLine& line = kept[key];
     line.name = key;
-    line.measure = { metrics.horizontalAdvance(text), metrics.height(), metrics.ascent() };
+    line.measure = { 0, metrics.height(), metrics.ascent() };
+    if (drawing && AdvanceAsMeasured(text) && DrawsAsGlyphRuns(*drawing, text)) {
+        LeftToRightLine shaped = ShapeLeftToRight(font, text);
+        line.measure.advance = shaped.advance;
+        line.drawsAsRuns[static_cast<std::size_t>(drawing->layoutDirection()) % 3] = 1;
+        KeepShaped(line, std::move(shaped));
+    } else {
+        line.measure.advance = metrics.horizontalAdvance(text);
+    }
     return line;
 }
 
@@ -130,12 +149,8 @@ void DrawLine(QPainter& painter, const CodebarAttribBlock& record, const QString
         painter.drawText(QPointF(0, line.measure.ascent), text);
         return;
     }
-    if (!line.shaped) {
-        LeftToRightLine shaped = ShapeLeftToRight(LineFont(record), text);
-        line.runs = std::move(shaped.runs);
-        line.runsAscent = shaped.ascent;
-        line.shaped = true;
-    }
+    if (!line.shaped)
+        KeepShaped(line, ShapeLeftToRight(LineFont(record), text));
     DrawKeptGlyphs(painter, line.name, line.runs, QPointF(0, line.measure.ascent - line.runsAscent));
 }
 
@@ -458,7 +473,7 @@ void RenderBarcode(QPainter& painter, const CodebarAttribBlock& record, const En
     const QPointF corner = world.map(QPointF(0, 0));
     painter.setWorldTransform(
         world * QTransform::fromTranslate(std::round(corner.x()) - corner.x(), std::round(corner.y()) - corner.y()));
-    KeptLine* line = ShowsLine(record, *symbol) ? &KeptLineOf(record, symbol->readable) : nullptr;
+    KeptLine* line = ShowsLine(record, *symbol) ? &KeptLineOf(record, symbol->readable, &painter) : nullptr;
     const BarcodeLayout layout
         = LayOut(record, *symbol, std::round(frameMm.height() * sy), sx, sy, printer, line ? &line->measure : nullptr);
     DrawModules(painter, *symbol, layout);
