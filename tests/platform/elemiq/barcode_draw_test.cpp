@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 namespace pellanor::elemiq {
 namespace {
@@ -224,7 +225,7 @@ TEST(BarcodeDraw, ReadableLineCoversTheSamePixelsAsDrawText)
                 QImage drawn(700, 400, QImage::Format_RGB32);
                 drawn.fill(Qt::white);
                 QImage expected = drawn.copy();
-                for (QImage* image : { &drawn, &expected }) {
+                const auto draw = [&](QImage* image) {
                     // Twice, so that the second drawing takes what the first kept.
                     for (int time = 0; time < 2; ++time) {
                         QPainter painter(image);
@@ -237,7 +238,12 @@ TEST(BarcodeDraw, ReadableLineCoversTheSamePixelsAsDrawText)
                         else
                             RenderWithDrawText(painter, record, symbol, frame, target.dotsPerMm, target.printer);
                     }
-                }
+                };
+                draw(&drawn);
+                // On a thread of its own, which keeps no line, so the line
+                // is measured by QFontMetricsF and not taken from the shaping
+                // of the drawing above.
+                std::thread(draw, &expected).join();
                 EXPECT_TRUE(drawn == expected);
             }
         }
