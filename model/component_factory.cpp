@@ -110,8 +110,7 @@ std::unique_ptr<CComponentManager> CreateTextComponent(
     float x, float y, float scaleX, float scaleY, float resolution, const QString* content)
 {
     const QString text = ContentOrDefault(content, kDefaultTextContent);
-    const ComponentHandle component = QVZ_AddText(nullptr, x, y);
-    QVZ_SetContent(component, text);
+    const ComponentHandle component = QVZ_AddTextWithContent(nullptr, x, y, text);
     PrepareEngineComponent(component, scaleX, scaleY, resolution, true);
     auto manager = std::make_unique<CTextManager>();
     manager->AdoptHandles(component, DS_CreateDataSourceManager(text));

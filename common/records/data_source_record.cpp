@@ -50,7 +50,7 @@ std::size_t SubRecordSlotOffset(int32_t kind)
     return InfoOf(kind).slotOffset;
 }
 
-DataSource::DataSource()
+DataSource::DataSource() : m_objContentClearFrom(0) // all NULs
 {
     std::memset(&m_record, 0, sizeof m_record);
 }

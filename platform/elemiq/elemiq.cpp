@@ -24,13 +24,17 @@ std::optional<Component> Snapshot(ComponentHandle handle)
 
 namespace {
 
-ComponentHandle Add(AttribRecord record, ComponentKind kind, float x, float y)
+// A text given its content is laid out once, with it: the same state as
+// laying out the empty text and then the content.
+ComponentHandle Add(AttribRecord record, ComponentKind kind, float x, float y, const QString* content = nullptr)
 {
     Component component;
     component.kind = kind;
     component.record = std::move(record);
     component.hasContent = kind == KIND_TEXT || kind == KIND_CODEBAR || kind == KIND_RFID;
     component.firstPoint = QPointF(x, y);
+    if (content && !content->isEmpty()) // an empty content leaves the text as created
+        component.content = DetachedCopy(*content);
     if (kind == KIND_TEXT)
         Relayout(component);
     else
@@ -51,6 +55,11 @@ ComponentHandle Add(AttribRecord record, ComponentKind kind, float x, float y)
 ComponentHandle QVZ_AddText(QPainter*, float x, float y)
 {
     return Add(DefaultTextAttrib(x, y), KIND_TEXT, x, y);
+}
+
+ComponentHandle QVZ_AddTextWithContent(QPainter*, float x, float y, const QString& content)
+{
+    return Add(DefaultTextAttrib(x, y), KIND_TEXT, x, y, &content);
 }
 
 ComponentHandle QVZ_AddCodebar(QPainter*, float x, float y)
@@ -87,15 +96,11 @@ void QVZ_ReleaseComponent(ComponentHandle handle)
 {
     if (handle == 0)
         return;
-    Component released; // destroyed after the lock is given back
+    decltype(Engine::components)::node_type released; // destroyed after the lock is given back
     {
         Engine& engine = TheEngine();
         std::lock_guard lock(engine.mutex);
-        const auto it = engine.components.find(handle);
-        if (it == engine.components.end())
-            return;
-        released = std::move(it->second);
-        engine.components.erase(it);
+        released = engine.components.extract(handle);
     }
 }
 

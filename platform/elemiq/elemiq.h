@@ -130,6 +130,9 @@ inline constexpr float kMinimumSizeMm = 0.5f;
 
 // Creation and release.
 ComponentHandle QVZ_AddText(QPainter* dc, float x, float y);
+// A text with its content from the start: as QVZ_AddText then QVZ_SetContent,
+// laid out once.
+ComponentHandle QVZ_AddTextWithContent(QPainter* dc, float x, float y, const QString& content);
 ComponentHandle QVZ_AddCodebar(QPainter* dc, float x, float y);
 ComponentHandle QVZ_AddLine(QPainter* dc, float x, float y);
 ComponentHandle QVZ_AddBox(QPainter* dc, float x, float y);

@@ -117,8 +117,12 @@ uint32_t DS_CreateDataSourceManager(const QString& text)
     Registry& registry = TheRegistry();
     DataSourceList sources;
     DataSource& source = sources.emplace_back(DSKIND_SCREEN); // filled in place: a record is some ten kilobytes
-    WriteWideField(source.Get<ScreenStruct>()->String, text);
-    WriteWideField(source.Record().ObjContent, text);
+    // Both fields are fresh, all NULs: the text is stored without clearing them again.
+    const std::u16string_view view(
+        reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+    std::size_t clearFrom = 0;
+    WriteWideField(source.Get<ScreenStruct>()->String, std::size(source.Get<ScreenStruct>()->String), view, clearFrom);
+    source.StoreObjContent(view);
 
     std::lock_guard lock(registry.mutex);
     if (registry.lastHandle == std::numeric_limits<uint32_t>::max())
