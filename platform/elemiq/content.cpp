@@ -51,7 +51,7 @@ void Relayout(Component& c)
         return;
     if (!c.fontCache)
         c.fontCache = std::make_shared<ReferenceFontCache>();
-    c.layout = c.fontCache->LayOut(*text, c.content);
+    c.layout = c.fontCache->LaidOut(*text, c.content);
     const QSizeF size = TextFrameSize(c.layout, text->FontSize);
     const CommonHead& head = text->Common;
     Frame frame;

@@ -10,6 +10,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -133,6 +134,57 @@ TextLayout ReferenceFontCache::LayOut(const TextAttribBlock& record, const QStri
         m_figuresAt = changes;
     }
     return LayOutLines(metrics, *m_figures, content);
+}
+
+bool ReferenceFontCache::LayoutKey::Matches(const TextAttribBlock& record, const QString& text, unsigned changes) const
+{
+    return bitmapFont == record.IsBitmapFont && fontChanges == changes && content == text
+        && std::memcmp(&font, &record.LogFont, sizeof(LOGFONTW)) == 0;
+}
+
+namespace {
+
+// The layouts this thread made last, by font and content: the texts of a
+// label share a few fonts, and every new text starts with the same content.
+// Held as copies of their own, so no text crosses from one thread to another.
+struct RecentLayouts {
+    static constexpr std::size_t kCount = 16;
+    std::array<std::optional<std::pair<ReferenceFontCache::LayoutKey, TextLayout>>, kCount> entries;
+    std::size_t next = 0; // the entry replaced next
+};
+
+thread_local RecentLayouts recentLayouts;
+
+TextLayout DeepCopy(const TextLayout& layout)
+{
+    TextLayout copy = layout;
+    copy.lines.clear();
+    for (const QString& line : layout.lines)
+        copy.lines.append(DetachedCopy(line));
+    copy.lineWidths = QList<double>(layout.lineWidths.cbegin(), layout.lineWidths.cend());
+    return copy;
+}
+
+} // namespace
+
+const TextLayout& ReferenceFontCache::LaidOut(const TextAttribBlock& record, const QString& content)
+{
+    const unsigned fontChanges = FontChanges();
+    if (m_layout && m_layoutKey.Matches(record, content, fontChanges))
+        return *m_layout;
+    m_layoutKey = LayoutKey { record.LogFont, record.IsBitmapFont, DetachedCopy(content), fontChanges };
+    for (const auto& entry : recentLayouts.entries) {
+        if (entry && entry->first.Matches(record, content, fontChanges)) {
+            m_layout = DeepCopy(entry->second);
+            return *m_layout;
+        }
+    }
+    m_layout = LayOut(record, content);
+    auto& entry = recentLayouts.entries[recentLayouts.next];
+    recentLayouts.next = (recentLayouts.next + 1) % RecentLayouts::kCount;
+    entry.emplace(
+        LayoutKey { record.LogFont, record.IsBitmapFont, DetachedCopy(content), fontChanges }, DeepCopy(*m_layout));
+    return *m_layout;
 }
 
 QSizeF TextFrameSize(const TextLayout& layout, double points)

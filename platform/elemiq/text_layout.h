@@ -33,8 +33,12 @@ TextLayout LayOutText(const QFontMetricsF& referenceMetrics, const QString& cont
 
 // The reference font and its metrics of a text, made again only when the
 // font record changes (finding a font and its metrics costs more than
-// measuring a line), and the font's figures a layout takes, read again when
-// the fonts on offer change.
+// measuring a line), the font's figures a layout takes, read again when
+// the fonts on offer change, and the text's last layout, made again only
+// when the font, the content or the fonts on offer change (a text is laid
+// out again after every change of its record, mostly of other fields). A
+// layout this thread made lately for the same font and content is taken as
+// it is.
 class ReferenceFontCache {
 public:
     struct Figures {
@@ -46,6 +50,18 @@ public:
     const QFontMetricsF& Metrics(const TextAttribBlock& record);
     // LayOutText with the text's reference font.
     TextLayout LayOut(const TextAttribBlock& record, const QString& content);
+    // The same, from the last layout or one made lately when it would give
+    // the same.
+    const TextLayout& LaidOut(const TextAttribBlock& record, const QString& content);
+
+    // What a layout was made from.
+    struct LayoutKey {
+        LOGFONTW font {};
+        std::int32_t bitmapFont = 0;
+        QString content;
+        unsigned fontChanges = 0;
+        bool Matches(const TextAttribBlock& record, const QString& text, unsigned changes) const;
+    };
 
 private:
     std::optional<QFontMetricsF> m_metrics;
@@ -53,6 +69,8 @@ private:
     std::int32_t m_bitmapFont = 0;
     std::optional<Figures> m_figures;
     unsigned m_figuresAt = 0; // FontChanges() when the figures were read
+    std::optional<TextLayout> m_layout;
+    LayoutKey m_layoutKey;
 };
 
 // Size in millimetres of a laid-out text at a font size in points.

@@ -165,5 +165,54 @@ TEST_F(EncodeCacheTest, TextsFollowTheirContent)
     EXPECT_NEAR(width(), 2 * one, 0.01);
 }
 
+// A text made with its content, and one whose layout is taken again after
+// changes of font and content, hold what a text made empty and then given
+// the content holds: the same record bytes, content and frame.
+TEST_F(EncodeCacheTest, TextsMadeWithTheirContentOrLaidOutAgainMatchOnesMadeEmpty)
+{
+    const auto record = [](ComponentHandle text) {
+        TextAttribBlock r {};
+        QVZ_GetTextAttrib(text, &r);
+        return r;
+    };
+    const auto expectSame = [&](ComponentHandle made, ComponentHandle expected, const QString& what) {
+        const TextAttribBlock a = record(made);
+        const TextAttribBlock b = record(expected);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << what.toStdString();
+        EXPECT_EQ(QVZ_GetContent(made), QVZ_GetContent(expected)) << what.toStdString();
+        EXPECT_EQ(QVZ_GetDrawExtent(made, kScale, kScale).pixels, QVZ_GetDrawExtent(expected, kScale, kScale).pixels)
+            << what.toStdString();
+    };
+    const QString contents[] = { QString(), QStringLiteral(""), QStringLiteral("Text"), QStringLiteral("A\nBCD\r\n"),
+        QString(3000, QChar(u'W')) };
+    for (const QString& content : contents) {
+        const ComponentHandle empty = Keep(QVZ_AddText(nullptr, 3, 4));
+        QVZ_SetContent(empty, content);
+        const ComponentHandle made = Keep(QVZ_AddTextWithContent(nullptr, 3, 4, content));
+        expectSame(made, empty, content.left(10));
+        EXPECT_EQ(QVZ_GetContent(made)->isNull(), QVZ_GetContent(empty)->isNull());
+    }
+
+    // Font and content changed and changed back.
+    const ComponentHandle text = Keep(QVZ_AddTextWithContent(nullptr, 3, 4, QStringLiteral("Wide")));
+    TextAttribBlock bold = record(text);
+    bold.LogFont.lfWeight = 700;
+    QVZ_SetTextAttrib(text, bold);
+    const ComponentHandle boldFresh = Keep(QVZ_AddText(nullptr, 3, 4));
+    QVZ_SetTextAttrib(boldFresh, bold);
+    QVZ_SetContent(boldFresh, QStringLiteral("Wide"));
+    expectSame(text, boldFresh, QStringLiteral("bold"));
+
+    QVZ_SetContent(text, QStringLiteral("i"));
+    TextAttribBlock plain = record(text);
+    plain.LogFont.lfWeight = 400;
+    QVZ_SetTextAttrib(text, plain);
+    QVZ_SetContent(text, QStringLiteral("Wide"));
+    const ComponentHandle plainFresh = Keep(QVZ_AddTextWithContent(nullptr, 3, 4, QStringLiteral("Wide")));
+    QVZ_SetTextAttrib(plainFresh, record(text));
+    expectSame(text, plainFresh, QStringLiteral("plain again"));
+    EXPECT_GT(record(boldFresh).Common.Width, record(plainFresh).Common.Width); // laid out in its own font
+}
+
 } // namespace
 } // namespace elemiq_test
