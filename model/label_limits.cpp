@@ -53,7 +53,7 @@ void PictureBudget::Admit(CPictureManager& picture)
 {
     // Bytes whose size cannot be read are left to the decoder, which finds
     // them missing (and bounds what it allocates on its own).
-    const std::int64_t decoded = PictureDecodedBytes(picture.Image());
+    const std::int64_t decoded = picture.DecodedBytes();
     if (decoded <= 0)
         return;
     if (decoded > kMaxPictureDecodedBytes || decoded > kMaxLabelPictureDecodedBytes - m_used) {

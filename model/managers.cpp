@@ -323,6 +323,7 @@ void CPictureManager::CopyFrom(CPictureManager& source)
         }
         m_database.reset();
         m_image.clear();
+        m_decodedBytes = -1;
         m_source = source.m_source;
         m_source.Data = 0;
         m_source.DatabaseSlot = 0;
@@ -331,6 +332,7 @@ void CPictureManager::CopyFrom(CPictureManager& source)
         m_imageShown = true;
         if (source.m_source.Size > 0 && !source.m_image.empty()) {
             m_image = source.m_image;
+            m_decodedBytes = source.m_decodedBytes;
             m_imageShown = source.m_imageShown;
         }
         m_source.Size = static_cast<std::int32_t>(m_image.size());
@@ -341,7 +343,8 @@ void CPictureManager::CopyFrom(CPictureManager& source)
 void CPictureManager::SetImage(std::vector<std::uint8_t> bytes)
 {
     m_image = std::move(bytes);
-    m_imageShown = PictureDecodedBytes(m_image) <= kMaxPictureDecodedBytes;
+    m_decodedBytes = PictureDecodedBytes(m_image);
+    m_imageShown = m_decodedBytes <= kMaxPictureDecodedBytes;
     m_source.Size = static_cast<std::int32_t>(m_image.size());
 }
 
