@@ -72,16 +72,11 @@ std::vector<std::uint8_t> AssemblePvxFile(std::span<const LabelXmlData> labels,
     return out.TakeBytes();
 }
 
-// Whether text is the document kept came with: the hash sorts out other
-// texts at once; a text that passes is compared whole with the kept
-// document unpacked, so that no change is ever lost to a hash that agrees.
+// Whether text is the document kept came with, compared whole so that no
+// change is ever lost.
 bool IsKeptDocument(const KeptPvxChunks& kept, std::size_t labelCount, const std::string& text)
 {
-    if (kept.labelCount != labelCount || kept.documentSize != text.size() || kept.documentHash != PvxDocumentHash(text))
-        return false;
-    std::vector<std::uint8_t> unpacked;
-    return LzmaUncompress(kept.packed, &unpacked) == LZMA_RESULT_OK && unpacked.size() == text.size()
-        && (text.empty() || std::memcmp(unpacked.data(), text.data(), text.size()) == 0);
+    return kept.labelCount == labelCount && kept.document == text;
 }
 
 } // namespace
@@ -96,11 +91,6 @@ PvxWriteResult BuildPvxFile(
         return PvxWriteResult::Failed;
     *file = AssemblePvxFile(labels, previewJpeg, packed);
     return PvxWriteResult::Ok;
-}
-
-std::uint64_t PvxDocumentHash(std::string_view text)
-{
-    return std::hash<std::string_view> {}(text);
 }
 
 PvxWriteResult BuildPvxFileBesidePreview(std::span<const LabelXmlData> labels,
@@ -193,12 +183,12 @@ XmlDoc LoadPvxDocument(ByteReader& in, KeptPvxChunks* kept)
     std::vector<std::uint8_t> text;
     if (LzmaUncompress(packed, &text) != LZMA_RESULT_OK)
         return 0;
-    if (kept) {
+    const XmlDoc document = xml_load_buf(reinterpret_cast<const char*>(text.data()), text.size());
+    if (kept && document) {
         kept->packed = std::move(packed);
-        kept->documentHash = PvxDocumentHash(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
-        kept->documentSize = text.size();
+        kept->document.assign(reinterpret_cast<const char*>(text.data()), text.size());
     }
-    return xml_load_buf(reinterpret_cast<const char*>(text.data()), text.size());
+    return document;
 }
 
 std::vector<LabelXmlData> ReadPvxFile(std::span<const std::uint8_t> file, const PageConfigValues* overrides)

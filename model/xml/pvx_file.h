@@ -32,18 +32,14 @@ PvxWriteResult BuildPvxFile(
     std::span<const LabelXmlData> labels, std::span<const std::uint8_t> previewJpeg, std::vector<std::uint8_t>* file);
 
 // The preview and the packed document of a file that was read, with the
-// document text they came with (its hash and length) and the number of
-// labels read from it.
+// document text packed holds (unpacked once, when the file was read) and the
+// number of labels read from it.
 struct KeptPvxChunks {
     std::vector<std::uint8_t> jpeg;
     std::vector<std::uint8_t> packed; // the "XDAR" chunk's bytes
-    std::uint64_t documentHash = 0;
-    std::size_t documentSize = 0;
+    std::string document; // packed, unpacked
     std::size_t labelCount = 0;
 };
-
-// The hash that KeptPvxChunks holds of a document text.
-std::uint64_t PvxDocumentHash(std::string_view text);
 
 // As above, with the preview made by makePreview on a thread of its own while
 // the document is written and compressed; makePreview must not touch labels.
@@ -81,8 +77,7 @@ struct ScopedXmlDoc {
 // chunk (where the trailers begin); 0 when the file is short, a length
 // points past its end, the "XDAR" chunk is missing, or the document does not
 // uncompress or parse. The caller frees the document (xml_free).
-// With kept, its packed document, and the hash and size of the document text,
-// are set.
+// With kept, its packed document and the document text are set.
 XmlDoc LoadPvxDocument(ByteReader& in, KeptPvxChunks* kept = nullptr);
 
 // The labels of a file's bytes, in order, each with the connections of its

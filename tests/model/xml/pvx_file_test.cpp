@@ -186,8 +186,9 @@ std::string DocumentOf(const Bytes& file)
     return std::string(text.begin(), text.end());
 }
 
-// Kept chunks are taken only for their own document: a kept document of the
-// same length and hash but another text is not, so no change can be lost.
+// Kept chunks are taken only for their own document: a kept document that
+// differs in one character, or in its label count, is not, so no change can
+// be lost.
 TEST(PvxFile, KeptChunksAreTakenOnlyForTheirOwnDocument)
 {
     const auto labels = TwoLabels();
@@ -204,8 +205,7 @@ TEST(PvxFile, KeptChunksAreTakenOnlyForTheirOwnDocument)
     KeptPvxChunks kept;
     kept.jpeg = kJpeg;
     kept.packed = packed(text);
-    kept.documentHash = PvxDocumentHash(text);
-    kept.documentSize = text.size();
+    kept.document = text;
     kept.labelCount = labels.size();
 
     Bytes file;
@@ -213,17 +213,33 @@ TEST(PvxFile, KeptChunksAreTakenOnlyForTheirOwnDocument)
     EXPECT_EQ(ReadPvxPreview(file), kJpeg);
     EXPECT_TRUE(file == Build(labels)) << "the kept chunks, as the file had them";
 
-    std::string other = text;
-    other[other.find("<Label2>") + 6] = '3'; // same length; the hash is made to agree below
     KeptPvxChunks impostor = kept;
-    impostor.packed = packed(other);
+    impostor.document[impostor.document.find("<Label2>") + 6] = '3'; // same length
+    impostor.packed = packed(impostor.document);
+    KeptPvxChunks lastCharacter = kept;
+    lastCharacter.document.back() = ' ';
+    lastCharacter.packed = packed(lastCharacter.document);
     KeptPvxChunks fewerLabels = kept;
     fewerLabels.labelCount = 1;
-    for (const KeptPvxChunks* stale : { &impostor, &fewerLabels }) {
+    for (const KeptPvxChunks* stale : { &impostor, &lastCharacter, &fewerLabels }) {
         ASSERT_EQ(BuildPvxFileBesidePreview(labels, makePreview, &file, stale), PvxWriteResult::Ok);
         EXPECT_EQ(ReadPvxPreview(file), drawn);
         EXPECT_EQ(DocumentOf(file), text);
     }
+}
+
+// The document kept at reading is the one the file's chunk holds.
+TEST(PvxFile, ReadingKeepsTheDocumentOfTheFile)
+{
+    const Bytes file = Build(TwoLabels());
+    ByteReader in(file);
+    KeptPvxChunks kept;
+    const ScopedXmlDoc document { LoadPvxDocument(in, &kept) };
+    ASSERT_TRUE(document.doc);
+    EXPECT_EQ(kept.document, DocumentOf(file));
+    std::vector<std::uint8_t> unpacked;
+    ASSERT_EQ(LzmaUncompress(kept.packed, &unpacked), LZMA_RESULT_OK);
+    EXPECT_EQ(std::string(unpacked.begin(), unpacked.end()), kept.document);
 }
 
 TEST(PvxFile, NothingToSave)
