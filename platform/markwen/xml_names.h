@@ -5,19 +5,34 @@
 
 namespace markwen_detail {
 
-inline bool IsNameStart(unsigned char c)
+constexpr bool IsNameStart(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
 }
+
+constexpr bool IsNameChar(unsigned char c)
+{
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// IsNameChar of every byte, looked up: names are checked for every element a
+// writer makes.
+struct NameCharTable {
+    bool nameChar[256] = {};
+    constexpr NameCharTable()
+    {
+        for (int c = 0; c < 256; ++c)
+            nameChar[c] = IsNameChar(static_cast<unsigned char>(c));
+    }
+};
+inline constexpr NameCharTable kNameChars;
 
 inline bool IsValidName(std::string_view name)
 {
     if (name.empty() || !IsNameStart(static_cast<unsigned char>(name.front())))
         return false;
-    return std::all_of(name.begin() + 1, name.end(), [](char ch) {
-        const auto c = static_cast<unsigned char>(ch);
-        return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-    });
+    return std::all_of(
+        name.begin() + 1, name.end(), [](char ch) { return kNameChars.nameChar[static_cast<unsigned char>(ch)]; });
 }
 
 // Whether path is "<A><B>...": at least one group, nothing between groups,

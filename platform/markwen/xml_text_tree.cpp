@@ -197,7 +197,7 @@ struct XmlTextTree::Tree {
         // are looked for before one is made), so the last child, where a
         // writer mostly goes on, is the only one of its name.
         const XmlNode last = At(parent).lastChild;
-        if (last && At(last).name == name)
+        if (last && SameName(At(last).name, name))
             return last;
         if (At(parent).elementChildren > kIndexedChildren) {
             const ChildIndex& index = childIndexes.at(parent);
@@ -205,9 +205,17 @@ struct XmlTextTree::Tree {
             return hit == index.end() ? kNone : hit->second;
         }
         for (XmlNode child = At(parent).firstChild; child; child = At(child).next)
-            if (!At(child).IsText() && At(child).name == name)
+            if (SameName(At(child).name, name))
                 return child;
         return kNone;
+    }
+
+    // Whether a child's name is name: never for character data (no name) or
+    // an empty name. Sizes and first characters sort out most others before
+    // a comparison.
+    static bool SameName(std::string_view child, std::string_view name)
+    {
+        return !name.empty() && child.size() == name.size() && child.front() == name.front() && child == name;
     }
 
     // The element at a relative path, made with the missing elements. Steps

@@ -111,6 +111,12 @@ TEST(XmlTextTree, RefusesWhatTheDocumentRefuses)
     for (const char* bad : { "", "1st", "a b" })
         twins.WriteAttrib(root, bad, "v");
     twins.WriteAt(root, "<Good><Name>", "<2>");
+    // Empty steps below an element whose last child is character data.
+    twins.WriteAt(root, "<Chars>", "<3>");
+    const int chars = twins.MakeChild(root, "<Chars>");
+    ASSERT_GT(chars, 0);
+    for (const char* bad : { "<>", "<><A>", "<><>" })
+        twins.WriteAt(chars, bad, "<4>");
     twins.ExpectSameText();
 }
 
