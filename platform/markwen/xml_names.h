@@ -36,18 +36,22 @@ inline bool IsValidName(std::string_view name)
 }
 
 // Whether path is "<A><B>...": at least one group, nothing between groups,
-// every step a valid element name.
+// every step a valid element name. One pass: a step's name ends at the first
+// character that cannot be in a name, which must be its ">".
 inline bool IsValidPath(std::string_view path)
 {
     if (path.empty())
         return false;
-    while (!path.empty()) {
-        if (path.front() != '<')
+    std::size_t at = 0;
+    while (at < path.size()) {
+        if (path[at] != '<' || ++at == path.size() || !IsNameStart(static_cast<unsigned char>(path[at])))
             return false;
-        const auto close = path.find('>');
-        if (close == std::string_view::npos || !IsValidName(path.substr(1, close - 1)))
+        ++at;
+        while (at < path.size() && kNameChars.nameChar[static_cast<unsigned char>(path[at])])
+            ++at;
+        if (at == path.size() || path[at] != '>')
             return false;
-        path.remove_prefix(close + 1);
+        ++at;
     }
     return true;
 }

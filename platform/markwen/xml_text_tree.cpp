@@ -2,6 +2,7 @@
 
 #include "platform/markwen/xml_names.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
@@ -88,30 +89,68 @@ struct SpecialTable {
 };
 constexpr SpecialTable kSpecial;
 
-void AppendEscaped(std::string& out, std::string_view text, Context context)
+// The longest text a character becomes when escaped ("&quot;").
+constexpr std::size_t kLongestEscape = 6;
+
+// Copies text to at, escaped; at must have room for kLongestEscape bytes a
+// character. Returns the end of what was written.
+char* PutEscaped(char* at, std::string_view text, Context context)
 {
     const bool* special = kSpecial.special[context == Context::Text ? 0 : 1];
     std::size_t plain = 0;
+    const auto put = [&at](const char* bytes, std::size_t length) {
+        std::memcpy(at, bytes, length);
+        at += length;
+    };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (!special[c])
             continue;
-        out.append(text.data() + plain, i - plain);
+        put(text.data() + plain, i - plain);
         plain = i + 1;
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += '\''; break;
+        case '&': put("&amp;", 5); break;
+        case '<': put("&lt;", 4); break;
+        case '>': put("&gt;", 4); break;
+        case '"': put("&quot;", 6); break;
+        case '\'': *at++ = '\''; break;
         default: {
             const char code[] = { '&', '#', static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10), ';' };
-            out.append(code, sizeof code);
+            put(code, sizeof code);
         }
         }
     }
-    out.append(text.data() + plain, text.size() - plain);
+    put(text.data() + plain, text.size() - plain);
+    return at;
 }
+
+char* Put(char* at, std::string_view text)
+{
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+// A text written through plain pointers: room is asked for before each
+// piece, and the text is cut to what was written at the end.
+class TextSink {
+public:
+    TextSink(std::string& text, std::size_t expected) : text_(text) { text_.resize(expected); }
+
+    // Where the next bytes go, with room for bytes of them.
+    char* Room(std::size_t bytes)
+    {
+        if (text_.size() - used_ < bytes)
+            text_.resize(std::max(text_.size() * 2, used_ + bytes));
+        return text_.data() + used_;
+    }
+    // What was written went up to end.
+    void WroteTo(const char* end) { used_ = static_cast<std::size_t>(end - text_.data()); }
+    void Finish() { text_.resize(used_); }
+
+private:
+    std::string& text_;
+    std::size_t used_ = 0;
+};
 
 } // namespace
 
@@ -125,6 +164,7 @@ struct XmlTextTree::Tree {
         XmlNode next = kNone;
         std::uint32_t firstAttribute = 0; // attribute index + 1; 0 for none
         std::uint32_t elementChildren = 0;
+        std::uint64_t childNames = 0; // NameBit of every element child
         bool IsText() const { return name.empty(); }
     };
     struct Attribute {
@@ -174,6 +214,7 @@ struct XmlTextTree::Tree {
         to.lastChild = handle;
         if (!name.empty()) {
             ++to.elementChildren;
+            to.childNames |= NameBit(name);
             const auto indexed = childIndexes.find(parent);
             if (indexed != childIndexes.end())
                 indexed->second.try_emplace(At(handle).name, handle);
@@ -199,6 +240,10 @@ struct XmlTextTree::Tree {
         const XmlNode last = At(parent).lastChild;
         if (last && SameName(At(last).name, name))
             return last;
+        // Most names looked for are new to the parent: its name bits tell
+        // them at once.
+        if (name.empty() || !(At(parent).childNames & NameBit(name)))
+            return kNone;
         if (At(parent).elementChildren > kIndexedChildren) {
             const ChildIndex& index = childIndexes.at(parent);
             const auto hit = index.find(name);
@@ -208,6 +253,15 @@ struct XmlTextTree::Tree {
             if (SameName(At(child).name, name))
                 return child;
         return kNone;
+    }
+
+    // One of 64 bits for a non-empty name: a parent's children's bits tell
+    // names that none of them has.
+    static std::uint64_t NameBit(std::string_view name)
+    {
+        const auto first = static_cast<unsigned char>(name.front());
+        const auto last = static_cast<unsigned char>(name.back());
+        return std::uint64_t { 1 } << ((name.size() * 7 + first * 3 + last) & 63);
     }
 
     // Whether a child's name is name: never for character data (no name) or
@@ -286,40 +340,56 @@ struct XmlTextTree::Tree {
         (last ? attributes[last - 1].next : At(element).firstAttribute) = added;
     }
 
-    // The start tag; true when children follow, false for an empty element.
-    bool PrintStartTag(std::string& out, const Node& node) const
+    // The room a start tag takes at most, after its line break.
+    std::size_t StartTagRoom(const Node& node) const
     {
-        out += '<';
-        out += node.name;
+        std::size_t room = 4 + node.name.size();
+        for (std::uint32_t a = node.firstAttribute; a; a = attributes[a - 1].next)
+            room += 4 + attributes[a - 1].name.size() + kLongestEscape * attributes[a - 1].value.size();
+        return room;
+    }
+
+    // The start tag, with at moved past it. True when children follow,
+    // false for an empty element.
+    bool PutStartTag(char*& at, const Node& node) const
+    {
+        *at++ = '<';
+        at = Put(at, node.name);
         for (std::uint32_t a = node.firstAttribute; a; a = attributes[a - 1].next) {
-            out += ' ';
-            out += attributes[a - 1].name;
-            out += "=\"";
-            AppendEscaped(out, attributes[a - 1].value, Context::Attribute);
-            out += '"';
+            *at++ = ' ';
+            at = Put(at, attributes[a - 1].name);
+            at = Put(at, "=\"");
+            at = PutEscaped(at, attributes[a - 1].value, Context::Attribute);
+            *at++ = '"';
         }
         if (!node.firstChild) {
-            out += " />";
+            at = Put(at, " />");
             return false;
         }
-        out += '>';
+        *at++ = '>';
         return true;
     }
 
     // The walk of pugixml's indented printer, step by step: a line break and
     // tabs before every element and end tag that does not follow character
     // data.
-    void Print(std::string& out) const
+    void Print(TextSink& sink) const
     {
         enum : unsigned { kNewline = 1, kIndent = 2 };
-        out += "<?xml version=\"1.0\"?>\n";
+        constexpr std::string_view declaration = "<?xml version=\"1.0\"?>\n";
+        sink.WroteTo(Put(sink.Room(declaration.size()), declaration));
         unsigned flags = kIndent;
         std::size_t depth = 0;
-        const auto breakLine = [&] {
+        // Room for a line break and indentation, then the rest after them.
+        const auto breakLine = [&](std::size_t rest) {
+            char* at = sink.Room(1 + depth + rest);
             if (flags & kNewline)
-                out += '\n';
-            if (flags & kIndent)
-                out.append(depth, '\t');
+                *at++ = '\n';
+            if (flags & kIndent) {
+                std::memset(at, '\t', depth);
+                at += depth;
+            }
+            return at;
         };
         XmlNode node = kDocumentNode;
         do {
@@ -330,12 +400,15 @@ struct XmlTextTree::Tree {
                     continue;
                 }
             } else if (current.IsText()) {
-                AppendEscaped(out, current.value, Context::Text);
+                sink.WroteTo(
+                    PutEscaped(sink.Room(kLongestEscape * current.value.size()), current.value, Context::Text));
                 flags = 0;
             } else {
-                breakLine();
+                char* at = breakLine(StartTagRoom(current));
                 flags = kNewline | kIndent;
-                if (PrintStartTag(out, current)) {
+                const bool children = PutStartTag(at, current);
+                sink.WroteTo(at);
+                if (children) {
                     node = current.firstChild;
                     ++depth;
                     continue;
@@ -350,15 +423,19 @@ struct XmlTextTree::Tree {
                 if (node == kDocumentNode)
                     break;
                 --depth;
-                breakLine();
-                out += "</";
-                out += At(node).name;
-                out += '>';
+                char* at = breakLine(3 + At(node).name.size());
+                at = Put(at, "</");
+                at = Put(at, At(node).name);
+                *at++ = '>';
+                sink.WroteTo(at);
                 flags = kNewline | kIndent;
             }
         } while (node != kDocumentNode);
-        if (flags & kNewline)
-            out += '\n';
+        if (flags & kNewline) {
+            char* at = sink.Room(1);
+            *at++ = '\n';
+            sink.WroteTo(at);
+        }
     }
 };
 
@@ -406,9 +483,9 @@ int XmlTextTree::WriteNodeAttrib(XmlNode node, std::string_view name, std::strin
 
 void XmlTextTree::Print(std::string* text) const
 {
-    text->clear();
     // Each node takes its texts, its indentation and the marks around them;
-    // reserving about that much spares the copies of a growing string.
-    text->reserve(tree_->texts.Size() * 2 + std::size_t { tree_->nodeCount } * 8);
-    tree_->Print(*text);
+    // starting with about that much room spares most growing.
+    TextSink sink(*text, tree_->texts.Size() * 2 + std::size_t { tree_->nodeCount } * 8 + 64);
+    tree_->Print(sink);
+    sink.Finish();
 }
