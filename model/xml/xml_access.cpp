@@ -61,6 +61,19 @@ XmlNode MadeNode(XmlCursor& cursor)
 // text ends at a zero byte); nothing when there is none.
 std::optional<std::string_view> FirstGroup(std::string_view text)
 {
+    // Most values are a short group, found in one pass.
+    if (text.size() <= 32) {
+        std::size_t open = std::string_view::npos;
+        for (std::size_t i = 0; i < text.size() && text[i] != '\0'; ++i) {
+            if (open == std::string_view::npos) {
+                if (text[i] == '<')
+                    open = i;
+            } else if (text[i] == '>') {
+                return text.substr(open + 1, i - open - 1);
+            }
+        }
+        return std::nullopt;
+    }
     const std::string_view value = text.substr(0, text.find('\0'));
     const std::size_t open = value.find('<');
     const std::size_t close = open == std::string_view::npos ? open : value.find('>', open + 1);

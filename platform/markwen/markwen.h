@@ -142,7 +142,14 @@ private:
         XmlDoc doc, XmlNode node, const XmlPathSet& set, std::vector<std::optional<std::string_view>>* texts);
     struct NameHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view> {}(name); }
+        // FNV-1a: element names are short, and hashed for every child read.
+        std::size_t operator()(std::string_view name) const
+        {
+            std::uint64_t hash = 14695981039346656037ull;
+            for (const char c : name)
+                hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+            return static_cast<std::size_t>(hash);
+        }
     };
     // One step of the paths as a tree: the steps below it by element name.
     struct Step {

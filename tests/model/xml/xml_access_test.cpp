@@ -286,6 +286,11 @@ TEST(XmlValues, ReadTheFirstGroupOrTheDefault)
         { nullptr, 77, 77.0f },
         { "< 2.25abc>", 2, 2.25f },
         { "<+4>", 4, 4.0f },
+        { "x>y<8>", 8, 8.0f },
+        { "ab<7", 77, 77.0f },
+        // Past the short values, as long texts (pictures, wide texts) are.
+        { "a text of more than thirty-two characters <6>", 6, 6.0f },
+        { "a text of more than thirty-two characters <6", 77, 77.0f },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "(none)");
