@@ -99,6 +99,8 @@ char* PutEscaped(char* at, std::string_view text, Context context)
     const bool* special = kSpecial.special[context == Context::Text ? 0 : 1];
     std::size_t plain = 0;
     const auto put = [&at](const char* bytes, std::size_t length) {
+        if (length == 0)
+            return; // an empty text may have no bytes at all
         std::memcpy(at, bytes, length);
         at += length;
     };
@@ -126,7 +128,8 @@ char* PutEscaped(char* at, std::string_view text, Context context)
 
 char* Put(char* at, std::string_view text)
 {
-    std::memcpy(at, text.data(), text.size());
+    if (!text.empty()) // an empty text may have no bytes at all
+        std::memcpy(at, text.data(), text.size());
     return at + text.size();
 }
 
