@@ -9,13 +9,13 @@
 #include "model/ui_prompts.h"
 #include "platform/squeezra/squeezra.h"
 
-#include <lzma.h>
 #include "config/config_store.h"
 #include "platform/feedwel/feedwel.h"
 #include "platform/vocabra/vocabra.h"
 #include "tests/model/xml/xml_doc_holder.h"
 #include "tests/model/model_test_support.h"
 #include "tests/support/csv_connection.h"
+#include "tests/support/lzma_alone.h"
 #include "tests/support/test_files.h"
 
 #include <QBuffer>
@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <lzma.h>
 
 #include <cstring>
 #include <functional>
@@ -199,19 +198,7 @@ Bytes PackedHere(const std::string& text)
 // As another writer packs: the normal mode, no size, an end marker.
 Bytes PackedByAnotherWriter(const std::string& text)
 {
-    lzma_options_lzma options;
-    lzma_lzma_preset(&options, 6);
-    lzma_stream stream = LZMA_STREAM_INIT;
-    EXPECT_EQ(lzma_alone_encoder(&stream, &options), LZMA_OK);
-    Bytes packed(text.size() + 1024);
-    stream.next_in = reinterpret_cast<const std::uint8_t*>(text.data());
-    stream.avail_in = text.size();
-    stream.next_out = packed.data();
-    stream.avail_out = packed.size();
-    EXPECT_EQ(lzma_code(&stream, LZMA_FINISH), LZMA_STREAM_END);
-    packed.resize(stream.total_out);
-    lzma_end(&stream);
-    return packed;
+    return pellanor::test::PackedAsLzmaTools(text.data(), text.size(), 6);
 }
 
 // A file of these labels whose preview is a marker rather than a drawing;

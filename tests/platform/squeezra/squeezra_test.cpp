@@ -1,4 +1,5 @@
 #include "platform/squeezra/squeezra.h"
+#include "tests/support/lzma_alone.h"
 
 #include <lzma.h>
 
@@ -38,19 +39,7 @@ Bytes Compressed(const Bytes& data)
 // The .lzma form with unknown size and an end marker, as other tools write it.
 Bytes CompressedWithEndMarker(const Bytes& data, std::uint32_t preset = 1)
 {
-    lzma_options_lzma options;
-    lzma_lzma_preset(&options, preset);
-    lzma_stream stream = LZMA_STREAM_INIT;
-    EXPECT_EQ(lzma_alone_encoder(&stream, &options), LZMA_OK);
-    Bytes packed(data.size() + data.size() / 2 + 1024);
-    stream.next_in = data.data();
-    stream.avail_in = data.size();
-    stream.next_out = packed.data();
-    stream.avail_out = packed.size();
-    EXPECT_EQ(lzma_code(&stream, LZMA_FINISH), LZMA_STREAM_END);
-    packed.resize(stream.total_out);
-    lzma_end(&stream);
-    return packed;
+    return pellanor::test::PackedAsLzmaTools(data.data(), data.size(), preset);
 }
 
 // What liblzma's own .lzma reader makes of packed; empty when it fails.
