@@ -182,8 +182,7 @@ const TextLayout& ReferenceFontCache::LaidOut(const TextAttribBlock& record, con
     m_layout = LayOut(record, content);
     auto& entry = recentLayouts.entries[recentLayouts.next];
     recentLayouts.next = (recentLayouts.next + 1) % RecentLayouts::kCount;
-    entry.emplace(
-        LayoutKey { record.LogFont, record.IsBitmapFont, DetachedCopy(content), fontChanges }, DeepCopy(*m_layout));
+    entry.emplace(m_layoutKey, DeepCopy(*m_layout));
     return *m_layout;
 }
 
