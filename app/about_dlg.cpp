@@ -1,9 +1,9 @@
-#include "shell/about_dlg.h"
+#include "app/about_dlg.h"
 
 #include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"
 #include "config/config_store.h"
-#include "shell/main_frame.h"
+#include "app/main_frame.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "shell/child_frame.h"
+#include "app/child_frame.h"
 
 #include "design/work_area_base.h"
 

@@ -1,4 +1,4 @@
-#include "shell/command_icons.h"
+#include "app/command_icons.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
-#include "shell/first_startup_dlg.h"
+#include "app/first_startup_dlg.h"
 
 #include "platform/vocabra/vocabra.h"
-#include "shell/shell_texts.h"
+#include "app/app_texts.h"
 
 #include <QKeyEvent>
 

@@ -2,7 +2,7 @@
 // The welcome dialog, shown at start-up when there is no file to open: new
 // label, open a label or quit, each one press away. A fourth choice (new
 // print template) is set up but stays hidden.
-#include "shell/icon_label.h"
+#include "app/icon_label.h"
 
 #include <QDialog>
 

@@ -2,8 +2,8 @@
 // change in the interface.
 #include "platform/vocabra/vocabra.h"
 #include "printing/job/usb_printers.h"
-#include "shell/main_frame.h"
-#include "shell/skelvane_app.h"
+#include "app/main_frame.h"
+#include "app/skelvane_app.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
-#include "shell/icon_label.h"
+#include "app/icon_label.h"
 
-#include "shell/program_icons.h"
+#include "app/program_icons.h"
 
 #include <QEnterEvent>
 #include <QFontMetrics>

@@ -3,16 +3,16 @@
 // ends it. Every way out ends with exit code 0.
 #include "design/dialog_hooks.h"
 #include "design/work_area_view.h"
-#include "printing/dlg_download_template.h"
-#include "printing/dlg_printer_app_update.h"
-#include "printing/page_setting_dialog.h"
-#include "printing/print_command.h"
+#include "print_dialogs/dlg_download_template.h"
+#include "print_dialogs/dlg_printer_app_update.h"
+#include "print_dialogs/page_setting_dialog.h"
+#include "print_dialogs/print_command.h"
 #include "properties/attrib_dialogs.h"
 #include "properties/db_settings.h"
-#include "shell/main_frame.h"
-#include "shell/open_label/dlg_load_label.h"
-#include "shell/skelvane_app.h"
-#include "shell/widget_prompts.h"
+#include "app/main_frame.h"
+#include "app/open_label/dlg_load_label.h"
+#include "app/skelvane_app.h"
+#include "app/widget_prompts.h"
 
 #include <QApplication>
 

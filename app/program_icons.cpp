@@ -1,4 +1,4 @@
-#include "shell/program_icons.h"
+#include "app/program_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "shell/signal_close.h"
+#include "app/signal_close.h"
 
 #include <QApplication>
 #include <QPointer>

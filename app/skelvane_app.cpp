@@ -1,12 +1,12 @@
-#include "shell/skelvane_app.h"
+#include "app/skelvane_app.h"
 
 #include "config/config_store.h"
 #include "platform/vocabra/vocabra.h"
-#include "shell/about_dlg.h"
-#include "shell/child_frame.h"
-#include "shell/command_table.h"
-#include "shell/main_frame.h"
-#include "shell/shell_texts.h"
+#include "app/about_dlg.h"
+#include "app/child_frame.h"
+#include "app/command_table.h"
+#include "app/main_frame.h"
+#include "app/app_texts.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "design/dialog_hooks.h"
 #include "design/work_area_base.h"
 #include "platform/dotglyf/dotglyf.h"
-#include "shell/single_instance.h"
+#include "app/single_instance.h"
 
 #include <QLocale>
 #include <QObject>

@@ -5,11 +5,11 @@
 #include "platform/vocabra/vocabra.h"
 #include "printing/job/portlinq_binding.h"
 #include "config/config_store.h"
-#include "shell/first_startup_dlg.h"
-#include "shell/main_frame.h"
-#include "shell/program_icons.h"
-#include "shell/signal_close.h"
-#include "shell/skelvane_app.h"
+#include "app/first_startup_dlg.h"
+#include "app/main_frame.h"
+#include "app/program_icons.h"
+#include "app/signal_close.h"
+#include "app/skelvane_app.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "shell/widget_prompts.h"
+#include "app/widget_prompts.h"
 
 #include <QApplication>
 #include <QFileDialog>

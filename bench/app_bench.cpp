@@ -4,7 +4,7 @@
 // start-up up to the first window.
 #include "design/design_services.h"
 #include "config/config_store.h"
-#include "tests/shell/shell_test_support.h"
+#include "tests/app/app_test_support.h"
 
 #include <QApplication>
 #include <QDir>

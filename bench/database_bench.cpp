@@ -9,7 +9,7 @@
 #include "platform/rowvane/rowvane.h"
 #include "properties/db_settings.h"
 #include "properties/text_file_preview.h"
-#include "shell/controls/spin_edit_ex.h"
+#include "widgets/controls/spin_edit_ex.h"
 
 #include <QAbstractButton>
 #include <QApplication>

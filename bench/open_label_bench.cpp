@@ -4,10 +4,10 @@
 // shown in the file list within 200 ms.
 #include "model/label_file.h"
 #include "model/label_model.h"
-#include "shell/open_label/browse_scan.h"
-#include "shell/open_label/browser_panes.h"
-#include "shell/open_label/template_library.h"
-#include "shell/open_label/thumbnail_static.h"
+#include "app/open_label/browse_scan.h"
+#include "app/open_label/browser_panes.h"
+#include "app/open_label/template_library.h"
+#include "app/open_label/thumbnail_static.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 // A spin step on the layout tab of page setup over a 2 x 2 sheet, measured
 // from the click until the preview has been repainted: the layout is
 // recalculated, every field reloaded and the sheet drawn again.
-#include "printing/layout_page.h"
-#include "printing/page_setting_dialog.h"
-#include "shell/controls/preview_static.h"
-#include "shell/controls/spin_edit_ex.h"
+#include "print_dialogs/layout_page.h"
+#include "print_dialogs/page_setting_dialog.h"
+#include "widgets/controls/preview_static.h"
+#include "widgets/controls/spin_edit_ex.h"
 
 #include <QApplication>
 

@@ -9,7 +9,7 @@
 #include "model/managers.h"
 #include "platform/rowvane/rowvane.h"
 #include "properties/data_source_page.h"
-#include "shell/controls/selection_list.h"
+#include "widgets/controls/selection_list.h"
 
 #include <QApplication>
 #include <QFile>

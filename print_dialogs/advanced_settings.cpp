@@ -1,10 +1,10 @@
-#include "printing/advanced_settings.h"
+#include "print_dialogs/advanced_settings.h"
 
 #include "config/config_store.h"
 #include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"
-#include "printing/printing_texts.h"
-#include "shell/controls/property_host.h"
+#include "print_dialogs/printing_texts.h"
+#include "widgets/controls/property_host.h"
 
 #include <QCheckBox>
 #include <QComboBox>

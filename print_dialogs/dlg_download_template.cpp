@@ -1,10 +1,10 @@
-#include "printing/dlg_download_template.h"
+#include "print_dialogs/dlg_download_template.h"
 
 #include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"
 #include "printing/maintenance/maintenance_texts.h"
-#include "printing/maintenance_port_tabs.h"
-#include "shell/controls/property_host.h"
+#include "print_dialogs/maintenance_port_tabs.h"
+#include "widgets/controls/property_host.h"
 
 #include <QFileInfo>
 #include <QGridLayout>

@@ -1,11 +1,11 @@
-#include "printing/dlg_printer_app_update.h"
+#include "print_dialogs/dlg_printer_app_update.h"
 
 #include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"
-#include "printing/dlg_update_password.h"
+#include "print_dialogs/dlg_update_password.h"
 #include "printing/maintenance/maintenance_texts.h"
-#include "printing/maintenance_port_tabs.h"
-#include "shell/controls/property_host.h"
+#include "print_dialogs/maintenance_port_tabs.h"
+#include "widgets/controls/property_host.h"
 
 #include <QFileInfo>
 #include <QGridLayout>

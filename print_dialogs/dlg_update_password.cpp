@@ -1,10 +1,10 @@
-#include "printing/dlg_update_password.h"
+#include "print_dialogs/dlg_update_password.h"
 
 #include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"
 #include "printing/maintenance/maintenance_texts.h"
 #include "printing/maintenance/upgrade_image.h"
-#include "shell/controls/property_host.h"
+#include "widgets/controls/property_host.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

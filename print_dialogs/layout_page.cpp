@@ -1,9 +1,9 @@
-#include "printing/layout_page.h"
+#include "print_dialogs/layout_page.h"
 
 #include "platform/vocabra/vocabra.h"
-#include "printing/page_setup_rules.h"
-#include "printing/page_widgets.h"
-#include "shell/controls/spin_edit_ex.h"
+#include "print_dialogs/page_setup_rules.h"
+#include "print_dialogs/page_widgets.h"
+#include "widgets/controls/spin_edit_ex.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 // the sheet's margins and the gaps between cells. What the user does not set
 // is recalculated so that cells, gaps and margins fill the sheet.
 #include "common/records/page_attrib_block.h"
-#include "shell/controls/property_host.h"
+#include "widgets/controls/property_host.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
-#include "printing/maintenance_port_tabs.h"
+#include "print_dialogs/maintenance_port_tabs.h"
 
 #include "platform/vocabra/vocabra.h"
-#include "shell/controls/property_host.h"
+#include "widgets/controls/property_host.h"
 
 CMaintenancePortTabs::CMaintenancePortTabs(const PortRecordSet& records, QWidget* parent)
     : QTabWidget(parent),

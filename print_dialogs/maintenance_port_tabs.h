@@ -3,7 +3,7 @@
 // upgrade): the USB, network and serial pages over records of the dialog's
 // own, the USB page shown first. The selected tab is the port kind.
 #include "printing/maintenance/printer_port.h"
-#include "printing/port_pages.h"
+#include "print_dialogs/port_pages.h"
 
 #include <QTabWidget>
 

@@ -1,12 +1,12 @@
-#include "printing/page_setting_dialog.h"
+#include "print_dialogs/page_setting_dialog.h"
 
 #include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"
-#include "printing/layout_page.h"
-#include "printing/page_setup_rules.h"
-#include "printing/paper_page.h"
-#include "printing/printing_texts.h"
-#include "shell/controls/preview_static.h"
+#include "print_dialogs/layout_page.h"
+#include "print_dialogs/page_setup_rules.h"
+#include "print_dialogs/paper_page.h"
+#include "print_dialogs/printing_texts.h"
+#include "widgets/controls/preview_static.h"
 
 #include <QEvent>
 #include <QTabBar>

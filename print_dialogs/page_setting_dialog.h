@@ -3,9 +3,9 @@
 // record, its pictures and its database connections on four tabs (paper,
 // layout, printer parameters, pictures) beside a live miniature of the sheet;
 // the opener reads the copies back after OK.
-#include "printing/picture_page.h"
-#include "printing/printer_para_page.h"
-#include "shell/controls/property_host.h"
+#include "print_dialogs/picture_page.h"
+#include "print_dialogs/printer_para_page.h"
+#include "widgets/controls/property_host.h"
 
 class CDlgChildPage;
 class CDlgChildPageLayout;

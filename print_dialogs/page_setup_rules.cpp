@@ -1,4 +1,4 @@
-#include "printing/page_setup_rules.h"
+#include "print_dialogs/page_setup_rules.h"
 
 #include <algorithm>
 

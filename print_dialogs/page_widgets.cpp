@@ -1,7 +1,7 @@
-#include "printing/page_widgets.h"
+#include "print_dialogs/page_widgets.h"
 
 #include "platform/vocabra/vocabra.h"
-#include "shell/controls/spin_edit_ex.h"
+#include "widgets/controls/spin_edit_ex.h"
 
 #include <QGridLayout>
 #include <QLabel>

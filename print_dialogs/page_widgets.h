@@ -1,7 +1,7 @@
 #pragma once
 // Small builders shared by the page setup pages: captions by text id, named
 // controls, numeric fields with their caption in a grid.
-#include "shell/controls/property_host.h"
+#include "widgets/controls/property_host.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
-#include "printing/paper_page.h"
+#include "print_dialogs/paper_page.h"
 
 #include "platform/vocabra/vocabra.h"
-#include "printing/page_setup_rules.h"
-#include "printing/page_widgets.h"
-#include "printing/printing_texts.h"
-#include "shell/controls/spin_edit_ex.h"
+#include "print_dialogs/page_setup_rules.h"
+#include "print_dialogs/page_widgets.h"
+#include "print_dialogs/printing_texts.h"
+#include "widgets/controls/spin_edit_ex.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // orientation, 180-degree turn, print way) and the label shape page, which
 // the dialog builds but never shows: it only rounds the corner radius.
 #include "common/records/page_attrib_block.h"
-#include "shell/controls/property_host.h"
+#include "widgets/controls/property_host.h"
 
 class CSpinEditEx;
 class QCheckBox;

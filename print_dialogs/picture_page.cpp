@@ -1,11 +1,11 @@
-#include "printing/picture_page.h"
+#include "print_dialogs/picture_page.h"
 
 #include "common/app_folder.h"
 #include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"
-#include "printing/page_widgets.h"
-#include "printing/printing_texts.h"
-#include "shell/controls/spin_edit_ex.h"
+#include "print_dialogs/page_widgets.h"
+#include "print_dialogs/printing_texts.h"
+#include "widgets/controls/spin_edit_ex.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -3,7 +3,7 @@
 // and the choice to leave it out of printing, and the four border pictures
 // (their values are kept and stored back; the tab shows the background only).
 #include "common/records/page_attrib_block.h"
-#include "shell/controls/property_host.h"
+#include "widgets/controls/property_host.h"
 
 #include <array>
 #include <cstdint>

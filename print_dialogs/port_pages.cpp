@@ -1,12 +1,12 @@
-#include "printing/port_pages.h"
+#include "print_dialogs/port_pages.h"
 
 #include "common/text/wide_field.h"
 #include "platform/vocabra/vocabra.h"
 #include "printing/job/portlinq_binding.h"
 #include "printing/job/usb_printers.h"
-#include "printing/page_widgets.h"
-#include "shell/controls/property_host.h"
-#include "shell/controls/spin_edit_ex.h"
+#include "print_dialogs/page_widgets.h"
+#include "widgets/controls/property_host.h"
+#include "widgets/controls/spin_edit_ex.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "printing/print_command.h"
+#include "print_dialogs/print_command.h"
 
 #include "config/config_store.h"
 #include "model/component_factory.h"
@@ -7,8 +7,8 @@
 #include "platform/rowvane/rowvane.h"
 #include "platform/vocabra/vocabra.h"
 #include "printing/job/print_output.h"
-#include "printing/print_dialog.h"
-#include "printing/print_progress_dialog.h"
+#include "print_dialogs/print_dialog.h"
+#include "print_dialogs/print_progress_dialog.h"
 
 #include <QPointer>
 #include <QWidget>

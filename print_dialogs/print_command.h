@@ -7,7 +7,7 @@
 // which the work area keeps (one at a time) until it has ended.
 #include "printing/job/print_session.h"
 #include "printing/job/print_thread.h"
-#include "printing/print_dialog_hook.h"
+#include "print_dialogs/print_dialog_hook.h"
 
 #include <memory>
 #include <vector>

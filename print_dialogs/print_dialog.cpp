@@ -1,14 +1,14 @@
-#include "printing/print_dialog.h"
+#include "print_dialogs/print_dialog.h"
 
 #include "model/component_factory.h"
 #include "model/label_model.h"
 #include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"
-#include "printing/advanced_settings.h"
-#include "printing/page_widgets.h"
-#include "printing/printing_texts.h"
-#include "printing/send_file_page.h"
-#include "shell/controls/spin_edit_ex.h"
+#include "print_dialogs/advanced_settings.h"
+#include "print_dialogs/page_widgets.h"
+#include "print_dialogs/printing_texts.h"
+#include "print_dialogs/send_file_page.h"
+#include "widgets/controls/spin_edit_ex.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

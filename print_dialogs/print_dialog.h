@@ -4,10 +4,10 @@
 // the printer's self-test page and the advanced settings behind the lock.
 // It works on copies of the request's settings and page and writes them back
 // into the request only when printing is confirmed and every check passed.
-#include "printing/port_pages.h"
-#include "printing/print_dialog_hook.h"
-#include "printing/printer_para_page.h"
-#include "shell/controls/property_host.h"
+#include "print_dialogs/port_pages.h"
+#include "print_dialogs/print_dialog_hook.h"
+#include "print_dialogs/printer_para_page.h"
+#include "widgets/controls/property_host.h"
 
 class CDlgChildPrintSendfile;
 class CSpinEditEx;

@@ -1,9 +1,9 @@
-#include "printing/print_progress_dialog.h"
+#include "print_dialogs/print_progress_dialog.h"
 
 #include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"
 #include "printing/job/printer_state.h"
-#include "shell/controls/static_ex.h"
+#include "widgets/controls/static_ex.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>

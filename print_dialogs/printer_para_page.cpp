@@ -1,11 +1,11 @@
-#include "printing/printer_para_page.h"
+#include "print_dialogs/printer_para_page.h"
 
 #include "common/text/wide_field.h"
 #include "platform/rowvane/rowvane.h"
 #include "platform/vocabra/vocabra.h"
-#include "printing/page_widgets.h"
-#include "printing/printing_texts.h"
-#include "shell/controls/spin_edit_ex.h"
+#include "print_dialogs/page_widgets.h"
+#include "print_dialogs/printing_texts.h"
+#include "widgets/controls/spin_edit_ex.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

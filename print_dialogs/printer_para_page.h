@@ -5,7 +5,7 @@
 // cutter.
 #include "common/records/db_connection_record.h"
 #include "common/records/page_attrib_block.h"
-#include "shell/controls/property_host.h"
+#include "widgets/controls/property_host.h"
 
 #include <QDialog>
 

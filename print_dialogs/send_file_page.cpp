@@ -1,4 +1,4 @@
-#include "printing/send_file_page.h"
+#include "print_dialogs/send_file_page.h"
 
 #include "config/config_store.h"
 #include "model/ui_prompts.h"
@@ -6,9 +6,9 @@
 #include "printing/job/portlinq_binding.h"
 #include "printing/job/usb_printers.h"
 #include "printing/maintenance/maintenance_texts.h"
-#include "printing/port_pages.h"
-#include "printing/printing_texts.h"
-#include "shell/controls/property_host.h"
+#include "print_dialogs/port_pages.h"
+#include "print_dialogs/printing_texts.h"
+#include "widgets/controls/property_host.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

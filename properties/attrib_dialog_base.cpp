@@ -2,9 +2,9 @@
 
 #include "properties/data_source_page.h"
 
-#include "platform/glyphet/glyphet.h"
+#include "widgets/glyphet/glyphet.h"
 #include "platform/vocabra/vocabra.h"
-#include "shell/controls/spin_edit_ex.h"
+#include "widgets/controls/spin_edit_ex.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,7 +4,7 @@
 // dialog base that builds its pages just before it is first shown, and small
 // builders for captions and number fields.
 #include "model/attrib_edit.h"
-#include "shell/controls/property_host.h"
+#include "widgets/controls/property_host.h"
 
 class CDlgChildDataSource;
 class CDlgChildMoreSet;

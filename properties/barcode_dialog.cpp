@@ -10,7 +10,7 @@
 #include "platform/elemiq/barcode_symbology.h"
 #include "platform/feedwel/feedwel.h"
 #include "platform/vocabra/vocabra.h"
-#include "shell/controls/spin_edit_ex.h"
+#include "widgets/controls/spin_edit_ex.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -5,8 +5,8 @@
 #include "platform/feedwel/feedwel.h"
 #include "platform/rowvane/rowvane.h"
 #include "platform/vocabra/vocabra.h"
-#include "shell/controls/edit_ex.h"
-#include "shell/controls/spin_edit_ex.h"
+#include "widgets/controls/edit_ex.h"
+#include "widgets/controls/spin_edit_ex.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,9 +5,9 @@
 #include "platform/elemiq/elemiq.h"
 #include "platform/feedwel/feedwel.h"
 #include "platform/vocabra/vocabra.h"
-#include "shell/controls/selection_list.h"
-#include "shell/controls/spin_edit_ex.h"
-#include "shell/controls/symbol_edit.h"
+#include "widgets/controls/selection_list.h"
+#include "widgets/controls/spin_edit_ex.h"
+#include "widgets/controls/symbol_edit.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include "common/records/data_source_record.h"
 #include "common/records/db_connection_record.h"
 #include "model/component_manager.h"
-#include "shell/controls/property_host.h"
+#include "widgets/controls/property_host.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include "common/text/wide_field.h"
 #include "platform/feedwel/feedwel.h"
 #include "platform/vocabra/vocabra.h"
-#include "shell/controls/selection_list.h"
+#include "widgets/controls/selection_list.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -8,9 +8,9 @@
 #include "platform/vocabra/vocabra.h"
 #include "properties/db_texts.h"
 #include "properties/db_wizard.h"
-#include "shell/controls/edit_ex.h"
-#include "shell/controls/property_host.h"
-#include "shell/controls/spin_edit_ex.h"
+#include "widgets/controls/edit_ex.h"
+#include "widgets/controls/property_host.h"
+#include "widgets/controls/spin_edit_ex.h"
 
 #include <QCheckBox>
 #include <QComboBox>

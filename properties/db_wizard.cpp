@@ -7,7 +7,7 @@
 #include "platform/vocabra/vocabra.h"
 #include "properties/db_texts.h"
 #include "properties/text_file_preview.h"
-#include "shell/controls/property_host.h"
+#include "widgets/controls/property_host.h"
 
 #include <QCheckBox>
 #include <QComboBox>

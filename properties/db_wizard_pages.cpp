@@ -5,7 +5,7 @@
 #include "platform/vocabra/vocabra.h"
 #include "properties/db_texts.h"
 #include "properties/db_wizard.h"
-#include "shell/controls/property_host.h"
+#include "widgets/controls/property_host.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

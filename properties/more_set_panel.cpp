@@ -3,8 +3,8 @@
 #include "common/text/wide_field.h"
 #include "platform/vocabra/vocabra.h"
 #include "properties/data_source_kind_pages.h"
-#include "shell/controls/edit_ex.h"
-#include "shell/controls/spin_edit_ex.h"
+#include "widgets/controls/edit_ex.h"
+#include "widgets/controls/spin_edit_ex.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

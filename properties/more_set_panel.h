@@ -6,7 +6,7 @@
 // tabs 1 and 2 show no page. Every change is stored in the record at once; a
 // panel without a record stores nothing.
 #include "common/records/data_source_record.h"
-#include "shell/controls/property_host.h"
+#include "widgets/controls/property_host.h"
 
 class CSpinEditEx;
 class QButtonGroup;

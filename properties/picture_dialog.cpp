@@ -8,7 +8,7 @@
 #include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"
 #include "properties/attrib_texts.h"
-#include "shell/controls/spin_edit_ex.h"
+#include "widgets/controls/spin_edit_ex.h"
 
 #include <QCheckBox>
 #include <QComboBox>

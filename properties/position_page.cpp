@@ -1,7 +1,7 @@
 #include "properties/position_page.h"
 
 #include "platform/vocabra/vocabra.h"
-#include "shell/controls/spin_edit_ex.h"
+#include "widgets/controls/spin_edit_ex.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

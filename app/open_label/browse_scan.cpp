@@ -1,4 +1,4 @@
-#include "shell/open_label/browse_scan.h"
+#include "app/open_label/browse_scan.h"
 
 #include "platform/vocabra/vocabra.h"
 #include "config/config_store.h"

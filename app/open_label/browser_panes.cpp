@@ -1,10 +1,10 @@
-#include "shell/open_label/browser_panes.h"
+#include "app/open_label/browser_panes.h"
 
-#include "shell/open_label/label_preview.h"
+#include "app/open_label/label_preview.h"
 
 #include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"
-#include "shell/shell_texts.h"
+#include "app/app_texts.h"
 
 #include <QFile>
 #include <QFileIconProvider>

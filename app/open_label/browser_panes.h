@@ -3,7 +3,7 @@
 // sub-folders of the current folder, and the preview of the clicked file.
 // They tell the browser page what the user did by signals; the page scans
 // and hands the results back.
-#include "shell/open_label/browse_scan.h"
+#include "app/open_label/browse_scan.h"
 
 #include <QImage>
 #include <QWidget>

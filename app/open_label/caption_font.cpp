@@ -1,4 +1,4 @@
-#include "shell/open_label/caption_font.h"
+#include "app/open_label/caption_font.h"
 
 #include <QFontMetrics>
 

@@ -1,8 +1,8 @@
-#include "shell/open_label/dlg_load_label.h"
+#include "app/open_label/dlg_load_label.h"
 
-#include "shell/open_label/caption_font.h"
-#include "shell/open_label/dlg_sel_label_file.h"
-#include "shell/open_label/template_library.h"
+#include "app/open_label/caption_font.h"
+#include "app/open_label/dlg_sel_label_file.h"
+#include "app/open_label/template_library.h"
 
 #include "platform/vocabra/vocabra.h"
 

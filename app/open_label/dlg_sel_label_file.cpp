@@ -1,8 +1,8 @@
-#include "shell/open_label/dlg_sel_label_file.h"
+#include "app/open_label/dlg_sel_label_file.h"
 
-#include "shell/open_label/browse_scan.h"
-#include "shell/open_label/browser_panes.h"
-#include "shell/open_label/path_ini.h"
+#include "app/open_label/browse_scan.h"
+#include "app/open_label/browser_panes.h"
+#include "app/open_label/path_ini.h"
 
 #include "platform/vocabra/vocabra.h"
 

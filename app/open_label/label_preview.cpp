@@ -1,4 +1,4 @@
-#include "shell/open_label/label_preview.h"
+#include "app/open_label/label_preview.h"
 
 #include "model/label_file.h"
 

@@ -1,4 +1,4 @@
-#include "shell/open_label/path_ini.h"
+#include "app/open_label/path_ini.h"
 
 #include "common/app_folder.h"
 

@@ -1,8 +1,8 @@
-#include "shell/open_label/template_library.h"
+#include "app/open_label/template_library.h"
 
-#include "shell/open_label/browse_scan.h"
-#include "shell/open_label/label_preview.h"
-#include "shell/open_label/thumbnail_static.h"
+#include "app/open_label/browse_scan.h"
+#include "app/open_label/label_preview.h"
+#include "app/open_label/thumbnail_static.h"
 
 #include "common/app_folder.h"
 #include "platform/vocabra/vocabra.h"

@@ -1,7 +1,7 @@
-#include "shell/open_label/thumbnail_static.h"
+#include "app/open_label/thumbnail_static.h"
 
-#include "shell/open_label/caption_font.h"
-#include "shell/open_label/template_library.h"
+#include "app/open_label/caption_font.h"
+#include "app/open_label/template_library.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,11 +1,11 @@
 // The About box and the help and video commands.
-#include "tests/shell/shell_tests.h"
+#include "tests/app/app_tests.h"
 
-#include "shell/about_dlg.h"
-#include "shell/command_table.h"
+#include "app/about_dlg.h"
+#include "app/command_table.h"
 #include "config/config_store.h"
-#include "shell/main_frame.h"
-#include "tests/shell/shell_test_support.h"
+#include "app/main_frame.h"
+#include "tests/app/app_test_support.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 // Renders the main window with two labels, its File menu open, the About
 // box and the welcome dialog, in Chinese and in English, to <build>/screenshots/.
 #include "platform/vocabra/vocabra.h"
-#include "shell/about_dlg.h"
-#include "shell/command_table.h"
-#include "shell/first_startup_dlg.h"
-#include "shell/main_frame.h"
-#include "tests/shell/shell_test_support.h"
+#include "app/about_dlg.h"
+#include "app/command_table.h"
+#include "app/first_startup_dlg.h"
+#include "app/main_frame.h"
+#include "tests/app/app_test_support.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Runs every test class of the shell in one program, with the settings in a
 // temporary folder.
 #include "tests/support/test_classes.h"
-#include "tests/shell/shell_tests.h"
+#include "tests/app/app_tests.h"
 
 #include "platform/vocabra/vocabra.h"
 #include "config/config_store.h"

@@ -1,9 +1,9 @@
-#include "tests/shell/shell_test_support.h"
+#include "tests/app/app_test_support.h"
 
 #include "printing/job/usb_printers.h"
 
 #include "platform/vocabra/vocabra.h"
-#include "shell/child_frame.h"
+#include "app/child_frame.h"
 
 #include <QKeyEvent>
 #include <QMdiArea>

@@ -4,8 +4,8 @@
 // builds the application object and its main window.
 #include "design/work_area_base.h"
 #include "model/ui_prompts.h"
-#include "shell/main_frame.h"
-#include "shell/skelvane_app.h"
+#include "app/main_frame.h"
+#include "app/skelvane_app.h"
 
 #include <QLineEdit>
 #include <QStringList>

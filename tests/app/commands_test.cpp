@@ -1,12 +1,12 @@
 // The application's commands: enable states, routing to the work area, the
 // Ctrl keys, new label and template, open, drops and closing.
-#include "tests/shell/shell_tests.h"
+#include "tests/app/app_tests.h"
 
 #include "platform/vocabra/vocabra.h"
-#include "shell/child_frame.h"
-#include "shell/command_table.h"
+#include "app/child_frame.h"
+#include "app/command_table.h"
 #include "config/config_store.h"
-#include "tests/shell/shell_test_support.h"
+#include "tests/app/app_test_support.h"
 
 #include <QAction>
 #include <QApplication>

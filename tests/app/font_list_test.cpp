@@ -1,11 +1,11 @@
 // The font lists behind the font boxes.
-#include "tests/shell/shell_tests.h"
+#include "tests/app/app_tests.h"
 
 #include "platform/dotglyf/dotglyf.h"
-#include "shell/command_table.h"
-#include "shell/main_frame.h"
-#include "shell/skelvane_app.h"
-#include "tests/shell/shell_test_support.h"
+#include "app/command_table.h"
+#include "app/main_frame.h"
+#include "app/skelvane_app.h"
+#include "tests/app/app_test_support.h"
 
 #include <QComboBox>
 #include <QTest>

@@ -1,10 +1,10 @@
 // The main window: menus, prompts, status panes, font boxes, looks and the
 // saved window state.
-#include "tests/shell/shell_tests.h"
+#include "tests/app/app_tests.h"
 
 #include "platform/vocabra/vocabra.h"
-#include "shell/command_table.h"
-#include "tests/shell/shell_test_support.h"
+#include "app/command_table.h"
+#include "tests/app/app_test_support.h"
 
 #include <QAbstractItemView>
 #include <QAction>

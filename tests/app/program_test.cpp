@@ -1,6 +1,6 @@
 // The built program: it starts with its main window and, asked to end, closes
 // it as the close button does and exits with code 0.
-#include "tests/shell/shell_tests.h"
+#include "tests/app/app_tests.h"
 
 #include <QDir>
 #include <QFile>

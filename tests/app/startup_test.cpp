@@ -1,17 +1,17 @@
 // Start-up in this process: the language and version tables, the first
 // document, a missing Portlinq and the single-instance lock.
-#include "tests/shell/shell_tests.h"
+#include "tests/app/app_tests.h"
 
 #include "platform/vocabra/vocabra.h"
 #include "printing/job/portlinq_binding.h"
 #include "printing/job/usb_printers.h"
-#include "shell/child_frame.h"
+#include "app/child_frame.h"
 #include "config/config_store.h"
-#include "shell/main_frame.h"
-#include "shell/shell_texts.h"
-#include "shell/single_instance.h"
-#include "shell/skelvane_app.h"
-#include "tests/shell/shell_test_support.h"
+#include "app/main_frame.h"
+#include "app/app_texts.h"
+#include "app/single_instance.h"
+#include "app/skelvane_app.h"
+#include "tests/app/app_test_support.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,13 +1,13 @@
 // USB printer reports as the main frame receives them: the work area is told
 // after every one, and the first printer's model may turn the interface to
 // Chinese.
-#include "tests/shell/shell_tests.h"
+#include "tests/app/app_tests.h"
 
 #include "printing/job/usb_printers.h"
-#include "shell/command_table.h"
-#include "shell/main_frame.h"
-#include "shell/skelvane_app.h"
-#include "tests/shell/shell_test_support.h"
+#include "app/command_table.h"
+#include "app/main_frame.h"
+#include "app/skelvane_app.h"
+#include "tests/app/app_test_support.h"
 
 #include <QMenuBar>
 #include <QTest>

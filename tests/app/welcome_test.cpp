@@ -1,11 +1,11 @@
 // The welcome dialog driven by the mouse and the keyboard.
-#include "tests/shell/shell_tests.h"
+#include "tests/app/app_tests.h"
 
-#include "shell/first_startup_dlg.h"
-#include "shell/main_frame.h"
+#include "app/first_startup_dlg.h"
+#include "app/main_frame.h"
 #include "platform/vocabra/vocabra.h"
-#include "shell/skelvane_app.h"
-#include "shell/shell_texts.h"
+#include "app/skelvane_app.h"
+#include "app/app_texts.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -1,8 +1,8 @@
 // The program's message boxes and file dialogs, answered by a timer as a
 // user would answer them.
-#include "tests/shell/shell_tests.h"
+#include "tests/app/app_tests.h"
 
-#include "shell/widget_prompts.h"
+#include "app/widget_prompts.h"
 
 #include <QAbstractButton>
 #include <QApplication>

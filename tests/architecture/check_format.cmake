@@ -1,7 +1,7 @@
 # Fails, naming each file, when a C++ source of the repository is not laid out
 # as .clang-format says. Run: cmake -DSOURCE_DIR=<repo> -DCLANG_FORMAT=<tool> -P check_format.cmake
 # Mend with: clang-format -i <file>
-set(folders common platform portlinq typeshelf config model printing design properties shell tests bench)
+set(folders common platform portlinq typeshelf config model printing widgets design properties print_dialogs app tests bench)
 set(files)
 foreach(folder IN LISTS folders)
   file(GLOB_RECURSE found "${SOURCE_DIR}/${folder}/*.cpp" "${SOURCE_DIR}/${folder}/*.h")

@@ -5,15 +5,21 @@
 # one place that assigns a folder its layer.
 cmake_policy(VERSION 3.25)
 
-# folder=layer; the longest matching folder wins.
+# folder=layer; the longest matching folder wins. Each layer has folders of
+# its own: a folder listed inside another must share its layer, so the tree
+# alone shows the layers.
 set(layer_table
   common=0
   platform=1 portlinq=1 typeshelf=1
-  model=2 config=2 printing/job=2 printing/maintenance=2
-  shell/controls=3 platform/glyphet=3
-  design=4 properties=4 printing=4
-  shell=5
+  model=2 config=2 printing=2
+  widgets=3
+  design=4 properties=4 print_dialogs=4
+  app=5
   tests=9 bench=9)
+# The self-test plants more entries here (folder=layer ...).
+if(EXTRA_LAYERS)
+  list(APPEND layer_table ${EXTRA_LAYERS})
+endif()
 # Up to this layer a folder must not use Qt Widgets.
 set(last_windowless_layer 2)
 # Folders of layer 4 that must not include one another: they meet only
@@ -63,6 +69,16 @@ else()
 endif()
 
 set(problems)
+
+# No folder of one layer is nested in a folder of another.
+foreach(folder IN LISTS table_folders)
+  foreach(outer IN LISTS table_folders)
+    string(FIND "${folder}/" "${outer}/" at)
+    if(at EQUAL 0 AND NOT folder STREQUAL outer AND NOT layer_of_${folder} EQUAL layer_of_${outer})
+      list(APPEND problems "${folder}: a folder of layer ${layer_of_${folder}} inside ${outer}/ of layer ${layer_of_${outer}}")
+    endif()
+  endforeach()
+endforeach()
 
 # Every top-level folder with C++ in it must have a place in the table.
 file(GLOB top_entries RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")

@@ -1,19 +1,19 @@
 // The dialog as a whole: OK's width warning, Enter, the hidden shape page,
 // what opening normalises, the cutter list on Cancel, and the shell's hook.
-#include "tests/printing/page_setup_support.h"
-#include "tests/printing/page_setup_tests.h"
+#include "tests/print_dialogs/page_setup_support.h"
+#include "tests/print_dialogs/page_setup_tests.h"
 
 #include "common/text/wide_field.h"
-#include "printing/layout_page.h"
-#include "printing/paper_page.h"
-#include "printing/picture_page.h"
-#include "shell/controls/edit_ex.h"
-#include "shell/command_table.h"
+#include "print_dialogs/layout_page.h"
+#include "print_dialogs/paper_page.h"
+#include "print_dialogs/picture_page.h"
+#include "widgets/controls/edit_ex.h"
+#include "app/command_table.h"
 #include "config/config_store.h"
-#include "shell/controls/spin_edit_ex.h"
-#include "tests/shell/shell_test_support.h"
+#include "widgets/controls/spin_edit_ex.h"
+#include "tests/app/app_test_support.h"
 #include "platform/vocabra/vocabra.h"
-#include "printing/printing_texts.h"
+#include "print_dialogs/printing_texts.h"
 
 #include <QApplication>
 #include <cstring>

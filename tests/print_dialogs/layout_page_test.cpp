@@ -1,11 +1,11 @@
 // The layout tab on the real dialog: rows and columns, margins, gaps, and
 // sheets that leave no room for a label.
-#include "tests/printing/page_setup_support.h"
-#include "tests/printing/page_setup_tests.h"
+#include "tests/print_dialogs/page_setup_support.h"
+#include "tests/print_dialogs/page_setup_tests.h"
 
-#include "printing/layout_page.h"
-#include "shell/controls/preview_static.h"
-#include "shell/controls/spin_edit_ex.h"
+#include "print_dialogs/layout_page.h"
+#include "widgets/controls/preview_static.h"
+#include "widgets/controls/spin_edit_ex.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 // Renders the four tabs of page setup and the cutter dialog, once in Chinese
 // and once in English, to <build>/screenshots/<window>-<zh|en>.png.
-#include "tests/printing/page_setup_support.h"
+#include "tests/print_dialogs/page_setup_support.h"
 #include "tests/support/screenshot.h"
 
 #include "common/text/wide_field.h"

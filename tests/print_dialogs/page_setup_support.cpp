@@ -1,7 +1,7 @@
-#include "tests/printing/page_setup_support.h"
+#include "tests/print_dialogs/page_setup_support.h"
 
-#include "shell/controls/edit_ex.h"
-#include "shell/controls/spin_edit_ex.h"
+#include "widgets/controls/edit_ex.h"
+#include "widgets/controls/spin_edit_ex.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

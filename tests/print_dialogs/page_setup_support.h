@@ -3,7 +3,7 @@
 // opened dialog, recorded prompts, and the small steps a user takes.
 #include "common/records/page_attrib_block.h"
 #include "model/ui_prompts.h"
-#include "printing/page_setting_dialog.h"
+#include "print_dialogs/page_setting_dialog.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 // Runs every test class of page setup in one program.
 #include "tests/support/test_classes.h"
-#include "tests/printing/page_setup_tests.h"
+#include "tests/print_dialogs/page_setup_tests.h"
 
 #include "platform/vocabra/vocabra.h"
 #include "config/config_store.h"

@@ -1,10 +1,10 @@
 // The paper tab: sheet sizes from presets or typed, the widest-paper rules,
 // orientation and resolution, on the real dialog.
-#include "tests/printing/page_setup_support.h"
-#include "tests/printing/page_setup_tests.h"
+#include "tests/print_dialogs/page_setup_support.h"
+#include "tests/print_dialogs/page_setup_tests.h"
 
-#include "printing/paper_page.h"
-#include "shell/controls/spin_edit_ex.h"
+#include "print_dialogs/paper_page.h"
+#include "widgets/controls/spin_edit_ex.h"
 
 #include <QComboBox>
 #include <QRadioButton>

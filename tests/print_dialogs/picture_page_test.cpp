@@ -1,9 +1,9 @@
 // The pictures tab: values stored back on opening, picture files read whole
 // into the dialog's own copy, the label's pictures untouched until OK.
-#include "tests/printing/page_setup_support.h"
-#include "tests/printing/page_setup_tests.h"
+#include "tests/print_dialogs/page_setup_support.h"
+#include "tests/print_dialogs/page_setup_tests.h"
 
-#include "shell/controls/spin_edit_ex.h"
+#include "widgets/controls/spin_edit_ex.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -4,7 +4,7 @@
 #include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"
 #include "printing/job/printer_state.h"
-#include "printing/print_progress_dialog.h"
+#include "print_dialogs/print_progress_dialog.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>

@@ -8,10 +8,10 @@
 #include "model/keyboard_input.h"
 #include "platform/vocabra/vocabra.h"
 #include "printing/job/printer_state.h"
-#include "printing/print_command.h"
-#include "printing/print_dialog.h"
-#include "printing/print_progress_dialog.h"
-#include "shell/controls/static_ex.h"
+#include "print_dialogs/print_command.h"
+#include "print_dialogs/print_dialog.h"
+#include "print_dialogs/print_progress_dialog.h"
+#include "widgets/controls/static_ex.h"
 #include "tests/printing/job/thread/print_job_fixture.h"
 
 #include <QApplication>

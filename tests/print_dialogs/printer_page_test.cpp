@@ -1,12 +1,12 @@
 // The printer parameter page under page setup and under another host, and
 // the cutter dialog over text-file connections.
-#include "tests/printing/page_setup_support.h"
-#include "tests/printing/page_setup_tests.h"
+#include "tests/print_dialogs/page_setup_support.h"
+#include "tests/print_dialogs/page_setup_tests.h"
 
 #include "common/text/wide_field.h"
 #include "platform/rowvane/rowvane.h"
-#include "printing/printer_para_page.h"
-#include "shell/controls/spin_edit_ex.h"
+#include "print_dialogs/printer_para_page.h"
+#include "widgets/controls/spin_edit_ex.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // The layout arithmetic, the paper presets and the width warning on records.
-#include "tests/printing/page_setup_support.h"
-#include "tests/printing/page_setup_tests.h"
+#include "tests/print_dialogs/page_setup_support.h"
+#include "tests/print_dialogs/page_setup_tests.h"
 
-#include "printing/page_setup_rules.h"
+#include "print_dialogs/page_setup_rules.h"
 
 #include <QTest>
 

@@ -4,7 +4,7 @@
 #include "tests/properties/attrib_test_support.h"
 #include "tests/properties/attrib_tests.h"
 
-#include "platform/glyphet/glyphet.h"
+#include "widgets/glyphet/glyphet.h"
 #include "properties/attrib_dialogs.h"
 #include "properties/data_source_page.h"
 #include "properties/general_page.h"

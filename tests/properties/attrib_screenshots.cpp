@@ -12,7 +12,7 @@
 #include "properties/data_source_page.h"
 #include "properties/picture_dialog.h"
 #include "properties/text_dialog.h"
-#include "shell/controls/selection_list.h"
+#include "widgets/controls/selection_list.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -9,8 +9,8 @@
 #include "model/label_undo.h"
 #include "model/ui_prompts.h"
 #include "properties/attrib_dialog_base.h"
-#include "shell/controls/edit_ex.h"
-#include "shell/controls/spin_edit_ex.h"
+#include "widgets/controls/edit_ex.h"
+#include "widgets/controls/spin_edit_ex.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -8,7 +8,7 @@
 #include "platform/vocabra/vocabra.h"
 #include "properties/barcode_dialog.h"
 #include "properties/data_source_page.h"
-#include "shell/controls/selection_list.h"
+#include "widgets/controls/selection_list.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -11,7 +11,7 @@
 #include "properties/shape_dialogs.h"
 #include "properties/text_dialog.h"
 
-#include "shell/controls/selection_list.h"
+#include "widgets/controls/selection_list.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -8,8 +8,8 @@
 #include "platform/feedwel/feedwel.h"
 #include "platform/rowvane/rowvane.h"
 #include "platform/vocabra/vocabra.h"
-#include "shell/controls/selection_list.h"
-#include "shell/controls/symbol_edit.h"
+#include "widgets/controls/selection_list.h"
+#include "widgets/controls/symbol_edit.h"
 
 #include <QComboBox>
 #include <QFile>

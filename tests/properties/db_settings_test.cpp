@@ -12,8 +12,8 @@
 #include "platform/vocabra/vocabra.h"
 #include "properties/db_settings.h"
 #include "properties/db_wizard.h"
-#include "shell/controls/edit_ex.h"
-#include "shell/controls/spin_edit_ex.h"
+#include "widgets/controls/edit_ex.h"
+#include "widgets/controls/spin_edit_ex.h"
 
 #include <QCheckBox>
 #include <QComboBox>

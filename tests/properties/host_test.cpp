@@ -1,7 +1,7 @@
 // The frame of the property dialogs: tabs, the side panel, Enter and Escape.
 #include "tests/properties/properties_tests.h"
 
-#include "shell/controls/property_host.h"
+#include "widgets/controls/property_host.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -6,12 +6,12 @@
 #include "model/label_model.h"
 #include "model/managers.h"
 #include "platform/feedwel/feedwel.h"
-#include "platform/glyphet/symbol_table.h"
+#include "widgets/glyphet/symbol_table.h"
 #include "platform/rowvane/rowvane.h"
 #include "properties/data_source_page.h"
-#include "shell/controls/selection_list.h"
-#include "shell/controls/spin_edit_ex.h"
-#include "shell/controls/symbol_edit.h"
+#include "widgets/controls/selection_list.h"
+#include "widgets/controls/spin_edit_ex.h"
+#include "widgets/controls/symbol_edit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 
 #include "common/text/wide_field.h"
 #include "properties/more_set_panel.h"
-#include "shell/controls/spin_edit_ex.h"
+#include "widgets/controls/spin_edit_ex.h"
 
 #include <QCheckBox>
 #include <QComboBox>

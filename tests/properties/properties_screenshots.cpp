@@ -8,7 +8,7 @@
 #include "platform/feedwel/feedwel.h"
 #include "platform/vocabra/vocabra.h"
 #include "properties/keyboard_input_dialog.h"
-#include "shell/controls/selection_list.h"
+#include "widgets/controls/selection_list.h"
 
 #include <QApplication>
 #include <QComboBox>

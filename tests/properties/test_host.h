@@ -7,7 +7,7 @@
 #include "model/label_model.h"
 #include "properties/data_source_page.h"
 #include "properties/more_set_panel.h"
-#include "shell/controls/property_host.h"
+#include "widgets/controls/property_host.h"
 
 #include <memory>
 

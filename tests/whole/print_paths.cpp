@@ -18,14 +18,14 @@
 
 #include "design/work_area_view.h"
 #include "model/label_model.h"
-#include "printing/port_pages.h"
-#include "printing/print_dialog.h"
-#include "printing/print_progress_dialog.h"
-#include "shell/command_table.h"
-#include "shell/controls/edit_ex.h"
-#include "shell/controls/spin_edit_ex.h"
-#include "shell/main_frame.h"
-#include "shell/skelvane_app.h"
+#include "print_dialogs/port_pages.h"
+#include "print_dialogs/print_dialog.h"
+#include "print_dialogs/print_progress_dialog.h"
+#include "app/command_table.h"
+#include "widgets/controls/edit_ex.h"
+#include "widgets/controls/spin_edit_ex.h"
+#include "app/main_frame.h"
+#include "app/skelvane_app.h"
 
 #include <QComboBox>
 #include <QLabel>

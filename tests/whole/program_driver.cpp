@@ -4,11 +4,11 @@
 #include "design/label_view.h"
 #include "design/work_area_view.h"
 #include "model/label_model.h"
-#include "shell/command_table.h"
-#include "shell/controls/edit_ex.h"
-#include "shell/controls/spin_edit_ex.h"
-#include "shell/main_frame.h"
-#include "shell/skelvane_app.h"
+#include "app/command_table.h"
+#include "widgets/controls/edit_ex.h"
+#include "widgets/controls/spin_edit_ex.h"
+#include "app/main_frame.h"
+#include "app/skelvane_app.h"
 
 #include <QApplication>
 #include <QCoreApplication>

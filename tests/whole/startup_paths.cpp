@@ -12,8 +12,8 @@
 
 #include "design/label_view.h"
 #include "design/work_area_view.h"
-#include "shell/main_frame.h"
-#include "shell/skelvane_app.h"
+#include "app/main_frame.h"
+#include "app/skelvane_app.h"
 
 #include <QDialog>
 #include <QEvent>

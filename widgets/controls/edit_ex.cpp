@@ -1,4 +1,4 @@
-#include "shell/controls/edit_ex.h"
+#include "widgets/controls/edit_ex.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "shell/controls/preview_static.h"
+#include "widgets/controls/preview_static.h"
 
 #include <QPainter>
 

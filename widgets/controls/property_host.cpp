@@ -1,4 +1,4 @@
-#include "shell/controls/property_host.h"
+#include "widgets/controls/property_host.h"
 
 #include "platform/vocabra/vocabra.h"
 

@@ -1,4 +1,4 @@
-#include "shell/controls/selection_list.h"
+#include "widgets/controls/selection_list.h"
 
 #include <QStyledItemDelegate>
 

@@ -1,7 +1,7 @@
-#include "shell/controls/spin_edit_ex.h"
+#include "widgets/controls/spin_edit_ex.h"
 
-#include "shell/controls/edit_ex.h"
-#include "shell/controls/static_ex.h"
+#include "widgets/controls/edit_ex.h"
+#include "widgets/controls/static_ex.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>

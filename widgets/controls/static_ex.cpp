@@ -1,4 +1,4 @@
-#include "shell/controls/static_ex.h"
+#include "widgets/controls/static_ex.h"
 
 #include "common/text/wide_field.h"
 

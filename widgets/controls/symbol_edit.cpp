@@ -1,7 +1,7 @@
-#include "shell/controls/symbol_edit.h"
+#include "widgets/controls/symbol_edit.h"
 
-#include "platform/glyphet/glyphet.h"
-#include "platform/glyphet/symbol_table.h"
+#include "widgets/glyphet/glyphet.h"
+#include "widgets/glyphet/symbol_table.h"
 
 #include <QKeyEvent>
 #include <QTextBlock>

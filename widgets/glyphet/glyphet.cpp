@@ -1,6 +1,6 @@
-#include "platform/glyphet/glyphet.h"
+#include "widgets/glyphet/glyphet.h"
 
-#include "platform/glyphet/symbol_table.h"
+#include "widgets/glyphet/symbol_table.h"
 #include "platform/vocabra/vocabra.h"
 
 #include <QDialog>

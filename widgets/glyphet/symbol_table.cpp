@@ -1,4 +1,4 @@
-#include "platform/glyphet/symbol_table.h"
+#include "widgets/glyphet/symbol_table.h"
 
 namespace glyphet {
 

@@ -1,16 +1,16 @@
 // The open-label dialog's widgets driven with mouse and key events on
 // temporary folders of label files.
-#include "tests/shell/open_label/label_files.h"
+#include "tests/app/open_label/label_files.h"
 
 #include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"
-#include "shell/open_label/browser_panes.h"
-#include "shell/open_label/dlg_load_label.h"
-#include "shell/open_label/dlg_sel_label_file.h"
-#include "shell/open_label/path_ini.h"
-#include "shell/open_label/template_library.h"
-#include "shell/open_label/thumbnail_static.h"
-#include "shell/shell_texts.h"
+#include "app/open_label/browser_panes.h"
+#include "app/open_label/dlg_load_label.h"
+#include "app/open_label/dlg_sel_label_file.h"
+#include "app/open_label/path_ini.h"
+#include "app/open_label/template_library.h"
+#include "app/open_label/thumbnail_static.h"
+#include "app/app_texts.h"
 
 #include <QComboBox>
 #include <QDir>

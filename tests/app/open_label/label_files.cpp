@@ -1,4 +1,4 @@
-#include "tests/shell/open_label/label_files.h"
+#include "tests/app/open_label/label_files.h"
 
 #include "common/text/wide_field.h"
 #include "model/label_file.h"

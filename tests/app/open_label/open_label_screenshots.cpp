@@ -2,18 +2,18 @@
 // <build>/screenshots/: the file browser previewing a binary label file
 // (open-label-browser-pvb) and an XML label file (open-label-browser-pvx),
 // and the template library with its thumbnails (open-label-library).
-#include "tests/shell/open_label/label_files.h"
+#include "tests/app/open_label/label_files.h"
 #include "tests/support/screenshot.h"
 
 #include "model/label_model.h"
 #include "model/xml/xml_label_file.h"
 #include "platform/vocabra/vocabra.h"
-#include "shell/open_label/browser_panes.h"
-#include "shell/open_label/dlg_load_label.h"
-#include "shell/open_label/dlg_sel_label_file.h"
-#include "shell/open_label/path_ini.h"
-#include "shell/open_label/template_library.h"
-#include "shell/open_label/thumbnail_static.h"
+#include "app/open_label/browser_panes.h"
+#include "app/open_label/dlg_load_label.h"
+#include "app/open_label/dlg_sel_label_file.h"
+#include "app/open_label/path_ini.h"
+#include "app/open_label/template_library.h"
+#include "app/open_label/thumbnail_static.h"
 
 #include <QApplication>
 #include <QDir>

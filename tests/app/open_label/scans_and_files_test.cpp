@@ -1,15 +1,15 @@
 // The folder scans, the remembered folder and what the dialog reads of label
 // files, on temporary folders.
-#include "tests/shell/open_label/label_files.h"
+#include "tests/app/open_label/label_files.h"
 
 #include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"
-#include "shell/open_label/browse_scan.h"
-#include "shell/open_label/dlg_load_label.h"
-#include "shell/open_label/label_preview.h"
-#include "shell/open_label/path_ini.h"
-#include "shell/open_label/template_library.h"
-#include "shell/open_label/thumbnail_static.h"
+#include "app/open_label/browse_scan.h"
+#include "app/open_label/dlg_load_label.h"
+#include "app/open_label/label_preview.h"
+#include "app/open_label/path_ini.h"
+#include "app/open_label/template_library.h"
+#include "app/open_label/thumbnail_static.h"
 
 #include <QBuffer>
 #include <QDir>

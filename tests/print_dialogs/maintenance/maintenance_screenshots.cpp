@@ -7,12 +7,12 @@
 
 #include "config/config_store.h"
 #include "platform/vocabra/vocabra.h"
-#include "printing/dlg_download_template.h"
-#include "printing/dlg_printer_app_update.h"
-#include "printing/dlg_update_password.h"
+#include "print_dialogs/dlg_download_template.h"
+#include "print_dialogs/dlg_printer_app_update.h"
+#include "print_dialogs/dlg_update_password.h"
 #include "printing/job/usb_printers.h"
 #include "printing/maintenance/maintenance_texts.h"
-#include "printing/maintenance_port_tabs.h"
+#include "print_dialogs/maintenance_port_tabs.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
 // The out-of-paper lock and the advanced settings behind it.
-#include "tests/printing/print_dialog/print_dialog_support.h"
-#include "tests/printing/print_dialog/print_dialog_tests.h"
+#include "tests/print_dialogs/print_dialog/print_dialog_support.h"
+#include "tests/print_dialogs/print_dialog/print_dialog_tests.h"
 
 #include "config/config_store.h"
 #include "platform/vocabra/vocabra.h"
-#include "printing/advanced_settings.h"
-#include "printing/print_dialog.h"
-#include "printing/printing_texts.h"
+#include "print_dialogs/advanced_settings.h"
+#include "print_dialogs/print_dialog.h"
+#include "print_dialogs/printing_texts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 // The USB, network and serial pages against their host's records.
-#include "tests/printing/print_dialog/print_dialog_support.h"
-#include "tests/printing/print_dialog/print_dialog_tests.h"
+#include "tests/print_dialogs/print_dialog/print_dialog_support.h"
+#include "tests/print_dialogs/print_dialog/print_dialog_tests.h"
 
 #include "common/text/wide_field.h"
 #include "printing/job/usb_printers.h"
-#include "printing/port_pages.h"
+#include "print_dialogs/port_pages.h"
 
 #include <QComboBox>
 #include <QDir>

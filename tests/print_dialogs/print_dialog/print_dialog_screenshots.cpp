@@ -1,15 +1,15 @@
 // Renders the print dialog on each tab and connection page, the lock and
 // the advanced settings, once in Chinese and once in English, to
 // <build>/screenshots/<window>-<zh|en>.png.
-#include "tests/printing/print_dialog/print_dialog_support.h"
+#include "tests/print_dialogs/print_dialog/print_dialog_support.h"
 #include "tests/support/screenshot.h"
 
 #include "config/config_store.h"
 #include "platform/vocabra/vocabra.h"
-#include "printing/advanced_settings.h"
+#include "print_dialogs/advanced_settings.h"
 #include "printing/job/portlinq_binding.h"
-#include "printing/print_dialog.h"
-#include "printing/send_file_page.h"
+#include "print_dialogs/print_dialog.h"
+#include "print_dialogs/send_file_page.h"
 
 #include <QApplication>
 #include <QComboBox>

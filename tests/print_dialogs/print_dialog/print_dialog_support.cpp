@@ -1,4 +1,4 @@
-#include "tests/printing/print_dialog/print_dialog_support.h"
+#include "tests/print_dialogs/print_dialog/print_dialog_support.h"
 
 #include "common/text/wide_field.h"
 #include "model/label_model.h"

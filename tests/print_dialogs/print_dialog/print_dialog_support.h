@@ -2,9 +2,9 @@
 // Shared by the print dialog tests and screenshots: USB printers as
 // discovery reports them, typing into an edit.
 #include "printing/job/portlinq_types.h"
-#include "tests/printing/page_setup_support.h"
+#include "tests/print_dialogs/page_setup_support.h"
 
-#include "printing/print_dialog_hook.h"
+#include "print_dialogs/print_dialog_hook.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,16 +1,16 @@
 // The print dialog: what it stores for each button and check box, what a
 // refused print leaves, its counts and connection tabs.
-#include "tests/printing/print_dialog/print_dialog_support.h"
-#include "tests/printing/print_dialog/print_dialog_tests.h"
+#include "tests/print_dialogs/print_dialog/print_dialog_support.h"
+#include "tests/print_dialogs/print_dialog/print_dialog_tests.h"
 
 #include "common/text/wide_field.h"
 #include "model/label_model.h"
 #include "platform/vocabra/vocabra.h"
-#include "printing/advanced_settings.h"
-#include "printing/print_dialog.h"
-#include "printing/printing_texts.h"
-#include "shell/controls/edit_ex.h"
-#include "shell/controls/spin_edit_ex.h"
+#include "print_dialogs/advanced_settings.h"
+#include "print_dialogs/print_dialog.h"
+#include "print_dialogs/printing_texts.h"
+#include "widgets/controls/edit_ex.h"
+#include "widgets/controls/spin_edit_ex.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // Runs every test class of the print dialog in one program, with settings in
 // a folder of its own and the real printer communication library loaded.
 #include "tests/support/test_classes.h"
-#include "tests/printing/print_dialog/print_dialog_tests.h"
+#include "tests/print_dialogs/print_dialog/print_dialog_tests.h"
 
 #include "config/config_store.h"
 #include "platform/vocabra/vocabra.h"

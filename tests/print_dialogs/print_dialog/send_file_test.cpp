@@ -1,15 +1,15 @@
 // The send-file page against the printer peer on the loopback address, a
 // FIFO standing in for the parallel port, and USB printer lists fed by the
 // tests.
-#include "tests/printing/print_dialog/print_dialog_support.h"
-#include "tests/printing/print_dialog/print_dialog_tests.h"
+#include "tests/print_dialogs/print_dialog/print_dialog_support.h"
+#include "tests/print_dialogs/print_dialog/print_dialog_tests.h"
 
 #include "config/config_store.h"
 #include "platform/vocabra/vocabra.h"
 #include "printing/maintenance/maintenance_texts.h"
-#include "printing/port_pages.h"
-#include "printing/printing_texts.h"
-#include "printing/send_file_page.h"
+#include "print_dialogs/port_pages.h"
+#include "print_dialogs/printing_texts.h"
+#include "print_dialogs/send_file_page.h"
 #include "tests/support/peer_transports.h"
 
 #include <QCheckBox>

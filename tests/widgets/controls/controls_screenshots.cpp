@@ -1,14 +1,14 @@
 // Renders a gallery of every control in its states, once in Chinese and once
 // in English, to <build>/screenshots/controls-<zh|en>.png and the symbol
 // picker to symbol-picker-<zh|en>.png.
-#include "platform/glyphet/glyphet.h"
+#include "widgets/glyphet/glyphet.h"
 #include "platform/vocabra/vocabra.h"
-#include "shell/controls/edit_ex.h"
-#include "shell/controls/preview_static.h"
-#include "shell/controls/selection_list.h"
-#include "shell/controls/spin_edit_ex.h"
-#include "shell/controls/static_ex.h"
-#include "shell/controls/symbol_edit.h"
+#include "widgets/controls/edit_ex.h"
+#include "widgets/controls/preview_static.h"
+#include "widgets/controls/selection_list.h"
+#include "widgets/controls/spin_edit_ex.h"
+#include "widgets/controls/static_ex.h"
+#include "widgets/controls/symbol_edit.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // Runs every test class of the controls in one program.
 #include "tests/support/test_classes.h"
-#include "tests/shell/controls/controls_tests.h"
+#include "tests/widgets/controls/controls_tests.h"
 
 #include "platform/vocabra/vocabra.h"
 

@@ -1,7 +1,7 @@
-#include "shell/controls/edit_ex.h"
-#include "shell/controls/spin_edit_ex.h"
-#include "shell/controls/static_ex.h"
-#include "tests/shell/controls/controls_tests.h"
+#include "widgets/controls/edit_ex.h"
+#include "widgets/controls/spin_edit_ex.h"
+#include "widgets/controls/static_ex.h"
+#include "tests/widgets/controls/controls_tests.h"
 
 #include <QGridLayout>
 #include <QLabel>

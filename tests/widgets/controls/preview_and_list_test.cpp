@@ -1,6 +1,6 @@
-#include "shell/controls/preview_static.h"
-#include "shell/controls/selection_list.h"
-#include "tests/shell/controls/controls_tests.h"
+#include "widgets/controls/preview_static.h"
+#include "widgets/controls/selection_list.h"
+#include "tests/widgets/controls/controls_tests.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,5 +1,5 @@
-#include "shell/controls/static_ex.h"
-#include "tests/shell/controls/controls_tests.h"
+#include "widgets/controls/static_ex.h"
+#include "tests/widgets/controls/controls_tests.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
-#include "platform/glyphet/glyphet.h"
-#include "shell/controls/symbol_edit.h"
-#include "tests/shell/controls/controls_tests.h"
+#include "widgets/glyphet/glyphet.h"
+#include "widgets/controls/symbol_edit.h"
+#include "tests/widgets/controls/controls_tests.h"
 
 #include <QApplication>
 #include <QLineEdit>
