@@ -10,7 +10,6 @@
 #include "model/label_stream.h"
 
 #include <QImage>
-#include <QPainter>
 #include <QString>
 #include <QStringList>
 
@@ -34,15 +33,6 @@ inline constexpr int kTextNoLabelInFile = 94504; // "%1" is the file's path
 inline constexpr int kTextConnectionsFailed = 94505; // "%1": the databases' names joined by the next text
 inline constexpr int kTextConnectionNameSeparator = 94506;
 
-// The label's page pictures at dotsPerMm: the background picture within its
-// margins, then the left and right laces repeated down the label.
-void DrawPageBackground(const CLabelModel& label, QPainter& painter, int dotsPerMm);
-// The fixed part of a label (background picture and every component that is
-// not printed as a variable) at dotsPerMm, on white: one label cell,
-// trunc(PageSizeWidth) x trunc(PageSizeHeight) millimetres, or the whole
-// sheet (LabelSizeWidth x LabelSizeHeight, truncated the same way) when the
-// page has several cells and MultiLabel is 1.
-QImage RenderFixedImage(CLabelModel& label, int dotsPerMm);
 // The first five labels side by side, left to right, 10 pixels apart, as
 // high as the highest; a null image without labels.
 QImage RenderPreview(const std::vector<CLabelModel*>& labels, int dotsPerMm);

@@ -1,5 +1,6 @@
 #include "app/open_label/label_preview.h"
 
+#include "model/label_drawing.h"
 #include "model/label_file.h"
 
 #include <QtEndian>

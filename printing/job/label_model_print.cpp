@@ -1,6 +1,7 @@
 #include "printing/job/label_model_print.h"
 
 #include "common/text/wide_field.h"
+#include "model/label_drawing.h"
 #include "model/label_file.h"
 #include "model/label_stream.h"
 #include "model/ui_prompts.h"

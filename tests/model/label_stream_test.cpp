@@ -5,6 +5,7 @@
 #include "common/text/wide_field.h"
 #include "model/component_factory.h"
 #include "model/component_records.h"
+#include "model/label_drawing.h"
 #include "model/label_file.h"
 #include "model/label_limits.h"
 #include "model/label_stream.h"

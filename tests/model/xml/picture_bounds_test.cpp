@@ -5,6 +5,7 @@
 // capped, so a reader that decodes everything fails there instead of taking
 // the machine's memory.
 #include "model/component_records.h"
+#include "model/label_drawing.h"
 #include "model/label_file.h"
 #include "model/label_limits.h"
 #include "model/label_stream.h"

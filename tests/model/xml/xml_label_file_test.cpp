@@ -4,6 +4,7 @@
 
 #include "common/text/wide_field.h"
 #include "model/component_factory.h"
+#include "model/label_drawing.h"
 #include "model/label_stream.h"
 #include "model/managers.h"
 #include "model/ui_prompts.h"
