@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace portlinq {
 namespace {
@@ -70,9 +71,9 @@ UsbDiscovery::UsbDiscovery(
 UsbDiscovery::~UsbDiscovery()
 {
     End();
-    // The thread is detached by End: wait for its last step instead.
+    // The thread is detached: wait for its last step instead.
     std::unique_lock lock(m_mutex);
-    m_stopWanted.wait(lock, [&] { return !m_started || m_threadDone; });
+    m_stopWanted.wait(lock, [&] { return !m_threadRunning; });
 }
 
 void UsbDiscovery::Start(void* user, UsbDiscoveryCallback callback)
@@ -80,10 +81,17 @@ void UsbDiscovery::Start(void* user, UsbDiscoveryCallback callback)
     std::lock_guard lock(m_mutex);
     m_user = user;
     m_callback = callback;
-    if (!m_started) {
-        m_started = true;
-        m_thread = std::thread(&UsbDiscovery::Run, this);
-    }
+    if (m_started)
+        return;
+    m_started = true;
+    if (m_stop)
+        return; // ended before it ever started: nothing to run
+    m_threadRunning = true;
+    // Nobody joins the thread: End may run on it, or on a thread that its
+    // callback waits for. Detached at once, it ends by itself after End and
+    // is never left behind unjoined, whatever order Start, End and the
+    // process's exit come in.
+    std::thread(&UsbDiscovery::Run, this).detach();
 }
 
 void UsbDiscovery::End()
@@ -91,11 +99,6 @@ void UsbDiscovery::End()
     std::lock_guard lock(m_mutex);
     m_stop = true;
     m_stopWanted.notify_all();
-    // Nobody joins the thread: End may run on it, or on a thread that its
-    // callback waits for. Detached, it ends by itself after this cycle and
-    // is not left behind, unjoined, when the process exits.
-    if (m_thread.joinable())
-        m_thread.detach();
 }
 
 bool UsbDiscovery::IsListedLocked(std::u16string_view devicePath) const
@@ -201,7 +204,7 @@ void UsbDiscovery::Run()
         m_stopWanted.wait_for(lock, m_period, [&] { return m_stop; });
     }
     // The last use of the object by this thread.
-    m_threadDone = true;
+    m_threadRunning = false;
     m_stopWanted.notify_all();
 }
 

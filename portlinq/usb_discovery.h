@@ -15,7 +15,6 @@
 #include <mutex>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace portlinq {
@@ -35,8 +34,9 @@ public:
     // ones only replace the pair, also after End.
     void Start(void* user, UsbDiscoveryCallback callback);
     // The thread ends after its current cycle and is never started again;
-    // it is detached, so that it leaves nothing behind at exit. Returns at
-    // once (it may be called from the callback, or by a thread the callback
+    // ended before the first Start, discovery never runs. The thread is
+    // detached, so that it leaves nothing behind at exit. Returns at once
+    // (it may be called from the callback, or by a thread the callback
     // waits for).
     void End();
 
@@ -61,11 +61,10 @@ private:
     std::condition_variable m_stopWanted;
     bool m_stop = false;
     bool m_started = false;
-    bool m_threadDone = false;
+    bool m_threadRunning = false;
     void* m_user = nullptr;
     UsbDiscoveryCallback m_callback = nullptr;
     std::vector<UsbPrinterInfo> m_found;
-    std::thread m_thread;
 
     // The discovery thread's own: the records last handed to the callback.
     std::vector<UsbPrinterInfo> m_deviceArray;
