@@ -1,20 +1,21 @@
 #include "platform/rowvane/file_records.h"
 
+#include "common/io/regular_file.h"
 #include "platform/rowvane/sql_reading.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <utility>
 
 namespace rowvane {
 
 namespace {
 
-// Text files larger than this are refused before they are read.
-constexpr qint64 kMaxTextFileBytes = 512LL * 1024 * 1024;
+// Text files and workbooks larger than this are refused before they are read.
+constexpr qint64 kMaxDataFileBytes = 512LL * 1024 * 1024;
 
 // Names of the used tables that the file really holds, in stored order.
 QStringList ExistingTables(const QStringList& wanted, const std::vector<SourceTable>& tables)
@@ -88,13 +89,22 @@ bool IsFileKind(std::int32_t kind)
 std::optional<std::vector<SourceTable>> ReadFileTables(
     const Definition& definition, std::size_t rowLimit, QString* error)
 {
-    const QFileInfo info(definition.source);
-    if (definition.source.isEmpty() || !info.isFile()) {
+    // Read as label files are: a regular file only, no further than its size
+    // when it was opened, so a device, a pipe or an endless file in /proc can
+    // neither hang nor exhaust the program.
+    QByteArray bytes;
+    switch (pellanor::ReadRegularFile(definition.source, kMaxDataFileBytes, &bytes)) {
+    case pellanor::RegularFileRead::Ok: break;
+    case pellanor::RegularFileRead::Missing:
         *error = QStringLiteral("The database file %1 does not exist.").arg(definition.source);
         return std::nullopt;
-    }
-    QFile file(definition.source);
-    if (!file.open(QIODevice::ReadOnly)) {
+    case pellanor::RegularFileRead::NotRegular:
+        *error = QStringLiteral("The database %1 is not an ordinary file and cannot be read.").arg(definition.source);
+        return std::nullopt;
+    case pellanor::RegularFileRead::TooLarge:
+        *error = QStringLiteral("The database file %1 is too large to read.").arg(definition.source);
+        return std::nullopt;
+    case pellanor::RegularFileRead::Incomplete:
         *error = QStringLiteral("The database file %1 cannot be read.").arg(definition.source);
         return std::nullopt;
     }
@@ -104,25 +114,20 @@ std::optional<std::vector<SourceTable>> ReadFileTables(
             *error = TooManyRowsMessage(rowLimit);
     };
     if (definition.kind == pellanor::DbKindExcel) {
-        const QByteArray magic = file.read(8);
-        file.close();
-        auto tables = magic.startsWith("\xD0\xCF\x11\xE0") ? ReadXlsWorkbook(definition.source, rowLimit + 1, error)
-                                                           : ReadXlsxWorkbook(definition.source, rowLimit + 1, error);
+        auto tables = bytes.startsWith("\xD0\xCF\x11\xE0")
+            ? ReadXlsWorkbook(bytes, definition.source, rowLimit + 1, error)
+            : ReadXlsxWorkbook(bytes, definition.source, rowLimit + 1, error);
         tooMany();
         return tables;
     }
-    if (file.size() > kMaxTextFileBytes) {
-        *error = QStringLiteral("The text file %1 is too large to read.").arg(definition.source);
-        return std::nullopt;
-    }
-    QString text = DecodeTextFile(file.readAll()); // the bytes go before the splitting starts
+    QString text = DecodeTextFile(std::exchange(bytes, {})); // the bytes go before the splitting starts
     auto rows = SplitDelimitedText(std::move(text), definition.usedTables, rowLimit + 1, error);
     if (!rows) {
         tooMany();
         return std::nullopt;
     }
     std::vector<SourceTable> tables;
-    tables.push_back({ info.fileName(), std::move(*rows) });
+    tables.push_back({ QFileInfo(definition.source).fileName(), std::move(*rows) });
     return tables;
 }
 

@@ -50,13 +50,14 @@ QString DecodeTextFile(const QByteArray& bytes);
 std::optional<RowStore> SplitDelimitedText(
     QString text, const QString& delimiter, std::size_t maxRows, QString* error, std::size_t maxCells = kMaxTextCells);
 
-// Every worksheet of an .xlsx workbook, named "<sheet>$", dates as
+// Every worksheet of an .xlsx workbook (the bytes of the file at path, which
+// only names it in messages), named "<sheet>$", dates as
 // "yyyy-MM-dd[ hh:mm:ss]", numbers in their shortest form.
-std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(
-    const QString& path, std::size_t maxRows, QString* error, std::size_t maxCells = kMaxWorkbookCells);
+std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QByteArray& bytes, const QString& path,
+    std::size_t maxRows, QString* error, std::size_t maxCells = kMaxWorkbookCells);
 // The same for an .xls (BIFF) workbook.
-std::optional<std::vector<SourceTable>> ReadXlsWorkbook(
-    const QString& path, std::size_t maxRows, QString* error, std::size_t maxCells = kMaxWorkbookCells);
+std::optional<std::vector<SourceTable>> ReadXlsWorkbook(const QByteArray& bytes, const QString& path,
+    std::size_t maxRows, QString* error, std::size_t maxCells = kMaxWorkbookCells);
 
 QString TooManyRowsMessage(std::size_t maxRows);
 QString TooManyFieldsMessage();

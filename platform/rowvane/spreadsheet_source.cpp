@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <QTemporaryFile>
 #include <QXmlStreamReader>
 
 #include <freexl.h>
@@ -40,12 +41,21 @@ QString SerialDateText(double serial)
     return moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
+// A zip archive over bytes in memory (which must outlive it).
 class ZipArchive {
 public:
-    explicit ZipArchive(const QString& path)
+    explicit ZipArchive(const QByteArray& bytes)
     {
-        int code = 0;
-        archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source
+            = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
+        if (source) {
+            archive_ = zip_open_from_source(source, ZIP_RDONLY, &error);
+            if (!archive_)
+                zip_source_free(source);
+        }
+        zip_error_fini(&error);
     }
     ~ZipArchive()
     {
@@ -291,9 +301,9 @@ std::optional<std::vector<QStringList>> ReadWorksheet(
 } // namespace
 
 std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(
-    const QString& path, std::size_t maxRows, QString* error, std::size_t maxCells)
+    const QByteArray& bytes, const QString& path, std::size_t maxRows, QString* error, std::size_t maxCells)
 {
-    ZipArchive archive(path);
+    ZipArchive archive(bytes);
     if (!archive.IsOpen()) {
         *error = QStringLiteral("The file %1 is not an Excel workbook.").arg(path);
         return std::nullopt;
@@ -357,10 +367,17 @@ std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(
 }
 
 std::optional<std::vector<SourceTable>> ReadXlsWorkbook(
-    const QString& path, std::size_t maxRows, QString* error, std::size_t maxCells)
+    const QByteArray& bytes, const QString& path, std::size_t maxRows, QString* error, std::size_t maxCells)
 {
+    // FreeXL reads only from a file: it is given a private copy of the bytes
+    // already read, never the named file itself.
+    QTemporaryFile copy;
+    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush()) {
+        *error = QStringLiteral("The file %1 cannot be read.").arg(path);
+        return std::nullopt;
+    }
     const void* handle = nullptr;
-    if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
+    if (freexl_open(QFile::encodeName(copy.fileName()).constData(), &handle) != FREEXL_OK) {
         if (handle)
             freexl_close(handle);
         *error = QStringLiteral("The file %1 is not an Excel workbook.").arg(path);

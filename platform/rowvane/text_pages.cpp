@@ -2,6 +2,7 @@
 
 #include "platform/rowvane/source_table.h"
 
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -15,13 +16,18 @@ bool TextFilePages::Open(const QString& path, const QString& delimiter, bool fir
     delimiter_ = delimiter;
     quoting_ = delimiter.contains(u'"');
     firstRowNames_ = firstRowNames;
-    if (!file_.open(QIODevice::ReadOnly)) {
+    // Only a regular file, checked before opening (opening a named pipe waits
+    // for a writer) and again once open, and read no further than its size
+    // then: a device or a file in /proc could go on without end.
+    if (!QFileInfo(path).isFile() || !file_.open(QIODevice::ReadOnly) || file_.isSequential()) {
+        file_.close();
         error_ = QStringLiteral("The file %1 cannot be read.").arg(path);
         atEnd_ = true;
         if (error)
             *error = error_;
         return false;
     }
+    left_ = file_.size();
     ReadPiece(kFirstPieceBytes);
     if (error)
         *error = error_;
@@ -76,9 +82,10 @@ bool TextFilePages::ReadPiece(std::size_t pieceBytes)
     // UTF-16 files have no byte-wise line breaks: they are read whole.
     for (;;) {
         const bool whole = encoding_ == Encoding::Utf16;
-        const QByteArray more = whole ? file_.readAll() : file_.read(static_cast<qint64>(pieceBytes));
+        const QByteArray more = file_.read(whole ? left_ : std::min(left_, static_cast<qint64>(pieceBytes)));
         carry_ += more;
-        atEnd_ = file_.atEnd() || more.isEmpty();
+        left_ -= more.size();
+        atEnd_ = left_ <= 0 || more.isEmpty();
         if (encoding_ == Encoding::Unknown && (carry_.startsWith("\xFF\xFE") || carry_.startsWith("\xFE\xFF"))) {
             encoding_ = Encoding::Utf16;
             continue;

@@ -48,6 +48,7 @@ private:
     bool quoting_ = false;
     bool firstRowNames_ = false;
     Encoding encoding_ = Encoding::Unknown;
+    qint64 left_ = 0; // bytes of the file as it was opened, not yet read
     QByteArray carry_; // read, not yet split
     bool atEnd_ = false;
     QString error_;

@@ -2,9 +2,6 @@
 // stop cleanly, never crash, hang or allocate without bound.
 #include "platform/rowvane/source_table.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <cstddef>
 #include <cstdint>
 
@@ -29,20 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
         break;
     }
-    default: {
-        static QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("book"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        file.write(bytes);
-        file.close();
-        if (data[0] % 3 == 1)
-            (void)rowvane::ReadXlsxWorkbook(path, 1000, &error);
-        else
-            (void)rowvane::ReadXlsWorkbook(path, 1000, &error);
-        break;
-    }
+    case 1: (void)rowvane::ReadXlsxWorkbook(bytes, QStringLiteral("book"), 1000, &error); break;
+    default: (void)rowvane::ReadXlsWorkbook(bytes, QStringLiteral("book"), 1000, &error); break;
     }
     return 0;
 }

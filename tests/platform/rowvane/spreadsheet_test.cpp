@@ -3,6 +3,7 @@
 #include "platform/rowvane/source_table.h"
 #include "tests/platform/rowvane/rowvane_test_support.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -18,6 +19,12 @@ namespace {
 using namespace rowvane_test;
 
 const QString kOddSheet = QStringLiteral("a]b\"c'd");
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 void WriteZip(const QString& path, const std::map<std::string, std::string>& parts)
 {
@@ -407,16 +414,17 @@ TEST(Spreadsheet, FarColumnsCannotBlowUpAWorkbook)
     QString error;
     // Each sheet holds 3 rows of up to 16384 cells: within a bound of 100000
     // cells, but not three times over.
-    const auto one = rowvane::ReadXlsxWorkbook(path, 1000, &error, 100000);
+    const QByteArray bytes = FileBytes(path);
+    const auto one = rowvane::ReadXlsxWorkbook(bytes, path, 1000, &error, 100000);
     ASSERT_TRUE(one) << error.toStdString();
-    const auto tooMany = rowvane::ReadXlsxWorkbook(path, 1000, &error, 40000);
+    const auto tooMany = rowvane::ReadXlsxWorkbook(bytes, path, 1000, &error, 40000);
     EXPECT_FALSE(tooMany);
     EXPECT_TRUE(error.contains(QStringLiteral("too large"))) << error.toStdString();
 
     // The ordinary workbook reads under a small bound.
     const QString book = dir.filePath(QStringLiteral("book.xlsx"));
     WriteXlsx(book);
-    EXPECT_TRUE(rowvane::ReadXlsxWorkbook(book, 1000, &error, 200)) << error.toStdString();
+    EXPECT_TRUE(rowvane::ReadXlsxWorkbook(FileBytes(book), book, 1000, &error, 200)) << error.toStdString();
 }
 
 TEST(Spreadsheet, DamagedWorkbooksFailCleanly)

@@ -2,10 +2,14 @@
 
 #include "platform/rowvane/source_table.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <optional>
 
 namespace {
 
@@ -148,7 +152,8 @@ TEST(TextConnection, FailuresAreReportedAndValuesReadEmpty)
             QStringLiteral("OLE DB and UDL data sources cannot be reached on this system.") },
         { "too many rows", { pellanor::DbKindText, big, ",", 1, {} }, 2, rowvane::TooManyRowsMessage(2) },
         { "a folder is no workbook", { pellanor::DbKindExcel, dir.path(), "Sheet1$;", 0, {} },
-            rowvane::kDefaultRowLimit, QStringLiteral("The database file %1 does not exist.").arg(dir.path()) },
+            rowvane::kDefaultRowLimit,
+            QStringLiteral("The database %1 is not an ordinary file and cannot be read.").arg(dir.path()) },
     };
     for (const Case& c : cases) {
         const int handle = Describe(c.description);
@@ -164,6 +169,44 @@ TEST(TextConnection, FailuresAreReportedAndValuesReadEmpty)
     // An unknown handle answers like a connection without records.
     EXPECT_EQ(Value(-5, u"N"), u"<空>");
     EXPECT_NE(Ado_Connect(-5), 0);
+}
+
+TEST(TextConnection, OnlyOrdinaryFilesAreReadAndNoFurtherThanTheirSize)
+{
+    // A named pipe would block the reader until someone writes; /dev/zero and
+    // /proc/self/pagemap never end (the latter calls itself a regular file of
+    // no bytes, so it is read as exactly that: empty).
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const auto notOrdinary = [](const QString& path) {
+        return QStringLiteral("The database %1 is not an ordinary file and cannot be read.").arg(path);
+    };
+    const QString pagemap = QStringLiteral("/proc/self/pagemap");
+    struct Case {
+        int kind;
+        QString path;
+        std::optional<QString> message; // none: read as an empty file
+    };
+    const Case cases[] = {
+        { pellanor::DbKindText, pagemap, std::nullopt },
+        { pellanor::DbKindExcel, pagemap, QStringLiteral("The file %1 is not an Excel workbook.").arg(pagemap) },
+        { pellanor::DbKindText, pipe, notOrdinary(pipe) },
+        { pellanor::DbKindExcel, pipe, notOrdinary(pipe) },
+        { pellanor::DbKindText, dir.path(), notOrdinary(dir.path()) },
+        { pellanor::DbKindText, QStringLiteral("/dev/zero"), notOrdinary(QStringLiteral("/dev/zero")) },
+        { pellanor::DbKindExcel, QStringLiteral("/dev/zero"), notOrdinary(QStringLiteral("/dev/zero")) },
+    };
+    for (const Case& c : cases) {
+        const QString what = QStringLiteral("%1 as kind %2").arg(c.path).arg(c.kind);
+        const int handle = Describe({ c.kind, c.path, c.kind == pellanor::DbKindText ? "," : "Sheet1$;", 0, {} });
+        const auto connection = rowvane::FindConnection(handle);
+        EXPECT_EQ(Ado_Connect(handle) == 0, !c.message) << what.toStdString();
+        EXPECT_EQ(Ado_Open(handle, 0) == 0, !c.message) << what.toStdString();
+        EXPECT_EQ(connection->LastError(), c.message.value_or(QString())) << what.toStdString();
+        EXPECT_EQ(connection->RowCount(), 0u) << what.toStdString();
+        Ado_Release(handle);
+    }
 }
 
 } // namespace

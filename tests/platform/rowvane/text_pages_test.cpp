@@ -4,10 +4,12 @@
 #include "platform/rowvane/text_pages.h"
 #include "tests/platform/rowvane/rowvane_test_support.h"
 
+#include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <limits>
 
@@ -78,14 +80,34 @@ TEST(TextPages, PiecesGiveTheWholeFilesRecords)
     }
 }
 
-TEST(TextPages, MissingFileSaysSo)
+TEST(TextPages, MissingAndUnordinaryFilesSaySo)
 {
+    // A named pipe would block the opening; /dev/zero never ends.
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path :
+        { QStringLiteral("/nonexistent/items.csv"), pipe, dir.path(), QStringLiteral("/dev/zero") }) {
+        rowvane::TextFilePages pages;
+        QString error;
+        EXPECT_FALSE(pages.Open(path, QStringLiteral(","), true, &error)) << path.toStdString();
+        EXPECT_EQ(error, QStringLiteral("The file %1 cannot be read.").arg(path));
+        EXPECT_EQ(pages.RowCount(), 0u);
+        EXPECT_FALSE(pages.ReadMore());
+    }
+}
+
+TEST(TextPages, AFileIsReadNoFurtherThanItsSizeWhenOpened)
+{
+    // /proc/self/pagemap calls itself a regular file of no bytes, yet reading
+    // it goes on for hundreds of gigabytes.
     rowvane::TextFilePages pages;
     QString error;
-    EXPECT_FALSE(pages.Open(QStringLiteral("/nonexistent/items.csv"), QStringLiteral(","), true, &error));
-    EXPECT_FALSE(error.isEmpty());
+    ASSERT_TRUE(pages.Open(QStringLiteral("/proc/self/pagemap"), QStringLiteral(","), false, &error))
+        << error.toStdString();
+    while (pages.ReadMore(1024 * 1024)) { }
+    EXPECT_TRUE(pages.AtEnd());
     EXPECT_EQ(pages.RowCount(), 0u);
-    EXPECT_FALSE(pages.ReadMore());
 }
 
 } // namespace
