@@ -6,9 +6,13 @@
 #include <QDebug>
 #include <QFile>
 
+#include <cerrno>
+#include <cstdio> // renameat2
 #include <filesystem>
 #include <iterator>
 #include <system_error>
+
+#include <fcntl.h>
 
 namespace pellanor {
 
@@ -143,6 +147,33 @@ std::string UnreadableReason(const QString& path)
     return {};
 }
 
+// Renames from to to unless something is at to already (then
+// file_exists): what is there is never replaced.
+std::error_code RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return {};
+    if (errno != EINVAL && errno != ENOSYS)
+        return std::error_code(errno, std::generic_category());
+    // The file system cannot refuse to replace: look first.
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::symlink_status(to, error).type() != fs::file_type::not_found)
+        return error ? error : std::make_error_code(std::errc::file_exists);
+    fs::rename(from, to, error);
+    return error;
+}
+
+// Where the n-th damaged settings file is kept: "<path>.damaged", then
+// "<path>.damaged.2", "<path>.damaged.3" and so on.
+QString DamagedCopyPath(const QString& path, int number)
+{
+    const QString first = path + QStringLiteral(".damaged");
+    return number == 1 ? first : first + QLatin1Char('.') + QString::number(number);
+}
+
+constexpr int kMostDamagedCopies = 10000;
+
 } // namespace
 
 std::string EncodeTextGroup(const QString& text)
@@ -201,14 +232,17 @@ void ConfigStore::Open(const QString& userName, const QString& filePath)
 }
 
 // The file is there but cannot be read: the first setter would replace it
-// with the one key it sets. Keep it beside itself for the user instead; when
-// even that fails, leave it alone and keep this session's settings in memory.
+// with the one key it sets. Keep it beside itself for the user instead, under
+// the first free name, so that copies kept before stay too; when even that
+// fails, leave it alone and keep this session's settings in memory.
 void ConfigStore::SetDamagedFileAside(const std::string& readError)
 {
-    const QString keptPath = filePath_ + QStringLiteral(".damaged");
-    std::error_code error;
-    std::filesystem::remove(FileSystemPath(keptPath), error);
-    std::filesystem::rename(FileSystemPath(filePath_), FileSystemPath(keptPath), error);
+    QString keptPath;
+    std::error_code error = std::make_error_code(std::errc::file_exists);
+    for (int number = 1; number <= kMostDamagedCopies && error == std::errc::file_exists; ++number) {
+        keptPath = DamagedCopyPath(filePath_, number);
+        error = RenameWithoutReplacing(FileSystemPath(filePath_), FileSystemPath(keptPath));
+    }
     QString reason = QString::fromStdString(readError);
     if (!error) {
         reason += QStringLiteral("; it is kept as ") + keptPath;

@@ -56,8 +56,10 @@ enum class ConfigTextKey {
 // Called when the settings file could not be written, with its path and the
 // reason: the value stays in effect for this session; the file keeps its
 // previous contents. Also called by Open when something is at the path that
-// cannot be read or parsed: it is then renamed to "<path>.damaged" and the
-// store starts afresh; when even the rename fails, it is left alone and this
+// cannot be read or parsed: it is then renamed to "<path>.damaged" (or, when
+// a copy kept before holds that name, "<path>.damaged.2", ".3" and so on;
+// none is ever replaced) and the store starts afresh; when even the rename
+// fails, it is left alone and this
 // session's settings are kept in memory only. Only a path where nothing
 // exists starts afresh without a word.
 using ConfigWriteFailureReport = std::function<void(const QString& filePath, const QString& reason)>;

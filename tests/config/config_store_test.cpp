@@ -432,24 +432,78 @@ TEST_F(Config, UnreadableFileIsKeptAsideNotStartedAfresh)
     }
 }
 
+TEST_F(Config, LaterDamagedFilesAreKeptBesideTheEarlierCopies)
+{
+    // What already holds a kept copy's name, before the first damaged file
+    // of this test is set aside: nothing, a folder with contents, or a link
+    // to nothing. None of it is ever replaced.
+    struct Case {
+        const char* name;
+        std::function<bool(const QString& keptPath)> occupy;
+        std::function<bool(const QString& keptPath)> stillThere;
+    };
+    const QString gone = dir_.filePath(QStringLiteral("gone.xml"));
+    const Case cases[] = {
+        { "nothing", [](const QString&) { return true; }, [](const QString&) { return true; } },
+        { "a folder", [](const QString& kept) { return QDir().mkpath(kept + QStringLiteral("/busy")); },
+            [](const QString& kept) { return QFileInfo(kept + QStringLiteral("/busy")).isDir(); } },
+        { "a link to nothing", [&](const QString& kept) { return QFile::link(gone, kept); },
+            [&](const QString& kept) { return QFileInfo(kept).symLinkTarget() == gone; } },
+    };
+    const QString first = path_ + QStringLiteral(".damaged");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir_.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir_.path()));
+        ASSERT_TRUE(c.occupy(first));
+        const bool firstTaken = QFileInfo(first).exists() || QFileInfo(first).isSymLink();
+
+        // Three damaged files in turn, each set aside by the next start.
+        QStringList keptPaths;
+        for (int round = 1; round <= 3; ++round) {
+            const QByteArray damaged = "<Pellanor><User><Qvz><Speed>&lt;" + QByteArray::number(round);
+            pellanor::testing::WriteFile(path_, damaged);
+            QStringList reports;
+            ConfigStore store;
+            store.SetWriteFailureReport([&reports](const QString&, const QString& reason) { reports << reason; });
+            store.Open(QStringLiteral("Qvz"), path_);
+            store.SetInt(ConfigKey::Density, round);
+            ASSERT_EQ(reports.size(), 1);
+            const int number = round + (firstTaken ? 1 : 0);
+            const QString kept = number == 1 ? first : first + QLatin1Char('.') + QString::number(number);
+            EXPECT_TRUE(reports.front().endsWith(QStringLiteral("kept as ") + kept)) << reports.front().toStdString();
+            keptPaths << kept;
+            for (int earlier = 0; earlier < keptPaths.size(); ++earlier) {
+                const QByteArray expected = "<Pellanor><User><Qvz><Speed>&lt;" + QByteArray::number(earlier + 1);
+                EXPECT_EQ(FileBytes(keptPaths[earlier]).toStdString(), expected.toStdString())
+                    << "copy " << earlier + 1 << " in round " << round;
+            }
+            EXPECT_EQ(FileValue(path_, "<Pellanor><User><Qvz><Density>"), "<" + std::to_string(round) + ">");
+        }
+        EXPECT_TRUE(c.stillThere(first));
+    }
+}
+
 TEST_F(Config, FileThatCannotBeKeptAsideIsNeverOverwritten)
 {
-    // A folder with contents where the kept copy would go stops the rename.
-    ASSERT_TRUE(QDir().mkpath(path_ + QStringLiteral(".damaged/busy")));
+    // A file name so long that no kept name fits beside it stops the rename.
+    const QString path = dir_.filePath(QString(250, QLatin1Char('p')) + QStringLiteral(".xml"));
     const QByteArray damaged("<Pellanor><User><Qvz><Speed>&lt;3&gt;</Speed>");
-    pellanor::testing::WriteFile(path_, damaged);
+    pellanor::testing::WriteFile(path, damaged);
     QStringList reports;
     ConfigStore store;
     store.SetWriteFailureReport([&reports](const QString&, const QString& reason) { reports << reason; });
-    store.Open(QStringLiteral("Qvz"), path_);
+    store.Open(QStringLiteral("Qvz"), path);
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports.front().contains(QStringLiteral("not saved"))) << reports.front().toStdString();
 
     store.SetInt(ConfigKey::Density, 7);
     store.SetPrintWay(QStringLiteral("Net"));
     EXPECT_EQ(store.GetInt(ConfigKey::Density), 7) << "the value holds for this session";
-    EXPECT_EQ(FileBytes(path_), damaged) << "the damaged file is left as it was";
+    EXPECT_EQ(FileBytes(path), damaged) << "the damaged file is left as it was";
     EXPECT_EQ(reports.size(), 1);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 1)
+        << "nothing else was made or kept";
 }
 
 TEST_F(Config, OpenRemovesStaleTemporaryCopiesOfAnInterruptedSave)
