@@ -1,10 +1,12 @@
 #include "platform/rowvane/connection_text_rules.h"
 
 #include "platform/rowvane/connection.h"
+#include "platform/rowvane/odbc_sources.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -104,6 +106,16 @@ bool CheckValue(const QString& key, const QString& value, QString* error)
     return true;
 }
 
+// The installed driver of that name (the driver manager matches names
+// without regard to case); nothing when the installation lists none.
+std::optional<OdbcDriver> ListedDriver(const QString& name)
+{
+    for (OdbcDriver& driver : OdbcDrivers())
+        if (driver.name.compare(name, Qt::CaseInsensitive) == 0)
+            return std::move(driver);
+    return std::nullopt;
+}
+
 std::optional<ConnectionEntries> CheckedEntries(const QString& text, QString* error)
 {
     auto entries = ParseConnectionText(text);
@@ -118,22 +130,82 @@ std::optional<ConnectionEntries> CheckedEntries(const QString& text, QString* er
         }
         if (!CheckValue(key, value, error))
             return std::nullopt;
+        if (IsKey(key, "DRIVER") && !ListedDriver(value)) {
+            *error = QStringLiteral("The connection text names the driver %1, which is not installed.").arg(value);
+            return std::nullopt;
+        }
     }
     return entries;
 }
 
-// The SQLite driver's database given as a file address, so that no path can
-// look like a file data source to Qt.
-void UseSqliteFileAddress(ConnectionEntries& entries)
+const QString* FindValue(const ConnectionEntries& entries, const char* key)
 {
-    const bool sqlite = std::any_of(entries.begin(), entries.end(),
-        [](const auto& entry) { return IsKey(entry.first, "DRIVER") && IsKey(entry.second, "SQLite3"); });
-    if (!sqlite)
-        return;
-    for (auto& [key, value] : entries)
-        if (IsKey(key, "DATABASE") && value != u":memory:"
-            && !value.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
-            value = SqliteFileAddress(value);
+    for (const auto& [name, value] : entries)
+        if (IsKey(name, key))
+            return &value;
+    return nullptr;
+}
+
+// Whether the entries reach an SQLite database: their driver, or the driver
+// of their data source, is one of the SQLite ODBC drivers.
+bool ReachesSqlite(const ConnectionEntries& entries)
+{
+    const auto isSqliteLibrary = [](const QString& library) {
+        return QFileInfo(library).fileName().startsWith(QStringLiteral("libsqlite"), Qt::CaseInsensitive);
+    };
+    const auto isSqliteDriver = [&](const QString& driver) {
+        const auto listed = ListedDriver(driver);
+        return isSqliteLibrary(listed ? listed->library : driver); // a data source may name the library itself
+    };
+    if (const QString* driver = FindValue(entries, "DRIVER"); driver && isSqliteDriver(*driver))
+        return true;
+    const QString* dataSource = FindValue(entries, "DSN");
+    return dataSource && isSqliteDriver(OdbcDataSourceValue(*dataSource, "Driver"));
+}
+
+// An SQLite database given as a path or a "file:" address, as the address
+// that opens that file read-only; nothing, with an error, when no such file
+// exists (SQLite would create it).
+std::optional<QString> ReadOnlySqliteAddress(const QString& database, QString* error)
+{
+    const QString path = database.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)
+        ? QUrl::fromEncoded(database.toUtf8()).toLocalFile() // any "?mode=..." of its own is dropped
+        : database;
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        *error = QStringLiteral("The database file %1 does not exist.").arg(path.isEmpty() ? database : path);
+        return std::nullopt;
+    }
+    return SqliteFileAddress(QFileInfo(path).absoluteFilePath()) + QStringLiteral("?mode=ro");
+}
+
+// An SQLite database is opened read-only and never made: each database the
+// entries (or their data source) name becomes a read-only file address of an
+// existing file, and the driver is told not to create one.
+bool OpenSqliteReadOnly(ConnectionEntries& entries, QString* error)
+{
+    if (!ReachesSqlite(entries))
+        return true;
+    bool named = false;
+    for (auto& [key, value] : entries) {
+        if (!IsKey(key, "DATABASE") || value == u":memory:")
+            continue;
+        named = true;
+        const auto address = ReadOnlySqliteAddress(value, error);
+        if (!address)
+            return false;
+        value = *address;
+    }
+    const QString* dataSource = FindValue(entries, "DSN");
+    const QString listed = !named && dataSource ? OdbcDataSourceValue(*dataSource, "Database") : QString();
+    if (!listed.isEmpty() && listed != u":memory:") {
+        const auto address = ReadOnlySqliteAddress(listed, error);
+        if (!address)
+            return false;
+        entries.emplace_back(QStringLiteral("Database"), *address);
+    }
+    std::erase_if(entries, [](const auto& entry) { return IsKey(entry.first, "NOCREAT"); });
+    entries.emplace_back(QStringLiteral("NoCreat"), QStringLiteral("1"));
+    return true;
 }
 
 // Entries for a source without "=": a database file or a data source name.
@@ -147,7 +219,7 @@ std::optional<ConnectionEntries> FileOrNameEntries(std::int32_t kind, const QStr
         }
         if (kind != pellanor::DbKindAccess)
             return ConnectionEntries { { QStringLiteral("DRIVER"), QStringLiteral("SQLite3") },
-                { QStringLiteral("Database"), SqliteFileAddress(file.absoluteFilePath()) } };
+                { QStringLiteral("Database"), file.absoluteFilePath() } };
         if (!CheckValue(QStringLiteral("DBQ"), source, error))
             return std::nullopt;
         return ConnectionEntries { { QStringLiteral("DRIVER"), QStringLiteral("MDBTools") },
@@ -284,7 +356,8 @@ QString OdbcConnectionText(const Definition& definition, QString* error)
             return {};
         entries->emplace_back(QStringLiteral("DATABASE"), definition.dbName);
     }
-    UseSqliteFileAddress(*entries);
+    if (!OpenSqliteReadOnly(*entries, error))
+        return {};
     if (!HasKey(*entries, "DRIVER")) // a data source name leads, as Qt expects it
         std::stable_partition(
             entries->begin(), entries->end(), [](const auto& entry) { return IsKey(entry.first, "DSN"); });

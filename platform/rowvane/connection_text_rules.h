@@ -28,8 +28,9 @@ QString StripPasswords(const QString& connectionText);
 // whole, "}}" standing for "}"); nothing when it is malformed.
 std::optional<ConnectionEntries> ParseConnectionText(const QString& text);
 // Whether a stored connection text uses only the keys that say where the data
-// is and who connects, names its driver by an installed name, and holds no
-// value that a driver could split into further entries.
+// is and who connects, names its driver by a name the ODBC installation lists
+// (checked before any driver is loaded), and holds no value that a driver
+// could split into further entries.
 bool CheckConnectionText(const QString& text, QString* error);
 // Checked entries written as one text: "DRIVER={name}", every other value
 // bare.
@@ -47,7 +48,9 @@ QString SqliteFileAddress(const QString& path);
 std::optional<QString> QtOdbcDatabaseName(const QString& connectionText, QString* error);
 
 // The ODBC connection text for a description; empty with an error when the
-// kind cannot be reached through ODBC or the stored text is refused.
+// kind cannot be reached through ODBC or the stored text is refused. An
+// SQLite database (named directly or by its data source) must exist and is
+// opened read-only.
 QString OdbcConnectionText(const Definition& definition, QString* error);
 
 } // namespace rowvane

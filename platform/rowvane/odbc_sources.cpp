@@ -1,5 +1,6 @@
 #include "platform/rowvane/odbc_sources.h"
 
+#include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -26,6 +27,46 @@ QStringList OdbcDataSourceNames()
     }
     SQLFreeHandle(SQL_HANDLE_ENV, environment);
     return names;
+}
+
+std::vector<OdbcDriver> OdbcDrivers()
+{
+    std::vector<OdbcDriver> drivers;
+    SQLHENV environment = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
+        return drivers;
+    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLCHAR name[256];
+    SQLCHAR attributes[2048];
+    SQLSMALLINT nameLength = 0;
+    SQLSMALLINT attributesLength = 0;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    while (SQL_SUCCEEDED(SQLDrivers(
+        environment, direction, name, sizeof name, &nameLength, attributes, sizeof attributes, &attributesLength))) {
+        direction = SQL_FETCH_NEXT;
+        OdbcDriver driver { QString::fromUtf8(reinterpret_cast<const char*>(name)), {} };
+        // "key=value" pieces, each ended by a zero byte, the list by another.
+        const char* end = reinterpret_cast<const char*>(attributes) + sizeof attributes;
+        for (const char* piece = reinterpret_cast<const char*>(attributes); piece < end && *piece;
+             piece += qstrnlen(piece, end - piece) + 1) {
+            const QString entry = QString::fromUtf8(piece, qstrnlen(piece, end - piece));
+            if (entry.startsWith(QStringLiteral("Driver="), Qt::CaseInsensitive))
+                driver.library = entry.mid(7);
+        }
+        if (!driver.name.isEmpty())
+            drivers.push_back(std::move(driver));
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    return drivers;
+}
+
+QString OdbcDataSourceValue(const QString& dataSource, const char* key)
+{
+    char value[1024] = {};
+    const QByteArray section = dataSource.toUtf8();
+    if (SQLGetPrivateProfileString(section.constData(), key, "", value, sizeof value, "ODBC.INI") <= 0)
+        return {};
+    return QString::fromUtf8(value, qstrnlen(value, sizeof value));
 }
 
 } // namespace rowvane

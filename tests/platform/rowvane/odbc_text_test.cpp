@@ -51,11 +51,9 @@ TEST(OdbcText, StoredConnectionTextsOnlySayWhereTheDataIs)
             "DRIVER={PostgreSQL Unicode};SERVER=h;PORT=5432;DATABASE=d;UID=u" },
         // Braces that hide nothing are dropped; a data source name leads.
         { "UID = {me} ; DSN=stock", {}, "DSN=stock;UID=me" },
-        // The SQLite driver's database becomes a file address.
-        { "DRIVER={SQLite3};Database=/d/a b.dsn.db", {}, "DRIVER={SQLite3};Database=file:///d/a%20b%2Edsn%2Edb" },
-        { "DRIVER={SQLite3};Database=:memory:", {}, "DRIVER={SQLite3};Database=:memory:" },
+        // The SQLite driver is told to make no database.
+        { "DRIVER={SQLite3};Database=:memory:", {}, "DRIVER={SQLite3};Database=:memory:;NoCreat=1" },
         { "DRIVER={SQLite3};Database={data/a;b}", braces.arg("Database") },
-        { "DRIVER={SQLite3};Database=data/a.db", {}, "DRIVER={SQLite3};Database=file:data/a%2Edb" },
         { "DSN=stock; Database = {a;b}}c}", braces.arg("Database") },
         { "DRIVER={SQLite3};Database=:memory:;UID={a;LoadExt=/x.so;}", braces.arg("UID") },
         { "DRIVER={SQLite3;LoadExt=/x.so}", braces.arg("DRIVER") },
@@ -64,6 +62,8 @@ TEST(OdbcText, StoredConnectionTextsOnlySayWhereTheDataIs)
             "The connection text names a driver by its path; only installed drivers can be used." },
         { "DRIVER={..\\evil.dll}",
             "The connection text names a driver by its path; only installed drivers can be used." },
+        { "DRIVER={No Such Driver};SERVER=h",
+            "The connection text names the driver No Such Driver, which is not installed." },
         { "DSN=a;SAVEFILE=/tmp/x", "The connection text may not set SAVEFILE." },
         { "DRIVER={SQLite3};Database=x;LoadExt=/tmp/evil.so", "The connection text may not set LoadExt." },
         { "DSN=x;ConnSettings=DELETE FROM t", "The connection text may not set ConnSettings." },
@@ -210,6 +210,93 @@ TEST(OdbcTextThroughTheSqliteDriver, PathsAndNamesReachTheirDatabase)
             << source.toStdString();
         Ado_Release(handle);
     }
+}
+
+TEST(OdbcTextThroughTheSqliteDriver, OnlyDriversTheInstallationListsAreUsed)
+{
+    // The test's own installation lists "SQLite3", "PostgreSQL Unicode" and
+    // "MDBTools"; the system's may list more, such as "SQLite".
+    if (!UseOwnDriverList())
+        GTEST_SKIP() << "the SQLite ODBC driver is not installed";
+    const LoadMarker marker;
+    const QString byPath
+        = QStringLiteral("The connection text names a driver by its path; only installed drivers can be used.");
+    const auto notInstalled = [](const QString& name) {
+        return QStringLiteral("The connection text names the driver %1, which is not installed.").arg(name);
+    };
+    const QString markerName = QFileInfo(LoadMarker::Library()).fileName();
+    struct Case {
+        QString driver;
+        QString error; // empty: accepted
+    };
+    const Case cases[] = {
+        { "SQLite3", {} },
+        { "sqlite3", {} }, // the driver manager matches names without regard to case
+        { "SQLite", notInstalled("SQLite") },
+        { "libsqlite3odbc.so", notInstalled("libsqlite3odbc.so") },
+        { markerName, notInstalled(markerName) },
+        { LoadMarker::Library(), byPath },
+    };
+    for (const Case& c : cases) {
+        const QString source = QStringLiteral("DRIVER={%1};Database=:memory:").arg(c.driver);
+        const int handle = Describe({ pellanor::DbKindOdbc, source, QStringLiteral("items;"), 0, {} });
+        const auto connection = rowvane::FindConnection(handle);
+        Ado_Connect(handle);
+        if (c.error.isEmpty())
+            EXPECT_FALSE(connection->LastError().contains(QStringLiteral("driver"))) << connection->LastError().toStdString();
+        else
+            EXPECT_EQ(connection->LastError(), c.error) << source.toStdString();
+        EXPECT_FALSE(marker.Loaded()) << source.toStdString();
+        Ado_Release(handle);
+    }
+}
+
+TEST(OdbcTextThroughTheSqliteDriver, DatabasesAreOpenedReadOnlyAndNeverMade)
+{
+    if (!UseOwnDriverList())
+        GTEST_SKIP() << "the SQLite ODBC driver is not installed";
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("none.db"));
+    const QString address = QStringLiteral("file://") + missing;
+    ASSERT_TRUE(AddDataSource(QStringLiteral("rowvane-none"),
+        { { QStringLiteral("Driver"), QStringLiteral("SQLite3") }, { QStringLiteral("Database"), missing } }));
+    // Every way a stored text could name a database that is not there.
+    const QString sources[] = {
+        "DRIVER={SQLite3};Database=" + missing,
+        "DRIVER={SQLite3};Database=" + address + "?mode=rwc",
+        "DRIVER={SQLite3};NoCreat=0;Database=" + missing,
+        "DRIVER={SQLite3};Database=" + missing + ";Database=" + StockDsnPath(),
+        "DSN=rowvane-stock;Database=" + missing,
+        "DSN=rowvane-none",
+    };
+    const QString notThere = QStringLiteral("The database file %1 does not exist.").arg(missing);
+    for (const QString& source : sources) {
+        const int handle = Describe({ pellanor::DbKindOdbc, source, QStringLiteral("items;"), 0, {} });
+        EXPECT_NE(Ado_Connect(handle), 0) << source.toStdString();
+        EXPECT_NE(Ado_Open(handle, 0), 0) << source.toStdString();
+        EXPECT_EQ(rowvane::FindConnection(handle)->LastError(), notThere) << source.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(missing)) << source.toStdString();
+        Ado_Release(handle);
+    }
+
+    // An existing database is read and left exactly as it was.
+    const QString stock = dir.filePath(QStringLiteral("stock.db"));
+    Execute(QStringLiteral("QSQLITE"), stock,
+        { QStringLiteral("CREATE TABLE items (name VARCHAR(40))"),
+            QStringLiteral("INSERT INTO items VALUES ('bolt')") });
+    QFile file(stock);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    for (const QString& source : { stock, "DRIVER={SQLite3};Database=" + stock + ";NoCreat=0" }) {
+        const int handle = Describe({ pellanor::DbKindOdbc, source, QStringLiteral("items;"), 0, {} });
+        EXPECT_EQ(Ado_Connect(handle), 0) << rowvane::FindConnection(handle)->LastError().toStdString();
+        EXPECT_EQ(Walk(handle, u"name", 2), (std::vector<std::u16string> { u"bolt", u"<空>" })) << source.toStdString();
+        Ado_Release(handle);
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("stock.db") });
 }
 
 } // namespace

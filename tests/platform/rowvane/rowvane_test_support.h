@@ -48,6 +48,7 @@ using pellanor::testing::WriteFile;
 std::vector<QStringList> Rows(const rowvane::RowStore& store);
 
 // The test's own ODBC driver list and data sources (tests/support).
+using pellanor::testing::AddDataSource;
 using pellanor::testing::OdbcDriverFolder;
 using pellanor::testing::StockDsnPath;
 using pellanor::testing::UseOwnDriverList;
