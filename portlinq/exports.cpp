@@ -137,12 +137,23 @@ PORTLINQ_EXPORT const char16_t* QVZ_GetManufacturer(int pid, int vid)
 
 // ---- TCP
 
+namespace {
+// "a.b.c.d:port" of an address whose first octet is the most significant byte.
+std::string NetPortName(uint32_t ip, int port)
+{
+    char name[32];
+    std::snprintf(
+        name, sizeof name, "%u.%u.%u.%u:%d", (ip >> 24) & 0xFF, (ip >> 16) & 0xFF, (ip >> 8) & 0xFF, ip & 0xFF, port);
+    return name;
+}
+} // namespace
+
 PORTLINQ_EXPORT ConnectionHandle QVZ_OpenNet(void* user, uint32_t ip, int port, ConnectionCallback callback)
 {
     std::string error;
     std::unique_ptr<ByteChannel> channel = ConnectTcp(ip, port, kConnectTimeOut, error);
     if (!channel) {
-        ReportFailure("警告", "网络连接失败");
+        ReportFailure(user, NetPortName(ip, port), "警告", "网络连接失败");
         return -1;
     }
     auto connection = std::make_shared<Interface_NetWork>(
@@ -163,7 +174,8 @@ PORTLINQ_EXPORT int QVZ_CloseNet(uint32_t ip, int port)
 
 // ---- serial
 
-PORTLINQ_EXPORT ConnectionHandle QVZ_OpenCom(void*, int port, int baud, char16_t parity, ConnectionCallback callback)
+PORTLINQ_EXPORT ConnectionHandle QVZ_OpenCom(
+    void* owner, int port, int baud, char16_t parity, ConnectionCallback callback)
 {
     std::unique_ptr<ByteChannel> channel;
     std::string failure;
@@ -186,7 +198,7 @@ PORTLINQ_EXPORT ConnectionHandle QVZ_OpenCom(void*, int port, int baud, char16_t
         connection->Start(std::move(channel));
     // Reported with no guard held: the program's handler may call back in.
     if (!failure.empty())
-        ReportFailure("Application Error", failure);
+        ReportFailure(owner, "COM" + std::to_string(port), "Application Error", failure);
     return connection ? connection->Handle() : -1;
 }
 

@@ -260,9 +260,12 @@ using UsbDiscoveryCallback = void (*)(void* user, int* count, UsbPrinterInfo* pr
 
 // What Portlinq would otherwise show in a message box of its own: a failed
 // network connection, a serial port that could not be configured. Called on
-// the thread that made the failing call; the texts are UTF-8 and valid only
-// during the call.
-using ReportCallback = void (*)(void* user, const char* title, const char* text);
+// the thread that made the failing call with the user given to
+// QVZ_SetReportCallback, the user the opener gave the failing open (its
+// owner; null for none), the port ("192.168.1.20:9100", "COM3"), and the
+// message's title and text. The texts are UTF-8 and valid only during the
+// call.
+using ReportCallback = void (*)(void* user, void* owner, const char* port, const char* title, const char* text);
 
 // The library's exports. Every one may be called from any thread; every one
 // that acts on a connection looks it up by its handle (or path, port or

@@ -184,7 +184,7 @@ void SetReportCallback(void* user, ReportCallback callback)
     g_reportCallback = callback;
 }
 
-void ReportFailure(const std::string& title, const std::string& text)
+void ReportFailure(void* owner, const std::string& port, const std::string& title, const std::string& text)
 {
     void* user;
     ReportCallback callback;
@@ -194,9 +194,9 @@ void ReportFailure(const std::string& title, const std::string& text)
         callback = g_reportCallback;
     }
     if (callback)
-        callback(user, title.c_str(), text.c_str());
+        callback(user, owner, port.c_str(), title.c_str(), text.c_str());
     else
-        std::fprintf(stderr, "Portlinq: %s: %s\n", title.c_str(), text.c_str());
+        std::fprintf(stderr, "Portlinq: %s: %s: %s\n", port.c_str(), title.c_str(), text.c_str());
 }
 
 } // namespace portlinq

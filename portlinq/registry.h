@@ -139,7 +139,7 @@ private:
 // Hands a failure to the program's report callback (the library shows no
 // windows); without one it goes to standard error.
 void SetReportCallback(void* user, ReportCallback callback);
-void ReportFailure(const std::string& title, const std::string& text);
+void ReportFailure(void* owner, const std::string& port, const std::string& title, const std::string& text);
 
 } // namespace portlinq
 

@@ -33,9 +33,9 @@ struct SerialLine {
         peer.reset();
         ::unsetenv(("PORTLINQ_COM" + std::to_string(port)).c_str());
     }
-    ConnectionHandle Open(char16_t parity, int baud = 9600)
+    ConnectionHandle Open(char16_t parity, int baud = 9600, void* owner = nullptr)
     {
-        const ConnectionHandle handle = Library().OpenCom(nullptr, port, baud, parity, &CallbackRecorder::Callback);
+        const ConnectionHandle handle = Library().OpenCom(owner, port, baud, parity, &CallbackRecorder::Callback);
         if (handle >= 0 && !peer)
             peer = std::make_unique<PrinterPeer>(pty.TakeMasterLink());
         return handle;
@@ -135,10 +135,13 @@ TEST(PortlinqSerial, SettingThatFailsIsReportedAndThePortStaysOpen)
 {
     FailureReports failures;
     SerialLine line;
-    const ConnectionHandle handle = line.Open(u'N', 12345);
+    int owner = 0;
+    const ConnectionHandle handle = line.Open(u'N', 12345, &owner);
     ASSERT_GE(handle, 0);
     const auto reports = failures.Taken();
     ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(failures.Origins(),
+        (std::vector<std::pair<void*, std::string>> { { &owner, "COM" + std::to_string(line.port) } }));
     EXPECT_EQ(reports[0].first, "Application Error");
     EXPECT_EQ(reports[0].second,
         "WARNING:  SetCommState() Failed with the following error: \nunsupported baud rate "

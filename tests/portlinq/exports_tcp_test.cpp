@@ -129,8 +129,12 @@ TEST(PortlinqExports, RefusedConnectionIsReportedOnceAndLeavesNothing)
         port = listener.Port();
     }
     CallbackRecorder recorder;
-    EXPECT_EQ(Library().OpenNet(nullptr, kLoopback, port, &CallbackRecorder::Callback), -1);
+    int owner = 0;
+    EXPECT_EQ(Library().OpenNet(&owner, kLoopback, port, &CallbackRecorder::Callback), -1);
     EXPECT_EQ(failures.Taken(), (std::vector<std::pair<std::string, std::string>> { { "警告", "网络连接失败" } }));
+    // The report names the opener and the address it could not reach.
+    EXPECT_EQ(failures.Origins(),
+        (std::vector<std::pair<void*, std::string>> { { &owner, "127.0.0.1:" + std::to_string(port) } }));
     EXPECT_TRUE(RegistryEmpty());
     EXPECT_TRUE(recorder.Reports().empty());
 }

@@ -33,21 +33,30 @@ public:
     FailureReports() { Library().SetReportCallback(this, &FailureReports::Callback); }
     ~FailureReports() { Library().SetReportCallback(nullptr, nullptr); }
 
+    // Title and text of each report.
     std::vector<std::pair<std::string, std::string>> Taken() const
     {
         std::lock_guard lock(m_mutex);
         return m_reports;
     }
+    // The owner and the port each report named.
+    std::vector<std::pair<void*, std::string>> Origins() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_origins;
+    }
 
 private:
-    static void Callback(void* user, const char* title, const char* text)
+    static void Callback(void* user, void* owner, const char* port, const char* title, const char* text)
     {
         auto* self = static_cast<FailureReports*>(user);
         std::lock_guard lock(self->m_mutex);
         self->m_reports.emplace_back(title, text);
+        self->m_origins.emplace_back(owner, port);
     }
     mutable std::mutex m_mutex;
     std::vector<std::pair<std::string, std::string>> m_reports;
+    std::vector<std::pair<void*, std::string>> m_origins;
 };
 
 // No connection at all is registered: the queueing exports then say -1.
