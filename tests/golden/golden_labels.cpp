@@ -25,12 +25,13 @@ using model_test::TimeSource;
 namespace {
 
 constexpr char16_t kDatabaseFile[] = u"golden-items.csv";
+constexpr char16_t kItemsAlias[] = u"items";
 
 DbConnectionRecord ItemsConnection()
 {
     DbConnectionRecord connection = NewDbConnectionRecord();
     connection.DbType = DbKindText;
-    WriteWideField(connection.DbAlias, QStringLiteral("items"));
+    WriteWideField(connection.DbAlias, QString::fromUtf16(kItemsAlias));
     WriteWideField(connection.Source, QString::fromUtf16(kDatabaseFile));
     WriteWideField(connection.UsedTables, QStringLiteral(","));
     WriteWideField(connection.DbField, QStringLiteral("Name"));
@@ -105,9 +106,17 @@ std::unique_ptr<CLabelModel> EveryKindLabel()
     CComponentManager* title = Named(label->AddText(2, 1), "Title");
     SetSources(title, { ScreenSource(QStringLiteral("Pellanor lot ")), SerialSource(QStringLiteral("0041")) });
     CComponentManager* every = Named(label->AddText(2, 56), "Every");
-    SetSources(every, model_test::EveryKindOfSource());
+    DataSourceList everyKind = model_test::EveryKindOfSource();
+    for (DataSource& source : everyKind) {
+        // Its database source reads a field of the label's own connection.
+        if (DatabaseStruct* database = source.Get<DatabaseStruct>()) {
+            WriteWideField(database->DbAlias, QString::fromUtf16(kItemsAlias));
+            WriteWideField(database->DbField, QStringLiteral("Name"));
+        }
+    }
+    SetSources(every, std::move(everyKind));
     CCodebarManager* item = Barcode(*label, 40, 8, BARCODE_DATAMATRIX, false);
-    SetSources(item, { model_test::DatabaseSource(QStringLiteral("items"), QStringLiteral("Code")) });
+    SetSources(item, { model_test::DatabaseSource(QString::fromUtf16(kItemsAlias), QStringLiteral("Code")) });
     CCodebarManager* copy = Barcode(*label, 4, 20, BARCODE_CODE128, true);
     SetSources(copy, { model_test::ObjectSource(QStringLiteral("Title")) });
     label->AddLine(1, 74);
@@ -135,8 +144,8 @@ std::unique_ptr<CLabelModel> DatesLabel()
 
     CComponentManager* when = Named(label->AddText(2, 2), "When");
     SetSources(when,
-        { DateSource(QStringLiteral("yyyy-MM-dd")), ScreenSource(QStringLiteral(" ")),
-            TimeSource(QStringLiteral("HH:mm:ss")) });
+        { DateSource(QString::fromUtf16(kDateFormat)), ScreenSource(QStringLiteral(" ")),
+            TimeSource(QString::fromUtf16(kTimeFormat)) });
     CCodebarManager* ean = Barcode(*label, 4, 20, BARCODE_EANX, true);
     SetSources(ean, { ScreenSource(QStringLiteral("590123412345")) });
     SetSources(Named(label->AddText(2, 40), "Chinese"), { ScreenSource(QStringLiteral("批次 7 号")) });
@@ -146,6 +155,11 @@ std::unique_ptr<CLabelModel> DatesLabel()
 }
 
 } // namespace
+
+QDateTime GoldenClock()
+{
+    return QDateTime(QDate(2024, 3, 5), QTime(15, 5, 9));
+}
 
 QString GoldenDir()
 {

@@ -4,12 +4,22 @@
 #include "model/label_model.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <memory>
 #include <vector>
 
 namespace golden {
+
+// The date and time formats of the label with dates, as the date and time
+// pages offer them.
+inline constexpr char16_t kDateFormat[] = u"(year-month-day)|yyyy-mm-dd";
+inline constexpr char16_t kTimeFormat[] = u"(24 hour format)|hh:mm:ss 24 PM";
+// The moment the golden files and jobs are made and checked at: the tests
+// set it as the clock of date and time sources before any label is made or
+// read.
+QDateTime GoldenClock();
 
 // The folder of the golden files (the working folder of the tests: the
 // labels name their database file by a relative path).

@@ -1,12 +1,15 @@
 // Label files and their print jobs kept as files (tests/golden/files): each
 // file is opened, written again and printed, and the results compared byte
 // for byte with the files. The document chunk of an XML label file is
-// compared unpacked. PELLANOR_WRITE_GOLDEN=1 writes the files anew from the
+// compared unpacked. Dates and times come from the clock the tests set.
+// PELLANOR_WRITE_GOLDEN=1 writes the files anew from the
 // labels of golden_labels.cpp; look at what changed before committing them.
 #include "tests/golden/golden_labels.h"
 
+#include "common/text/wide_field.h"
 #include "model/label_file.h"
 #include "model/xml/xml_label_file.h"
+#include "platform/feedwel/feedwel.h"
 #include "tests/model/model_test_support.h"
 
 #include <QDir>
@@ -75,6 +78,7 @@ protected:
     void SetUp() override
     {
         LabelFixture::SetUp();
+        SetFeedwelClock([] { return GoldenClock(); });
         previous_ = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(GoldenDir()));
     }
@@ -113,6 +117,53 @@ TEST_F(GoldenTest, FilesReadWriteAndPrintAsKept)
         }
     }
     EXPECT_TRUE(prompts_.shown.isEmpty()) << prompts_.shown.join(u'\n').toStdString();
+}
+
+// The golden labels are labels the program could make: every database
+// source reads a connection of its own label, and the date and time are
+// printed from the clock, not from a text kept in the file.
+TEST_F(GoldenTest, SourcesReadTheLabelsConnectionsAndClock)
+{
+    struct Moment {
+        QDateTime clock;
+        const char* when; // the content of the component "When"
+    };
+    const Moment moments[] = {
+        { GoldenClock(), "2024-03-05 15:05:09 PM" },
+        { QDateTime(QDate(2031, 12, 24), QTime(8, 30, 0)), "2031-12-24 08:30:00 AM" },
+    };
+    for (const GoldenFile& golden : kGoldenFiles) {
+        SCOPED_TRACE(golden.name);
+        for (const Moment& moment : moments) {
+            SCOPED_TRACE(moment.when);
+            SetFeedwelClock([clock = moment.clock] { return clock; });
+            OpenedLabelFile opened = OpenWorkAreaFile(GoldenPath(QString::fromLatin1(golden.name)));
+            ASSERT_EQ(opened.labels.size(), 2u);
+            int databaseSources = 0;
+            QStringList when;
+            for (const auto& label : opened.labels) {
+                QStringList aliases;
+                for (const DbConnectionRecord& connection : label->Connections())
+                    aliases << ReadWideField(connection.DbAlias);
+                for (CComponentManager* m : label->Components()) {
+                    if (m->GetName() == QStringLiteral("When"))
+                        when << model_test::Content(m);
+                    for (DataSource& source : m->GetDataSourceList()) {
+                        const DatabaseStruct* database = source.Get<DatabaseStruct>();
+                        if (!database)
+                            continue;
+                        ++databaseSources;
+                        EXPECT_TRUE(aliases.contains(ReadWideField(database->DbAlias)))
+                            << m->GetName().toStdString() << " reads a connection its label does not hold";
+                        EXPECT_NE(model_test::Content(m), QString::fromUtf16(kNoRecordValue))
+                            << m->GetName().toStdString();
+                    }
+                }
+            }
+            EXPECT_EQ(databaseSources, 2);
+            EXPECT_EQ(when, QStringList { QString::fromLatin1(moment.when) });
+        }
+    }
 }
 
 // Not a check: writes the golden files when asked to.
