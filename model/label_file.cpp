@@ -196,8 +196,7 @@ void ReportOpenedLabelFile(const QString& path, const OpenedLabelFile& opened)
     for (int i = 0; i < opened.missingDatabases; ++i)
         Prompts().ShowMessage(Lang_Text(kTextMissingDatabase));
     if (!opened.failedConnections.isEmpty())
-        Prompts().ShowMessage(Lang_Text(kTextConnectionsFailed)
-                                  .arg(opened.failedConnections.join(Lang_Text(kTextConnectionNameSeparator))));
+        Prompts().ShowMessage(Lang_Text(kTextConnectionsFailed).arg(opened.failedConnections.join(u'\n')));
     if (opened.picturesHidden)
         Prompts().ShowMessage(Lang_Text(kTextPictureTooLarge));
     if (opened.damaged)

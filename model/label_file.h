@@ -30,7 +30,7 @@ inline constexpr int kTextLabelFileDamaged = 94501;
 inline constexpr int kTextNoLabelToSave = 94502;
 inline constexpr int kTextUnknownFile = 94503;
 inline constexpr int kTextNoLabelInFile = 94504; // "%1" is the file's path
-inline constexpr int kTextConnectionsFailed = 94505; // "%1": the databases' names joined by the next text
+inline constexpr int kTextConnectionsFailed = 94505; // "%1": the failed connections, a line each
 inline constexpr int kTextConnectionNameSeparator = 94506;
 
 // The first five labels side by side, left to right, 10 pixels apart, as
@@ -63,7 +63,7 @@ struct OpenedLabelFile {
     bool printTemplate = false; // a ".PWB" file
     bool damaged = false; // the labels read before the damage are kept
     int missingDatabases = 0; // labels whose first database file does not exist
-    QStringList failedConnections; // connections that would not connect, label by label
+    QStringList failedConnections; // connections that would not connect, each named with why, label by label
     bool picturesHidden = false; // pictures too large to decode are shown as missing
 };
 // The extension of a label file's name, upper-cased: the text after the last

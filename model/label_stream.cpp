@@ -271,17 +271,22 @@ void ApplyDbConnection(int handle, const DbConnectionRecord& record)
 
 QStringList ReconnectDatabases(CLabelModel& label)
 {
-    QStringList failed;
     std::vector<DbConnectionRecord> connections = label.Connections();
+    std::vector<int> handles;
     for (DbConnectionRecord& record : connections) {
         record.AdoHandle = Ado_CreateInstance();
         ApplyDbConnection(record.AdoHandle, record);
-        const bool connected = Ado_Connect(record.AdoHandle) == 0;
-        const bool opened = Ado_Open(record.AdoHandle, 0) == 0;
-        Ado_UpdateRecord(record.AdoHandle);
-        if (!connected || !opened)
-            failed.append(ReadWideField(record.DbAlias));
+        handles.push_back(record.AdoHandle);
     }
+    // One attempt for each connection, all at the same time: servers that
+    // never answer hold the opening up for one connect time-out, not for
+    // two for each of them.
+    const std::vector<QString> errors = rowvane::UpdateRecordsTogether(handles);
+    QStringList failed;
+    for (std::size_t i = 0; i < connections.size(); ++i)
+        if (!errors[i].isEmpty())
+            failed.append(
+                Lang_Text(kTextConnectionFailedBecause).arg(ReadWideField(connections[i].DbAlias), errors[i]));
     label.SetConnections(std::move(connections));
     return failed;
 }

@@ -37,6 +37,7 @@ enum StreamTag : std::uint32_t {
 // The texts the readers and writers show.
 inline constexpr int kTextSaveFailed = 94508; // ids of the messages in the text table
 inline constexpr int kTextMissingDatabase = 94509;
+inline constexpr int kTextConnectionFailedBecause = 94510; // "%1": a connection's name, "%2": why it failed
 
 // Appends the label's stream.
 void WriteLabelStream(CLabelModel& label, ByteWriter& out);
@@ -77,7 +78,7 @@ struct LabelReadResult {
     int result = 0; // 1: another label follows (the reader is at its TAG_PAGE)
     bool damaged = false; // the file ended or broke inside a record
     bool missingDatabase = false; // the first connection's database file does not exist
-    QStringList failedConnections; // names of the connections that would not connect
+    QStringList failedConnections; // the connections that would not connect, each named with why
     bool picturesHidden = false; // pictures too large to decode were hidden
 };
 
@@ -102,9 +103,10 @@ void ApplyPrinterDefaults(const PrinterDefaults& printer, PageAttribBlock& page)
 void ApplyConfiguredPrinterSettings(PageAttribBlock& page);
 // Describes a connection to the database library.
 void ApplyDbConnection(int handle, const DbConnectionRecord& record);
-// A new database instance for every connection, described, connected, opened
-// and at its current record. The names of the connections that did not
-// connect or open.
+// A new database instance for every connection, described, its rows read
+// (one attempt each, all connections at the same time) and at its current
+// record. For each connection that could not be read, its name and why not
+// (kTextConnectionFailedBecause; passwords masked).
 QStringList ReconnectDatabases(CLabelModel& label);
 // Relinks, binds, pushes and evaluates every component.
 void RelinkAndRefresh(CLabelModel& label);

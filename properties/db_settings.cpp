@@ -330,10 +330,13 @@ bool EditDatabaseSettings(CLabelModel& label, QWidget* parent)
                 label.SetModified(1);
         }
     }
+    std::vector<int> handles;
     for (const DbConnectionRecord& record : label.Connections()) {
         ApplyDbConnection(record.AdoHandle, record);
-        Ado_UpdateRecord(record.AdoHandle);
+        handles.push_back(record.AdoHandle);
     }
+    // Connections whose rows must be read again are reached all at once.
+    rowvane::UpdateRecordsTogether(handles);
     for (CComponentManager* component : label.Components()) {
         label.BindDatabaseSources(component);
         component->PushAttrib();

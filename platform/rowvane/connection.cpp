@@ -14,6 +14,10 @@ namespace rowvane {
 
 namespace {
 
+// How long a server may take to accept a connection: one that never answers
+// is given up soon.
+constexpr int kConnectTimeoutSeconds = 3;
+
 struct Quotes {
     QChar open;
     QChar close;
@@ -59,7 +63,8 @@ bool OpenOdbc(ScopedDatabase& database, const Definition& definition, const QStr
     if (!name)
         return false;
     database->setDatabaseName(*name);
-    database->setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY;SQL_ATTR_LOGIN_TIMEOUT=5"));
+    database->setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY;SQL_ATTR_LOGIN_TIMEOUT=%1")
+                                    .arg(kConnectTimeoutSeconds));
     if (!database->open()) {
         *error = QStringLiteral("The database %1 cannot be reached: %2")
                      .arg(MaskPasswords(definition.source), MaskPasswords(database->lastError().text()));

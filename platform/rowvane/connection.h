@@ -82,6 +82,8 @@ public:
     RecordCounter Counter() const { return cursor_.Counter(); }
     void SetCounter(const RecordCounter& counter) { cursor_.SetCounter(counter); }
     std::size_t RowCount() const { return cursor_.RowCount(); }
+    // Whether rows were read (perhaps none) for the current description.
+    bool HasRecords() const { return cursor_.HasRecords(); }
     QString LastError() const;
 
 private:

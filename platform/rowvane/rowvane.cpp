@@ -1,12 +1,15 @@
 #include "platform/rowvane/rowvane.h"
 
 #include "common/text/wide_field.h"
+#include "platform/rowvane/file_records.h"
 #include "platform/rowvane/source_table.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace rowvane {
 
@@ -146,3 +149,51 @@ void Ado_GetFieldValue(int handle, const char16_t* field, char16_t* value, std::
         = connection && field ? connection->FieldValue(std::u16string_view(field)) : std::u16string(rowvane::kNoValue);
     pellanor::WriteWideField(value, capacity, text);
 }
+
+namespace rowvane {
+
+std::vector<QString> UpdateRecordsTogether(const std::vector<int>& handles)
+{
+    // Text files and workbooks are read one after another, so that
+    // connections to one file share its reading; every other connection
+    // (servers, Access files) is reached at the same time as the rest.
+    std::vector<std::shared_ptr<Connection>> connections;
+    std::vector<std::vector<std::size_t>> groups(1);
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        connections.push_back(FindConnection(handles[i]));
+        if (!connections[i] || IsFileKind(connections[i]->Kind()))
+            groups.front().push_back(i);
+        else
+            groups.push_back({ i });
+    }
+    std::vector<QString> errors(handles.size());
+    const auto update = [&](std::size_t i) {
+        if (!connections[i]) {
+            errors[i] = QStringLiteral("The connection does not exist.");
+            return;
+        }
+        connections[i]->UpdateRecord();
+        if (!connections[i]->HasRecords()) {
+            errors[i] = connections[i]->LastError();
+            if (errors[i].isEmpty())
+                errors[i] = QStringLiteral("The connection has no records.");
+        }
+    };
+    // Enough workers that a few silent servers do not hold up the rest; a
+    // file naming thousands of connections gets no more.
+    constexpr std::size_t kMaxWorkers = 16;
+    std::atomic<std::size_t> next { 0 };
+    const auto work = [&] {
+        for (std::size_t g = next++; g < groups.size(); g = next++)
+            for (const std::size_t i : groups[g])
+                update(i);
+    };
+    std::vector<std::thread> workers;
+    for (std::size_t w = 0; w < std::min(groups.size(), kMaxWorkers); ++w)
+        workers.emplace_back(work);
+    for (std::thread& worker : workers)
+        worker.join();
+    return errors;
+}
+
+} // namespace rowvane

@@ -9,6 +9,8 @@
 #include "common/records/db_connection_record.h"
 #include "platform/rowvane/connection.h"
 
+#include <QString>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -60,5 +62,12 @@ namespace rowvane {
 // (field value by name or position, Step, LastError); null for an unknown
 // handle.
 std::shared_ptr<Connection> FindConnection(int handle);
+
+// Ado_UpdateRecord for every handle, each reading its rows first when it has
+// none yet (one attempt each): the connections are reached all at the same
+// time on worker threads, so servers that do not answer cost one connect
+// time-out together, not one each. For each handle: empty when its rows are
+// there, else why not (passwords masked).
+std::vector<QString> UpdateRecordsTogether(const std::vector<int>& handles);
 
 } // namespace rowvane

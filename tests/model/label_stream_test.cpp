@@ -14,6 +14,8 @@
 #include "platform/feedwel/feedwel.h"
 #include "platform/vocabra/vocabra.h"
 #include "tests/support/csv_connection.h"
+#include "tests/support/database_fixtures.h"
+#include "tests/support/eventually.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/test_files.h"
 
@@ -22,10 +24,18 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -57,6 +67,75 @@ QByteArray FileBytes(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// A loopback TCP server that takes every connection and never says a word.
+// It counts the connections it took and the most that were open at one time.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(listener_, 64) == 0
+            && getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~SilentServer()
+    {
+        stop_ = true;
+        thread_.join();
+        close(listener_);
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    int Port() const { return port_; }
+    qsizetype Accepted() const { return accepted_; }
+    qsizetype Open() const { return open_; }
+    qsizetype MostOpenAtOnce() const { return mostOpen_; }
+
+private:
+    void Serve()
+    {
+        std::vector<pollfd> fds { { listener_, POLLIN, 0 } };
+        while (!stop_) {
+            if (poll(fds.data(), fds.size(), 20) <= 0)
+                continue;
+            // What a client sends is read and left unanswered; a client that
+            // gave up is let go.
+            for (std::size_t i = fds.size(); i-- > 1;) {
+                char bytes[512];
+                if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) && recv(fds[i].fd, bytes, sizeof bytes, 0) <= 0) {
+                    close(fds[i].fd);
+                    fds.erase(fds.begin() + static_cast<std::ptrdiff_t>(i));
+                }
+            }
+            if (fds[0].revents & POLLIN) {
+                const int client = accept(listener_, nullptr, nullptr);
+                if (client >= 0) {
+                    fds.push_back({ client, POLLIN, 0 });
+                    ++accepted_;
+                }
+            }
+            open_ = static_cast<qsizetype>(fds.size()) - 1;
+            mostOpen_ = std::max<qsizetype>(mostOpen_, open_);
+        }
+        for (std::size_t i = 1; i < fds.size(); ++i)
+            close(fds[i].fd);
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_ { false };
+    std::atomic<qsizetype> accepted_ { 0 };
+    std::atomic<qsizetype> open_ { 0 };
+    std::atomic<qsizetype> mostOpen_ { 0 };
+    std::thread thread_;
+};
 
 class StreamTest : public LabelFixture {
 protected:
@@ -522,7 +601,7 @@ TEST_F(StreamTest, ComponentsPastTheLabelBoundEndTheReading)
     const Bytes one = BuildLabelStream(*label);
     const std::size_t lineRecord = 8 + sizeof(LineAttribBlock);
     ASSERT_EQ(WordAt(one, kSettingsSectionEnd), std::uint32_t(KIND_LINE));
-    for (const std::size_t lines : { kMaxLabelComponents, kMaxLabelComponents + 1 }) {
+    for (const std::size_t lines : { kMaxFileComponents, kMaxFileComponents + 1 }) {
         SCOPED_TRACE(lines);
         Bytes bytes(one.begin(), one.begin() + kSettingsSectionEnd);
         for (std::size_t i = 0; i < lines; ++i)
@@ -531,8 +610,8 @@ TEST_F(StreamTest, ComponentsPastTheLabelBoundEndTheReading)
         bytes.insert(bytes.end(), one.begin() + kSettingsSectionEnd + lineRecord, one.end());
         const OpenedLabelFile opened = ReadBinaryLabelFile(bytes);
         ASSERT_EQ(opened.labels.size(), 1u);
-        EXPECT_EQ(opened.labels[0]->ComponentCount(), static_cast<int>(kMaxLabelComponents));
-        EXPECT_EQ(opened.damaged, lines > kMaxLabelComponents);
+        EXPECT_EQ(opened.labels[0]->ComponentCount(), static_cast<int>(kMaxFileComponents));
+        EXPECT_EQ(opened.damaged, lines > kMaxFileComponents);
     }
 }
 
@@ -686,10 +765,60 @@ TEST_F(StreamTest, MissingDatabaseFileIsReportedAndKept)
     ASSERT_EQ(read.Connections().size(), 2u);
     EXPECT_NE(read.Connections()[0].AdoHandle, 0);
     EXPECT_NE(read.Connections()[1].AdoHandle, read.Connections()[0].AdoHandle);
+    const QString why = QStringLiteral("The database file %1 does not exist.").arg(dir_.filePath("gone.csv"));
     EXPECT_EQ(prompts_.shown,
         (QStringList { Lang_Text(kTextMissingDatabase),
             Lang_Text(kTextConnectionsFailed)
-                .arg(QStringLiteral("first") + Lang_Text(kTextConnectionNameSeparator) + QStringLiteral("second")) }));
+                .arg(Lang_Text(kTextConnectionFailedBecause).arg(QStringLiteral("first"), why) + u'\n'
+                    + Lang_Text(kTextConnectionFailedBecause).arg(QStringLiteral("second"), why)) }));
+}
+
+TEST_F(StreamTest, SilentServersAreTriedOnceEachAllAtOnceAndNamedWithWhy)
+{
+    if (!pellanor::testing::UseOwnDriverList())
+        GTEST_SKIP() << "the ODBC drivers are not installed";
+    const SilentServer server;
+    ASSERT_GT(server.Port(), 0);
+    const QString password = QStringLiteral("s3cret-pw");
+    const QStringList names = { "stock", "prices", "orders", "staff", "parts", "sites" };
+    auto label = NewLabel();
+    std::vector<DbConnectionRecord> connections;
+    for (const QString& name : names) {
+        DbConnectionRecord connection = NewDbConnectionRecord();
+        connection.DbType = DbKindOdbc;
+        WriteWideField(connection.DbAlias, name);
+        WriteWideField(connection.Source,
+            QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=%1;DATABASE=%2;UID=u;PWD=%3")
+                .arg(server.Port())
+                .arg(name, password));
+        WriteWideField(connection.UsedTables, QStringLiteral("items;"));
+        connections.push_back(connection);
+    }
+    label->SetConnections(connections);
+    const QString path = dir_.filePath(QStringLiteral("silent.PVB"));
+    ASSERT_EQ(SaveLabelFile(*label, path), 0);
+
+    // The label opens; one message names every connection with its reason,
+    // never with the password.
+    const OpenedLabelFile opened = OpenLabelFile(path);
+    ASSERT_EQ(opened.labels.size(), 1u);
+    ASSERT_EQ(prompts_.shown.size(), 1);
+    const QString message = prompts_.shown.front();
+    const QStringList lines = message.split(u'\n');
+    for (const QString& name : names) {
+        const QString line = Lang_Text(kTextConnectionFailedBecause).arg(name, QStringLiteral("The database "));
+        EXPECT_EQ(
+            std::count_if(lines.begin(), lines.end(),
+                [&](const QString& shown) { return shown.startsWith(line) && shown.contains("cannot be reached"); }),
+            1)
+            << message.toStdString();
+    }
+    EXPECT_FALSE(message.contains(password)) << message.toStdString();
+
+    // Each was tried once, and all were waiting on the server at one time.
+    ASSERT_TRUE(pellanor::testing::Eventually([&] { return server.Open() == 0; }));
+    EXPECT_EQ(server.Accepted(), names.size());
+    EXPECT_EQ(server.MostOpenAtOnce(), names.size());
 }
 
 TEST_F(StreamTest, SavingIsAtomicAndFailuresAreShown)

@@ -8,8 +8,10 @@
 #include "common/text/wide_field.h"
 #include "model/label_file.h"
 #include "model/label_model.h"
+#include "model/label_stream.h"
 #include "model/xml/xml_label_file.h"
 #include "platform/rowvane/rowvane.h"
+#include "platform/vocabra/vocabra.h"
 #include "properties/db_settings.h"
 
 #include <QListWidget>
@@ -131,12 +133,13 @@ void DbPasswordTest::postgresPasswordStaysInMemory()
     options.reconnectDatabases = true;
     for (const auto& opened : { ReadBinaryLabelFile(pvb, options), ReadXmlLabelFile(pvx, options) }) {
         QCOMPARE(opened.labels.size(), std::size_t(1));
-        QCOMPARE(opened.failedConnections, QStringList { QStringLiteral("pg") });
         const DbConnectionRecord& reopened = opened.labels[0]->Connections()[0];
         QVERIFY(!Holds(Bytes(reopened), password));
         const QString error = rowvane::FindConnection(reopened.AdoHandle)->LastError();
         QVERIFY2(error.startsWith(QStringLiteral("The database DSN=pellanor-pg;UID=tester cannot be reached")),
             qPrintable(error));
+        QCOMPARE(opened.failedConnections,
+            QStringList { Lang_Text(kTextConnectionFailedBecause).arg(QStringLiteral("pg"), error) });
     }
     // A data source that keeps the password itself gives it: such a label
     // connects when reopened.

@@ -120,14 +120,18 @@ TEST_F(LabelOpenTest, AConnectionThatFailsIsToldAndTheLabelOpens)
         const QString path = dir_.filePath(QString::fromLatin1(form));
         ASSERT_TRUE(SaveWorkAreaFile({ label.get() }, path));
 
+        const QString failed
+            = Lang_Text(kTextConnectionFailedBecause)
+                  .arg(QStringLiteral("items"),
+                      QStringLiteral("The database %1 is not an ordinary file and cannot be read.").arg(folder));
         const OpenedLabelFile parsed = ParseWorkAreaFile(path, { .printer = {}, .reconnectDatabases = true });
-        EXPECT_EQ(parsed.failedConnections, QStringList { QStringLiteral("items") });
+        EXPECT_EQ(parsed.failedConnections, QStringList { failed });
         EXPECT_TRUE(prompts_.shown.isEmpty());
 
         const OpenedLabelFile opened = OpenWorkAreaFile(path);
         ASSERT_EQ(opened.labels.size(), 1u);
         EXPECT_EQ(opened.labels[0]->ComponentCount(), 1);
-        EXPECT_EQ(prompts_.shown, QStringList { Lang_Text(kTextConnectionsFailed).arg(QStringLiteral("items")) });
+        EXPECT_EQ(prompts_.shown, QStringList { Lang_Text(kTextConnectionsFailed).arg(failed) });
     }
 }
 
