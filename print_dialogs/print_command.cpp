@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace pellanor {
@@ -31,6 +32,25 @@ PrintJob::Options& JobOptions()
 {
     static PrintJob::Options options;
     return options;
+}
+
+// The work areas whose printer is to get the out-of-paper sensor mode before
+// the next job's first page: the advanced settings were confirmed in their
+// print dialog (also when it then only sent the self-test).
+std::vector<QPointer<QWidget>>& SensorModePending()
+{
+    static std::vector<QPointer<QWidget>> pending;
+    return pending;
+}
+
+// Whether the work area's next job sends the sensor mode; the request is
+// taken, so only that job sends it.
+bool TakeSensorModeRequest(QWidget* workArea)
+{
+    auto& pending = SensorModePending();
+    const bool requested = std::find(pending.begin(), pending.end(), workArea) != pending.end();
+    std::erase_if(pending, [workArea](const QPointer<QWidget>& area) { return !area || area == workArea; });
+    return requested;
 }
 
 // The jobs started, with their work areas (user-interface thread only).
@@ -104,7 +124,9 @@ void StoreChoices(const PageAttribBlock& page, const PrintSettingsBlock& setting
 
 std::unique_ptr<PrintJob> StartJob(QWidget* workArea, const std::vector<CLabelModel*>& labels)
 {
-    auto job = std::make_unique<PrintJob>(labels, JobOptions());
+    PrintJob::Options options = JobOptions();
+    options.sendSensorMode = TakeSensorModeRequest(workArea);
+    auto job = std::make_unique<PrintJob>(labels, options);
     const int kind = job->Kind();
     CDlgPringProgress* dialog = kind == PRINT_WITH_FEEDBACK || kind == PRINT_SCAN_CHECK
         ? new CDlgPringProgress2(job.get(), kind, workArea)
@@ -167,6 +189,10 @@ std::unique_ptr<PrintSession> RunPrintCommand(QWidget* workArea, const std::vect
 
     TakeOver(first, request);
     StoreChoices(request.page, request.settings);
+    if (request.advancedChanged && workArea) {
+        TakeSensorModeRequest(workArea); // at most one entry per work area
+        SensorModePending().emplace_back(workArea);
+    }
     if (answer == PrintDialogAnswer::SelfTest) {
         QString message;
         const PortlinqEntryPoints& portlinq = JobOptions().portlinq ? *JobOptions().portlinq : g_PortlinqEntryPoints;

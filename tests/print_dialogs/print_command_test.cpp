@@ -1,0 +1,125 @@
+// The print command's out-of-paper sensor mode on the printer peer: once the
+// advanced settings were confirmed in the print dialog, the next job sends
+// the sensor line right after the interface line, before its first page;
+// without the confirmation no job sends it.
+#include "config/config_store.h"
+#include "platform/vocabra/vocabra.h"
+#include "print_dialogs/print_command.h"
+#include "tests/printing/job/thread/print_job_fixture.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace pellanor;
+using namespace pellanor::testing;
+
+namespace {
+
+// The lines of the bytes a printer received, in order, without CR LF.
+std::vector<std::string> LinesOf(const Bytes& received)
+{
+    std::vector<std::string> lines;
+    for (const printer_language::Item& item : printer_language::Decode(received).items) {
+        if (item.kind == printer_language::Item::Kind::Line)
+            lines.push_back(item.line);
+    }
+    return lines;
+}
+
+} // namespace
+
+class PrintCommandTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(LoadTestPortlinq()); }
+
+    void sensorModeGoesOutOnceAfterTheAdvancedSettingsWereConfirmed_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<bool>("selfTestFirst");
+        QTest::addColumn<int>("sensorMode");
+        QTest::newRow("confirmed, sensor 2") << true << false << 2;
+        QTest::newRow("confirmed, sensor 1") << true << false << 1;
+        QTest::newRow("not confirmed") << false << false << 2;
+        // The dialog closed by its self-test button: the sensor line waits
+        // for the next job.
+        QTest::newRow("confirmed, then self-test") << true << true << 2;
+    }
+
+    void sensorModeGoesOutOnceAfterTheAdvancedSettingsWereConfirmed()
+    {
+        QFETCH(bool, confirmed);
+        QFETCH(bool, selfTestFirst);
+        QFETCH(int, sensorMode);
+        TcpListener listener;
+        std::unique_ptr<CLabelModel> label = MakeCountingLabel(2, 1, PRINT_NO_FEEDBACK, listener.Port());
+        QWidget workArea;
+        bool advancedConfirmed = confirmed;
+        PrintDialogAnswer answer = selfTestFirst ? PrintDialogAnswer::SelfTest : PrintDialogAnswer::Print;
+        SetPrintDialogHook([&](PrintDialogRequest& request) {
+            request.settings.portKind = PORT_NET;
+            request.settings.ip = kLoopback;
+            request.settings.tcpPort = listener.Port();
+            if (advancedConfirmed) {
+                request.advancedChanged = true;
+                request.settings.outPaperSensor = sensorMode;
+            }
+            return answer;
+        });
+        if (selfTestFirst) {
+            QVERIFY(RunPrintCommand(&workArea, { label.get() }) == nullptr);
+            PrinterPeer selfTest(listener.Accept());
+            QVERIFY(selfTest.WaitForLines(1));
+            QTest::qWait(100);
+            QCOMPARE(selfTest.Lines(), (std::vector<std::string> { "DIAGNOSTIC SET 294 PRTSELF" }));
+            advancedConfirmed = false;
+            answer = PrintDialogAnswer::Print;
+        }
+
+        const std::string sensorLine = "DIAGNOSTIC SET 403 OUTPAPER " + std::to_string(sensorMode);
+        // Two jobs one after another: only the first may carry the line.
+        for (int job = 0; job < 2; ++job) {
+            std::unique_ptr<PrintSession> session = RunPrintCommand(&workArea, { label.get() });
+            QVERIFY(session);
+            PrinterPeer peer(listener.Accept(), PrinterPeer::Jobs::Report);
+            session->WaitFinished();
+            QVERIFY(peer.WaitForJobs(2));
+            const std::vector<std::string> lines = LinesOf(peer.Received());
+            QVERIFY(lines.size() > 2);
+            QCOMPARE(lines[0], std::string("DIAGNOSTIC INTERFACE 266 NET"));
+            const auto found = std::find(lines.begin(), lines.end(), sensorLine);
+            const bool sensorSent = std::any_of(lines.begin(), lines.end(),
+                [](const std::string& line) { return line.starts_with("DIAGNOSTIC SET 403 OUTPAPER"); });
+            if (confirmed && job == 0) {
+                // Right after the interface line, before the first page.
+                QVERIFY2(found == lines.begin() + 1, lines[1].c_str());
+                QVERIFY(lines[2].starts_with("SIZE "));
+            } else {
+                QVERIFY(!sensorSent);
+            }
+            advancedConfirmed = false;
+            session.reset();
+            g_PortlinqEntryPoints.QVZ_CloseNet(kLoopback, listener.Port());
+        }
+        if (confirmed)
+            QCOMPARE(Cfg_GetOutPaperSensor(), sensorMode);
+        SetPrintDialogHook({});
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("PELLANOR_HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    QApplication app(argc, argv);
+    Cfg_Open(QStringLiteral("Qvz"), Cfg_DefaultFilePath());
+    Lang_LoadLanguage(QStringLiteral("English"));
+    PrintCommandTest test;
+    const int failures = QTest::qExec(&test, argc, argv);
+    Cfg_Close();
+    return failures == 0 ? 0 : 1;
+}
+
+#include "print_command_test.moc"
