@@ -236,7 +236,8 @@ int CDlgChildPrintSendfile::Connect()
             return 3;
         }
     } else {
-        handle = portlinq.QVZ_OpenNet(nullptr, m_ip, m_tcpPort, SendFileConnectionCallback);
+        // The page owns the connection: a failure to connect is shown.
+        handle = portlinq.QVZ_OpenNet(this, m_ip, m_tcpPort, SendFileConnectionCallback);
         if (handle < 0)
             return 3;
         command = CMD_INTERFACE_NET;
