@@ -243,7 +243,8 @@ TEST(OdbcTextThroughTheSqliteDriver, OnlyDriversTheInstallationListsAreUsed)
         const auto connection = rowvane::FindConnection(handle);
         Ado_Connect(handle);
         if (c.error.isEmpty())
-            EXPECT_FALSE(connection->LastError().contains(QStringLiteral("driver"))) << connection->LastError().toStdString();
+            EXPECT_FALSE(connection->LastError().contains(QStringLiteral("driver")))
+                << connection->LastError().toStdString();
         else
             EXPECT_EQ(connection->LastError(), c.error) << source.toStdString();
         EXPECT_FALSE(marker.Loaded()) << source.toStdString();
