@@ -69,10 +69,12 @@ void WriteDataSources(const DataSourceList& sources, ByteWriter& out)
     }
 }
 
-bool ReadDataSources(DataSourceList& sources, ByteReader& in)
+bool ReadDataSources(DataSourceList& sources, ByteReader& in, CountBudget* budget)
 {
     std::uint32_t count = 0;
     if (!in.ReadU32(count) || !in.CanReadItems(count, kSmallestSourceEntry - 4))
+        return false;
+    if (budget && !budget->Take(count))
         return false;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t length = 0;
@@ -169,20 +171,20 @@ void SaveComponentRecord(CComponentManager& manager, ByteWriter& out)
         });
 }
 
-bool LoadTextRecord(CTextManager& target, ByteReader& in)
+bool LoadTextRecord(CTextManager& target, ByteReader& in, CountBudget* budget)
 {
     if (!ReadLengthAndRecord(in, *target.Attrib()))
         return false;
     target.ClearDataSourceList();
-    return ReadDataSources(target.GetDataSourceList(), in);
+    return ReadDataSources(target.GetDataSourceList(), in, budget);
 }
 
-bool LoadCodebarRecord(CCodebarManager& target, ByteReader& in)
+bool LoadCodebarRecord(CCodebarManager& target, ByteReader& in, CountBudget* budget)
 {
     if (!ReadLengthAndRecord(in, *target.Attrib()))
         return false;
     target.ClearDataSourceList();
-    const bool whole = ReadDataSources(target.GetDataSourceList(), in);
+    const bool whole = ReadDataSources(target.GetDataSourceList(), in, budget);
     target.PushAttrib();
     return whole;
 }
@@ -240,16 +242,17 @@ bool LoadPictureRecord(CPictureManager& target, ByteReader& in, PictureBudget* b
     return true;
 }
 
-bool LoadComponentRecord(CComponentManager& target, ByteReader& in, PictureBudget* budget)
+bool LoadComponentRecord(CComponentManager& target, ByteReader& in, LabelFileBudget* budget)
 {
+    CountBudget* sources = budget ? &budget->sources : nullptr;
     return VisitManager(target,
         ManagerVisitor {
-            [&](CTextManager& m) { return LoadTextRecord(m, in); },
-            [&](CCodebarManager& m) { return LoadCodebarRecord(m, in); },
+            [&](CTextManager& m) { return LoadTextRecord(m, in, sources); },
+            [&](CCodebarManager& m) { return LoadCodebarRecord(m, in, sources); },
             [&](CLineManager& m) { return LoadLineRecord(m, in); },
             [&](CBoxManager& m) { return LoadBoxRecord(m, in); },
             [&](CEllipseManager& m) { return LoadEllipseRecord(m, in); },
-            [&](CPictureManager& m) { return LoadPictureRecord(m, in, budget); },
+            [&](CPictureManager& m) { return LoadPictureRecord(m, in, budget ? &budget->pictures : nullptr); },
             [](CComponentManager&) { return false; },
         });
 }

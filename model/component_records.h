@@ -31,20 +31,23 @@ void SavePictureRecord(CPictureManager& manager, ByteWriter& out);
 void SaveComponentRecord(CComponentManager& manager, ByteWriter& out);
 
 // Each reads the rest of a record (after its kind tag) into a live
-// component; false when the record stopped early.
-bool LoadTextRecord(CTextManager& target, ByteReader& in);
-bool LoadCodebarRecord(CCodebarManager& target, ByteReader& in);
+// component; false when the record stopped early, or holds more data
+// sources than the budget, when one is given, has room for.
+bool LoadTextRecord(CTextManager& target, ByteReader& in, CountBudget* budget = nullptr);
+bool LoadCodebarRecord(CCodebarManager& target, ByteReader& in, CountBudget* budget = nullptr);
 bool LoadLineRecord(CLineManager& target, ByteReader& in);
 bool LoadBoxRecord(CBoxManager& target, ByteReader& in);
 bool LoadEllipseRecord(CEllipseManager& target, ByteReader& in);
 // A picture is admitted to the budget, when one is given, before the
 // engine decodes it.
 bool LoadPictureRecord(CPictureManager& target, ByteReader& in, PictureBudget* budget = nullptr);
-// The reader of the target's kind.
-bool LoadComponentRecord(CComponentManager& target, ByteReader& in, PictureBudget* budget = nullptr);
+// The reader of the target's kind, within the file's budget when one is given.
+bool LoadComponentRecord(CComponentManager& target, ByteReader& in, LabelFileBudget* budget = nullptr);
 
-// Data-source lists as they are stored (count, then the entries).
+// Data-source lists as they are stored (count, then the entries). The
+// reader takes room for the count from the budget, when one is given, before
+// it makes any source.
 void WriteDataSources(const DataSourceList& sources, ByteWriter& out);
-bool ReadDataSources(DataSourceList& sources, ByteReader& in);
+bool ReadDataSources(DataSourceList& sources, ByteReader& in, CountBudget* budget = nullptr);
 
 } // namespace pellanor

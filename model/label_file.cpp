@@ -122,13 +122,15 @@ OpenedLabelFile ReadBinaryLabelFile(const std::vector<std::uint8_t>& bytes, cons
 {
     OpenedLabelFile opened;
     ByteReader in(bytes);
+    LabelFileBudget budget;
     for (;;) {
         auto label = std::make_unique<CLabelModel>();
-        const LabelReadResult read = ReadLabelStream(*label, in, options);
+        const LabelReadResult read = ReadLabelStream(*label, in, options, &budget);
         opened.labels.push_back(std::move(label));
         opened.missingDatabases += read.missingDatabase ? 1 : 0;
         opened.failedConnections += read.failedConnections;
         opened.picturesHidden = opened.picturesHidden || read.picturesHidden;
+        opened.loopsBroken = opened.loopsBroken || read.loopsBroken;
         if (read.damaged)
             opened.damaged = true;
         if (read.result != 1 || read.damaged)
@@ -199,6 +201,8 @@ void ReportOpenedLabelFile(const QString& path, const OpenedLabelFile& opened)
         Prompts().ShowMessage(Lang_Text(kTextConnectionsFailed).arg(opened.failedConnections.join(u'\n')));
     if (opened.picturesHidden)
         Prompts().ShowMessage(Lang_Text(kTextPictureTooLarge));
+    if (opened.loopsBroken)
+        Prompts().ShowMessage(Lang_Text(kTextContentLoopBroken));
     if (opened.damaged)
         ReportDamagedLabelFile(path, opened.labels.size());
     else if (opened.labels.empty())

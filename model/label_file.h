@@ -32,6 +32,7 @@ inline constexpr int kTextUnknownFile = 94503;
 inline constexpr int kTextNoLabelInFile = 94504; // "%1" is the file's path
 inline constexpr int kTextConnectionsFailed = 94505; // "%1": the failed connections, a line each
 inline constexpr int kTextConnectionNameSeparator = 94506;
+inline constexpr int kTextContentLoopBroken = 94520;
 
 // The first five labels side by side, left to right, 10 pixels apart, as
 // high as the highest; a null image without labels.
@@ -65,6 +66,7 @@ struct OpenedLabelFile {
     int missingDatabases = 0; // labels whose first database file does not exist
     QStringList failedConnections; // connections that would not connect, each named with why, label by label
     bool picturesHidden = false; // pictures too large to decode are shown as missing
+    bool loopsBroken = false; // links between components that formed a loop were broken
 };
 // The extension of a label file's name, upper-cased: the text after the last
 // "." of the file name; a null string when the name has none.

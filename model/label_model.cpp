@@ -5,8 +5,11 @@
 #include "platform/vocabra/vocabra.h"
 #include "config/config_store.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 namespace pellanor {
@@ -412,6 +415,93 @@ void CLabelModel::LinkObjectSources(CComponentManager* m, bool othersMayName)
             Note(LABEL_CHANGED_COMPONENTS, x);
         }
     }
+}
+
+int CLabelModel::LinkAllObjectSources()
+{
+    const ChangeBatch batch(*this);
+    // The last two texts or barcodes of each name, in list order.
+    struct Named {
+        CComponentManager* last = nullptr;
+        CComponentManager* beforeLast = nullptr;
+    };
+    QHash<QString, Named> byName;
+    int broken = 0;
+    for (const auto& owned : m_components) {
+        CComponentManager* c = owned.get();
+        c->GetDependedList().clear();
+        c->GetDependentList().clear();
+        if (!IsContentKind(c))
+            continue;
+        Named& named = byName[EngineName(c)];
+        named.beforeLast = named.last;
+        named.last = c;
+    }
+    for (const auto& owned : m_components) {
+        CComponentManager* x = owned.get();
+        for (DataSource& source : x->GetDataSourceList()) {
+            ObjectStruct* object = source.Get<ObjectStruct>();
+            if (!object)
+                continue;
+            const auto named = byName.constFind(ReadWideField(object->ObjectName));
+            if (named == byName.cend())
+                continue; // names a component that does not exist: left as it is
+            CComponentManager* c = named->last != x ? named->last : named->beforeLast;
+            if (!c) {
+                object->ManagerLink = 0; // names its own component only: a loop of one
+                ++broken;
+                continue;
+            }
+            object->ManagerLink = c->DataSourceHandle();
+            ComponentManagerList& depended = x->GetDependedList();
+            if (std::find(depended.begin(), depended.end(), c) == depended.end()) {
+                depended.push_back(c);
+                c->GetDependentList().push_back(x);
+            }
+        }
+    }
+
+    // A walk along the links, depth first without recursion, from every
+    // component in list order: a link to a component still on the walk's
+    // path closes a loop and is broken, so each loop loses one link.
+    enum class Walk : char { NotYet, OnPath, Done };
+    std::unordered_map<CComponentManager*, Walk> walked;
+    for (const auto& owned : m_components) {
+        if (walked[owned.get()] != Walk::NotYet)
+            continue;
+        std::vector<std::pair<CComponentManager*, std::size_t>> path { { owned.get(), 0 } };
+        walked[owned.get()] = Walk::OnPath;
+        while (!path.empty()) {
+            auto& [m, next] = path.back();
+            ComponentManagerList& depended = m->GetDependedList();
+            if (next == depended.size()) {
+                walked[m] = Walk::Done;
+                path.pop_back();
+                continue;
+            }
+            CComponentManager* c = depended[next];
+            Walk& state = walked[c];
+            if (state == Walk::OnPath) {
+                for (DataSource& source : m->GetDataSourceList())
+                    if (ObjectStruct* object = source.Get<ObjectStruct>();
+                        object && object->ManagerLink == c->DataSourceHandle())
+                        object->ManagerLink = 0;
+                depended.erase(depended.begin() + static_cast<std::ptrdiff_t>(next));
+                EraseAll(c->GetDependentList(), m);
+                ++broken;
+                continue;
+            }
+            ++next;
+            if (state == Walk::NotYet) {
+                state = Walk::OnPath;
+                path.emplace_back(c, 0);
+            }
+        }
+    }
+    for (const auto& owned : m_components)
+        owned->PushDataSourceList();
+    NoteAllComponents();
+    return broken;
 }
 
 void CLabelModel::FindAllowDepended(CComponentManager* m, ComponentManagerList& out) const

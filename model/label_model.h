@@ -173,6 +173,13 @@ public:
     // othersMayName false: then the other components are not searched for
     // sources that name M.
     void LinkObjectSources(CComponentManager* m, bool othersMayName = true);
+    // Links every component of a label just read, in one pass: each object
+    // source takes the last text or barcode of its name in list order other
+    // than its own component (as LinkObjectSources of every component in
+    // list order gives), and links that form a loop (a damaged or hostile
+    // file; a source naming its own component only is one too) are broken,
+    // each loop once. Returns the number of links broken.
+    int LinkAllObjectSources();
     // The texts and barcodes that may serve M as object sources (none for
     // other kinds): every other one that does not already take content from
     // M, directly or through others.

@@ -291,30 +291,27 @@ QStringList ReconnectDatabases(CLabelModel& label)
     return failed;
 }
 
-void RelinkAndRefresh(CLabelModel& label)
+bool RelinkAndRefresh(CLabelModel& label)
 {
     // Links are made by the engine's names, so every record (a text's
     // included, which its reader does not push) reaches the engine first.
     const std::vector<CComponentManager*> components = label.Components();
     for (CComponentManager* component : components)
         component->PushAttrib();
-    // Without any object source no component can name another: linking each
-    // then need not look through all the others, which would take time
-    // growing with the square of their number.
-    const bool anyObjectSource = std::any_of(components.begin(), components.end(), [](CComponentManager* c) {
-        const DataSourceList& sources = c->GetDataSourceList();
-        return std::any_of(sources.begin(), sources.end(),
-            [](const DataSource& source) { return source.Get<ObjectStruct>() != nullptr; });
-    });
+    // All links at once and every component evaluated once, after those it
+    // takes content from: linking and evaluating one component after another
+    // takes time growing faster than the square of a chain's length.
+    const bool loopsBroken = label.LinkAllObjectSources() > 0;
     for (CComponentManager* component : components) {
-        label.LinkObjectSources(component, anyObjectSource);
         label.BindDatabaseSources(component);
         component->PushAttrib();
-        label.UpdateContent(component);
     }
+    label.RefreshContents();
+    return loopsBroken;
 }
 
-LabelReadResult ReadLabelStream(CLabelModel& label, ByteReader& in, const LabelReadOptions& options)
+LabelReadResult ReadLabelStream(
+    CLabelModel& label, ByteReader& in, const LabelReadOptions& options, LabelFileBudget* fileBudget)
 {
     const CLabelModel::ChangeBatch batch(label);
     LabelReadResult read;
@@ -333,7 +330,8 @@ LabelReadResult ReadLabelStream(CLabelModel& label, ByteReader& in, const LabelR
     }
 
     bool pageRead = false;
-    PictureBudget pictures;
+    LabelFileBudget labelBudget;
+    LabelFileBudget& budget = fileBudget ? *fileBudget : labelBudget;
     while (in.CanRead(4)) {
         std::uint32_t tag = 0;
         (void)in.ReadU32(tag);
@@ -349,12 +347,12 @@ LabelReadResult ReadLabelStream(CLabelModel& label, ByteReader& in, const LabelR
         } else if (tag == TAG_PRINT_SETTINGS) {
             whole = ReadPrintSettings(label, in);
         } else if (IsComponentTag(tag)) {
-            if (label.ComponentCount() >= static_cast<int>(kMaxLabelComponents)) {
+            if (!budget.components.Take(1)) {
                 read.damaged = true;
                 break;
             }
             CComponentManager* component = label.AddComponentOfKind(static_cast<ComponentKind>(tag));
-            whole = component && LoadComponentRecord(*component, in, &pictures);
+            whole = component && LoadComponentRecord(*component, in, &budget);
             if (component && component->Kind() == KIND_PICTURE)
                 HandPictureToEngine(static_cast<CPictureManager&>(*component));
         } else if (tag == TAG_DB_CONNECTIONS) {
@@ -371,10 +369,10 @@ LabelReadResult ReadLabelStream(CLabelModel& label, ByteReader& in, const LabelR
     if (!read.damaged && read.result == 0 && (!in.AtEnd() || !pageRead))
         read.damaged = true; // a few bytes too few for another tag, or no label at all
 
-    read.picturesHidden = pictures.AnyHidden();
+    read.picturesHidden = budget.pictures.AnyHidden();
     if (options.reconnectDatabases)
         read.failedConnections = ReconnectDatabases(label);
-    RelinkAndRefresh(label);
+    read.loopsBroken = RelinkAndRefresh(label);
     label.SetModified(0);
     return read;
 }

@@ -80,13 +80,19 @@ struct LabelReadResult {
     bool missingDatabase = false; // the first connection's database file does not exist
     QStringList failedConnections; // the connections that would not connect, each named with why
     bool picturesHidden = false; // pictures too large to decode were hidden
+    bool loopsBroken = false; // components took content from one another in a loop
 };
+
+struct LabelFileBudget;
 
 // Reads one label from the current position into an empty label (a binary
 // label file's preview is skipped when the reader stands at its start), then
 // (when the options say so) reconnects its databases, and relinks, binds,
-// pushes and evaluates every component.
-LabelReadResult ReadLabelStream(CLabelModel& label, ByteReader& in, const LabelReadOptions& options = {});
+// pushes and evaluates every component. fileBudget: what the file, whose
+// labels are read one after another, may still hold (none: the label is
+// held to a file's bounds on its own).
+LabelReadResult ReadLabelStream(
+    CLabelModel& label, ByteReader& in, const LabelReadOptions& options = {}, LabelFileBudget* fileBudget = nullptr);
 
 // The sections, after their tags. Each returns false when the section broke.
 // printer: the values that take the place of the file's (none: the file's).
@@ -108,7 +114,8 @@ void ApplyDbConnection(int handle, const DbConnectionRecord& record);
 // record. For each connection that could not be read, its name and why not
 // (kTextConnectionFailedBecause; passwords masked).
 QStringList ReconnectDatabases(CLabelModel& label);
-// Relinks, binds, pushes and evaluates every component.
-void RelinkAndRefresh(CLabelModel& label);
+// Relinks (CLabelModel::LinkAllObjectSources), binds, pushes and evaluates
+// every component, each once; true when links that formed a loop were broken.
+bool RelinkAndRefresh(CLabelModel& label);
 
 } // namespace pellanor

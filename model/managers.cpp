@@ -343,7 +343,7 @@ void CPictureManager::CopyFrom(CPictureManager& source)
 void CPictureManager::SetImage(std::vector<std::uint8_t> bytes)
 {
     m_image = std::move(bytes);
-    m_decodedBytes = PictureDecodedBytes(m_image);
+    m_decodedBytes = MeasurePicture(m_image);
     m_imageShown = m_decodedBytes <= kMaxPictureDecodedBytes;
     m_source.Size = static_cast<std::int32_t>(m_image.size());
 }
@@ -386,11 +386,9 @@ int LoadImageFileAsPng(const QString& path, std::vector<std::uint8_t>* png)
         return LOAD_IMAGE_EMPTY;
     const std::span<const std::uint8_t> view(
         reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
-    if (PictureDecodedBytes(view) > kMaxPictureDecodedBytes)
-        return LOAD_IMAGE_TOO_LARGE;
     const QImage image = DecodeBoundedPicture(view);
     if (image.isNull())
-        return LOAD_IMAGE_NOT_AN_IMAGE;
+        return MeasurePicture(view) > kMaxPictureDecodedBytes ? LOAD_IMAGE_TOO_LARGE : LOAD_IMAGE_NOT_AN_IMAGE;
     QByteArray encoded;
     QBuffer buffer(&encoded);
     buffer.open(QIODevice::WriteOnly);

@@ -831,17 +831,21 @@ void WriteDataSourcesXml(XmlDoc doc, int label, int component, const DataSourceL
     WriteDataSources(cursor, label, component, sources);
 }
 
-DataSourceList ReadDataSourcesXml(XmlDoc doc, int label, int component)
+DataSourceList ReadDataSourcesXml(XmlDoc doc, int label, int component, CountBudget* budget)
 {
+    CountBudget ownBudget(kMaxFileDataSources);
+    CountBudget& room = budget ? *budget : ownBudget;
     XmlCursor cursor(doc);
     DataSourceList sources;
-    for (int number = 1; sources.size() <= kMaxLabelDataSources; ++number) {
+    for (int number = 1;; ++number) {
         SelectXmlNode(cursor, XML_NODE_DATASOURCE, label, component, number);
         if (!XmlNodeExists(cursor))
             break;
         const SourceKindForm* form = FormOfNode(ReadXmlNodeKind(cursor));
         if (!form)
             continue; // a kind this program does not know
+        if (!room.Take(1))
+            break; // more than a file may hold: the rest is not made
         // Read in its place in the list: a record is some ten kilobytes.
         DataSource& source = sources.emplace_back(form->dsKind);
         const auto sub = source.SubRecordBytes();
@@ -964,7 +968,7 @@ void ReadRecordAs(
 } // namespace
 
 std::optional<LabelXmlComponent> ReadComponentXml(
-    XmlDoc doc, int label, int component, const NewComponentRecord& newRecord)
+    XmlDoc doc, int label, int component, const NewComponentRecord& newRecord, CountBudget* sourceBudget)
 {
     XmlCursor cursor(doc);
     SelectXmlNode(cursor, XML_NODE_COMPONENT, label, component, 0);
@@ -974,12 +978,12 @@ std::optional<LabelXmlComponent> ReadComponentXml(
     case XML_NODE_TEXT:
         SelectXmlNode(cursor, kind, label, component, 0);
         ReadRecordAs<TextAttribBlock>(cursor, TextFields(), newRecord, &item);
-        item.sources = ReadDataSourcesXml(doc, label, component);
+        item.sources = ReadDataSourcesXml(doc, label, component, sourceBudget);
         return item;
     case XML_NODE_CODEBAR:
         SelectXmlNode(cursor, kind, label, component, 0);
         ReadRecordAs<CodebarAttribBlock>(cursor, CodebarFields(), newRecord, &item);
-        item.sources = ReadDataSourcesXml(doc, label, component);
+        item.sources = ReadDataSourcesXml(doc, label, component, sourceBudget);
         return item;
     case XML_NODE_PICTURE:
         SelectXmlNode(cursor, kind, label, component, 0);
@@ -1030,8 +1034,8 @@ void WriteLabelXml(XmlTextTree& tree, int label, const LabelXmlData& data)
     WriteLabel(cursor, label, data);
 }
 
-int ReadLabelXml(
-    XmlDoc doc, int label, LabelXmlData* data, const PageConfigValues* overrides, const NewComponentRecord& newRecord)
+int ReadLabelXml(XmlDoc doc, int label, LabelXmlData* data, const PageConfigValues* overrides,
+    const NewComponentRecord& newRecord, LabelFileBudget* budget)
 {
     XmlCursor cursor(doc);
     SelectXmlNode(cursor, XML_NODE_LABEL, label, 0, 0);
@@ -1047,30 +1051,27 @@ int ReadLabelXml(
         data->printSettings.reset();
     data->components.clear();
     data->cut = false;
-    std::size_t sources = 0;
+    LabelFileBudget labelBudget;
+    LabelFileBudget& room = budget ? *budget : labelBudget;
     for (int number = 1;; ++number) {
         SelectXmlNode(cursor, XML_NODE_COMPONENT, label, number, 0);
         if (!XmlNodeExists(cursor))
             break;
         // Every component node counts, also one of a kind this form skips.
-        if (static_cast<std::size_t>(number) > kMaxLabelComponents) {
+        if (!room.components.Take(1)) {
             data->cut = true;
             break;
         }
-        auto item = ReadComponentXml(doc, label, number, newRecord);
+        auto item = ReadComponentXml(doc, label, number, newRecord, &room.sources);
         if (!item)
             continue;
         // The component is kept (the caller may have made it already) with
-        // the sources that still fit.
-        const std::size_t room = kMaxLabelDataSources - sources;
-        if (item->sources.size() > room) {
-            item->sources.erase(item->sources.begin() + static_cast<std::ptrdiff_t>(room), item->sources.end());
-            data->cut = true;
-        }
-        sources += item->sources.size();
+        // the sources that fitted.
         data->components.push_back(std::move(*item));
-        if (data->cut)
+        if (room.sources.Exceeded()) {
+            data->cut = true;
             break;
+        }
     }
     return 0;
 }

@@ -38,6 +38,9 @@ enum PagePicture {
 };
 using PagePictures = std::array<std::vector<std::uint8_t>, PAGE_PICTURE_COUNT>;
 
+class CountBudget;
+struct LabelFileBudget;
+
 using XmlComponentRecord = std::variant<TextAttribBlock, CodebarAttribBlock, PictureAttribBlock, BoxAttribBlock,
     EllipseAttribBlock, LineAttribBlock>;
 
@@ -57,7 +60,7 @@ struct LabelXmlData {
     std::optional<PrintSettingsBlock> printSettings; // absent in files of older writers
     std::vector<LabelXmlComponent> components;
     std::vector<DbConnectionRecord> connections; // stored in the label's trailer, not in the document
-    // The document held more components or sources than a label may
+    // The document held more components or sources than a file may hold
     // (label_limits.h); what lay past the bound was not read.
     bool cut = false;
 };
@@ -90,9 +93,10 @@ bool ReadPrintSettingsXml(XmlDoc doc, int label, PrintSettingsBlock* settings);
 // Writes the sources with numbers from 1 without gaps; a record whose kind is
 // outside 7 to 16 is left out.
 void WriteDataSourcesXml(XmlDoc doc, int label, int component, const DataSourceList& sources);
-// Reads sources 1, 2, ... until one is missing, and no more than a label
-// may hold; a source node of an unknown kind is skipped.
-DataSourceList ReadDataSourcesXml(XmlDoc doc, int label, int component);
+// Reads sources 1, 2, ... until one is missing, or until the budget (of the
+// file being read; none: a file's bound for these alone) has no room for the
+// next one; a source node of an unknown kind is skipped.
+DataSourceList ReadDataSourcesXml(XmlDoc doc, int label, int component, CountBudget* budget = nullptr);
 
 // A component of any kind the form carries, with its kind node first.
 void WriteComponentXml(XmlDoc doc, int label, int component, const LabelXmlComponent& item);
@@ -107,8 +111,9 @@ XmlComponentRecord DefaultComponentRecord(ComponentKind kind);
 // The component, when its node holds a kind this form knows; fields that are
 // missing take the reader's defaults (numbers) or keep the new record's
 // values (texts).
-std::optional<LabelXmlComponent> ReadComponentXml(
-    XmlDoc doc, int label, int component, const NewComponentRecord& newRecord = {});
+// Its sources are read within the budget, as ReadDataSourcesXml does.
+std::optional<LabelXmlComponent> ReadComponentXml(XmlDoc doc, int label, int component,
+    const NewComponentRecord& newRecord = {}, CountBudget* sourceBudget = nullptr);
 
 // The whole label: page, print settings, then the components numbered from 1.
 void WriteLabelXml(XmlDoc doc, int label, const LabelXmlData& data);
@@ -117,10 +122,11 @@ void WriteLabelXml(XmlDoc doc, int label, const LabelXmlData& data);
 void WriteLabelXml(XmlTextTree& tree, int label, const LabelXmlData& data);
 // 0 when label number label was read into *data (connections untouched), -1
 // when the document has no such label (nothing changed). Components and
-// sources past the bounds of a label are not read (data->cut). With overrides the
-// configuration's page values replace the file's.
+// sources past the room the budget (of the file being read; none: the label
+// is held to a file's bounds on its own) has are not read (data->cut). With
+// overrides the configuration's page values replace the file's.
 int ReadLabelXml(XmlDoc doc, int label, LabelXmlData* data, const PageConfigValues* overrides = nullptr,
-    const NewComponentRecord& newRecord = {});
+    const NewComponentRecord& newRecord = {}, LabelFileBudget* budget = nullptr);
 
 // Kind attribute of a barcode: two-dimensional for PDF417, QR Code and Data
 // Matrix.

@@ -1,5 +1,6 @@
 #include "model/xml/pvx_file.h"
 
+#include "model/label_limits.h"
 #include "platform/squeezra/squeezra.h"
 
 #include <QBuffer>
@@ -198,9 +199,10 @@ std::vector<LabelXmlData> ReadPvxFile(std::span<const std::uint8_t> file, const 
     if (!document.doc)
         return {};
     std::vector<LabelXmlData> labels;
+    LabelFileBudget budget;
     for (int number = 1;; ++number) {
         LabelXmlData label;
-        if (ReadLabelXml(document.doc, number, &label, overrides) != 0)
+        if (ReadLabelXml(document.doc, number, &label, overrides, {}, &budget) != 0)
             break;
         if (ScanForDbTrailer(in))
             ReadDbConnectionSection(in, &label.connections);

@@ -131,7 +131,7 @@ LabelXmlData LabelXmlDataFromModel(CLabelModel& label)
     data.printSettings = label.PrintSettings();
     data.connections = label.Connections();
     const std::vector<CComponentManager*> components = label.Components();
-    data.components.reserve(std::min(components.size(), kMaxLabelComponents));
+    data.components.reserve(std::min(components.size(), kMaxFileComponents));
     for (CComponentManager* m : components) {
         m->PullAttrib();
         std::optional<XmlComponentRecord> record = RecordOf(m);
@@ -161,8 +161,10 @@ void WriteLabelXml(XmlDoc doc, int number, CLabelModel& label)
 }
 
 int ReadLabelXml(XmlDoc doc, int number, CLabelModel& label, ByteReader& file, const LabelReadOptions& options,
-    LabelReadResult* report)
+    LabelReadResult* report, LabelFileBudget* fileBudget)
 {
+    LabelFileBudget labelBudget;
+    LabelFileBudget& budget = fileBudget ? *fileBudget : labelBudget;
     const CLabelModel::ChangeBatch batch(label);
     // Components are made in the label as the document names them, so each
     // starts from the engine's record of a new component.
@@ -179,7 +181,7 @@ int ReadLabelXml(XmlDoc doc, int number, CLabelModel& label, ByteReader& file, c
     if (options.printer)
         config = PageConfigValuesOf(*options.printer);
     LabelXmlData data;
-    if (ReadLabelXml(doc, number, &data, config ? &*config : nullptr, newRecord) != 0)
+    if (ReadLabelXml(doc, number, &data, config ? &*config : nullptr, newRecord, &budget) != 0)
         return -1;
 
     label.SetPageAttrib(data.page);
@@ -188,7 +190,6 @@ int ReadLabelXml(XmlDoc doc, int number, CLabelModel& label, ByteReader& file, c
             label.SetPageImage(static_cast<PageImageIndex>(i), std::move(data.pagePictures[i]));
     if (data.printSettings)
         label.SetPrintSettings(*data.printSettings);
-    PictureBudget pictures;
     for (std::size_t i = 0; i < data.components.size() && i < made.size(); ++i) {
         CComponentManager* m = made[i];
         LabelXmlComponent& item = data.components[i];
@@ -201,19 +202,19 @@ int ReadLabelXml(XmlDoc doc, int number, CLabelModel& label, ByteReader& file, c
             auto* picture = static_cast<CPictureManager*>(m);
             picture->Source() = item.pictureSource;
             picture->SetImage(std::move(item.image));
-            pictures.Admit(*picture);
+            budget.pictures.Admit(*picture);
         }
     }
     LabelReadResult read;
-    read.picturesHidden = pictures.AnyHidden();
+    read.picturesHidden = budget.pictures.AnyHidden();
     // The trailer: connections, reconnected only when the first database exists.
     const int connections = ScanForDbTrailer(file) ? ReadDbConnections(label, file) : 0;
     read.missingDatabase = connections < 0;
     if (connections == 1 && options.reconnectDatabases)
         read.failedConnections = ReconnectDatabases(label);
+    read.loopsBroken = RelinkAndRefresh(label);
     if (report)
         *report = read;
-    RelinkAndRefresh(label);
     label.SetModified(0);
     return data.cut ? 1 : 0;
 }
@@ -259,16 +260,18 @@ OpenedLabelFile ReadXmlLabelFile(const std::vector<std::uint8_t>& bytes, const L
         opened.damaged = true;
         return opened;
     }
+    LabelFileBudget budget;
     for (int number = 1;; ++number) {
         auto label = std::make_unique<CLabelModel>();
         LabelReadResult read;
-        const int result = ReadLabelXml(document.doc, number, *label, in, options, &read);
+        const int result = ReadLabelXml(document.doc, number, *label, in, options, &read, &budget);
         if (result < 0)
             break;
         opened.labels.push_back(std::move(label));
         opened.missingDatabases += read.missingDatabase ? 1 : 0;
         opened.failedConnections += read.failedConnections;
         opened.picturesHidden = opened.picturesHidden || read.picturesHidden;
+        opened.loopsBroken = opened.loopsBroken || read.loopsBroken;
         if (result > 0) {
             opened.damaged = true; // the labels after it are not read either
             break;

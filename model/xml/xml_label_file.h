@@ -31,12 +31,13 @@ void WriteLabelXml(XmlDoc doc, int number, CLabelModel& label);
 // say so) when the first one's database exists; every component relinked,
 // bound, pushed and evaluated; the label not modified. -1 (nothing changed)
 // when the document has no such label, 1 when the label held more than a
-// label may (what lay past the bounds is not read; see label_limits.h), else
-// 0. A picture too large, or past the label's room for pictures, is shown as
-// missing and the user told so. *report (when given) learns of a missing
-// database file and the connections that would not connect.
+// label, or the file's budget (none: the label counts alone), has room for
+// (what lay past the bounds is not read; see label_limits.h), else 0. A
+// picture too large, or past the file's room for pictures, is shown as
+// missing. *report (when given) learns of a missing database file, the
+// connections that would not connect, hidden pictures and broken loops.
 int ReadLabelXml(XmlDoc doc, int number, CLabelModel& label, ByteReader& file, const LabelReadOptions& options = {},
-    LabelReadResult* report = nullptr);
+    LabelReadResult* report = nullptr, LabelFileBudget* fileBudget = nullptr);
 
 // The whole file; empty without labels or when the document cannot be
 // written.

@@ -103,6 +103,7 @@
 //   refused.
 #include "common/records/attrib_records.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QRect>
 #include <QRectF>
@@ -110,6 +111,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace pellanor::elemiq {
@@ -127,6 +129,20 @@ inline constexpr int kNoHandle = -1;
 inline constexpr int kRotationHandle = 2;
 inline constexpr int kTextReferencePixels = 256; // em size of text layout
 inline constexpr float kMinimumSizeMm = 0.5f;
+
+// Pictures are kept decoded at 4 bytes a pixel. One picture may take 128 MB
+// so (32 million pixels: a 100 x 150 mm label at 600 dots per inch takes a
+// quarter of that).
+inline constexpr std::int64_t kMaxPictureDecodedBytes = std::int64_t(128) << 20;
+// The bytes image bytes take decoded, measured on the image the decoder
+// gives: a header can announce less than its frames hold (an icon's
+// directory entry, a GIF's screen). The decoder itself may allocate no more
+// than a picture may take, and a header that already announces more is
+// answered without decoding. -1 when the bytes do not decode.
+std::int64_t MeasurePicture(std::span<const std::uint8_t> bytes);
+// The image of the bytes, decoded within those bounds; a null image when
+// they do not decode or take more than kMaxPictureDecodedBytes.
+QImage DecodeBoundedPicture(std::span<const std::uint8_t> bytes);
 
 // Creation and release.
 ComponentHandle QVZ_AddText(QPainter* dc, float x, float y);
@@ -225,6 +241,9 @@ void QVZ_SetHeight(ComponentHandle handle, float mm);
 
 // Pictures.
 void QVZ_SetPicture(ComponentHandle handle, const PictureBuffer* buffer);
+// Decodes the picture's bytes (once for the same bytes) with
+// DecodeBoundedPicture: bytes that do not decode, or decode larger than a
+// picture may be, leave it drawn as missing.
 void QVZ_PreparePicture(ComponentHandle handle);
 void QVZ_SetRepeat(ComponentHandle handle, int repeat, int across, int heightMm);
 

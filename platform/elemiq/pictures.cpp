@@ -3,12 +3,63 @@
 
 #include "platform/elemiq/engine_internal.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 
 #include <memory>
 #include <utility>
 
 namespace pellanor::elemiq {
+
+namespace {
+
+constexpr std::int64_t kDecodedBytesPerPixel = 4;
+
+std::int64_t DecodedBytesOf(QSize size)
+{
+    if (!size.isValid() || size.isEmpty())
+        return -1;
+    return std::int64_t(size.width()) * size.height() * kDecodedBytesPerPixel;
+}
+
+// Decodes the bytes into *image (when given) and answers what they take
+// decoded (see MeasurePicture). *image stays null when they take more than a
+// picture may.
+std::int64_t ReadPicture(std::span<const std::uint8_t> bytes, QImage* image)
+{
+    if (bytes.empty())
+        return -1;
+    QByteArray data
+        = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(static_cast<int>(kMaxPictureDecodedBytes >> 20));
+    const std::int64_t announced = DecodedBytesOf(reader.size());
+    if (announced > kMaxPictureDecodedBytes)
+        return announced;
+    QImage decoded = reader.read();
+    const std::int64_t taken = decoded.isNull() ? -1 : DecodedBytesOf(decoded.size());
+    if (image && taken <= kMaxPictureDecodedBytes)
+        *image = std::move(decoded);
+    return taken;
+}
+
+} // namespace
+
+std::int64_t MeasurePicture(std::span<const std::uint8_t> bytes)
+{
+    return ReadPicture(bytes, nullptr);
+}
+
+QImage DecodeBoundedPicture(std::span<const std::uint8_t> bytes)
+{
+    QImage image;
+    (void)ReadPicture(bytes, &image);
+    return image;
+}
 
 void QVZ_SetPicture(ComponentHandle handle, const PictureBuffer* buffer)
 {
@@ -37,9 +88,8 @@ void QVZ_PreparePicture(ComponentHandle handle)
         // An image already decoded from the bytes (they have not changed
         // since) is not decoded again; the record is set from it all the same.
         if (!c.image) {
-            QImage image;
-            if (!c.imageBytes.isEmpty())
-                image = QImage::fromData(c.imageBytes);
+            const QImage image = DecodeBoundedPicture(std::span(
+                reinterpret_cast<const std::uint8_t*>(c.imageBytes.constData()), std::size_t(c.imageBytes.size())));
             if (image.isNull())
                 return;
             c.imageDepth = image.depth();

@@ -16,6 +16,7 @@ namespace {
 struct Manager {
     DataSourceList sources;
     QString content;
+    std::uint64_t updates = 0; // DS_UpdateContent calls
 };
 
 struct Registry {
@@ -187,6 +188,7 @@ void DS_UpdateContent(uint32_t handle)
     Manager* manager = registry.Find(handle);
     if (!manager)
         return;
+    ++manager->updates;
     // Reading the clock looks the time zone up again; only dates and times
     // need it.
     const bool readsClock = std::any_of(manager->sources.begin(), manager->sources.end(),
@@ -203,6 +205,14 @@ void DS_UpdateContent(uint32_t handle)
         noRecord = noRecord || raw.noRecord;
     }
     manager->content = noRecord ? NoRecord() : content;
+}
+
+std::uint64_t DS_GetUpdateCount(uint32_t handle)
+{
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    const Manager* manager = registry.Find(handle);
+    return manager ? manager->updates : 0;
 }
 
 QString DS_GetObjectContent(uint32_t handle)

@@ -135,6 +135,9 @@ void DS_GetTextDataSourceList(uint32_t handle, DataSourceList* list);
 void DS_ClearTextDataSourceList(DataSourceList* list);
 // Re-evaluates every source and the content. Steps no counter.
 void DS_UpdateContent(uint32_t handle);
+// How many times DS_UpdateContent evaluated the manager (0 for an unknown
+// handle; tests and measurements).
+std::uint64_t DS_GetUpdateCount(uint32_t handle);
 // Writes the current content, zero-terminated and cut to capacity - 1 units,
 // into buffer. Returns the number of units written without the terminator;
 // an unknown handle writes "". capacity below 1 writes nothing.

@@ -295,12 +295,12 @@ TEST(LabelXmlDocument, ComponentsAndSourcesPastTheLabelBoundsAreNotRead)
         const std::string last = "Component" + std::to_string(unknown + 1);
         return body + "<" + last + ">" + line + "</" + last + "></Component>";
     };
-    for (const std::size_t unknown : { kMaxLabelComponents - 1, kMaxLabelComponents }) {
+    for (const std::size_t unknown : { kMaxFileComponents - 1, kMaxFileComponents }) {
         SCOPED_TRACE(unknown);
         Doc doc(Parsed(componentsBefore(unknown)));
         LabelXmlData back;
         ASSERT_EQ(ReadLabelXml(doc, 1, &back), 0);
-        const bool fits = unknown < kMaxLabelComponents;
+        const bool fits = unknown < kMaxFileComponents;
         EXPECT_EQ(back.cut, !fits);
         ASSERT_EQ(back.components.size(), fits ? 1u : 0u);
         if (fits) {
@@ -311,7 +311,7 @@ TEST(LabelXmlDocument, ComponentsAndSourcesPastTheLabelBoundsAreNotRead)
     // Sources over many texts: the text past the bound keeps none, and no
     // component after it is read.
     constexpr std::size_t perText = 400;
-    constexpr std::size_t fullTexts = kMaxLabelDataSources / perText;
+    constexpr std::size_t fullTexts = kMaxFileDataSources / perText;
     std::string sources;
     for (std::size_t i = 1; i <= perText; ++i)
         sources += "<Datasource" + std::to_string(i) + "><Screen/></Datasource" + std::to_string(i) + ">";

@@ -1,5 +1,5 @@
-// Pictures of a label file are decoded within bounds: a picture announcing
-// more pixels than one may have, and pictures past what a label may hold
+// Pictures of a label file are decoded within bounds: a picture taking
+// more decoded than one may, and pictures past what a file may hold
 // decoded, are shown as missing; the label opens, its bytes are kept, and
 // the reader only says so: the open step tells the user, once. Reading runs in a child process with its memory
 // capped, so a reader that decodes everything fails there instead of taking
@@ -15,6 +15,8 @@
 #include "tests/model/xml/label_fixtures.h"
 #include "tests/model/model_test_support.h"
 #include "platform/vocabra/vocabra.h"
+#include "tests/support/capped_child.h"
+#include "tests/support/crafted_images.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -25,26 +27,11 @@
 #include <functional>
 #include <string>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace {
 
 using namespace pellanor;
 using Bytes = std::vector<std::uint8_t>;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kCapMemory = false; // the address sanitizer reserves far more address space than it uses
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kCapMemory = false;
-#else
-constexpr bool kCapMemory = true;
-#endif
-#else
-constexpr bool kCapMemory = true;
-#endif
+using test::InCappedChild;
 
 // A one-bit PNG: a few kilobytes of file for any number of pixels.
 Bytes MonoPng(int width, int height)
@@ -59,63 +46,18 @@ Bytes MonoPng(int width, int height)
     return { bytes.begin(), bytes.end() };
 }
 
-std::int64_t AddressSpaceInUse()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    return statm.readAll().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
-}
-
-// Runs fn in a child process whose address space may grow by at most
-// extraBytes; what fn returns comes back as text. A child that dies (out of
-// memory) gives its status.
-std::string InCappedChild(std::int64_t extraBytes, const std::function<std::string()>& fn)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return "no pipe";
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        if (kCapMemory) {
-            const rlimit cap { rlim_t(AddressSpaceInUse() + extraBytes), rlim_t(AddressSpaceInUse() + extraBytes) };
-            setrlimit(RLIMIT_AS, &cap);
-        }
-        std::string result;
-        try {
-            result = fn();
-        } catch (const std::bad_alloc&) {
-            result = "out of memory";
-        }
-        (void)!write(fds[1], result.data(), result.size());
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string result;
-    char chunk[256];
-    for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;)
-        result.append(chunk, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status))
-        result += " (child ended by signal " + std::to_string(WTERMSIG(status)) + ")";
-    return result;
-}
-
 class PictureBoundsTest : public model_test::LabelFixture {
 protected:
     // A picture announcing twice the pixels one may have (which the image
     // decoder alone would still decode), then pictures
-    // of 64 MB decoded each, two more than a label has room for.
+    // of 64 MB decoded each, two more than a file has room for.
     void SetUp() override
     {
         LabelFixture::SetUp();
         pictures_.push_back(MonoPng(8000, 8000));
-        ASSERT_GT(PictureDecodedBytes(pictures_.back()), kMaxPictureDecodedBytes);
+        ASSERT_GT(MeasurePicture(pictures_.back()), kMaxPictureDecodedBytes);
         const Bytes large = MonoPng(4096, 4096);
-        const std::int64_t fitting = kMaxLabelPictureDecodedBytes / PictureDecodedBytes(large);
+        const std::int64_t fitting = kMaxFilePictureDecodedBytes / MeasurePicture(large);
         for (std::int64_t i = 0; i < fitting + 2; ++i) {
             Bytes copy = large;
             copy.push_back(static_cast<std::uint8_t>(i)); // after the image's end: each copy is told apart
@@ -209,6 +151,71 @@ TEST_F(PictureBoundsTest, XmlFile)
         });
     });
     EXPECT_EQ(summary, Expected());
+}
+
+// A header can announce less than its picture decodes to (an icon's
+// directory entry): pictures are counted by what they decode to, and over
+// the whole file. Ten icons of a few kilobytes that take 128 MB each
+// decoded, one to a label: four are shown, the others drawn as missing (and
+// kept), and the user is told once.
+TEST_F(PictureBoundsTest, PicturesCountAsWhatTheyDecodeToOverTheWholeFile)
+{
+    constexpr int kIcons = 10;
+    const QByteArray icon = test::IconWithLargerFrame({ 1, 1 }, { 8000, 4000 });
+    ASSERT_LT(icon.size(), 8192);
+    const Bytes iconBytes(icon.begin(), icon.end());
+    const std::int64_t fitting = kMaxFilePictureDecodedBytes / (std::int64_t(8000) * 4000 * 4);
+    ASSERT_LT(fitting, kIcons);
+
+    // Written without decoding in this process.
+    std::vector<LabelXmlData> xmlLabels(kIcons);
+    for (LabelXmlData& label : xmlLabels) {
+        label.page = CPage().Attrib();
+        LabelXmlComponent item = labelxml_test::SamplePicture();
+        item.image = iconBytes;
+        label.components.push_back(std::move(item));
+    }
+    Bytes xmlFile;
+    ASSERT_EQ(BuildPvxFile(xmlLabels, {}, &xmlFile), PvxWriteResult::Ok);
+    ByteWriter binaryFile;
+    for (int i = 0; i < kIcons; ++i) {
+        CLabelModel label;
+        model_test::EditPage(label, ApplyConfiguredPrinterSettings);
+        auto* picture = static_cast<CPictureManager*>(label.AddComponentOfKind(KIND_PICTURE));
+        picture->SetImage(iconBytes);
+        picture->HideImage(); // not decoded by the engine here
+        WriteLabelStream(label, binaryFile);
+    }
+
+    struct Form {
+        const char* name;
+        Bytes file;
+        std::function<OpenedLabelFile(const Bytes&)> read;
+    };
+    const Form forms[] = {
+        { "icons.PVB", binaryFile.TakeBytes(), [](const Bytes& file) { return ReadBinaryLabelFile(file); } },
+        { "icons.PVX", xmlFile, [](const Bytes& file) { return ReadXmlLabelFile(file); } },
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        const std::string summary = InCappedChild(kChildRoom, [&] {
+            const OpenedLabelFile opened = form.read(form.file);
+            int shown = 0;
+            int kept = 0;
+            for (const auto& label : opened.labels)
+                for (CComponentManager* m : label->Components())
+                    if (auto* picture = dynamic_cast<CPictureManager*>(m)) {
+                        shown += picture->ImageShown() ? 1 : 0;
+                        kept += picture->Image() == iconBytes ? 1 : 0;
+                    }
+            ReportOpenedLabelFile(QString::fromLatin1(form.name), opened);
+            return "labels " + std::to_string(opened.labels.size()) + ", shown " + std::to_string(shown) + ", kept "
+                + std::to_string(kept) + ", messages [" + prompts_.shown.join(u'|').toStdString() + "]";
+        });
+        EXPECT_EQ(summary,
+            "labels " + std::to_string(kIcons) + ", shown " + std::to_string(fitting) + ", kept "
+                + std::to_string(kIcons) + ", messages [" + Lang_Text(kTextPictureTooLarge).toStdString() + "]");
+    }
 }
 
 // Page pictures are decoded each time they are drawn: one announcing more

@@ -2,10 +2,12 @@
 #include "engine_fixture.h"
 
 #include "platform/elemiq/text_layout.h"
+#include "tests/support/crafted_images.h"
 
 #include <QBuffer>
 
 #include <cmath>
+#include <span>
 
 namespace elemiq_test {
 namespace {
@@ -481,6 +483,52 @@ TEST_F(EngineTest, PictureBytesHandedAgainKeepTheirImageAndSetTheRecord)
     EXPECT_EQ(again.OrginalWidth, 3);
     EXPECT_EQ(again.OrginalHeight, 9);
     EXPECT_EQ(again.PictureSize, tall.size());
+}
+
+// A header can announce less than the image holds (an icon's directory
+// entry, a GIF's screen): pictures are held to what the decoder gives, so
+// one that takes more decoded than a picture may is drawn as missing however
+// small its header says it is, and whatever is decoded stays within bounds.
+TEST_F(EngineTest, PicturesAreBoundedByWhatTheyDecodeTo)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QSize shown; // 0 x 0: drawn as missing
+    };
+    const Case cases[] = {
+        { "icon announcing 1 x 1, frame 8000 x 4000", test::IconWithLargerFrame({ 1, 1 }, { 8000, 4000 }),
+            { 8000, 4000 } },
+        { "icon announcing 1 x 1, frame 9000 x 4000", test::IconWithLargerFrame({ 1, 1 }, { 9000, 4000 }), { 0, 0 } },
+        { "icon announcing 256 x 256, frame 12000 x 12000", test::IconWithLargerFrame({ 0, 0 }, { 12000, 12000 }),
+            { 0, 0 } },
+        { "GIF without a screen size, frame 9000 x 4000", test::GifWithFrame({ 0, 0 }, { 9000, 4000 }), { 0, 0 } },
+        { "GIF of a 1 x 1 screen, frame 9000 x 4000", test::GifWithFrame({ 1, 1 }, { 9000, 4000 }), { 1, 1 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::span bytes(reinterpret_cast<const std::uint8_t*>(c.bytes.constData()), std::size_t(c.bytes.size()));
+        const QImage image = DecodeBoundedPicture(bytes);
+        const std::int64_t measured = MeasurePicture(bytes);
+        EXPECT_EQ(image.size(), c.shown);
+        if (c.shown.isEmpty()) {
+            // Too large, whether the header, the decoder's own limit or the
+            // frame it gave told so.
+            EXPECT_TRUE(measured < 0 || measured > kMaxPictureDecodedBytes) << measured;
+        } else {
+            EXPECT_EQ(measured, std::int64_t(c.shown.width()) * c.shown.height() * 4);
+        }
+
+        const PictureBuffer buffer { static_cast<std::int32_t>(c.bytes.size()),
+            reinterpret_cast<const unsigned char*>(c.bytes.constData()) };
+        const ComponentHandle picture = Keep(QVZ_AddPicture(nullptr, 0, 0));
+        QVZ_SetPicture(picture, &buffer);
+        QVZ_PreparePicture(picture);
+        PictureAttribBlock record {};
+        ASSERT_TRUE(QVZ_GetPictureAttrib(picture, &record));
+        EXPECT_EQ(QSize(record.OrginalWidth, record.OrginalHeight), c.shown);
+        QVZ_ReleaseComponent(picture);
+    }
 }
 
 TEST_F(EngineTest, BarcodesHoldTheirContentAndRfidIsNeverPrinted)
