@@ -4,8 +4,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace pellanor {
 
@@ -26,19 +32,33 @@ QString WithoutTrailingSlash(QString folder)
     return folder;
 }
 
-// "<name>." and six letters or digits, as the temporary files of a save are named.
+constexpr int kTempTagLength = 6;
+constexpr QLatin1String kTempEnding(".pellanor-saving");
+
+// "<name>.<six letters or digits>.pellanor-saving", as the temporary files of
+// a save are named: an ending no file of the user's has, so that a stale one
+// can be removed beside any file.
 bool IsWriteTempOf(const QString& candidate, const QString& targetName)
 {
-    constexpr int kSuffixLength = 6;
-    if (candidate.size() != targetName.size() + 1 + kSuffixLength || !candidate.startsWith(targetName)
+    if (candidate.size() != targetName.size() + 1 + kTempTagLength + kTempEnding.size()
+        || !candidate.startsWith(targetName) || !candidate.endsWith(kTempEnding)
         || candidate.at(targetName.size()) != QLatin1Char('.'))
         return false;
-    for (int i = targetName.size() + 1; i < candidate.size(); ++i) {
+    for (int i = targetName.size() + 1; i <= targetName.size() + kTempTagLength; ++i) {
         const QChar c = candidate.at(i);
         if (c.unicode() > 0x7f || !c.isLetterOrNumber())
             return false;
     }
     return true;
+}
+
+QString TempNameFor(const QFileInfo& target)
+{
+    static constexpr char kTagLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString tag;
+    for (int i = 0; i < kTempTagLength; ++i)
+        tag += QLatin1Char(kTagLetters[QRandomGenerator::global()->bounded(int(sizeof kTagLetters) - 1)]);
+    return target.absolutePath() + QLatin1Char('/') + target.fileName() + QLatin1Char('.') + tag + kTempEnding;
 }
 
 } // namespace
@@ -70,26 +90,36 @@ QString ProgramDataFile(const QString& name)
 
 bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error)
 {
-    QSaveFile file(path);
-    // Unbuffered: a short or failed write shows in write()'s result. With a
-    // buffer, a write that fails at commit time was not seen by QSaveFile and
-    // the cut file replaced the old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    const auto fail = [error](const QString& why) {
         if (error)
-            *error = file.errorString();
+            *error = why;
         return false;
+    };
+    // The temporary file is our own (created new, never an existing one);
+    // unbuffered, so that a short or failed write shows in write()'s result.
+    const QFileInfo target(path);
+    QFile temp;
+    for (int attempt = 0; attempt < 16 && !temp.isOpen(); ++attempt) {
+        temp.setFileName(TempNameFor(target));
+        temp.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
     }
-    if (file.write(data) != data.size()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    if (!temp.isOpen())
+        return fail(temp.errorString());
+    const auto discard = [&temp, &fail](const QString& why) {
+        temp.remove();
+        return fail(why);
+    };
+    if (temp.write(data) != data.size() || ::fsync(temp.handle()) != 0)
+        return discard(temp.errorString());
+    // A file written again keeps its permissions; a new one has the usual
+    // ones (the umask's).
+    if (target.exists() && !temp.setPermissions(QFile::permissions(path)))
+        return discard(temp.errorString());
+    temp.close();
+    if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return discard(QString::fromLocal8Bit(std::strerror(errno)));
+    // Copies left by writes that were stopped before their rename.
+    RemoveStaleWriteTemps(path);
     return true;
 }
 

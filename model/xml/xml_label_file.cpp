@@ -315,6 +315,8 @@ OpenedLabelFile ParseWorkAreaFile(const QString& path, const LabelReadOptions& o
 
 OpenedLabelFile OpenWorkAreaFile(const QString& path)
 {
+    // Copies a save left beside the file when it was stopped before its end.
+    RemoveStaleWriteTemps(path);
     OpenedLabelFile opened = ParseWorkAreaFile(path, ConfiguredReadOptions());
     ReportOpenedLabelFile(path, opened);
     return opened;

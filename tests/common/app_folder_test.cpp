@@ -79,6 +79,19 @@ TEST(WriteFileAtomically, MissingFolderFails)
     EXPECT_FALSE(error.isEmpty());
 }
 
+// Makes a file with some bytes, modified an hour ago when old.
+void MakeFile(const QString& path, bool old)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("copy");
+    file.flush(); // a later flush would set the time again
+    if (old) {
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+}
+
 TEST(RemoveStaleWriteTemps, RemovesOnlyOldTemporariesOfThatFile)
 {
     QTemporaryDir dir;
@@ -89,37 +102,56 @@ TEST(RemoveStaleWriteTemps, RemovesOnlyOldTemporariesOfThatFile)
         bool old;
         bool removed;
     } cases[] = {
-        { "a.xml.VFuJGZ", true, true },
-        { "a.xml.q1W2e3", true, true },
-        { "a.xml.VFuJGZ", false, false },
-        { "a.xml.VFuJG", true, false },
-        { "a.xml.VFuJGZZ", true, false },
+        { "a.xml.VFuJGZ.pellanor-saving", true, true },
+        { "a.xml.q1W2e3.pellanor-saving", true, true },
+        { "a.xml.VFuJGZ.pellanor-saving", false, false },
+        { "a.xml.VFuJG.pellanor-saving", true, false },
+        { "a.xml.VFuJGZZ.pellanor-saving", true, false },
+        { "a.xml.VF-JGZ.pellanor-saving", true, false },
+        { "a.xml.VFuJGZ.pellanor-savings", true, false },
+        { "b.xml.VFuJGZ.pellanor-saving", true, false },
+        { "a.xmlxVFuJGZ.pellanor-saving", true, false },
+        // Names a user gives copies of the file, however old.
+        { "a.xml.VFuJGZ", true, false },
+        { "a.xml.backup", true, false },
         { "a.xml.damaged", true, false },
-        { "a.xml.VF-JGZ", true, false },
-        { "b.xml.VFuJGZ", true, false },
-        { "a.xmlxVFuJGZ", true, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QString::fromLatin1(c.name));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("copy");
-        file.flush(); // a later flush would set the time again
-        if (c.old) {
-            ASSERT_TRUE(
-                file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
-        }
-        file.close();
+        MakeFile(path, c.old);
         EXPECT_EQ(pellanor::RemoveStaleWriteTemps(target), c.removed ? 1 : 0);
         EXPECT_EQ(QFile::exists(path), !c.removed);
         EXPECT_EQ(ReadAll(target), QByteArray("live"));
         QFile::remove(path);
     }
-    const QString folderNamedLikeOne = dir.filePath(QStringLiteral("a.xml.ABCDEF"));
+    const QString folderNamedLikeOne = dir.filePath(QStringLiteral("a.xml.ABCDEF.pellanor-saving"));
     ASSERT_TRUE(QDir().mkpath(folderNamedLikeOne));
     EXPECT_EQ(pellanor::RemoveStaleWriteTemps(target, std::chrono::seconds(0)), 0);
     EXPECT_TRUE(QFile::exists(folderNamedLikeOne));
+}
+
+// A write leaves nothing beside its file, keeps the file's permissions, and
+// removes the stale copy an earlier write left when it was stopped; a
+// user's own copies stay.
+TEST(WriteFileAtomically, LeavesNothingBesideAndRemovesStaleCopies)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("label.PVX"));
+    ASSERT_TRUE(pellanor::WriteFileAtomically(target, QByteArray("first")));
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QFileDevice::Permissions kept = QFile::permissions(target);
+    const QString stale = dir.filePath(QStringLiteral("label.PVX.k3J9aQ.pellanor-saving"));
+    const QString backup = dir.filePath(QStringLiteral("label.PVX.backup"));
+    MakeFile(stale, true);
+    MakeFile(backup, true);
+    ASSERT_TRUE(pellanor::WriteFileAtomically(target, QByteArray("second")));
+    EXPECT_EQ(ReadAll(target), QByteArray("second"));
+    EXPECT_EQ(QFile::permissions(target), kept);
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_TRUE(QFile::exists(backup));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+        (QStringList { QStringLiteral("label.PVX"), QStringLiteral("label.PVX.backup") }));
 }
 
 } // namespace

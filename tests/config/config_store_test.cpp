@@ -521,18 +521,20 @@ TEST_F(Config, OpenRemovesStaleTemporaryCopiesOfAnInterruptedSave)
             ASSERT_TRUE(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
         }
     };
-    makeFile(QStringLiteral("Pellanor.xml.Ab3xYz"), true);
-    makeFile(QStringLiteral("Pellanor.xml.QWERTY"), true);
-    makeFile(QStringLiteral("Pellanor.xml.fresh1"), false);
+    makeFile(QStringLiteral("Pellanor.xml.Ab3xYz.pellanor-saving"), true);
+    makeFile(QStringLiteral("Pellanor.xml.QWERTY.pellanor-saving"), true);
+    makeFile(QStringLiteral("Pellanor.xml.fresh1.pellanor-saving"), false);
     makeFile(QStringLiteral("Pellanor.xml.damaged"), true);
-    makeFile(QStringLiteral("Other.xml.Ab3xYz"), true);
+    makeFile(QStringLiteral("Pellanor.xml.Ab3xYz"), true);
+    makeFile(QStringLiteral("Other.xml.Ab3xYz.pellanor-saving"), true);
 
     pellanor::Cfg_Open(QStringLiteral("Qvz"), path_);
     EXPECT_EQ(pellanor::Cfg_GetSpeed(), 3);
     QStringList left = QDir(dir_.path()).entryList(QDir::Files);
     left.sort();
     EXPECT_EQ(left.join(QLatin1Char(' ')).toStdString(),
-        "Other.xml.Ab3xYz Pellanor.xml Pellanor.xml.damaged Pellanor.xml.fresh1");
+        "Other.xml.Ab3xYz.pellanor-saving Pellanor.xml Pellanor.xml.Ab3xYz Pellanor.xml.damaged "
+        "Pellanor.xml.fresh1.pellanor-saving");
 }
 
 TEST_F(Config, UnwritableFolderStillGivesDefaults)
