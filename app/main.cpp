@@ -9,6 +9,7 @@
 #include "print_dialogs/print_command.h"
 #include "properties/attrib_dialogs.h"
 #include "properties/db_settings.h"
+#include "properties/keyboard_input_dialog.h"
 #include "app/main_frame.h"
 #include "app/open_label/dlg_load_label.h"
 #include "app/skelvane_app.h"
@@ -48,9 +49,12 @@ int main(int argc, char** argv)
         pellanor::LabelHooks().printerUpgrade = pellanor::RunPrinterUpgradeDialog;
         pellanor::LabelHooks().print = &pellanor::RunPrintCommand;
         pellanor::LabelHooks().editAttrib = pellanor::RunAttribDialog;
+        // Keyboard data sources are asked for before each printed page.
+        InstallKeyboardInputDialog(true);
         if (app.InitInstance(QApplication::arguments().mid(1)) == pellanor::CSkelvaneApp::StartResult::Run)
             QApplication::exec();
         app.ExitInstance();
+        InstallKeyboardInputDialog(false);
     }
     pellanor::SetUiPrompts(nullptr);
     return 0;

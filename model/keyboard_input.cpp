@@ -64,7 +64,7 @@ int AskKeyboardInput(CLabelModel& label)
 {
     KeyboardInputPrompt* prompt = g_prompt.load();
     if (!prompt)
-        return CollectKeyboardInput(label).empty() ? 0 : 1;
+        return CollectKeyboardInput(label).empty() ? 0 : kKeyboardInputUnavailable;
     return prompt->RunQuestion([&label, prompt] { return AskOnThisThread(label, *prompt); });
 }
 

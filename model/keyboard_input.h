@@ -1,8 +1,8 @@
 #pragma once
 // The question asked before each printed page: the operator types the values
 // of the label's keyboard data sources. The window that asks is installed by
-// the program (without one, nothing is asked and the sources keep their
-// values).
+// the program at start-up; without one, a label with keyboard sources is not
+// to be printed (its sample values are no typed values).
 #include <QString>
 
 #include <functional>
@@ -44,8 +44,9 @@ std::vector<KeyboardInputItem> CollectKeyboardInput(const CLabelModel& label);
 // component's own list and in its data-source manager, without touching the
 // component's other sources (a serial number keeps its count); -1 when the
 // operator cancelled (values unchanged). After a question the contents of
-// every component are evaluated again. Without an installed prompt, 1 and
-// nothing changes.
+// every component are evaluated again. Without an installed prompt, a label
+// with keyboard sources gives kKeyboardInputUnavailable and nothing changes.
+inline constexpr int kKeyboardInputUnavailable = -2;
 int AskKeyboardInput(CLabelModel& label);
 
 } // namespace pellanor

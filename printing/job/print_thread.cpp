@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kLinkLostMessageText = 91101;
 constexpr int kLinkLostRecordText = 91114;
+constexpr int kNoKeyboardPromptText = 91130;
 
 } // namespace
 
@@ -170,7 +171,14 @@ void PrintJob::PrintThreadProc()
                 break;
             m_choice = Choice::None; // a choice counts for the page sent next
         }
-        if (!AskKeyboardInputs())
+        const int asked = AskKeyboardInputs();
+        if (asked == kKeyboardInputUnavailable) {
+            // Nobody can type the values: printing the samples instead
+            // would look like a good job.
+            FinishThread(PrintJobEnd::Failed, Lang_Text(kNoKeyboardPromptText));
+            return;
+        }
+        if (asked == -1)
             break; // a cancelled question ends the job as done
         if (flowControl && !WaitForReports(m_options.pagesAhead)) {
             std::lock_guard lock(m_mutex);
@@ -238,13 +246,14 @@ bool PrintJob::EndRequested(PrintJobEnd& end) const
     return true;
 }
 
-bool PrintJob::AskKeyboardInputs()
+int PrintJob::AskKeyboardInputs()
 {
     for (const auto& snapshot : m_snapshots) {
-        if (AskKeyboardInput(snapshot->Label()) == -1)
-            return false;
+        const int answer = AskKeyboardInput(snapshot->Label());
+        if (answer < 0)
+            return answer;
     }
-    return true;
+    return 1;
 }
 
 bool PrintJob::SendPage(

@@ -130,7 +130,9 @@ private:
     void PrintThreadProc();
     // One page's shares of every label; false with the reason on failure.
     bool SendPage(int cellsOnSheet, int& sheetCursor, std::int64_t& reports, QStringList& expected, QString& message);
-    bool AskKeyboardInputs();
+    // Asks every label before a page: 1 to go on, -1 when the operator
+    // cancelled, kKeyboardInputUnavailable when nobody can be asked.
+    int AskKeyboardInputs();
     // Waits until fewer pages than pagesAhead (at least 1) are unreported;
     // false when the job is to end instead.
     bool WaitForReports(int pagesAhead);

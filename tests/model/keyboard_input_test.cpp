@@ -99,6 +99,17 @@ TEST_F(KeyboardInputTest, LabelWithoutKeyboardSourcesIsNotAsked)
     EXPECT_EQ(AskKeyboardInput(label_), 0);
 }
 
+// Nobody to ask (no prompt installed): the label is refused rather than
+// printed with its sample values, which stay as they are.
+TEST_F(KeyboardInputTest, WithoutAPromptKeyboardSourcesAreRefused)
+{
+    SetKeyboardInputPrompt(nullptr);
+    CComponentManager* text = Text({ KeyboardSource("sample", "lot") });
+    EXPECT_EQ(AskKeyboardInput(label_), kKeyboardInputUnavailable);
+    EXPECT_EQ(ReadWideField(text->GetDataSourceList()[0].Get<KeyboardStruct>()->Content), "sample");
+    EXPECT_EQ(prompt_.asked, 0);
+}
+
 TEST_F(KeyboardInputTest, SerialNumberOfTheSameComponentKeepsCounting)
 {
     CComponentManager* text = Text({ KeyboardSource("", "lot"), DataSource(DSKIND_SERIAL) });

@@ -68,6 +68,36 @@ TEST_F(PrintJobFailureTest, APortThatDoesNotOpenEndsTheJobBeforeAnythingAdvances
     ::unsetenv("PORTLINQ_COM231");
 }
 
+// A label fed by keyboard data with nobody to type it (no question
+// installed) is not printed with its sample values: the job ends with its
+// message before the first page.
+TEST_F(PrintJobFailureTest, KeyboardDataWithNobodyToAskEndsTheJobBeforeThePage)
+{
+    CLabelModel& label = AddLabel(3, 1);
+    CComponentManager* text = label.AddText(2, 12);
+    DataSource typed(DSKIND_KEYBOARD);
+    WriteWideField(typed.Get<KeyboardStruct>()->Content, QStringLiteral("SAMPLE"));
+    WriteWideField(typed.Get<KeyboardStruct>()->Prompt, QStringLiteral("Lot"));
+    model_test::SetSources(text, { typed });
+    label.SetModified(0);
+    PrintJob job(Labels());
+    JobEvents events;
+    events.Listen(job);
+    job.Start();
+    PrinterPeer peer(listener.Accept(), PrinterPeer::Jobs::Count);
+    job.WaitFinished();
+    EXPECT_EQ(job.End(), PrintJobEnd::Failed);
+    EXPECT_EQ(job.EndMessage(), Lang_Text(91130));
+    EXPECT_TRUE(events.progress.isEmpty());
+    EXPECT_EQ(ReadWideField(text->GetDataSourceList()[0].Get<KeyboardStruct>()->Content), "SAMPLE");
+    EXPECT_EQ(label.Modified(), 0);
+    ASSERT_TRUE(peer.WaitForLines(1));
+    EXPECT_FALSE(peer.WaitForLines(2, std::chrono::milliseconds(300)));
+    EXPECT_EQ(peer.Lines(), Strings { "DIAGNOSTIC INTERFACE 266 NET" });
+    EXPECT_EQ(peer.PrintedJobs(), 0);
+    g_PortlinqEntryPoints.QVZ_CloseNet(kLoopback, listener.Port());
+}
+
 TEST_F(PrintJobFailureTest, WithoutTheLibraryAPrinterJobEndsAndAFileJobRuns)
 {
     AddLabel(2, 1);
