@@ -21,6 +21,7 @@ class UsbPrinterArray;
 namespace pellanor {
 
 class CMainFrame;
+struct PortlinqFailure;
 
 class CSkelvaneApp : public QObject, public DesignServices {
     Q_OBJECT
@@ -147,6 +148,11 @@ private:
 // The interface language for a locale: "Chinese" for Chinese as written in
 // China, "English" for every other.
 QString LanguageForLocale(const QLocale& locale);
+
+// Shows a failure the printer communication library reported, naming its
+// port: a box owned by no window (the one that opened the port may close
+// meanwhile), over every window, not waiting for its answer.
+void ShowPortlinqFailure(const PortlinqFailure& failure);
 
 // The system's version as a code (platform 2 is the NT family); this system
 // counts as 10.0 of that family, code 15.

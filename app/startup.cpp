@@ -4,6 +4,7 @@
 #include "platform/assocra/assocra.h"
 #include "platform/vocabra/vocabra.h"
 #include "printing/job/portlinq_binding.h"
+#include "printing/job/portlinq_failures.h"
 #include "config/config_store.h"
 #include "app/first_startup_dlg.h"
 #include "app/main_frame.h"
@@ -15,6 +16,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 
 namespace pellanor {
 
@@ -31,6 +33,15 @@ QString ArgumentFile(const QStringList& arguments)
 }
 
 } // namespace
+
+void ShowPortlinqFailure(const PortlinqFailure& failure)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, failure.title,
+        failure.text.trimmed() + QLatin1Char('\n') + failure.port, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+}
 
 QString LanguageForLocale(const QLocale& locale)
 {
@@ -94,6 +105,7 @@ CSkelvaneApp::StartResult CSkelvaneApp::InitInstance(const QStringList& argument
     if (m_programFolder.isEmpty())
         m_programFolder = QCoreApplication::applicationDirPath();
     LoadPortlinq(m_programFolder, [](const QString& message) { Prompts().ShowMessage(message); });
+    BindPortlinqFailures(&ShowPortlinqFailure);
 
     CMainFrame* frame = CreateMainFrame(language);
     frame->ShowMaximizedAtStart();
