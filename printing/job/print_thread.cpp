@@ -209,9 +209,12 @@ void PrintJob::PrintThreadProc()
         } else {
             reportsExpected += reports;
         }
-        // The page counts (or, without waiting, went out).
-        if (AdvancesAfterPage(cellsOnSheet))
-            LabelModelPrintLabel(m_snapshots.back()->Label()).AdvanceRecords();
+        // The page counts (or, without waiting, went out): every label of it
+        // steps to its next data, in pane order.
+        if (AdvancesAfterPage(cellsOnSheet)) {
+            for (const auto& snapshot : m_snapshots)
+                LabelModelPrintLabel(snapshot->Label()).AdvanceRecords();
+        }
         done += PageStep(m_plan, m_snapshots.back()->Label().PageAttrib());
         // A waiting page has counted already; the others count once the
         // printer has reported every label sent so far.

@@ -81,21 +81,23 @@ TEST_F(PrintJobTest, PagesCountsAndTheDataFollowingThem)
     }
 }
 
-TEST_F(PrintJobTest, TwoLabelsShareEveryPageAndReportAsOne)
+// A two-part label: both labels send their share of every page on the one
+// connection, and both step to their next record after every page.
+TEST_F(PrintJobTest, TwoLabelsShareEveryPageAndBothAdvance)
 {
-    AddLabel(2, 1, PRINT_NO_FEEDBACK, 1);
-    AddLabel(2, 1, PRINT_NO_FEEDBACK, 50);
+    AddLabel(3, 1, PRINT_NO_FEEDBACK, 1);
+    AddLabel(3, 1, PRINT_NO_FEEDBACK, 50);
     PrintJob job(Labels());
     JobEvents events;
     const WireJobs wire = RunToEnd(job, events);
-    EXPECT_EQ(wire.Records(), (Strings { "1", "50", "1", "51" }));
+    EXPECT_EQ(wire.Records(), (Strings { "1", "50", "2", "51", "3", "52" }));
     // One relay per page, once both labels of it were reported.
-    EXPECT_EQ(events.labelPrinted, (std::vector<int> { 1, 2 }));
-    EXPECT_EQ(events.progress, (QStringList { "1/2", "2/2" }));
-    EXPECT_EQ(job.LabelsReported(), 4);
-    // The page's data advances in the last label; the first keeps its record.
-    EXPECT_EQ(Content(*labels[0]), "1");
-    EXPECT_EQ(Content(*labels[1]), "52");
+    EXPECT_EQ(events.labelPrinted, (std::vector<int> { 1, 2, 3 }));
+    EXPECT_EQ(events.progress, (QStringList { "1/3", "2/3", "3/3" }));
+    EXPECT_EQ(job.LabelsReported(), 6);
+    // Each label keeps its advanced record for the next job.
+    EXPECT_EQ(Content(*labels[0]), "4");
+    EXPECT_EQ(Content(*labels[1]), "53");
 }
 
 TEST_F(PrintJobTest, PagesSentAheadAreBoundedByThePrintersReports)
