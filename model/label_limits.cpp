@@ -2,20 +2,29 @@
 
 #include "model/managers.h"
 
+#include <algorithm>
+
 namespace pellanor {
 
 void PictureBudget::Admit(CPictureManager& picture)
 {
-    // Bytes that do not decode take nothing: the engine shows them missing.
-    const std::int64_t decoded = picture.DecodedBytes();
-    if (decoded <= 0)
+    if (picture.Image().empty())
         return;
-    if (decoded > kMaxPictureDecodedBytes || decoded > kMaxFilePictureDecodedBytes - m_used) {
+    const std::int64_t room = std::min(kMaxPictureDecodedBytes, kMaxFilePictureDecodedBytes - m_used);
+    bool fits = picture.DecodedBytes() <= room;
+    if (fits) {
+        // The header can announce less than the decoder gives. What was
+        // decoded counts, shown or not, so that the pictures of a file are
+        // decoded to be measured only until its room is spent. Bytes that do
+        // not decode take nothing: the engine shows them missing.
+        const std::int64_t decoded = MeasurePicture(picture.Image());
+        m_used += std::max<std::int64_t>(decoded, 0);
+        fits = decoded <= room;
+    }
+    if (!fits) {
         picture.HideImage();
         ++m_hidden;
-        return;
     }
-    m_used += decoded;
 }
 
 bool CountBudget::Take(std::size_t count)

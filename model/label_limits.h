@@ -25,6 +25,7 @@ inline constexpr std::size_t kMaxFileDataSources = 10000;
 // Pictures (see the engine: one picture takes at most
 // kMaxPictureDecodedBytes decoded, measured on what the decoder gives); the
 // pictures of one file together, four times as much.
+using elemiq::AnnouncedPictureBytes;
 using elemiq::DecodeBoundedPicture;
 using elemiq::kMaxPictureDecodedBytes;
 using elemiq::MeasurePicture;
@@ -39,8 +40,10 @@ class CPictureManager;
 // as missing; its bytes stay and are saved).
 class PictureBudget {
 public:
-    // Counts the picture and hides it when it does not fit; call it before
-    // the picture is handed to the engine.
+    // Counts the picture by what it decodes to and hides it when it does not
+    // fit; call it before the picture is handed to the engine. A picture
+    // whose header already announces more than fits is not decoded, nor is
+    // any once the pictures decoded have taken the file's room.
     void Admit(CPictureManager& picture);
     // Whether any picture was hidden.
     bool AnyHidden() const { return m_hidden > 0; }

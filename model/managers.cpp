@@ -343,7 +343,7 @@ void CPictureManager::CopyFrom(CPictureManager& source)
 void CPictureManager::SetImage(std::vector<std::uint8_t> bytes)
 {
     m_image = std::move(bytes);
-    m_decodedBytes = MeasurePicture(m_image);
+    m_decodedBytes = AnnouncedPictureBytes(m_image);
     m_imageShown = m_decodedBytes <= kMaxPictureDecodedBytes;
     m_source.Size = static_cast<std::int32_t>(m_image.size());
 }

@@ -214,11 +214,12 @@ public:
     // The image bytes (PNG, or as read from a label file); Size follows them.
     const std::vector<std::uint8_t>& Image() const { return m_image; }
     void SetImage(std::vector<std::uint8_t> bytes);
-    // The bytes the image takes decoded (MeasurePicture), measured once
-    // when the bytes are set.
+    // The bytes the image announces it takes decoded (AnnouncedPictureBytes),
+    // read once when the bytes are set; what it takes may be more (see
+    // MeasurePicture).
     std::int64_t DecodedBytes() const { return m_decodedBytes; }
     // Whether the image is handed to the engine to be decoded and drawn: not
-    // when it takes more decoded than a picture may, nor once hidden
+    // when it announces more pixels than a picture may have, nor once hidden
     // (a label that has no room left for it). A hidden image is drawn as
     // missing; its bytes are kept and saved unchanged.
     bool ImageShown() const { return m_imageShown; }
@@ -234,7 +235,7 @@ private:
     CommonHead* HeadOrNull() const override { return m_attrib ? &m_attrib->Common : nullptr; }
     PictureSourceBlock m_source {};
     std::vector<std::uint8_t> m_image;
-    std::int64_t m_decodedBytes = -1; // as MeasurePicture answers for no bytes
+    std::int64_t m_decodedBytes = -1; // as AnnouncedPictureBytes answers for no bytes
     bool m_imageShown = true;
     std::unique_ptr<DatabaseStruct> m_database;
 };

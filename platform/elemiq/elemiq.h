@@ -140,6 +140,9 @@ inline constexpr std::int64_t kMaxPictureDecodedBytes = std::int64_t(128) << 20;
 // than a picture may take, and a header that already announces more is
 // answered without decoding. -1 when the bytes do not decode.
 std::int64_t MeasurePicture(std::span<const std::uint8_t> bytes);
+// What the header of image bytes announces they take decoded, without
+// decoding (quick, but see above); -1 when it cannot be read.
+std::int64_t AnnouncedPictureBytes(std::span<const std::uint8_t> bytes);
 // The image of the bytes, decoded within those bounds; a null image when
 // they do not decode or take more than kMaxPictureDecodedBytes.
 QImage DecodeBoundedPicture(std::span<const std::uint8_t> bytes);

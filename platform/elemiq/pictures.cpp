@@ -24,10 +24,12 @@ std::int64_t DecodedBytesOf(QSize size)
     return std::int64_t(size.width()) * size.height() * kDecodedBytesPerPixel;
 }
 
-// Decodes the bytes into *image (when given) and answers what they take
-// decoded (see MeasurePicture). *image stays null when they take more than a
-// picture may.
-std::int64_t ReadPicture(std::span<const std::uint8_t> bytes, QImage* image)
+enum class ReadDepth { Header, Decode };
+
+// Answers what the bytes take decoded (see MeasurePicture), from the header
+// alone or by decoding them into *image (when given). *image stays null when
+// they take more than a picture may.
+std::int64_t ReadPicture(std::span<const std::uint8_t> bytes, ReadDepth depth, QImage* image = nullptr)
 {
     if (bytes.empty())
         return -1;
@@ -38,7 +40,7 @@ std::int64_t ReadPicture(std::span<const std::uint8_t> bytes, QImage* image)
     QImageReader reader(&buffer);
     reader.setAllocationLimit(static_cast<int>(kMaxPictureDecodedBytes >> 20));
     const std::int64_t announced = DecodedBytesOf(reader.size());
-    if (announced > kMaxPictureDecodedBytes)
+    if (depth == ReadDepth::Header || announced > kMaxPictureDecodedBytes)
         return announced;
     QImage decoded = reader.read();
     const std::int64_t taken = decoded.isNull() ? -1 : DecodedBytesOf(decoded.size());
@@ -49,15 +51,20 @@ std::int64_t ReadPicture(std::span<const std::uint8_t> bytes, QImage* image)
 
 } // namespace
 
+std::int64_t AnnouncedPictureBytes(std::span<const std::uint8_t> bytes)
+{
+    return ReadPicture(bytes, ReadDepth::Header);
+}
+
 std::int64_t MeasurePicture(std::span<const std::uint8_t> bytes)
 {
-    return ReadPicture(bytes, nullptr);
+    return ReadPicture(bytes, ReadDepth::Decode);
 }
 
 QImage DecodeBoundedPicture(std::span<const std::uint8_t> bytes)
 {
     QImage image;
-    (void)ReadPicture(bytes, &image);
+    (void)ReadPicture(bytes, ReadDepth::Decode, &image);
     return image;
 }
 
