@@ -226,10 +226,10 @@ void CSkelvaneApp::OpenLabelFile(const QString& path, int mode)
 {
     if (!GetActiveWorkArea() && m_frame)
         m_frame->NewChild();
-    CWorkAreaBase* area = GetActiveWorkArea();
-    if (!area || area->CanCloseLabels() == 0)
-        return;
-    area->OpenLabelFile(path, mode);
+    // The work area reads the file before it asks about its own labels, so a
+    // file that does not open leaves them as they are.
+    if (CWorkAreaBase* area = GetActiveWorkArea())
+        area->OpenLabelFile(path, mode);
 }
 
 void CSkelvaneApp::OnCreateLabel()

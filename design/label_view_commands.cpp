@@ -10,6 +10,7 @@
 #include "design/design_services.h"
 #include "design/label_clipboard.h"
 #include "model/component_factory.h"
+#include "model/label_file.h"
 #include "model/ui_prompts.h"
 #include "printing/job/label_model_print.h"
 #include "platform/vocabra/vocabra.h"
@@ -380,6 +381,8 @@ void CLabelView::NudgeVertical(int dir)
 
 void CLabelView::SaveLabel(int saveAs)
 {
+    if (!AcceptRfidNotSaved({ &Model() }))
+        return;
     QString chosen;
     if (saveAs || Model().FilePath().isEmpty()) {
         const QString extension = SingleLabelExtension(m_printTemplate);

@@ -55,10 +55,7 @@ std::unique_ptr<CComponentManager> MakeWorkingCopy(CComponentManager& component)
 // Copies a working copy back into its component (the kind's copy function).
 void CopyBack(CComponentManager& component, CComponentManager& copy)
 {
-    if (component.Kind() == KIND_RFID)
-        CopyRfidManager(static_cast<CRfidManager*>(&component), static_cast<CRfidManager*>(&copy));
-    else
-        CopyComponentManager(&component, &copy);
+    CopyComponentManager(&component, &copy);
 }
 
 QString NamePattern(ComponentKind kind)

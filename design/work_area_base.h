@@ -24,7 +24,11 @@ public:
     // cancelled), 1 when its labels were closed.
     virtual int CanCloseLabels() = 0;
     // Loads a label file, replacing the labels; mode 1 for a file picked in
-    // the template library.
+    // the template library. The file is read first: one that does not open
+    // (missing, unreadable, damaged, of another kind, without labels) is
+    // reported and leaves the work area as it was. One that opens replaces
+    // the labels after the save question (see CanCloseLabels; Cancel keeps
+    // them and the file is not opened).
     virtual void OpenLabelFile(const QString& path, int mode) = 0;
     virtual void SetTitle(const QString& title) = 0;
     virtual void SetPrintTemplate(int isTemplate) = 0;

@@ -4,6 +4,7 @@
 #include "design/dialog_hooks.h"
 #include "design/label_view.h"
 #include "design/work_area_view.h"
+#include "model/label_file.h"
 #include "model/ui_prompts.h"
 #include "printing/job/label_model_print.h"
 #include "printing/job/print_session.h"
@@ -72,6 +73,9 @@ void CWorkAreaView::OnPrinterUpgrade()
 
 void CWorkAreaView::OnGeneratePrintTemplate()
 {
+    // Asked once for every label of the work area, before any is saved.
+    if (!AcceptRfidNotSaved(LabelModels()))
+        return;
     const bool printTemplate = m_bPrintTemplate == 1;
     const QString filter
         = printTemplate ? QStringLiteral("Pellanor Template Files (*PWB)") : QStringLiteral("Pellanor Files (*PVB)");

@@ -24,6 +24,13 @@ QString FileTitle(const QString& path)
     return slash < 0 ? QString() : path.mid(slash + 1);
 }
 
+// Whether an open gave labels to show: a file that cannot be read, is not a
+// label file, is damaged or holds no label gives none.
+bool OpenedWhole(const OpenedLabelFile& opened)
+{
+    return opened.status == LabelFileStatus::Read && !opened.damaged && !opened.labels.empty();
+}
+
 // Whether the save writes a file of this extension.
 bool HasWriter(const QString& path)
 {
@@ -47,21 +54,25 @@ constexpr SaveFileType kTemplateFileTypes[] = {
 
 void CWorkAreaView::OpenLabelFile(const QString& path, int mode)
 {
-    m_nOpenMode = mode;
     if (m_LabelPanes.empty())
         return;
-    // Reads the file, tells the user what went wrong and records the file as
-    // the last opened one.
+    // The file is read aside; the window changes only once it has given
+    // labels, so that a file that does not open leaves everything as it was
+    // (the labels, their path and title, which Save writes to).
     OpenedLabelFile opened = OpenWorkAreaFile(path);
-    if (opened.status != LabelFileStatus::Read)
+    if (!OpenedWhole(opened))
         return;
-    if (opened.labels.empty()) {
-        // Nothing to show: one empty label under the old path and title.
-        TakeLabels({});
-        m_pathAfterFailedOpen = !m_szPath.isEmpty();
-        LayoutPanes();
+    const SaveAnswer answer = SaveModifiedLabels();
+    if (answer == SaveAnswer::Cancelled)
         return;
+    if (answer == SaveAnswer::Saved && QFileInfo(m_szPath) == QFileInfo(path)) {
+        // The labels were just saved over the file being opened: it holds
+        // them now, not what was read.
+        opened = OpenWorkAreaFile(path);
+        if (!OpenedWhole(opened))
+            return;
     }
+    m_nOpenMode = mode;
     const QString extension = LabelFileExtension(path);
     if (extension == u"PVB")
         SetPrintTemplate(0);
@@ -69,9 +80,6 @@ void CWorkAreaView::OpenLabelFile(const QString& path, int mode)
         SetPrintTemplate(1);
     TakeLabels(std::move(opened.labels));
     m_szPath = path;
-    m_pathAfterFailedOpen = false;
-    // A label saved is the one to open at the next start, as one opened is.
-    Cfg_SetLastOpenFile(path);
     const QString title = FileTitle(path);
     SetTitle(title.isNull() ? QStringLiteral("Unknow") : title);
     LayoutPanes();
@@ -87,10 +95,6 @@ void CWorkAreaView::TakeLabels(std::vector<std::unique_ptr<CLabelModel>> labels)
         last.view->viewport()->removeEventFilter(this);
         delete last.frame;
         m_LabelPanes.pop_back();
-    }
-    if (labels.empty()) {
-        m_LabelPanes.front().view->CloseLabel();
-        m_LabelPanes.front().view->Model().SetModified(0);
     }
     for (std::size_t i = 0; i < labels.size(); ++i) {
         if (i > 0)
@@ -123,17 +127,19 @@ QString CWorkAreaView::ChooseSavePath()
 
 bool CWorkAreaView::SaveLabels(int saveAs)
 {
+    // Label files do not keep RFID components: the user hears which go
+    // before anything is written, and may keep them by not saving.
+    if (!AcceptRfidNotSaved(LabelModels()))
+        return false;
     QString path = m_szPath;
-    // A kept path of a form that is not written (".PWX"), or one whose file
-    // the window no longer shows, asks as Save As does.
-    if (path.isEmpty() || saveAs == 1 || !HasWriter(path) || m_pathAfterFailedOpen)
+    // A kept path of a form that is not written (".PWX") asks as Save As does.
+    if (path.isEmpty() || saveAs == 1 || !HasWriter(path))
         path = ChooseSavePath();
     if (path.isEmpty())
         return false;
     if (!SaveWorkAreaFile(LabelModels(), path))
         return false;
     m_szPath = path;
-    m_pathAfterFailedOpen = false;
     // A label saved is the one to open at the next start, as one opened is.
     Cfg_SetLastOpenFile(path);
     const QString title = FileTitle(path);
@@ -174,21 +180,29 @@ void CWorkAreaView::OnSaveAs()
         ClearModifiedFlags();
 }
 
-int CWorkAreaView::CanCloseLabels()
+CWorkAreaView::SaveAnswer CWorkAreaView::SaveModifiedLabels()
 {
     bool modified = false;
     ForEachView([&modified](CLabelView& view) { modified = modified || view.IsModified() != 0; });
-    if (modified) {
-        switch (Prompts().AskYesNoCancel(Lang_Text(40048), QStringLiteral("Pellanor"))) {
-        case UiPrompts::Answer::Cancel: return 0;
-        case UiPrompts::Answer::Yes:
-            // A save that was cancelled or failed keeps everything.
-            if (!SaveLabels(0))
-                return 0;
-            break;
-        case UiPrompts::Answer::No: break;
-        }
+    if (!modified)
+        return SaveAnswer::NotAsked;
+    switch (Prompts().AskYesNoCancel(Lang_Text(40048), QStringLiteral("Pellanor"))) {
+    case UiPrompts::Answer::Cancel: return SaveAnswer::Cancelled;
+    case UiPrompts::Answer::Yes:
+        // A save that was cancelled or failed keeps everything.
+        if (!SaveLabels(0))
+            return SaveAnswer::Cancelled;
+        ClearModifiedFlags();
+        return SaveAnswer::Saved;
+    case UiPrompts::Answer::No: break;
     }
+    return SaveAnswer::Discarded;
+}
+
+int CWorkAreaView::CanCloseLabels()
+{
+    if (SaveModifiedLabels() == SaveAnswer::Cancelled)
+        return 0;
     EndPrintJob();
     ForEachView([](CLabelView& view) {
         view.CloseLabel();

@@ -154,6 +154,11 @@ private:
     // A point of a view's client area in the rulers' pixels.
     QPoint ToRulerPoint(const CLabelView* view, QPoint point) const;
     void ClearModifiedFlags();
+    enum class SaveAnswer { NotAsked, Saved, Discarded, Cancelled };
+    // The save question when a label is modified (Yes, No, Cancel); Yes
+    // saves. Cancelled for Cancel and for a save that failed or was
+    // cancelled.
+    SaveAnswer SaveModifiedLabels();
     // Makes the panes hold these labels (at least one pane stays).
     void TakeLabels(std::vector<std::unique_ptr<CLabelModel>> labels);
     QString ChooseSavePath();
@@ -173,9 +178,6 @@ private:
     int m_bPrintTemplate = 0;
     int m_nOpenMode = 0;
     QString m_szPath;
-    // Set when an open gave no label: the kept path no longer holds what the
-    // window shows, so Save asks for a path rather than writing over it.
-    bool m_pathAfterFailedOpen = false;
     QString m_title;
 
     QLabel* m_labelPlaceholder = nullptr; // 1003

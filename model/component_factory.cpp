@@ -60,15 +60,13 @@ void Evaluate(CComponentManager* manager, const QString* text)
     QVZ_Encode(manager->Component());
 }
 
-std::unique_ptr<CComponentManager> CloneByKind(CComponentManager* source, LabelContext context)
+std::unique_ptr<CComponentManager> CloneByKind(CComponentManager* source, LabelContext context, RfidCopy rfid)
 {
-    if (!source)
+    if (!source || (source->Kind() == KIND_RFID && rfid == RfidCopy::Never))
         return nullptr;
-    // RFID components are never copied.
     return VisitManager(*source,
         ManagerVisitor {
             [](CComponentManager&) -> std::unique_ptr<CComponentManager> { return nullptr; },
-            [](CRfidManager&) -> std::unique_ptr<CComponentManager> { return nullptr; },
             [&](auto& typed) -> std::unique_ptr<CComponentManager> {
                 using Manager = std::remove_reference_t<decltype(typed)>;
                 return std::make_unique<Manager>(typed, context);
@@ -177,15 +175,15 @@ std::unique_ptr<CComponentManager> CreatePictureComponent(
 
 // Duplicates
 
-std::unique_ptr<CComponentManager> CloneComponentManager(CComponentManager* source)
+std::unique_ptr<CComponentManager> CloneComponentManager(CComponentManager* source, RfidCopy rfid)
 {
-    return CloneByKind(source, LabelContext::WorkingCopy);
+    return CloneByKind(source, LabelContext::WorkingCopy, rfid);
 }
 
 std::unique_ptr<CComponentManager> CloneComponentToLabel(
-    CComponentManager* source, float scaleX, float scaleY, float resolution)
+    CComponentManager* source, float scaleX, float scaleY, float resolution, RfidCopy rfid)
 {
-    auto clone = CloneByKind(source, LabelContext::Label);
+    auto clone = CloneByKind(source, LabelContext::Label, rfid);
     if (!clone)
         return nullptr;
     QVZ_SetScale(clone->Component(), scaleX, scaleY);
@@ -203,7 +201,6 @@ int CopyComponentManager(CComponentManager* destination, CComponentManager* sour
     return VisitManager(*source,
         ManagerVisitor {
             [](CComponentManager&) { return -1; },
-            [](CRfidManager&) { return -1; }, // never snapshotted
             [&](CPictureManager& typed) {
                 static_cast<CPictureManager*>(destination)->CopyFrom(typed);
                 return 0;

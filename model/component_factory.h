@@ -43,15 +43,21 @@ inline constexpr char16_t kDefaultTextContent[] = u"样本文本本\n\r";
 inline constexpr char16_t kDefaultCodebarContent[] = u"123456789";
 inline constexpr char16_t kDefaultRfidContent[] = u"RFID";
 
+// Whether the duplicates below copy RFID components. Label files, the
+// clipboard and print jobs never take one (Never); the undo list keeps the
+// state of every component it records (Kept).
+enum class RfidCopy { Never, Kept };
+
 // A copy without engine component or data-source manager; null for an RFID
-// manager, an unknown kind or null.
-std::unique_ptr<CComponentManager> CloneComponentManager(CComponentManager* source);
-// A live copy for a label, scaled, set to the resolution, with
-// its content evaluated and encoded; null for an RFID manager or null.
+// manager (unless rfid is Kept), an unknown kind or null.
+std::unique_ptr<CComponentManager> CloneComponentManager(CComponentManager* source, RfidCopy rfid = RfidCopy::Never);
+// A live copy for a label, scaled, set to the resolution, with its content
+// evaluated and encoded; null for an RFID manager (unless rfid is Kept) or
+// null.
 std::unique_ptr<CComponentManager> CloneComponentToLabel(
-    CComponentManager* source, float scaleX, float scaleY, float resolution);
+    CComponentManager* source, float scaleX, float scaleY, float resolution, RfidCopy rfid = RfidCopy::Never);
 // The copy function of the pair's kind; -1 and nothing copied when the kinds
-// differ, the pair is RFID (never snapshotted) or either is null; else 0.
+// differ or either is null; else 0.
 int CopyComponentManager(CComponentManager* destination, CComponentManager* source);
 
 // The copy functions: the destination's record becomes a copy of the

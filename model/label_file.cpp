@@ -151,9 +151,25 @@ void ReportUnreadableLabelFile(const QString& path)
     Prompts().ShowMessage(Lang_Text(kTextOpenLabelFileFailed).arg(path));
 }
 
-void ReportDamagedLabelFile(const QString& path, std::size_t labelsKept)
+bool AcceptRfidNotSaved(const std::vector<CLabelModel*>& labels)
 {
-    Prompts().ShowMessage(Lang_Text(kTextLabelFileDamaged).arg(path, QString::number(labelsKept)));
+    QStringList contents;
+    for (const CLabelModel* label : labels)
+        for (CComponentManager* component : label->Components())
+            if (component->Kind() == KIND_RFID) {
+                QString content;
+                component->GetContent(content);
+                contents.append(content);
+            }
+    if (contents.isEmpty())
+        return true;
+    const QString names = contents.join(Lang_Text(kTextConnectionNameSeparator));
+    return Prompts().AskYesNo(Lang_Text(kTextRfidNotSaved).arg(names), QStringLiteral("Pellanor"));
+}
+
+void ReportDamagedLabelFile(const QString& path)
+{
+    Prompts().ShowMessage(Lang_Text(kTextLabelFileDamaged).arg(path));
 }
 
 std::optional<std::vector<std::uint8_t>> ReadLabelFileBytes(const QString& path)
@@ -194,7 +210,10 @@ void ReportOpenedLabelFile(const QString& path, const OpenedLabelFile& opened)
     case LabelFileStatus::OtherFile: Cfg_SetLastOpenFile(path); return;
     case LabelFileStatus::Read: break;
     }
-    Cfg_SetLastOpenFile(path);
+    // A damaged file or one without labels is not opened, so the next start
+    // does not try it again.
+    if (!opened.damaged && !opened.labels.empty())
+        Cfg_SetLastOpenFile(path);
     for (int i = 0; i < opened.missingDatabases; ++i)
         Prompts().ShowMessage(Lang_Text(kTextMissingDatabase));
     if (!opened.failedConnections.isEmpty())
@@ -204,7 +223,7 @@ void ReportOpenedLabelFile(const QString& path, const OpenedLabelFile& opened)
     if (opened.loopsBroken)
         Prompts().ShowMessage(Lang_Text(kTextContentLoopBroken));
     if (opened.damaged)
-        ReportDamagedLabelFile(path, opened.labels.size());
+        ReportDamagedLabelFile(path);
     else if (opened.labels.empty())
         Prompts().ShowMessage(Lang_Text(kTextNoLabelInFile).arg(path));
 }

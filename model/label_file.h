@@ -22,8 +22,7 @@ namespace pellanor {
 inline constexpr int kPreviewMaxLabels = 5;
 inline constexpr int kPreviewGap = 10; // pixels between two labels
 
-// Ids of the messages on reading a label file ("%1" is the file's path, "%2"
-// the number of labels kept).
+// Ids of the messages on reading a label file ("%1" is the file's path).
 inline constexpr int kTextOpenLabelFileFailed = 94500;
 inline constexpr int kTextLabelFileDamaged = 94501;
 
@@ -32,6 +31,7 @@ inline constexpr int kTextUnknownFile = 94503;
 inline constexpr int kTextNoLabelInFile = 94504; // "%1" is the file's path
 inline constexpr int kTextConnectionsFailed = 94505; // "%1": the failed connections, a line each
 inline constexpr int kTextConnectionNameSeparator = 94506;
+inline constexpr int kTextRfidNotSaved = 94540; // "%1": the RFID contents joined by kTextConnectionNameSeparator
 inline constexpr int kTextContentLoopBroken = 94520;
 
 // The first five labels side by side, left to right, 10 pixels apart, as
@@ -46,6 +46,11 @@ std::vector<std::uint8_t> BuildBinaryLabelFile(const std::vector<CLabelModel*>& 
 // labels and "保存失败!" when it cannot be written (the old file stays
 // whole); true when written.
 bool WriteBinaryContainer(const std::vector<CLabelModel*>& labels, const QString& path);
+
+// Label files have no record for RFID components. When the labels hold
+// any, asks once whether to save without them, naming each by its content
+// (Yes and No); true when there is none or the user says Yes.
+bool AcceptRfidNotSaved(const std::vector<CLabelModel*>& labels);
 
 // How reading a label file by its path went.
 enum class LabelFileStatus {
@@ -73,8 +78,8 @@ struct OpenedLabelFile {
 QString LabelFileExtension(const QString& path);
 // Tells the user that a label file cannot be read ("打开文件 <path> 失败!").
 void ReportUnreadableLabelFile(const QString& path);
-// Tells the user that a label file is damaged and how many labels were kept.
-void ReportDamagedLabelFile(const QString& path, std::size_t labelsKept);
+// Tells the user that a label file is damaged and was not opened.
+void ReportDamagedLabelFile(const QString& path);
 
 // How the open steps read: with the configuration's printer values and the
 // databases connected.
@@ -95,8 +100,8 @@ OpenedLabelFile ParseLabelFile(const QString& path, const LabelReadOptions& opti
 // <path> 失败!" for a file that cannot be read (neither becomes the last opened
 // file); for a file read: the missing-database message for each label whose
 // database file does not exist, the connections that would not connect, the
-// pictures too large to show (once), the damage with the number of labels
-// kept, or a file without labels.
+// pictures too large to show (once), then that the file is damaged or holds
+// no label (a window opens neither, and neither becomes the last opened file).
 void ReportOpenedLabelFile(const QString& path, const OpenedLabelFile& opened);
 
 // Opens a label file: ParseLabelFile with the configured options, then

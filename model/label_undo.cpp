@@ -41,7 +41,7 @@ UndoRecord& CLabelUndo::Append(int kind, UndoOp op)
 
 void CLabelUndo::AddEntry(UndoRecord& record, ComponentId id)
 {
-    record.before.push_back(CloneComponentManager(m_label.FindComponent(id)));
+    record.before.push_back(CloneComponentManager(m_label.FindComponent(id), RfidCopy::Kept));
     record.after.push_back(nullptr);
     record.live.push_back(id);
     record.place.push_back(m_label.IndexOf(id));
@@ -80,7 +80,7 @@ void CLabelUndo::AddUndoResult(const ComponentManagerList& components)
         const ComponentId id = m_label.IdOf(component);
         for (std::size_t i = 0; id && i < record.live.size(); ++i)
             if (record.live[i] == id)
-                record.after[i] = CloneComponentManager(component);
+                record.after[i] = CloneComponentManager(component, RfidCopy::Kept);
     }
 }
 
@@ -130,7 +130,8 @@ void CLabelUndo::Recreate(UndoRecord& record, ViewScale scale)
     for (std::size_t i : order) {
         if (!record.live[i] || !record.before[i] || m_label.FindComponent(record.live[i]))
             continue;
-        auto copy = CloneComponentToLabel(record.before[i].get(), scale.x, scale.y, float(m_label.DotsPerMm()));
+        auto copy = CloneComponentToLabel(
+            record.before[i].get(), scale.x, scale.y, float(m_label.DotsPerMm()), RfidCopy::Kept);
         CComponentManager* m = m_label.ReviveComponent(std::move(copy), record.live[i], record.place[i]);
         if (m)
             revived.push_back(m);
@@ -155,7 +156,7 @@ void CLabelUndo::Remove(UndoRecord& record)
             record.live[i] = 0; // deleted without a record
             continue;
         }
-        record.before[i] = CloneComponentManager(m);
+        record.before[i] = CloneComponentManager(m, RfidCopy::Kept);
         record.place[i] = m_label.IndexOf(record.live[i]);
         doomed.push_back(m);
     }
@@ -180,7 +181,7 @@ void CLabelUndo::CopyBack(UndoRecord& record, bool redo)
             CopyComponentManager(m, record.after[i].get());
         } else {
             // What the operation left, for the redo.
-            record.after[i] = CloneComponentManager(m);
+            record.after[i] = CloneComponentManager(m, RfidCopy::Kept);
             CopyComponentManager(m, record.before[i].get());
         }
         changed.push_back(m);

@@ -46,8 +46,9 @@ struct UndoRecord {
     int kind = 0; // ComponentKind, or kGroupUndoKind
     UndoOp op = UNDO_ATTRIBUTES;
     UndoStamp stamp = 0;
-    // Snapshots: null for a kind that is not copied (RFID), and in after
-    // where no state after the change is known.
+    // Snapshots (RFID components included, though label files and the
+    // clipboard never copy them): null in after where no state after the
+    // change is known.
     std::vector<std::unique_ptr<CComponentManager>> before;
     std::vector<std::unique_ptr<CComponentManager>> after;
     // The live components; 0 once a component is known to be deleted

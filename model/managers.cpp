@@ -159,7 +159,7 @@ void CRecordManager<Base, Record>::CopyConstruct(const CRecordManager& source, L
 {
     if (context == LabelContext::Label) {
         this->m_component = EngineRecord<Record>::Add(this->m_kind);
-        if constexpr (std::is_base_of_v<CPrintVariableManager, Base>)
+        if constexpr (std::is_base_of_v<CPrintVariableManager, Base> || std::is_same_v<Record, RfidAttribBlock>)
             this->m_dataSource = DS_CreateDataSourceManager(QString());
     }
     // Copying may pull the source, which refreshes the source's own copy of
@@ -362,6 +362,11 @@ int CPictureManager::LoadImageFile(const QString& path)
 // RFID
 
 CRfidManager::CRfidManager() : CRecordManager(KIND_RFID) { }
+
+CRfidManager::CRfidManager(const CRfidManager& source, LabelContext context) : CRfidManager()
+{
+    CopyConstruct(source, context, PullSource);
+}
 
 void CRfidManager::SetShowContent(int show)
 {

@@ -243,6 +243,9 @@ private:
 class CRfidManager final : public CRecordManager<CComponentManager, RfidAttribBlock> {
 public:
     CRfidManager();
+    // A copy; with a context, one with its own engine component and
+    // data-source manager in the label of context.
+    CRfidManager(const CRfidManager& source, LabelContext context = LabelContext::WorkingCopy);
 
     void SetShowContent(int show) override;
     int GetShowContent() const override { return m_attrib ? m_attrib->ShowContent : 0; }

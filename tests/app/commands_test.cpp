@@ -382,18 +382,16 @@ void CommandsTest::openChoiceGoesToTheActiveWorkArea()
     QCOMPARE(shell.ChildCount(), 1);
     QCOMPARE(CallLog().last(), QStringLiteral(":OpenLabelFile(/labels/one.pvb,1)"));
 
-    // A modified work area is asked first; Cancel opens nothing.
+    // A modified work area gets the file itself: it reads it before it asks
+    // about its labels (closing them here would lose them when the file does
+    // not open).
     shell.Area(0)->modified = true;
-    shell.prompts.answers = { Answer::Cancel };
     next = QStringLiteral("/labels/two.pvb");
     fromLibrary = 0;
     CallLog().clear();
     shell.app->RunCommand(cmd::Open);
-    QCOMPARE(CallLog(), QStringList { QStringLiteral(":CanCloseLabels") });
-    QCOMPARE(shell.prompts.questions.size(), 1);
-    shell.prompts.answers = { Answer::No };
-    shell.app->RunCommand(cmd::Open);
-    QCOMPARE(CallLog().last(), QStringLiteral(":OpenLabelFile(/labels/two.pvb,0)"));
+    QCOMPARE(CallLog(), QStringList { QStringLiteral(":OpenLabelFile(/labels/two.pvb,0)") });
+    QCOMPARE(shell.prompts.questions.size(), 0);
     QCOMPARE(shell.ChildCount(), 1);
 
     // The dialog cancelled: nothing happens.

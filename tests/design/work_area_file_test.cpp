@@ -10,10 +10,12 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/printer_language/printer_language.h"
 #include "tests/support/test_files.h"
+#include "model/component_factory.h"
 #include "model/label_stream.h"
 #include "platform/vocabra/vocabra.h"
 #include "printing/job/label_model_print.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -291,58 +293,176 @@ TEST_F(WorkAreaFile, AFileOfThreeOrSevenLabelsGetsAPaneForEach)
     }
 }
 
-TEST_F(WorkAreaFile, AFileWithoutLabelsLeavesOneEmptyPaneUnderTheOldName)
+// The left edges of every label's components, label by label.
+std::vector<std::vector<float>> LeftsOf(const CWorkAreaView& area)
 {
-    auto area = TwoPartWorkArea();
-    SaveAs(*area, QStringLiteral("good"), 0);
-    const QString good = PathIn(QStringLiteral("good.PVX"));
-    QByteArray damaged = ReadAll(good);
-    damaged.truncate(damaged.size() / 2);
-    const QString damagedPath = PathIn(QStringLiteral("damaged.PVX"));
-    pellanor::testing::WriteFile(damagedPath, damaged);
-    const QString emptyPath = PathIn(QStringLiteral("empty.PVX"));
-    ASSERT_TRUE(QFile(emptyPath).open(QIODevice::WriteOnly));
-
-    for (const QString& path : { damagedPath, emptyPath }) {
-        SCOPED_TRACE(path.toStdString());
-        prompts_.shown.clear();
-        ASSERT_EQ(area->CanCloseLabels(), 1);
-        area->OpenLabelFile(path, 0);
-        ASSERT_EQ(area->PaneCount(), 1);
-        EXPECT_EQ(area->LabelViewAt(0)->Model().ComponentCount(), 0);
-        EXPECT_EQ(area->Path(), good);
-        EXPECT_EQ(area->Title(), QStringLiteral("good.PVX"));
-        // The model's message, once.
-        OpenedLabelFile expected = ParseWorkAreaFile(path);
-        RecordingOnly recorder;
-        {
-            SetUiPrompts(&recorder);
-            ReportOpenedLabelFile(path, expected);
-            SetUiPrompts(&prompts_);
-        }
-        EXPECT_EQ(prompts_.shown, recorder.shown);
-        EXPECT_FALSE(prompts_.shown.isEmpty());
-        // Save does not write the empty label over the kept file: it asks for
-        // a path, and a cancelled question writes nothing.
-        const QByteArray goodBytes = ReadAll(good);
-        prompts_.savePath.clear();
-        area->OnSave();
-        EXPECT_EQ(ReadAll(good), goodBytes);
-        EXPECT_EQ(area->Path(), good);
-    }
+    std::vector<std::vector<float>> lefts;
+    for (const CLabelModel* label : area.LabelModels())
+        lefts.push_back(ComponentLefts(*label));
+    return lefts;
 }
 
-TEST_F(WorkAreaFile, UnreadableAndUnknownFilesChangeNothing)
+std::vector<std::vector<float>> LeftsOf(OpenedLabelFile opened)
+{
+    std::vector<std::vector<float>> lefts;
+    for (const auto& label : opened.labels)
+        lefts.push_back(ComponentLefts(*label));
+    return lefts;
+}
+
+// A file that does not open in any way is told once and leaves the window
+// as it was: its labels with their unsaved change, its title and path, the
+// last opened file; Save then writes the window's labels to its own file
+// without asking.
+TEST_F(WorkAreaFile, AFileThatDoesNotOpenLeavesTheWindowAsItWas)
 {
     auto area = TwoPartWorkArea();
+    SaveAs(*area, QStringLiteral("binary"), 1);
+    const QByteArray binary = ReadAll(PathIn(QStringLiteral("binary.PVB")));
     SaveAs(*area, QStringLiteral("good"), 0);
-    for (const QString& name : { QStringLiteral("missing.PVX"), QStringLiteral("noextension") }) {
-        SCOPED_TRACE(name.toStdString());
+    const QString good = PathIn(QStringLiteral("good.PVX"));
+    FillLabel(area->LabelViewAt(0)->Model(), 72, 76, 1, 30.0f);
+    area->LabelViewAt(0)->Model().SetModified(1);
+    const auto lefts = LeftsOf(*area);
+
+    struct Case {
+        const char* name;
+        QByteArray bytes; // null: no file
+    };
+    QByteArray halfXml = ReadAll(good);
+    halfXml.truncate(halfXml.size() / 2);
+    const Case cases[] = {
+        { "missing.PVX", QByteArray() }, { "folder.PVB", QByteArray() }, // a folder: cannot be read
+        { "noextension", QByteArray("some bytes") }, { "notes.txt", QByteArray("some notes\n") },
+        { "empty.PVX", QByteArray("") }, { "half.PVX", halfXml },
+        { "garbage.PVB", QByteArray("not a label file at all") },
+        { "cut.PVB", binary.left(binary.size() - 40) }, // the second label cut short
+    };
+    QDir(dir_.path()).mkpath(QStringLiteral("folder.PVB"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = PathIn(QString::fromLatin1(c.name));
+        if (!c.bytes.isNull())
+            pellanor::testing::WriteFile(path, c.bytes);
         prompts_.shown.clear();
-        area->OpenLabelFile(PathIn(name), 0);
-        EXPECT_EQ(area->PaneCount(), 2);
+        prompts_.questions.clear();
+        area->OpenLabelFile(path, 1);
+        EXPECT_EQ(prompts_.shown.size(), 1) << prompts_.shown.join(u'\n').toStdString();
+        EXPECT_TRUE(prompts_.questions.isEmpty()) << "nothing to ask about before the file opens";
+        EXPECT_EQ(LeftsOf(*area), lefts);
+        EXPECT_EQ(area->LabelViewAt(0)->IsModified(), 1);
+        EXPECT_EQ(area->Path(), good);
         EXPECT_EQ(area->Title(), QStringLiteral("good.PVX"));
-        EXPECT_EQ(prompts_.shown.size(), 1);
+        EXPECT_EQ(area->OpenMode(), 0);
+        EXPECT_EQ(LastOpenFile(), good);
+    }
+    const int dialogs = prompts_.saveDialogs;
+    area->OnSave();
+    EXPECT_EQ(prompts_.saveDialogs, dialogs);
+    EXPECT_EQ(LeftsOf(ParseWorkAreaFile(good)), lefts);
+    EXPECT_EQ(area->LabelViewAt(0)->IsModified(), 0);
+}
+
+// A file that opens replaces modified labels only after the save question:
+// Cancel keeps them and opens nothing, No opens the file. Labels saved
+// (Yes) over the very file being opened are what the window then shows.
+TEST_F(WorkAreaFile, AFileThatOpensAsksAboutModifiedLabelsFirst)
+{
+    auto other = TwoPartWorkArea();
+    FillLabel(other->LabelViewAt(1)->Model(), 72, 76, 1, 50.0f);
+    SaveAs(*other, QStringLiteral("other"), 0);
+    const QString otherPath = PathIn(QStringLiteral("other.PVX"));
+    const auto otherLefts = LeftsOf(*other);
+
+    auto area = TwoPartWorkArea();
+    area->SetTitle(QStringLiteral("Label1"));
+    const auto lefts = LeftsOf(*area);
+    prompts_.closeAnswer = UiPrompts::Answer::Cancel;
+    area->OpenLabelFile(otherPath, 0);
+    EXPECT_EQ(prompts_.questions.size(), 1);
+    EXPECT_EQ(LeftsOf(*area), lefts);
+    EXPECT_EQ(area->Title(), QStringLiteral("Label1"));
+    EXPECT_TRUE(area->Path().isEmpty());
+
+    prompts_.closeAnswer = UiPrompts::Answer::Yes;
+    prompts_.savePath = otherPath;
+    prompts_.saveFilter = 0;
+    prompts_.replace = true;
+    area->OpenLabelFile(otherPath, 0);
+    EXPECT_EQ(LeftsOf(*area), lefts) << "the file now holds the labels just saved";
+    EXPECT_EQ(LeftsOf(ParseWorkAreaFile(otherPath)), lefts);
+    EXPECT_EQ(area->Title(), QStringLiteral("other.PVX"));
+
+    // Unmodified now: no question, the labels are replaced. Opening removes
+    // the copy a save of the file that was stopped left beside it.
+    SaveAs(*other, QStringLiteral("third"), 0);
+    const QString stale = PathIn(QStringLiteral("third.PVX.x7Yq2B.pellanor-saving"));
+    const QString backup = PathIn(QStringLiteral("third.PVX.backup"));
+    for (const QString& copy : { stale, backup }) {
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    prompts_.questions.clear();
+    area->OpenLabelFile(PathIn(QStringLiteral("third.PVX")), 0);
+    EXPECT_TRUE(prompts_.questions.isEmpty());
+    EXPECT_EQ(LeftsOf(*area), otherLefts);
+    EXPECT_EQ(area->Title(), QStringLiteral("third.PVX"));
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_TRUE(QFile::exists(backup));
+}
+
+// Label files keep no RFID component: every save of a label holding one
+// first names what will not be kept, once, and No writes nothing.
+TEST_F(WorkAreaFile, SavingRfidComponentsAsksOnceAndNoWritesNothing)
+{
+    const QString kept = PathIn(QStringLiteral("kept.PVX"));
+    for (bool yes : { false, true }) {
+        SCOPED_TRACE(yes);
+        pellanor::testing::WriteFile(kept, "old contents");
+        auto area = TwoPartWorkArea();
+        const QString contents[] = { QStringLiteral("E2801160"), QStringLiteral("A0B1") };
+        for (int i = 0; i < 2; ++i)
+            area->LabelViewAt(i)->Model().AppendComponent(CreateRfidComponent(5, 5, 4, 4, 8, &contents[i]));
+        const QString question = QStringLiteral("Pellanor|")
+            + Lang_Text(kTextRfidNotSaved).arg(contents[0] + Lang_Text(kTextConnectionNameSeparator) + contents[1]);
+        prompts_.replace = yes;
+        prompts_.questions.clear();
+        const int dialogs = prompts_.saveDialogs;
+        SaveAs(*area, QStringLiteral("kept"), 0);
+        ASSERT_FALSE(prompts_.questions.isEmpty());
+        EXPECT_EQ(prompts_.questions.first(), question);
+        EXPECT_EQ(prompts_.saveDialogs, dialogs + (yes ? 1 : 0)) << "No asks for no path";
+        EXPECT_EQ(ReadAll(kept) == "old contents", !yes);
+        EXPECT_EQ(area->LabelViewAt(0)->IsModified(), yes ? 0 : 1);
+        if (yes) {
+            const OpenedLabelFile saved = ParseWorkAreaFile(kept);
+            ASSERT_EQ(saved.labels.size(), 2u);
+            EXPECT_EQ(saved.labels[0]->ComponentCount(), 2) << "the texts without the RFID";
+        }
+
+        // Save to the kept path, the print templates of both labels and the
+        // single-label save ask the same, once each.
+        area->LabelViewAt(0)->Model().SetModified(1);
+        const QByteArray before = ReadAll(kept);
+        prompts_.questions.clear();
+        prompts_.singleSavePaths = { PathIn(QStringLiteral("upper")), PathIn(QStringLiteral("lower")) };
+        if (yes)
+            pellanor::testing::WriteFile(kept, "changed on disk");
+        area->OnSave();
+        area->OnGeneratePrintTemplate();
+        area->LabelViewAt(1)->SaveLabel(0);
+        EXPECT_EQ(prompts_.questions.filter(QStringLiteral("Pellanor|")).size(), 3);
+        EXPECT_EQ(QFile::exists(PathIn(QStringLiteral("upper.FRM"))), yes);
+        if (!yes)
+            EXPECT_EQ(ReadAll(kept), before);
+        else
+            EXPECT_NE(ReadAll(kept), QByteArray("changed on disk"));
+        QFile::remove(PathIn(QStringLiteral("upper.FRM")));
+        QFile::remove(PathIn(QStringLiteral("upper.PVB")));
+        QFile::remove(PathIn(QStringLiteral("lower.FRM")));
+        QFile::remove(PathIn(QStringLiteral("lower.PVB")));
     }
 }
 

@@ -493,14 +493,78 @@ TEST_F(UndoTest, OneStampPerOperationAndPerPushOutsideOne)
     EXPECT_EQ(records[0].kind, KIND_BOX);
 }
 
-TEST_F(UndoTest, AnRfidPlacementIsNotUndoneAndResetContentsEmptiesBoth)
+// What the engine shows of each component, in drawing order: kind, place
+// and content (an RFID component reports no position through its manager).
+QStringList EngineView(const CLabelModel& label)
+{
+    QStringList out;
+    for (CComponentManager* m : label.Components())
+        out.append(QStringLiteral("%1 (%2,%3) '%4'")
+                       .arg(KindName(m->Kind()))
+                       .arg(double(QVZ_GetComponentLeft(m->Component())), 0, 'f', 2)
+                       .arg(double(QVZ_GetComponentTop(m->Component())), 0, 'f', 2)
+                       .arg(QVZ_GetContent(m->Component()).value_or(QString())));
+    return out;
+}
+
+// An RFID component is placed, deleted with the Delete key and moved like
+// any other: undo gives back the label before the step, with the RFID's
+// content, place and drawing order; redo the label after it.
+TEST_F(UndoTest, RfidPlacementDeletionAndMoveAreUndoneAndRedone)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Desk&, CComponentManager* rfid)> act;
+    };
+    const Case cases[] = {
+        { "place", nullptr },
+        { "delete", [](Desk& desk, CComponentManager* rfid) { desk.DeleteKey({ rfid }); } },
+        { "move", [](Desk& desk, CComponentManager* rfid) { desk.Move({ rfid }, 3, 2); } },
+        { "move with a text",
+            [](Desk& desk, CComponentManager* rfid) {
+                desk.Move({ desk.Named(T), rfid }, -1, 4);
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk desk;
+        desk.Place(KIND_TEXT, 2, 2, T);
+        const QStringList empty = EngineView(desk.label);
+        CComponentManager* rfid = nullptr;
+        {
+            const CLabelUndo::Operation operation(desk.undo);
+            const QString content = QStringLiteral("E280-1160");
+            rfid = desk.label.AppendComponent(CreateRfidComponent(10, 12, 4, 4, 8, &content));
+            desk.undo.PushUndo(rfid, UNDO_ADDED);
+        }
+        desk.Place(KIND_BOX, 20, 20, B);
+        QStringList before = empty;
+        if (c.act) {
+            before = EngineView(desk.label);
+            c.act(desk, rfid);
+        } else {
+            // Placing is the step undone: the box placed after it goes first.
+            desk.undo.Undo();
+            before = empty;
+        }
+        const QStringList after = EngineView(desk.label);
+        ASSERT_NE(after, before);
+        desk.undo.Undo();
+        EXPECT_EQ(EngineView(desk.label), before);
+        desk.undo.Redo();
+        EXPECT_EQ(EngineView(desk.label), after);
+        // Once more, through the components the first round re-created.
+        desk.undo.Undo();
+        EXPECT_EQ(EngineView(desk.label), before);
+        desk.undo.Redo();
+        EXPECT_EQ(EngineView(desk.label), after);
+    }
+}
+
+TEST_F(UndoTest, ResetContentsEmptiesLabelAndList)
 {
     Desk desk;
-    CComponentManager* rfid = desk.label.AddRfid(1, 1);
-    desk.undo.PushUndo(rfid, UNDO_ADDED);
-    desk.undo.Undo();
-    EXPECT_EQ(desk.label.ComponentCount(), 1) << "no snapshot of an RFID component, nothing to re-create it from";
-    desk.undo.Redo();
+    desk.Place(KIND_TEXT, 2, 2, T);
     desk.undo.ResetContents();
     EXPECT_EQ(desk.label.ComponentCount(), 0);
     EXPECT_FALSE(desk.undo.CanUndo() || desk.undo.CanRedo());

@@ -98,20 +98,24 @@ TEST_F(ManagerTest, CloneAndCopyMatrixAcrossKinds)
         original->SetName(QStringLiteral("orig"));
         original->PushAttrib();
 
-        auto clone = CloneComponentManager(original.get());
-        auto live = CloneComponentToLabel(original.get(), 4, 4, 8);
+        // RFID components are copied only when asked to (for the undo list).
         if (source.kind == KIND_RFID) {
-            EXPECT_FALSE(clone);
-            EXPECT_FALSE(live);
-        } else {
-            ASSERT_TRUE(clone);
-            EXPECT_EQ(clone->Kind(), source.kind);
-            EXPECT_EQ(clone->Component(), 0u);
-            EXPECT_EQ(clone->DataSourceHandle(), 0u);
+            EXPECT_FALSE(CloneComponentManager(original.get()));
+            EXPECT_FALSE(CloneComponentToLabel(original.get(), 4, 4, 8));
+        }
+        auto clone = CloneComponentManager(original.get(), RfidCopy::Kept);
+        auto live = CloneComponentToLabel(original.get(), 4, 4, 8, RfidCopy::Kept);
+        ASSERT_TRUE(clone);
+        EXPECT_EQ(clone->Kind(), source.kind);
+        EXPECT_EQ(clone->Component(), 0u);
+        EXPECT_EQ(clone->DataSourceHandle(), 0u);
+        ASSERT_TRUE(live);
+        EXPECT_NE(live->Component(), 0u);
+        if (source.kind != KIND_RFID) {
             EXPECT_EQ(clone->GetName(), QStringLiteral("orig"));
-            ASSERT_TRUE(live);
-            EXPECT_NE(live->Component(), 0u);
             EXPECT_EQ(QVZ_GetComponentName(live->Component()), QStringLiteral("orig"));
+        } else {
+            EXPECT_NE(live->DataSourceHandle(), 0u) << "a live RFID has its data sources";
         }
 
         for (const KindCase& target : kinds) {
@@ -119,7 +123,7 @@ TEST_F(ManagerTest, CloneAndCopyMatrixAcrossKinds)
             auto destination = target.make();
             destination->SetName(QStringLiteral("dest"));
             const int result = CopyComponentManager(destination.get(), original.get());
-            const bool copies = source.kind == target.kind && source.kind != KIND_RFID;
+            const bool copies = source.kind == target.kind;
             EXPECT_EQ(result, copies ? 0 : -1);
             if (HasHeadSlots(target.kind)) {
                 EXPECT_EQ(destination->GetName(), copies ? QStringLiteral("orig") : QStringLiteral("dest"));
@@ -174,9 +178,8 @@ TEST_F(ManagerTest, DataSourcesOnPullPerKind)
         EXPECT_TRUE(HasVariableData(live.get()));
 
         // A working copy keeps its own list on a pull (it has no manager to refill from).
-        auto copy = CloneComponentManager(live.get());
-        if (!copy)
-            continue; // RFID is never cloned
+        auto copy = CloneComponentManager(live.get(), RfidCopy::Kept);
+        ASSERT_TRUE(copy);
         copy->GetDataSourceList().resize(3);
         copy->PullAttrib();
         EXPECT_EQ(copy->GetDataSourceList().size(), 3u);

@@ -157,7 +157,7 @@ TEST_F(LabelOpenTest, AFileWithoutLabelsIsTold)
 
     EXPECT_TRUE(OpenWorkAreaFile(path).labels.empty());
     EXPECT_EQ(prompts_.shown, QStringList { Lang_Text(kTextNoLabelInFile).arg(path) });
-    EXPECT_EQ(LastOpened().value(0), path);
+    EXPECT_TRUE(LastOpened().isEmpty()) << "a file that opens nothing is not opened again at the next start";
 
     prompts_.shown.clear();
     const QString damaged = WriteFile("damaged.PVX", file.left(file.size() - 3));
