@@ -601,7 +601,7 @@ TEST_F(StreamTest, ComponentsPastTheLabelBoundEndTheReading)
     const Bytes one = BuildLabelStream(*label);
     const std::size_t lineRecord = 8 + sizeof(LineAttribBlock);
     ASSERT_EQ(WordAt(one, kSettingsSectionEnd), std::uint32_t(KIND_LINE));
-    for (const std::size_t lines : { kMaxLabelComponents, kMaxLabelComponents + 1 }) {
+    for (const std::size_t lines : { kMaxFileComponents, kMaxFileComponents + 1 }) {
         SCOPED_TRACE(lines);
         Bytes bytes(one.begin(), one.begin() + kSettingsSectionEnd);
         for (std::size_t i = 0; i < lines; ++i)
@@ -610,8 +610,8 @@ TEST_F(StreamTest, ComponentsPastTheLabelBoundEndTheReading)
         bytes.insert(bytes.end(), one.begin() + kSettingsSectionEnd + lineRecord, one.end());
         const OpenedLabelFile opened = ReadBinaryLabelFile(bytes);
         ASSERT_EQ(opened.labels.size(), 1u);
-        EXPECT_EQ(opened.labels[0]->ComponentCount(), static_cast<int>(kMaxLabelComponents));
-        EXPECT_EQ(opened.damaged, lines > kMaxLabelComponents);
+        EXPECT_EQ(opened.labels[0]->ComponentCount(), static_cast<int>(kMaxFileComponents));
+        EXPECT_EQ(opened.damaged, lines > kMaxFileComponents);
     }
 }
 
