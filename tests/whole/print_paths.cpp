@@ -13,7 +13,10 @@
 //          text is printed ("progress: <text>") and the dialog closed. Then
 //          "modified <0|1>" for the label. PELLANOR_PRINT_TIMES prints (1
 //          unless set) run one after another; then the window is closed and
-//          the save question answered Yes.
+//          the save question answered Yes. The question for keyboard data
+//          before each page is answered with the next value of
+//          PELLANOR_PRINT_TYPED ("<value>;<value>..."; "cancel" presses its
+//          Cancel), after "asked for: <prompt> = <value shown>".
 #include "tests/whole/program_driver.h"
 
 #include "design/work_area_view.h"
@@ -21,6 +24,7 @@
 #include "print_dialogs/port_pages.h"
 #include "print_dialogs/print_dialog.h"
 #include "print_dialogs/print_progress_dialog.h"
+#include "properties/keyboard_input_dialog.h"
 #include "app/command_table.h"
 #include "widgets/controls/edit_ex.h"
 #include "widgets/controls/spin_edit_ex.h"
@@ -124,8 +128,29 @@ void ConfirmPrint()
     QTest::mouseClick(toFile ? dialog->PrintToFileButton() : dialog->OkButton(), Qt::LeftButton);
 }
 
+// Answers the keyboard question, when one is up, with the next typed value.
+void AnswerKeyboardQuestion()
+{
+    auto* question = VisibleWindowOfType<CDlgInputKeyboardData>();
+    if (!question || question->Form()->Edits().empty())
+        return;
+    static int answered = 0;
+    const QString typed = Setting("PELLANOR_PRINT_TYPED").split(u';').value(answered++);
+    QLineEdit* edit = question->Form()->Edits().front();
+    std::printf("asked for: %s = %s\n", qPrintable(question->Items().front().prompt), qPrintable(edit->text()));
+    std::fflush(stdout);
+    if (typed == QLatin1String("cancel")) {
+        QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("idc_2")), Qt::LeftButton);
+        return;
+    }
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("idc_1240")), Qt::LeftButton);
+}
+
 bool JobEndedOrMessage()
 {
+    AnswerKeyboardQuestion();
     const CDlgPringProgress* progress = ProgressDialog();
     return MessageShown() || (progress && !progress->IsBusy());
 }

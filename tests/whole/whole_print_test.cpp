@@ -6,6 +6,7 @@
 // are decoded as a printer reads them and the barcodes of every label image
 // read back with zxing-cpp.
 #include "common/records/page_attrib_block.h"
+#include "common/text/wide_field.h"
 #include "model/label_model.h"
 #include "model/managers.h"
 #include "model/xml/xml_label_file.h"
@@ -93,6 +94,29 @@ QString WriteLabel(const QTemporaryDir& home)
     addBarcode(40, BARCODE_EANX, model_test::DatabaseSource(QStringLiteral("items"), QStringLiteral("EAN")));
     label.RefreshContents();
     const QString file = home.filePath(QStringLiteral("labels/serials.PVX"));
+    QDir().mkpath(home.filePath(QStringLiteral("labels")));
+    return WriteXmlContainer({ &label }, file) ? file : QString();
+}
+
+// A label whose Code 128 takes its content from the keyboard at print time
+// (sample "SAMPLE", prompt "Lot"), drawn into the label's image.
+QString WriteKeyboardLabel(const QTemporaryDir& home)
+{
+    using namespace pellanor;
+    CLabelModel label;
+    label.SetPageAttrib(CPage().Attrib());
+    DataSource typed(DSKIND_KEYBOARD);
+    WriteWideField(typed.Get<KeyboardStruct>()->Content, QStringLiteral("SAMPLE"));
+    WriteWideField(typed.Get<KeyboardStruct>()->Prompt, QStringLiteral("Lot"));
+    auto* barcode = static_cast<CCodebarManager*>(label.AddBarcode(4, 10));
+    barcode->Attrib()->Zint.symbology = BARCODE_CODE128;
+    barcode->Attrib()->BarWidth = 0.25f;
+    barcode->SetPrintAsInstruct(0);
+    barcode->GetDataSourceList() = { typed };
+    barcode->PushAttrib();
+    label.UpdateContent(barcode);
+    label.RefreshContents();
+    const QString file = home.filePath(QStringLiteral("labels/typed.PVX"));
     QDir().mkpath(home.filePath(QStringLiteral("labels")));
     return WriteXmlContainer({ &label }, file) ? file : QString();
 }
@@ -280,6 +304,8 @@ private slots:
     void printFileAndSerialLineGetTheBytesOfTcp();
     void printerThatHangsUpLosesAndRepeatsNoLabel_data() { Languages(); }
     void printerThatHangsUpLosesAndRepeatsNoLabel();
+    void keyboardDataIsAskedBeforeEachPage_data();
+    void keyboardDataIsAskedBeforeEachPage();
 
 private:
     static void Languages()
@@ -390,6 +416,63 @@ void WholePrintTest::printerThatHangsUpLosesAndRepeatsNoLabel()
     QCOMPARE(printer.Received().size(), size_t(2));
     const std::vector<PrintedLabel> printedNext = ReadJobs(printer.Received()[1]);
     QVERIFY2(Same(printedNext, Expected(kFirstSerial + 2, 2, 1, 2)), qPrintable(Describe(printedNext)));
+}
+
+void WholePrintTest::keyboardDataIsAskedBeforeEachPage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("printed");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("Chinese, three pages")
+        << QStringLiteral("zh_CN.UTF-8") << QStringLiteral("zh") << QStringLiteral("A1;B2;C3")
+        << QStringList { "A1", "B2", "C3" } << QStringList { "SAMPLE", "A1", "B2" };
+    QTest::newRow("English, three pages")
+        << QStringLiteral("en_US.UTF-8") << QStringLiteral("en") << QStringLiteral("A1;B2;C3")
+        << QStringList { "A1", "B2", "C3" } << QStringList { "SAMPLE", "A1", "B2" };
+    // Cancel before the second page: the job ends there; nothing more is sent.
+    QTest::newRow("English, cancelled") << QStringLiteral("en_US.UTF-8") << QStringLiteral("en")
+                                        << QStringLiteral("D4;cancel") << QStringList { "D4" }
+                                        << QStringList { "SAMPLE", "D4" };
+}
+
+// A label fed by keyboard data printed three times: before each page the
+// question shows the value last typed, and what the printer receives is the
+// value typed for that page, never the sample.
+void WholePrintTest::keyboardDataIsAskedBeforeEachPage()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, printed);
+    QFETCH(QStringList, shown);
+    QTemporaryDir home;
+    const QString file = WriteKeyboardLabel(home);
+    QVERIFY(!file.isEmpty());
+    PrinterServer printer;
+    RunSettings settings = PrintRun(QStringLiteral("typed"), TcpWay(printer));
+    settings.extra.insert(QStringLiteral("PELLANOR_PRINT_COUNTS"), QStringLiteral("3x1"));
+    settings.extra.insert(QStringLiteral("PELLANOR_PRINT_TYPED"), typed);
+    const Run run = Drive(home, QStringLiteral("print"), { file }, {}, settings);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+    QVERIFY2(!run.output.contains(QStringLiteral("told: ")), qPrintable(run.output));
+    QStringList asked;
+    for (const QString& line : run.output.split(u'\n'))
+        if (line.startsWith(QStringLiteral("asked for: Lot = ")))
+            asked << line.mid(17);
+    QCOMPARE(asked, shown);
+
+    QCOMPARE(printer.Received().size(), size_t(1));
+    const std::vector<PrintedLabel> jobs = ReadJobs(printer.Received()[0]);
+    QStringList read;
+    for (const PrintedLabel& label : jobs)
+        read << label.code128;
+    QCOMPARE(read, printed);
+    // The barcode content the printer checks is the typed value too.
+    QStringList contents;
+    for (const pl::Item& item : pl::Decode(std::span<const std::uint8_t>(printer.Received()[0])).items)
+        if (item.kind == pl::Item::Kind::Line && item.line.rfind("DIAGNOSTIC SET 404 CODECONTENT ", 0) == 0)
+            contents << QString::fromStdString(item.line.substr(31));
+    QCOMPARE(contents, printed);
 }
 
 } // namespace
