@@ -130,6 +130,10 @@ CSkelvaneApp::StartResult CSkelvaneApp::OpenFirstDocument(const QStringList& arg
     QStringList lastFiles;
     Cfg_GetLastOpenFile(&lastFiles);
     if (!lastFiles.isEmpty() && !lastFiles.first().isEmpty()) {
+        // Forgotten while it opens: the open records it again once it has
+        // opened. A start ended while the file was opening (one that takes
+        // too long, or breaks the program) does not open it again.
+        Cfg_SetLastOpenFile(QString());
         OpenLabelFile(lastFiles.first(), 0);
         return StartResult::Run;
     }

@@ -89,6 +89,7 @@ private slots:
     void versionCodes();
     void firstDocument_data();
     void firstDocument();
+    void aLastFileNotOpenedToTheEndIsNotReopened();
     void missingPortlinqIsReportedOnce();
     void discoveryReportsReachTheWorkArea();
     void lockIsHeldUntilGivenBack();

@@ -199,6 +199,31 @@ void StartupTest::firstDocument()
         QVERIFY(frame->Children().isEmpty());
 }
 
+// The last opened file is forgotten while a start opens it; the open
+// records it again once it has opened (the work area does, which this
+// recording one does not). A start ended before that, as when a file takes
+// too long to open, does not open it again: the next start offers the
+// welcome dialog.
+void StartupTest::aLastFileNotOpenedToTheEndIsNotReopened()
+{
+    Cfg_SetLastOpenFile(QStringLiteral("/labels/slow.pvb"));
+    {
+        StartedApp started(-1);
+        QCOMPARE(started.app->InitInstance({}), CSkelvaneApp::StartResult::Run);
+        QCOMPARE(CallLog().filter(QStringLiteral("OpenLabelFile")),
+            QStringList { QStringLiteral(":OpenLabelFile(/labels/slow.pvb,0)") });
+    }
+    Cfg_Open(QStringLiteral("Qvz"), Cfg_DefaultFilePath());
+    QStringList lastFiles;
+    Cfg_GetLastOpenFile(&lastFiles);
+    QCOMPARE(lastFiles.value(0), QString());
+
+    StartedApp next(0);
+    QCOMPARE(next.app->InitInstance({}), CSkelvaneApp::StartResult::Quit);
+    QCOMPARE(next.welcomeRuns, 1);
+    QVERIFY(CallLog().filter(QStringLiteral("OpenLabelFile")).isEmpty());
+}
+
 void StartupTest::missingPortlinqIsReportedOnce()
 {
     Cfg_SetLastOpenFile(QStringLiteral("/labels/b.pvb"));
