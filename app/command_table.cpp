@@ -71,6 +71,10 @@ constexpr std::array kCommands {
     CommandInfo { cmd::Help, R::Always, false, "" },
     CommandInfo { cmd::Video, R::Always, false, "" },
     CommandInfo { cmd::MultipleSelection, R::MultipleSelection, false, "" },
+    // The main window's own
+    CommandInfo { cmd::PrinterSetup, R::Always, false, "" },
+    CommandInfo { cmd::Customize, R::Always, false, "⚙" },
+    CommandInfo { cmd::WindowList, R::Always, false, "" },
 };
 
 struct Prompt {
@@ -146,6 +150,7 @@ constexpr std::array kMenuBar {
     MenuEntry { M::Separator, 0, nullptr, nullptr },
     MenuEntry { M::Item, cmd::Save, "保存(&S)\tCtrl+S", "Save(&S)\tCtrl+S" },
     MenuEntry { M::Item, cmd::SaveAs, "另存为(&A)...", "Save as(&A)..." },
+    MenuEntry { M::Item, cmd::PrinterSetup, "打印机设置(&R)...", "Printer Setting(&R)..." },
     MenuEntry { M::Item, cmd::GenerateTemplate, "生成打印模板", "Generate Print Template" },
     MenuEntry { M::Item, cmd::DownloadTemplate, "下载打印模板", "Download Print Template" },
     MenuEntry { M::Separator, 0, nullptr, nullptr },
@@ -158,6 +163,8 @@ constexpr std::array kMenuBar {
     MenuEntry { M::PopupEnd, 0, nullptr, nullptr },
     MenuEntry { M::Item, cmd::ComponentOrder, "组件顺序（&O)", "Component Order(&O)" },
     MenuEntry { M::Item, cmd::PrintVariableOrder, "打印变量顺序", "Print Variable Order" },
+    MenuEntry { M::Separator, 0, nullptr, nullptr },
+    MenuEntry { M::Item, cmd::WindowList, "窗口(&W)...", "Windows(&W)..." },
     MenuEntry { M::PopupEnd, 0, nullptr, nullptr },
     MenuEntry { M::PopupBegin, 0, "关于(&H)", "About(&H)" },
     MenuEntry { M::Item, cmd::About, "关于 Pellanor(&A)...", "About Pellanor(&A)..." },

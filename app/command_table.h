@@ -105,6 +105,9 @@ inline constexpr int RotateLeft90 = 32896;
 inline constexpr int RotateLeft180 = 32900;
 inline constexpr int RotateLeft1 = 32898;
 inline constexpr int RotateRight1 = 32899;
+inline constexpr int PrinterSetup = 57606;
+inline constexpr int Customize = 126; // "custom...", the toolbar customisation dialog
+inline constexpr int WindowList = 131; // the list of open work areas
 } // namespace cmd
 
 } // namespace pellanor

@@ -2,10 +2,12 @@
 
 #include "design/work_area_base.h"
 #include "platform/vocabra/vocabra.h"
+#include "app/app_texts.h"
 #include "app/child_frame.h"
 #include "app/command_icons.h"
 #include "app/command_table.h"
 #include "app/skelvane_app.h"
+#include "app/toolbar_workspace.h"
 #include "printing/job/portlinq_binding.h"
 #include "printing/job/portlinq_callbacks.h"
 #include "printing/job/usb_printers.h"
@@ -26,11 +28,14 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QShortcut>
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleFactory>
+#include <QToolButton>
+#include <QPrinter>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -72,11 +77,16 @@ const ToolBarLayout kLayoutBar { "toolbar_layout", "layout", "layout",
         cmd::CenterHorizontalPrompt, cmd::SpaceVertically } };
 const ToolBarLayout kFormatBar { "toolbar_format", "format", "format", { cmd::Bold, cmd::Underline, cmd::Italic } };
 // In the order the bars are made; m_toolBars follows it.
-const ToolBarLayout* const kToolBars[] = { &kMainBar, &kFormatBar, &kLayoutBar, &kViewBar, &kObjectBar };
+const ToolBarLayout* const kToolBars[] = { &kMainBar, &kObjectBar, &kViewBar, &kLayoutBar, &kFormatBar };
 
 const char* kLookKey = "ApplicationLook";
 const char* kStateKey = "MainWindow/State";
 const char* kGeometryKey = "MainWindow/Geometry";
+const char* kToolBarsKey = "MainWindow/ToolBars";
+// Saved window states of another version are not taken.
+constexpr int kWorkspaceVersion = 2;
+// The pane menu's last item and the user-made toolbars' last button.
+const char* kCustomizeText = "custom...";
 
 QSettings FrameSettings()
 {
@@ -161,8 +171,10 @@ void CMainFrame::CreateActions()
 
 void CMainFrame::CreateToolBars()
 {
+    m_menuBar = new CMyMfcToolBar(CMyMfcToolBar::Kind::MenuBar, *this, this);
+    m_menuBar->setObjectName(QStringLiteral("menubar"));
     const auto makeBar = [this](const ToolBarLayout& layout) {
-        auto* bar = new CMyMfcToolBar(this);
+        auto* bar = new CMyMfcToolBar(CMyMfcToolBar::Kind::Fixed, *this, this);
         bar->setObjectName(QString::fromLatin1(layout.objectName));
         bar->setIconSize(QSize(kToolButtonSize, kToolButtonSize));
         for (int id : layout.ids) {
@@ -177,10 +189,10 @@ void CMainFrame::CreateToolBars()
     for (const ToolBarLayout* layout : kToolBars)
         makeBar(*layout);
     CMyMfcToolBar* mainBar = m_toolBars[0];
-    CMyMfcToolBar* formatBar = m_toolBars[1];
-    CMyMfcToolBar* layoutBar = m_toolBars[2];
-    CMyMfcToolBar* viewBar = m_toolBars[3];
-    CMyMfcToolBar* objectBar = m_toolBars[4];
+    CMyMfcToolBar* objectBar = m_toolBars[1];
+    CMyMfcToolBar* viewBar = m_toolBars[2];
+    CMyMfcToolBar* layoutBar = m_toolBars[3];
+    CMyMfcToolBar* formatBar = m_toolBars[4];
 
     // The font boxes come first on the format bar.
     QAction* firstStyle = formatBar->actions().value(0);
@@ -200,14 +212,17 @@ void CMainFrame::CreateToolBars()
     m_pFontSizeCombo->setFixedWidth(kFontSizeWidth);
     formatBar->insertWidget(firstStyle, m_pFontSizeCombo);
 
+    // Every bar docks at every edge but the object bar, which docks at the
+    // left edge only; a floating bar docks again where it is dragged.
     objectBar->setAllowedAreas(Qt::LeftToolBarArea);
-    objectBar->setMovable(false);
+    addToolBar(Qt::TopToolBarArea, m_menuBar);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::LeftToolBarArea, objectBar);
     addToolBar(Qt::TopToolBarArea, mainBar);
     addToolBar(Qt::TopToolBarArea, formatBar);
     addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, layoutBar);
     addToolBar(Qt::TopToolBarArea, viewBar);
-    addToolBar(Qt::LeftToolBarArea, objectBar);
 }
 
 void CMainFrame::CreateStatusBar()
@@ -231,16 +246,23 @@ void CMainFrame::LoadLanguageMenu(const QString& name)
         return;
     for (QAction* action : std::as_const(m_actions))
         action->setText(QString());
-    QMenuBar* bar = menuBar();
-    bar->clear();
-    for (QMenu* old : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+    // The menu bar starts again from the menus of the language, without the
+    // buttons the user put on it.
+    m_menuBar->SetButtons({});
+    for (QMenu* old : m_menus)
         old->deleteLater();
+    m_menus.clear();
+    for (QShortcut* key : m_menuKeys)
+        delete key;
+    m_menuKeys.clear();
     std::vector<QMenu*> open;
     for (const MenuEntry& entry : MenuBarEntries()) {
         const QString text = QString::fromUtf8(chinese ? entry.chinese : entry.english);
         switch (entry.row) {
         case MenuRow::PopupBegin: {
-            QMenu* menu = open.empty() ? bar->addMenu(text) : open.back()->addMenu(text);
+            QMenu* menu = open.empty() ? new QMenu(text, this) : open.back()->addMenu(text);
+            if (open.empty())
+                m_menus.push_back(menu);
             open.push_back(menu);
             break;
         }
@@ -254,10 +276,23 @@ void CMainFrame::LoadLanguageMenu(const QString& name)
         }
         }
     }
+    m_menuBar->SetButtons(DefaultMenuBarButtons());
+    // Alt and a menu's letter opens it where it stands on the menu bar.
+    for (QMenu* menu : m_menus) {
+        auto* key = new QShortcut(QKeySequence::mnemonic(menu->title()), this);
+        connect(key, &QShortcut::activated, menu, [this, menu] {
+            if (auto* button = qobject_cast<QToolButton*>(m_menuBar->widgetForAction(menu->menuAction())))
+                button->showMenu();
+        });
+        m_menuKeys.push_back(key);
+    }
+    m_menuBar->setWindowTitle(Lang_Text(kTextMenuBar));
+    m_actions.value(cmd::Customize)->setText(QString::fromUtf8(kCustomizeText));
     for (size_t i = 0; i < m_toolBars.size(); ++i)
         m_toolBars[i]->setWindowTitle(
             QString::fromUtf8(chinese ? kToolBars[i]->chineseTitle : kToolBars[i]->englishTitle));
     ApplyPrompts();
+    ToolBarsChanged();
 }
 
 QString CMainFrame::GetMessageString(int id) const
@@ -513,7 +548,12 @@ void CMainFrame::RestoreState()
     QSettings settings = FrameSettings();
     ApplyLook(settings.value(QLatin1String(kLookKey), kDefaultLook).toInt());
     m_geometryRestored = restoreGeometry(settings.value(QLatin1String(kGeometryKey)).toByteArray());
-    restoreState(settings.value(QLatin1String(kStateKey)).toByteArray());
+    // A damaged or foreign workspace leaves the bars as they are made.
+    const QByteArray state = settings.value(QLatin1String(kStateKey)).toByteArray();
+    if (!state.isEmpty()
+        && (!ApplyWorkspace(settings.value(QLatin1String(kToolBarsKey)).toByteArray())
+            || !restoreState(state, kWorkspaceVersion)))
+        ResetBars();
     // The main and object bars are always shown.
     for (size_t i = 0; i < m_toolBars.size(); ++i) {
         if (kToolBars[i] == &kMainBar || kToolBars[i] == &kObjectBar)
@@ -525,7 +565,13 @@ void CMainFrame::SaveState()
 {
     QSettings settings = FrameSettings();
     settings.setValue(QLatin1String(kGeometryKey), saveGeometry());
-    settings.setValue(QLatin1String(kStateKey), saveState());
+    settings.setValue(QLatin1String(kStateKey), saveState(kWorkspaceVersion));
+    settings.setValue(QLatin1String(kToolBarsKey), EncodedWorkspace());
+}
+
+void ClearWorkspaceState()
+{
+    FrameSettings().remove(QStringLiteral("MainWindow"));
 }
 
 } // namespace pellanor

@@ -1,16 +1,24 @@
 #pragma once
 // The main window: menu bar, five toolbars with the font boxes, the tabbed
 // child windows of the open work areas and a status line with two panes.
+// The bars dock at the window's edges; the user adds toolbars of his own and
+// changes the menu bar and them in the customisation dialog; the window keeps
+// their places and buttons with its workspace.
 #include "common/records/attrib_records.h"
+#include "app/frame_toolbar.h"
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QToolBar>
 
+#include <memory>
 #include <vector>
 
 class QAction;
+class QPrinter;
+class QShortcut;
 class UsbDiscoveryLink;
 struct UsbPrinterInfo;
 class QComboBox;
@@ -21,16 +29,10 @@ namespace pellanor {
 
 class CChildFrame;
 class CSkelvaneApp;
+class CToolBarCustomizeDlg;
 class CWorkAreaBase;
 
-// The program's toolbars; they keep the toolbar's own behaviour.
-class CMyMfcToolBar : public QToolBar {
-    Q_OBJECT
-public:
-    using QToolBar::QToolBar;
-};
-
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, public ToolBarHost {
     Q_OBJECT
 public:
     explicit CMainFrame(CSkelvaneApp& app, const QString& languageName);
@@ -85,6 +87,41 @@ public:
     // Opens the label files among dropped local paths, in drop order.
     void OpenDroppedFiles(const QList<QUrl>& urls);
 
+    // The bars: the menu bar, the five fixed toolbars in the order they are
+    // made (main, object, view, layout, format), then the user's own.
+    CMyMfcToolBar* MenuBar() const { return m_menuBar; }
+    QList<CMyMfcToolBar*> ToolBars() const;
+    // A new toolbar of the user's, empty but for its "custom..." button,
+    // shown at the top edge.
+    CMyMfcToolBar* OnToolbarCreateNew(const QString& title);
+    void DeleteUserToolBar(CMyMfcToolBar* bar);
+    // The menu bar gets the menus of the language again; fixed and user-made
+    // toolbars have nothing to reset.
+    void ResetToolBar(CMyMfcToolBar* bar);
+    static bool CanReset(const CMyMfcToolBar& bar) { return bar.BarKind() == CMyMfcToolBar::Kind::MenuBar; }
+    // The toolbar customisation dialog (modeless; one at a time).
+    void OnViewCustomize();
+    CToolBarCustomizeDlg* CustomizeDialog() const;
+    // The list of open work areas.
+    void OnWindowManager();
+    // The platform's printer setup; what it sets is not used by Pellanor's
+    // own printing.
+    void OnFilePrintSetup();
+    QPrinter* SetupPrinter() const { return m_printer.get(); }
+
+    // ToolBarHost
+    QAction* CommandAction(int id) const override { return Action(id); }
+    QMenu* MenuBarMenu(int index) const override;
+    bool IsCustomizing() const override;
+    CMyMfcToolBar* FindToolBar(const QString& name) const override;
+    void ToolBarsChanged() override { emit BarsChanged(); }
+
+    // The pane menu: the toolbars to show or hide, then "custom...".
+    QMenu* createPopupMenu() override;
+
+signals:
+    void BarsChanged();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -98,11 +135,21 @@ private:
     void ApplyPrompts();
     void RestoreState();
     void SaveState();
+    bool ApplyWorkspace(const QByteArray& record);
+    QByteArray EncodedWorkspace() const;
+    void ResetBars();
+    QList<ToolBarButton> DefaultMenuBarButtons() const;
 
     CSkelvaneApp& m_app;
     QString m_strLanguage;
     QHash<int, QAction*> m_actions;
+    CMyMfcToolBar* m_menuBar = nullptr;
+    std::vector<QMenu*> m_menus;
+    std::vector<QShortcut*> m_menuKeys;
     std::vector<CMyMfcToolBar*> m_toolBars;
+    std::vector<CMyMfcToolBar*> m_userToolBars;
+    QPointer<CToolBarCustomizeDlg> m_customizeDlg;
+    std::unique_ptr<QPrinter> m_printer;
     QComboBox* m_pFontNameCombo = nullptr;
     QComboBox* m_pFontSizeCombo = nullptr;
     QLabel* m_cursorPane = nullptr;
@@ -116,6 +163,10 @@ private:
 // The settings of the main window (look, window and toolbar state, video
 // page address).
 QString MainWindowSettingsOrganization();
+
+// Forgets the saved workspace (window place, bars, their buttons and
+// places); the look and the other settings stay.
+void ClearWorkspaceState();
 
 // Loads Qt's own texts (standard buttons, file dialogs) for the language.
 void InstallQtTranslations(const QString& languageName);

@@ -95,6 +95,18 @@ void CSkelvaneApp::RunCommand(int id)
         if (CChildFrame* child = m_frame ? m_frame->ActiveChild() : nullptr)
             child->close();
         break;
+    case cmd::PrinterSetup:
+        if (m_frame)
+            m_frame->OnFilePrintSetup();
+        break;
+    case cmd::Customize:
+        if (m_frame)
+            m_frame->OnViewCustomize();
+        break;
+    case cmd::WindowList:
+        if (m_frame)
+            m_frame->OnWindowManager();
+        break;
     default:
         if (CWorkAreaBase* area = GetActiveWorkArea())
             RunWorkAreaCommand(id, *area);

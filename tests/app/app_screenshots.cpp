@@ -38,13 +38,15 @@ bool Render(const QString& language, const QString& suffix)
     bool ok = SaveScreenshot(*shell.frame, QStringLiteral("main-window-%1").arg(suffix));
 
     // The File menu drawn below its title in the menu bar.
-    QMenu* file = shell.frame->menuBar()->actions().value(0)->menu();
-    file->popup(shell.frame->menuBar()->mapToGlobal(QPoint(0, shell.frame->menuBar()->height())));
+    QAction* fileTitle = shell.frame->MenuBar()->actions().value(0);
+    QMenu* file = fileTitle->menu();
+    QWidget* fileButton = shell.frame->MenuBar()->widgetForAction(fileTitle);
+    file->popup(fileButton->mapToGlobal(QPoint(0, fileButton->height())));
     QTest::qWait(50);
     QImage withMenu = shell.frame->grab().toImage();
     {
         QPainter painter(&withMenu);
-        const QPoint at = shell.frame->menuBar()->mapTo(shell.frame, QPoint(0, shell.frame->menuBar()->height()));
+        const QPoint at = fileButton->mapTo(shell.frame, QPoint(0, fileButton->height()));
         painter.drawPixmap(at, file->grab());
     }
     file->hide();

@@ -2,6 +2,7 @@
 // temporary folder.
 #include "tests/support/test_classes.h"
 #include "tests/app/app_tests.h"
+#include "tests/app/customize_tests.h"
 
 #include "platform/vocabra/vocabra.h"
 #include "config/config_store.h"
@@ -26,7 +27,7 @@ int main(int argc, char** argv)
     app.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     pellanor::Cfg_Open(QStringLiteral("Qvz"), pellanor::Cfg_DefaultFilePath());
     const int result = RunTestClasses<MainFrameTest, CommandsTest, AboutTest, WidgetPromptsTest, ProgramTest,
-        WelcomeTest, FontListTest, UsbListTest, StartupTest>(argc, argv);
+        WelcomeTest, FontListTest, UsbListTest, StartupTest, ToolBarCustomizeTest>(argc, argv);
     pellanor::Cfg_Close();
     return result;
 }

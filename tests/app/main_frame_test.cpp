@@ -39,7 +39,7 @@ void CollectMenu(const QList<QAction*>& actions, const QString& path, QStringLis
 QStringList MenuRows(CMainFrame& frame)
 {
     QStringList rows;
-    CollectMenu(frame.menuBar()->actions(), QString(), rows);
+    CollectMenu(frame.MenuBar()->actions(), QString(), rows);
     return rows;
 }
 
@@ -71,6 +71,7 @@ void MainFrameTest::menusCarryTheSameItemsInBothLanguages_data()
         { 32867, "文件(&F)/关闭(&C)\tCtrl+F4", "File(&F)/Close(&C)\tCtrl+F4", true },
         { 32814, "文件(&F)/保存(&S)\tCtrl+S", "File(&F)/Save(&S)\tCtrl+S", true },
         { 32844, "文件(&F)/另存为(&A)...", "File(&F)/Save as(&A)...", true },
+        { 57606, "文件(&F)/打印机设置(&R)...", "File(&F)/Printer Setting(&R)...", false },
         { 32876, "文件(&F)/生成打印模板", "File(&F)/Generate Print Template", false },
         { 32880, "文件(&F)/下载打印模板", "File(&F)/Download Print Template", false },
         { 32883, "文件(&F)/打印机在线升级", "File(&F)/Print Update", false },
@@ -78,6 +79,7 @@ void MainFrameTest::menusCarryTheSameItemsInBothLanguages_data()
         { 32862, "工具(&T)/语言/English", "Toolbar(&T)/Language/English", false },
         { 32878, "工具(&T)/组件顺序（&O)", "Toolbar(&T)/Component Order(&O)", true },
         { 32906, "工具(&T)/打印变量顺序", "Toolbar(&T)/Print Variable Order", true },
+        { 131, "工具(&T)/窗口(&W)...", "Toolbar(&T)/Windows(&W)...", false },
         { 57664, "关于(&H)/关于 Pellanor(&A)...", "About(&H)/About Pellanor(&A)...", false },
     };
     for (const auto& row : rows)
@@ -174,7 +176,7 @@ void MainFrameTest::languageCommandsSwitchMenusPromptsAndTexts()
     shell.frame->Action(cmd::LanguageChinese)->trigger();
     QCOMPARE(shell.frame->LanguageName(), QStringLiteral("Chinese"));
     QCOMPARE(Lang_CurrentLanguage(), QStringLiteral("Chinese"));
-    QCOMPARE(shell.frame->menuBar()->actions().value(0)->text(), QStringLiteral("文件(&F)"));
+    QCOMPARE(shell.frame->MenuBar()->actions().value(0)->text(), QStringLiteral("文件(&F)"));
     QCOMPARE(shell.frame->Action(cmd::Save)->statusTip(), QStringLiteral("保存标签"));
     QVERIFY(shell.frame->Action(cmd::LanguageChinese)->isChecked());
     QVERIFY(!shell.frame->Action(cmd::LanguageEnglish)->isChecked());
@@ -183,7 +185,7 @@ void MainFrameTest::languageCommandsSwitchMenusPromptsAndTexts()
 
     shell.frame->Action(cmd::LanguageEnglish)->trigger();
     QCOMPARE(Lang_CurrentLanguage(), QStringLiteral("English"));
-    QCOMPARE(shell.frame->menuBar()->actions().value(0)->text(), QStringLiteral("File(&F)"));
+    QCOMPARE(shell.frame->MenuBar()->actions().value(0)->text(), QStringLiteral("File(&F)"));
     QCOMPARE(shell.frame->Action(cmd::Save)->statusTip(), QStringLiteral("Save Label"));
     QVERIFY(shell.frame->Action(cmd::LanguageEnglish)->isChecked());
     QCOMPARE(objectBar->windowTitle(), QStringLiteral("Object"));
@@ -330,7 +332,7 @@ void MainFrameTest::toolbarStateIsRestoredWithMainAndObjectBarsShown()
         auto* object = shell.frame->findChild<QToolBar*>(QStringLiteral("toolbar_object"));
         QCOMPARE(shell.frame->toolBarArea(object), Qt::LeftToolBarArea);
         QCOMPARE(object->allowedAreas(), Qt::LeftToolBarArea);
-        QVERIFY(!object->isMovable());
+        QVERIFY(object->isMovable() && object->isFloatable());
         shell.frame->addToolBar(Qt::BottomToolBarArea, view);
         format->hide();
         mainBar->hide();

@@ -114,7 +114,7 @@ void UsbListTest::printerSwitchesTheLanguage()
     shell.frame->OnUsbPrintersChanged(report);
     QCOMPARE(shell.frame->LanguageName(), after);
     if (after == QLatin1String("Chinese") && language == QLatin1String("English"))
-        QCOMPARE(shell.frame->menuBar()->actions().first()->text(), QStringLiteral("文件(&F)"));
+        QCOMPARE(shell.frame->MenuBar()->actions().first()->text(), QStringLiteral("文件(&F)"));
 
     // One way: choosing English is undone by the next report while such a
     // printer stays first.

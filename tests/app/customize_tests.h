@@ -1,0 +1,20 @@
+#pragma once
+#include <QObject>
+
+// The bars of the main window: pane menu, customisation, quick customisation,
+// the saved workspace; the window list and the printer setup.
+class ToolBarCustomizeTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void paneMenuListsTheToolBarsAndEndsWithCustom();
+    void dialogPutsCommandsOnANewToolBarAndTakesThemOff();
+    void altDragMovesButtonsWithinAndBetweenBars();
+    void resetGivesTheMenuBarItsMenus();
+    void barsDockWhereTheyMay();
+    void workspaceComesBackAsItWasLeft();
+    void damagedWorkspaceGivesTheFirstLayout_data();
+    void damagedWorkspaceGivesTheFirstLayout();
+    void windowListActivatesSavesAndCloses();
+    void windowListAndPrinterSetupOpenFromTheirCommands();
+};
