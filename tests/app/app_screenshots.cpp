@@ -1,8 +1,12 @@
-// Renders the main window with two labels, its File menu open, the About
-// box and the welcome dialog, in Chinese and in English, to <build>/screenshots/.
+// Renders the main window with two labels, its File menu open, a toolbar of
+// the user's, the customisation dialog, the window list, the About box and the
+// welcome dialog, in Chinese and in English, to <build>/screenshots/.
 #include "platform/vocabra/vocabra.h"
 #include "app/about_dlg.h"
+#include "app/app_texts.h"
 #include "app/command_table.h"
+#include "app/customize_dlg.h"
+#include "app/window_list_dlg.h"
 #include "app/first_startup_dlg.h"
 #include "app/main_frame.h"
 #include "tests/app/app_test_support.h"
@@ -11,6 +15,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -51,6 +57,29 @@ bool Render(const QString& language, const QString& suffix)
     }
     file->hide();
     ok = SaveScreenshot(withMenu, QStringLiteral("file-menu-%1").arg(suffix)) && ok;
+
+    // A toolbar of the user's with text labels, and the customisation dialog
+    // on its two pages.
+    CMyMfcToolBar* mine = shell.frame->OnToolbarCreateNew(Lang_Text(kTextCustomToolBarName).arg(1));
+    mine->SetButtons({ { cmd::Open, {} }, { cmd::Save, {} }, { 0, {} }, { cmd::PrinterSetup, {} } });
+    mine->SetTextLabels(true);
+    shell.frame->OnViewCustomize();
+    CToolBarCustomizeDlg* customize = shell.frame->CustomizeDialog();
+    customize->Categories()->setCurrentRow(0);
+    customize->CommandList()->setCurrentRow(2);
+    QTest::qWait(50);
+    ok = SaveScreenshot(*shell.frame, QStringLiteral("user-toolbar-%1").arg(suffix)) && ok;
+    ok = SaveScreenshot(*customize, QStringLiteral("customize-commands-%1").arg(suffix)) && ok;
+    customize->Tabs()->setCurrentIndex(1);
+    customize->SelectToolBar(mine);
+    QTest::qWait(50);
+    ok = SaveScreenshot(*customize, QStringLiteral("customize-toolbars-%1").arg(suffix)) && ok;
+    customize->close();
+
+    CWindowListDlg windows(*shell.frame);
+    windows.show();
+    QTest::qWait(50);
+    ok = SaveScreenshot(windows, QStringLiteral("window-list-%1").arg(suffix)) && ok;
 
     CAboutDlg about;
     about.show();

@@ -45,6 +45,10 @@ inline int ButtonTextRoom(const QAbstractButton& button)
             check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing, &option, &button);
         return button.width() - indicator - spacing;
     }
+    // A tool button may show its text under its icon, not beside it.
+    const auto* tool = qobject_cast<const QToolButton*>(&button);
+    if (tool && tool->toolButtonStyle() == Qt::ToolButtonTextUnderIcon)
+        return button.width() - 4;
     // A push button's frame and a little air on either side.
     const int icon = button.icon().isNull() ? 0 : button.iconSize().width() + 4;
     return button.width() - icon - 8;
