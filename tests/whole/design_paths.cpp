@@ -15,6 +15,12 @@
 //           (tests/whole/label_dump.h) and the window is closed.
 //   dump    once a label is open: prints "opened <path>" and the label's
 //           dump, and closes the window.
+//   rfid    once a label is open: an RFID placed with its tool, dragged by
+//           the mouse and deleted with the Delete key, each undone and redone
+//           ("<step>: <kind>@<x>,<y> ..." lines say what the label holds),
+//           the deletion undone again; then Save, whose warning that label
+//           files keep no RFID ("warning: <text>") is answered No, and the
+//           window closed without saving.
 #include "tests/whole/label_dump.h"
 #include "tests/whole/program_driver.h"
 
@@ -32,18 +38,23 @@
 #include "widgets/controls/spin_edit_ex.h"
 #include "app/main_frame.h"
 #include "app/skelvane_app.h"
+#include "platform/elemiq/elemiq.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace driven {
 
@@ -365,6 +376,62 @@ Path UndoRedoSteps()
     };
 }
 
+// Where the RFID goes, and where it is dragged to.
+constexpr QPointF kRfidAt { 30, 40 };
+constexpr QPointF kRfidDrag { 12, 8 };
+
+// "text@2.0,2.0 rfid@30.0,40.0": each component's kind and place in
+// millimetres as the engine has it, in drawing order.
+QString Places()
+{
+    QStringList places;
+    for (int i = 0; i < Label().ComponentCount(); ++i) {
+        CComponentManager* component = Label().Component(i);
+        const QString kind = component->Kind() == KIND_RFID ? QStringLiteral("rfid")
+            : component->Kind() == KIND_TEXT                ? QStringLiteral("text")
+                                                            : QStringLiteral("other");
+        places << QStringLiteral("%1@%2,%3")
+                      .arg(kind)
+                      .arg(double(elemiq::QVZ_GetComponentLeft(component->Component())), 0, 'f', 1)
+                      .arg(double(elemiq::QVZ_GetComponentTop(component->Component())), 0, 'f', 1);
+    }
+    return places.join(u' ');
+}
+
+CComponentManager* Rfid()
+{
+    for (int i = 0; i < Label().ComponentCount(); ++i)
+        if (Label().Component(i)->Kind() == KIND_RFID)
+            return Label().Component(i);
+    return nullptr;
+}
+
+float RfidLeft()
+{
+    return Rfid() ? elemiq::QVZ_GetComponentLeft(Rfid()->Component()) : -1.0f;
+}
+
+void Note(const char* step)
+{
+    std::printf("%s: %s\n", step, qPrintable(Places()));
+    std::fflush(stdout);
+}
+
+// A press on the RFID, a drag by kRfidDrag in a few steps, a release.
+void DragRfid()
+{
+    QWidget* viewport = View()->viewport();
+    const QPoint from = At(kRfidAt + kInside);
+    const QPoint to = At(kRfidAt + kInside + kRfidDrag);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 4; ++i) {
+        QMouseEvent move(QEvent::MouseMove, from + (to - from) * i / 4,
+            viewport->mapToGlobal(from + (to - from) * i / 4), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+}
+
 void Append(Path& path, Path more)
 {
     for (Step& step : more)
@@ -405,6 +472,45 @@ Path DesignSteps()
                 } },
         });
     return path;
+}
+
+Path RfidSteps()
+{
+    const auto undo = [] { theApp()->CommandAction(cmd::Undo)->trigger(); };
+    const auto redo = [] { theApp()->CommandAction(cmd::Redo)->trigger(); };
+    auto start = std::make_shared<float>(0.0f);
+    const auto holds = [](int count) { return Drawn() && Label().ComponentCount() == count; };
+    return {
+        { "label open", [holds] { return holds(1); }, [] { UseTool(cmd::RfidTool, kRfidAt); } },
+        { "rfid added", [holds] { return holds(2) && Rfid(); }, [undo] { Note("added"), undo(); } },
+        { "add undone", [holds] { return holds(1); }, [redo] { Note("add undone"), redo(); } },
+        { "add redone", [holds] { return holds(2) && Rfid(); },
+            [start] {
+                Note("add redone");
+                *start = RfidLeft();
+                DragRfid();
+            } },
+        { "dragged", [start] { return Drawn() && RfidLeft() > *start + 1; }, [undo] { Note("dragged"), undo(); } },
+        { "drag undone", [start] { return Drawn() && Rfid() && std::abs(RfidLeft() - *start) < 0.01f; },
+            [redo] { Note("drag undone"), redo(); } },
+        { "drag redone", [start] { return Drawn() && RfidLeft() > *start + 1; },
+            [] {
+                Note("drag redone");
+                View()->setFocus();
+                QTest::keyClick(View(), Qt::Key_Delete);
+            } },
+        { "deleted", [holds] { return holds(1); }, [undo] { Note("deleted"), undo(); } },
+        { "delete undone", [holds] { return holds(2) && Rfid(); }, [redo] { Note("delete undone"), redo(); } },
+        { "delete redone", [holds] { return holds(1); }, [undo] { Note("delete redone"), undo(); } },
+        { "rfid back", [holds] { return holds(2) && Rfid(); }, [] { theApp()->CommandAction(cmd::Save)->trigger(); } },
+        { "rfid warning", MessageShown, [] { Answer("warning", QMessageBox::No); } },
+        { "not saved", [holds] { return holds(2) && !MessageShown(); },
+            [] {
+                Say("not saved");
+                CloseMainWindow();
+            } },
+        { "save question", MessageShown, [] { Answer("asked", QMessageBox::No); } },
+    };
 }
 
 Path DumpSteps()

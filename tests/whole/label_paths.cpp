@@ -10,6 +10,10 @@
 //   quit-modified    adds a text, closes the window, answers the save
 //                    question Cancel ("kept open" while the label stays), then
 //                    closes again and answers No.
+//   failed-opens     once a label is open: drops each file of
+//                    PELLANOR_DRIVE_OPENS (one path a line) on the main
+//                    window, answers its message and prints "kept <title>,
+//                    <n> components"; then Save and the window closed.
 #include "tests/whole/program_driver.h"
 
 #include "design/work_area_view.h"
@@ -21,11 +25,15 @@
 #include "app/skelvane_app.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 
 #include <cstdio>
 #include <memory>
@@ -88,6 +96,40 @@ Path UnopenableSteps()
                 CloseMainWindow();
             } },
     };
+}
+
+// Drops a file on the main window, as a file manager does.
+void DropFile(const QString& path)
+{
+    QMimeData mime;
+    mime.setUrls({ QUrl::fromLocalFile(path) });
+    QWidget* frame = theApp()->MainFrame();
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &enter);
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &drop);
+}
+
+Path FailedOpensSteps()
+{
+    const QStringList files = QString::fromLocal8Bit(qgetenv("PELLANOR_DRIVE_OPENS")).split(u'\n', Qt::SkipEmptyParts);
+    const auto idle = [] { return LabelOpenAndIdle() && !MessageShown(); };
+    Path path;
+    for (const QString& file : files) {
+        path.push_back({ "drop", idle, [file] { DropFile(file); } });
+        path.push_back({ "message", MessageShown, [] { Answer("message", QMessageBox::Ok); } });
+        path.push_back({ "kept", idle, [] {
+                            std::printf(
+                                "kept %s, %d components\n", qPrintable(ActiveWorkArea()->Title()), ComponentCount());
+                            std::fflush(stdout);
+                        } });
+    }
+    path.push_back({ "save", idle, [] { theApp()->CommandAction(pellanor::cmd::Save)->trigger(); } });
+    path.push_back({ "saved", idle, [] {
+                        Say("saved");
+                        CloseMainWindow();
+                    } });
+    return path;
 }
 
 // A text added to the open label, then the window closed: Cancel at the save

@@ -186,11 +186,13 @@ const struct {
     { "check", CheckSteps },
     { "unopenable", UnopenableSteps },
     { "quit-modified", QuitModifiedSteps },
+    { "failed-opens", FailedOpensSteps },
     { "startup", StartupSteps },
     { "print", PrintSteps },
     { "design", DesignSteps },
     { "dump", DumpSteps },
 };
+    { "rfid", RfidSteps },
 
 void StartDriver()
 {

@@ -71,6 +71,7 @@ Path NewLabelSteps();
 Path CheckSteps();
 Path UnopenableSteps();
 Path QuitModifiedSteps();
+Path FailedOpensSteps();
 
 // The path of startup_paths.cpp.
 Path StartupSteps();
@@ -82,4 +83,5 @@ Path PrintSteps();
 Path DesignSteps();
 Path DumpSteps();
 
+Path RfidSteps();
 } // namespace driven

@@ -3,6 +3,7 @@
 // with its home, settings, data and runtime folders in a temporary folder.
 #include "tests/whole/program_run.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,8 @@ private slots:
     void fileThatDoesNotOpenIsReportedAndLeftAlone_data();
     void fileThatDoesNotOpenIsReportedAndLeftAlone();
     void quitWithModifiedLabelAsksToSave();
+    void failedOpensLeaveTheOpenLabelToItsFile();
+    void rfidIsUndoneAndItsSaveWarned();
     void designedLabelReopensFieldForField_data();
     void designedLabelReopensFieldForField();
 };
@@ -154,6 +157,77 @@ void WholeProgramTest::quitWithModifiedLabelAsksToSave()
     // Asked twice: Cancel kept the label open, No ended without saving.
     QCOMPARE(run.output.count(QStringLiteral("asked: ")), 2);
     QVERIFY2(run.output.contains(QStringLiteral("kept open")), qPrintable(run.output));
+    QCOMPARE(Contents(file), saved);
+}
+
+// A label open, files that do not open dropped on the window one after
+// another: each is reported, the window keeps the label and its title, and
+// Save then writes the same label back to its own file.
+void WholeProgramTest::failedOpensLeaveTheOpenLabelToItsFile()
+{
+    QTemporaryDir home;
+    const QString file = SavedLabel(home);
+    QVERIFY(!file.isEmpty());
+    const QByteArray saved = Contents(file);
+    const auto write = [&home](const char* name, const QByteArray& bytes) {
+        QFile written(home.filePath(QString::fromLatin1(name)));
+        if (written.open(QIODevice::WriteOnly))
+            written.write(bytes);
+        return written.fileName();
+    };
+    QDir().mkpath(home.filePath(QStringLiteral("unreadable.PVB")));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(8, 8, QImage::Format_RGB32).save(&buffer, "PNG");
+    }
+    const QStringList opens = {
+        home.filePath(QStringLiteral("misspelt.PVX")),
+        home.filePath(QStringLiteral("unreadable.PVB")),
+        write("damaged.PVX", saved.left(saved.size() / 2)),
+        write("empty.PVX", QByteArray()),
+        write("foreign.PVB", png),
+    };
+    const Run run = Drive(home, QStringLiteral("failed-opens"), { file }, {},
+        { { QStringLiteral("PELLANOR_DRIVE_OPENS"), opens.join(u'\n') } });
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+    QCOMPARE(run.output.count(QStringLiteral("message: ")), opens.size());
+    QCOMPARE(run.output.count(QStringLiteral("kept saved.PVX, 1 components\n")), opens.size());
+    QVERIFY2(run.output.contains(QStringLiteral("saved\n")), qPrintable(run.output));
+    QCOMPARE(Contents(file), saved);
+}
+
+// An RFID placed in an open label, dragged and deleted, each undone and
+// redone; Save warns that label files keep no RFID, and No leaves the file.
+void WholeProgramTest::rfidIsUndoneAndItsSaveWarned()
+{
+    QTemporaryDir home;
+    const QString file = SavedLabel(home);
+    QVERIFY(!file.isEmpty());
+    const QByteArray saved = Contents(file);
+    const Run run = Drive(home, QStringLiteral("rfid"), { file });
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+    const auto line = [&run](const QString& step) {
+        const qsizetype at = run.output.indexOf(step + QStringLiteral(": "));
+        return at < 0 ? QString() : run.output.mid(at).section(u'\n', 0, 0).section(QStringLiteral(": "), 1);
+    };
+    const QString text = line(QStringLiteral("add undone"));
+    QVERIFY2(text.startsWith(QStringLiteral("text@")) && !text.contains(u' '), qPrintable(run.output));
+    const QString added = line(QStringLiteral("added"));
+    QVERIFY2(added.startsWith(text + QStringLiteral(" rfid@30.0,40.0")), qPrintable(run.output));
+    QCOMPARE(line(QStringLiteral("add redone")), added);
+    const QString dragged = line(QStringLiteral("dragged"));
+    QVERIFY2(dragged != added && dragged.startsWith(text + QStringLiteral(" rfid@")), qPrintable(run.output));
+    QCOMPARE(line(QStringLiteral("drag undone")), added);
+    QCOMPARE(line(QStringLiteral("drag redone")), dragged);
+    QCOMPARE(line(QStringLiteral("deleted")), text);
+    QCOMPARE(line(QStringLiteral("delete undone")), dragged);
+    QCOMPARE(line(QStringLiteral("delete redone")), text);
+    QVERIFY2(run.output.contains(QStringLiteral("warning: Label files do not keep RFID components")),
+        qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("not saved\n")), qPrintable(run.output));
+    QCOMPARE(run.output.count(QStringLiteral("asked: ")), 1);
     QCOMPARE(Contents(file), saved);
 }
 
