@@ -286,10 +286,8 @@ TEST_F(MouseEditing, SingleClickToolsPlaceNamedSelectedUndoableComponents)
         }
         EXPECT_EQ(view->Model().Selection(), ComponentManagerList { added });
         EXPECT_EQ(view->ToolMode(), kToolSelect);
-        // RFID components are never snapshotted, so they stay.
         view->Undo();
-        EXPECT_EQ(view->Model().ComponentCount(), test.kind == KIND_RFID ? before + 1 : before)
-            << "one undo takes the new one away";
+        EXPECT_EQ(view->Model().ComponentCount(), before) << "one undo takes the new one away";
     }
 }
 
