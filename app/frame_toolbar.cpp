@@ -102,8 +102,11 @@ CMyMfcToolBar::CMyMfcToolBar(Kind kind, ToolBarHost& host, QWidget* parent)
     : QToolBar(parent), m_kind(kind), m_host(host)
 {
     setAcceptDrops(!IsLocked());
-    if (m_kind == Kind::MenuBar)
+    if (m_kind == Kind::MenuBar) {
         setToolButtonStyle(Qt::ToolButtonTextOnly);
+        // Menu titles, as a menu bar shows them: no drop-down arrows.
+        setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    }
 }
 
 QList<QAction*> CMyMfcToolBar::ButtonActions() const

@@ -281,6 +281,18 @@ void ToolBarCustomizeTest::barsDockWhereTheyMay()
     QAction* tools = shell.frame->MenuBar()->actions().at(1);
     QVERIFY(
         shell.frame->MenuBar()->actionGeometry(tools).top() >= shell.frame->MenuBar()->actionGeometry(file).bottom());
+    // Alt and a menu's letter opens it where it stands.
+    shell.frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(shell.frame));
+    QString opened;
+    QTimer::singleShot(0, qApp, [&opened] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            opened = menu->title();
+            menu->close();
+        }
+    });
+    QTest::keyClick(shell.frame, Qt::Key_T, Qt::AltModifier);
+    QCOMPARE(opened, QStringLiteral("Toolbar(&T)"));
     // A floating bar docks again.
     CMyMfcToolBar* view = Bar(*shell.frame, "toolbar_view");
     view->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
