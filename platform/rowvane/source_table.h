@@ -41,10 +41,14 @@ QByteArray ToGb18030(const QString& text);
 // UTF-8 is UTF-8 and anything else GB18030.
 QString DecodeTextFile(const QByteArray& bytes);
 
-// Splits a text file by the stored delimiter form: a double quote in it turns
-// on quoting ("a ""b""" is one field, and may span lines), the rest is the
-// separator (a comma when only the quote was given); an empty delimiter
-// separates by runs of spaces and tabs. Empty lines are skipped. Stops with
+// Whether fields split by this stored delimiter form may be quoted: with any
+// separator, as spreadsheets write them; not with columns split by blanks.
+bool DelimiterQuotes(const QString& delimiter);
+
+// Splits a text file by the stored delimiter form: a field that starts with a
+// double quote is quoted ("a ""b""" is one field, and may span lines); the
+// delimiter without its quotes is the separator (a comma when only the quote
+// was given); an empty delimiter separates by runs of spaces and tabs. Empty lines are skipped. Stops with
 // an error when more than maxRows rows, a row of more than kMaxFields fields
 // or more than maxCells cells are found.
 std::optional<RowStore> SplitDelimitedText(

@@ -14,7 +14,7 @@ bool TextFilePages::Open(const QString& path, const QString& delimiter, bool fir
 {
     file_.setFileName(path);
     delimiter_ = delimiter;
-    quoting_ = delimiter.contains(u'"');
+    quoting_ = DelimiterQuotes(delimiter);
     firstRowNames_ = firstRowNames;
     // Only a regular file, checked before opening (opening a named pipe waits
     // for a writer) and again once open, and read no further than its size

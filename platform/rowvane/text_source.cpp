@@ -58,6 +58,11 @@ QString DecodeTextFile(const QByteArray& bytes)
     return FromGb18030(bytes);
 }
 
+bool DelimiterQuotes(const QString& delimiter)
+{
+    return !delimiter.isEmpty();
+}
+
 QString TooManyRowsMessage(std::size_t maxRows)
 {
     return QStringLiteral("The table has more than %1 records and is too large to read.").arg(maxRows);
@@ -85,13 +90,13 @@ public:
         : text_(std::move(text)),
           data_(text_.data()),
           view_(data_, text_.size()),
-          quoting_(delimiter.contains(u'"')),
           maxRows_(maxRows),
           maxCells_(maxCells)
     {
         separator_ = delimiter;
         separator_.remove(u'"');
-        byWhitespace_ = separator_.isEmpty() && !quoting_;
+        quoting_ = DelimiterQuotes(delimiter);
+        byWhitespace_ = !quoting_;
         if (separator_.isEmpty() && quoting_)
             separator_ = QStringLiteral(",");
     }
@@ -110,7 +115,7 @@ private:
     QChar* data_;
     const QStringView view_; // what is read: always past what is written
     QString separator_;
-    const bool quoting_;
+    bool quoting_ = false;
     bool byWhitespace_ = false;
     const std::size_t maxRows_;
     const std::size_t maxCells_;

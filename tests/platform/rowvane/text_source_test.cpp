@@ -20,9 +20,13 @@ TEST(TextSource, SplitsByEveryStoredDelimiterForm)
         { QStringLiteral(",\""), QStringLiteral("a,\"b,c\"\r\n\"say \"\"hi\"\"\",\"two\nlines\"\n"),
             { { "a", "b,c" }, { "say \"hi\"", "two\nlines" } } },
         { QStringLiteral("\","), QStringLiteral("x,\"y\"\n\n1,2"), { { "x", "y" }, { "1", "2" } } },
-        // A plain comma takes quotes as text.
-        { QStringLiteral(","), QStringLiteral("a,\"b\",\n,c"), { { "a", "\"b\"", "" }, { "", "c" } } },
+        // Any separator alone quotes as spreadsheets write it; a quote
+        // inside a field is text.
+        { QStringLiteral(","), QStringLiteral("a,\"b\",\n,c 5\"\n"), { { "a", "b", "" }, { "", "c 5\"" } } },
         { QStringLiteral("\t"), QStringLiteral("a\tb c\r1\t2\r"), { { "a", "b c" }, { "1", "2" } } },
+        { QStringLiteral("\t"), QStringLiteral("\"香蕉 \"\"进口\"\"\"\t\"x\ty\"\n\"two\r\nlines\"\t3"),
+            { { "香蕉 \"进口\"", "x\ty" }, { "two\r\nlines", "3" } } },
+        { QStringLiteral(";"), QStringLiteral("\"a;b\";\"c\nd\"\ne;f"), { { "a;b", "c\nd" }, { "e", "f" } } },
         // Fixed width: columns by runs of spaces and tabs.
         { QString(), QStringLiteral("  id   name\n  7    bolt  \n"), { { "id", "name" }, { "7", "bolt" } } },
         // A user's delimiter, several characters long.
