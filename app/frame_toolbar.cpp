@@ -22,6 +22,8 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
+#include <functional>
+
 namespace pellanor {
 
 namespace {
@@ -409,13 +411,18 @@ void CMyMfcToolBar::ShowButtonMenu(int index, QPoint globalPos)
     const QList<ToolBarButton> buttons = Buttons();
     if (index < 0 || index >= buttons.size())
         return;
+    // What is chosen runs from the event loop, away from the button it changes.
+    const auto later = [this](std::function<void()> work) {
+        return [this, work] { QMetaObject::invokeMethod(this, work, Qt::QueuedConnection); };
+    };
     QMenu menu(this);
     if (buttons[index].id > 0 && m_kind == Kind::UserMade) {
-        menu.addAction(Lang_Text(kTextChooseButtonImage), this, [this, index] { ChooseButtonImage(index); });
-        menu.addAction(Lang_Text(kTextDefaultButtonImage), this, [this, index] { SetButtonImage(index, QImage()); })
+        menu.addAction(Lang_Text(kTextChooseButtonImage), this, later([this, index] { ChooseButtonImage(index); }));
+        menu.addAction(
+                Lang_Text(kTextDefaultButtonImage), this, later([this, index] { SetButtonImage(index, QImage()); }))
             ->setEnabled(!buttons[index].image.isEmpty());
     }
-    menu.addAction(Lang_Text(kTextDeleteButton), this, [this, index] { RemoveButton(index); });
+    menu.addAction(Lang_Text(kTextDeleteButton), this, later([this, index] { RemoveButton(index); }));
     menu.exec(globalPos);
 }
 

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QInputDialog>
 #include <QListWidget>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -259,6 +261,77 @@ void ToolBarCustomizeTest::resetGivesTheMenuBarItsMenus()
     reset->click();
     QCOMPARE(Ids(*menuBar), kDefaultMenuBar);
     QCOMPARE(menuBar->actions().at(0)->menu()->title(), QStringLiteral("文件(&F)"));
+}
+
+namespace {
+
+// Prompts that answer a file chooser with a path.
+class ChoosingPrompts final : public UiPrompts {
+public:
+    void ShowMessage(const QString& text) override { shown.append(text); }
+    QString ChooseOpenFile(const QString&, const QString&, const QString& filter) override
+    {
+        filters.append(filter);
+        return path;
+    }
+    QString path;
+    QStringList shown;
+    QStringList filters;
+};
+
+// Picks the entry of the context menu the right button opens on a bar's button.
+void PickFromButtonMenu(CMyMfcToolBar& bar, int index, int entry)
+{
+    QTimer::singleShot(0, qApp, [entry] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            QAction* action = menu->actions().value(entry);
+            menu->close();
+            if (action)
+                action->trigger();
+        }
+    });
+    QWidget* button = bar.widgetForAction(bar.actions().at(index));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(button, &event);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+void ToolBarCustomizeTest::buttonTakesAnImageOfTheUsersChoice()
+{
+    ShellFixture shell;
+    ChoosingPrompts prompts;
+    SetUiPrompts(&prompts);
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("big.png"));
+    QImage big(400, 200, QImage::Format_RGB32);
+    big.fill(Qt::blue);
+    QVERIFY(big.save(picture));
+
+    CMyMfcToolBar* mine = shell.frame->OnToolbarCreateNew(QStringLiteral("Mine"));
+    mine->SetButtons({ { cmd::Open, {} }, { cmd::Save, {} } });
+    shell.frame->OnViewCustomize();
+    QCoreApplication::processEvents();
+    // Choose image...: the picture, scaled to the button.
+    prompts.path = picture;
+    PickFromButtonMenu(*mine, 1, 0);
+    const QImage chosen = QImage::fromData(mine->Buttons().at(1).image);
+    QCOMPARE(chosen.size(), QSize(40, 20));
+    QCOMPARE(chosen.pixelColor(5, 5), QColor(Qt::blue));
+    QVERIFY(prompts.filters.value(0).contains(QLatin1String("*.png")));
+    QCOMPARE(mine->Buttons().at(0).image, QByteArray());
+    // A file that is no picture changes nothing and is reported.
+    prompts.path = folder.filePath(QStringLiteral("missing.png"));
+    PickFromButtonMenu(*mine, 1, 0);
+    QCOMPARE(prompts.shown.size(), 1);
+    QCOMPARE(QImage::fromData(mine->Buttons().at(1).image).size(), QSize(40, 20));
+    // Default image: the command's own picture again; Delete: the button goes.
+    PickFromButtonMenu(*mine, 1, 1);
+    QCOMPARE(mine->Buttons().at(1).image, QByteArray());
+    PickFromButtonMenu(*mine, 0, 2);
+    QCOMPARE(Ids(*mine), QList<int>({ cmd::Save }));
+    SetUiPrompts(&shell.prompts);
 }
 
 void ToolBarCustomizeTest::barsDockWhereTheyMay()

@@ -11,6 +11,7 @@ private slots:
     void dialogPutsCommandsOnANewToolBarAndTakesThemOff();
     void altDragMovesButtonsWithinAndBetweenBars();
     void resetGivesTheMenuBarItsMenus();
+    void buttonTakesAnImageOfTheUsersChoice();
     void barsDockWhereTheyMay();
     void workspaceComesBackAsItWasLeft();
     void damagedWorkspaceGivesTheFirstLayout_data();
