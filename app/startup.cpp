@@ -87,9 +87,11 @@ CSkelvaneApp::StartResult CSkelvaneApp::InitInstance(const QStringList& argument
     if (!m_instanceLock.TryLock(SingleInstanceLockPath()))
         return StartResult::Failed;
 
-    // The store reports a failed write once per session.
-    Cfg_SetWriteFailureReport(
-        [](const QString& path, const QString& reason) { Prompts().ShowMessage(Lang_Text(92200).arg(path, reason)); });
+    // The store reports a failed write once per session, from whatever
+    // setter failed: the message does not wait there.
+    Cfg_SetWriteFailureReport([](const QString& path, const QString& reason) {
+        Prompts().ShowNotice(Lang_Text(92200).arg(path, reason), nullptr);
+    });
     Cfg_Open(QStringLiteral("Qvz"), Cfg_DefaultFilePath());
     m_configOpen = true;
 

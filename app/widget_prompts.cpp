@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace pellanor {
 
@@ -15,23 +16,48 @@ QWidget* DialogParent()
     return QApplication::activeWindow();
 }
 
+// Runs a message box over the active window and gives the button chosen.
+// The box lives on the heap: the window under it may close while it runs (a
+// job ending, a timer, a terminate request) and take the box along, which
+// then counts as the escape answer (NoButton).
+QMessageBox::StandardButton RunMessageBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    const QPointer<QMessageBox> box = new QMessageBox(icon, caption, text, buttons, DialogParent());
+    box->setDefaultButton(defaultButton);
+    const int answer = box->exec();
+    if (!box)
+        return QMessageBox::NoButton;
+    delete box.data();
+    return static_cast<QMessageBox::StandardButton>(answer);
+}
+
 } // namespace
 
 void WidgetPrompts::ShowMessage(const QString& text)
 {
-    QMessageBox::information(DialogParent(), QStringLiteral("Pellanor"), text);
+    RunMessageBox(QMessageBox::Information, QStringLiteral("Pellanor"), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void WidgetPrompts::ShowNotice(const QString& text, QObject* owner)
+{
+    auto* box = new QMessageBox(
+        QMessageBox::Information, QStringLiteral("Pellanor"), text, QMessageBox::Ok, qobject_cast<QWidget*>(owner));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
 }
 
 bool WidgetPrompts::AskYesNo(const QString& text, const QString& caption)
 {
-    return QMessageBox::question(DialogParent(), caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    return RunMessageBox(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
 }
 
 UiPrompts::Answer WidgetPrompts::AskYesNoCancel(const QString& text, const QString& caption)
 {
-    switch (QMessageBox::question(
-        DialogParent(), caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+    switch (RunMessageBox(QMessageBox::Question, caption, text,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     default: return Answer::Cancel;

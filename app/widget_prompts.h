@@ -1,5 +1,7 @@
 #pragma once
 // The program's prompts: message boxes and file dialogs over the active window.
+// Every message box is made on the heap, so that a window closing under it
+// (and taking it along) never frees what a caller still runs.
 #include "model/ui_prompts.h"
 
 namespace pellanor {
@@ -7,6 +9,7 @@ namespace pellanor {
 class WidgetPrompts final : public UiPrompts {
 public:
     void ShowMessage(const QString& text) override;
+    void ShowNotice(const QString& text, QObject* owner) override;
     bool AskYesNo(const QString& text, const QString& caption) override;
     Answer AskYesNoCancel(const QString& text, const QString& caption) override;
     QString ChooseOpenFile(const QString& caption, const QString& folder, const QString& filter) override;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
+
 namespace pellanor {
 
 class UiPrompts {
@@ -12,6 +14,16 @@ public:
     virtual ~UiPrompts() = default;
     // An information or error message with an OK button.
     virtual void ShowMessage(const QString& text) = 0;
+    // An information message that does not wait for its OK: the call returns
+    // at once and the message stays up over owner (a window; null: over no
+    // window) until the user closes it, or owner goes. For messages shown
+    // from a job's end, a timer or a callback, where the window that shows
+    // them may close while they are up.
+    virtual void ShowNotice(const QString& text, QObject* owner)
+    {
+        (void)owner;
+        ShowMessage(text);
+    }
     // A question with Yes and No buttons; true for Yes. Without a user to ask,
     // the answer is No.
     virtual bool AskYesNo(const QString& text, const QString& caption)

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -58,8 +59,12 @@ CDlgPrinterAppUpdate::CDlgPrinterAppUpdate(QWidget* parent) : QDialog(parent), m
     connect(&m_controller, &pellanor::FirmwareUpgradeController::StatusChanged, m_status, &QLabel::setText);
     connect(&m_controller, &pellanor::FirmwareUpgradeController::IdleChanged, m_upgrade, &QPushButton::setEnabled);
     m_controller.SetPasswordPrompt([this](const QByteArray& expected) {
-        CDlgUpdatePassword password(expected, this);
-        return password.exec() == QDialog::Accepted;
+        // Asked from the download's answer: made on the heap, as this dialog
+        // may close while it asks and take it along.
+        const QPointer<CDlgUpdatePassword> password = new CDlgUpdatePassword(expected, this);
+        const bool accepted = password->exec() == QDialog::Accepted;
+        delete password.data();
+        return accepted;
     });
 }
 

@@ -146,11 +146,13 @@ void CDlgPringProgress::ShowJobEnd(PrintJobEnd end, const QString& message)
     case PrintJobEnd::Cancelled: done(QDialog::Rejected); return;
     case PrintJobEnd::Failed:
     case PrintJobEnd::LinkLost:
-        // The dialog shows its end behind the message.
+        // The dialog shows its end behind the message. The message does not
+        // wait here, and belongs to the work area: the user may close this
+        // dialog while it is up, and it stays to be read.
         m_sending->setText(message);
         m_cancel->setText(Lang_Text(kCloseText));
         FitContents();
-        Prompts().ShowMessage(message);
+        Prompts().ShowNotice(message, parentWidget());
         return;
     default:
         m_sending->setText(m_job && m_job->Kind() == PRINT_TO_FILE ? Lang_Text(kFileWrittenText).arg(m_job->PrintFile())
@@ -169,7 +171,10 @@ void CDlgPringProgress::reject()
     }
     if (m_ending)
         return;
-    if (!Prompts().AskYesNo(Lang_Text(kStopQuestionText), Lang_Text(kCaptionText)))
+    // While the question is up the job may end, and this dialog with it.
+    const QPointer<CDlgPringProgress> alive(this);
+    const bool stop = Prompts().AskYesNo(Lang_Text(kStopQuestionText), Lang_Text(kCaptionText));
+    if (!alive || !stop || !m_busy || m_ending)
         return;
     m_ending = true;
     m_sending->setText(Lang_Text(kCancellingText));

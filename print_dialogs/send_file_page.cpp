@@ -175,6 +175,18 @@ void CDlgChildPrintSendfile::StopRepeating()
 
 bool CDlgChildPrintSendfile::SendFile()
 {
+    // The repeat waits while a send runs: a message it shows would otherwise
+    // see the next sends start under it, each with a message of its own.
+    const bool repeating = m_timer->isActive();
+    m_timer->stop();
+    const bool sent = SendFileOnce();
+    if (sent && repeating)
+        m_timer->start();
+    return sent;
+}
+
+bool CDlgChildPrintSendfile::SendFileOnce()
+{
     QFile file(m_path);
     // A file is sent in one piece, whose size the library takes as an int.
     if (m_path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() >= std::numeric_limits<int>::max()) {

@@ -53,6 +53,7 @@ private:
     void OnBrowse();
     void OnTimedSend(bool checked);
     void StopRepeating();
+    bool SendFileOnce();
     // 0 when connected; otherwise the message is shown.
     int Connect();
     void CloseConnection();

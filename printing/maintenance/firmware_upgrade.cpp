@@ -6,6 +6,8 @@
 #include "printing/job/usb_printers.h"
 #include "printing/maintenance/maintenance_texts.h"
 
+#include <QPointer>
+
 namespace pellanor {
 
 namespace {
@@ -62,7 +64,10 @@ void FirmwareUpgradeController::Start(Source source, const QString& localPath, c
             return;
         }
         SetStep(Step::Idle);
-        if (m_passwordPrompt && m_passwordPrompt(fetched.body))
+        // The window that asks for the password may close while it asks.
+        const QPointer<FirmwareUpgradeController> alive(this);
+        const bool accepted = m_passwordPrompt && m_passwordPrompt(fetched.body);
+        if (alive && accepted)
             Confirm();
     });
 }
@@ -187,12 +192,17 @@ void FirmwareUpgradeController::CheckImage(const QByteArray& file)
     case ImageCheck::NoModel:
     case ImageCheck::OtherModel: Stop(ImageCheckText(check)); return;
     case ImageCheck::Older:
-    case ImageCheck::Same:
-        if (!Prompts().AskYesNo(ImageCheckText(check), Caption())) {
+    case ImageCheck::Same: {
+        const QPointer<FirmwareUpgradeController> alive(this);
+        const bool goOn = Prompts().AskYesNo(ImageCheckText(check), Caption());
+        if (!alive)
+            return;
+        if (!goOn) {
             Stop();
             return;
         }
         break;
+    }
     case ImageCheck::Newer: break;
     }
     m_image = file;
@@ -320,8 +330,10 @@ void FirmwareUpgradeController::Stop(const QString& message)
     m_fetch.Cancel();
     m_image.clear();
     SetStep(Step::Idle);
+    // Told without waiting: the end comes from a printer's answer, a download
+    // or a timer, and the dialog may close while the message is up.
     if (!message.isEmpty())
-        Prompts().ShowMessage(message);
+        Prompts().ShowNotice(message, nullptr);
 }
 
 void FirmwareUpgradeController::SetStep(Step step)

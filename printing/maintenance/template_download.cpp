@@ -105,7 +105,9 @@ void TemplateDownloadController::Finish(bool success, const QString& message)
     m_tick.stop();
     m_progress = 100;
     emit ProgressChanged(m_progress);
-    Prompts().ShowMessage(message);
+    // Told without waiting: the end comes from the printer's answer or the
+    // timer, and the dialog may close while the message is up.
+    Prompts().ShowNotice(message, nullptr);
     emit Finished(success);
 }
 

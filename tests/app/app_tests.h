@@ -57,6 +57,9 @@ private slots:
     void questionsReturnTheButtonPressed();
     void fileChoosersReturnTheChosenPath();
     void saveChooserOfTypesReturnsTheChosenFilter();
+    void aWindowClosingUnderAMessageTakesItAlong_data();
+    void aWindowClosingUnderAMessageTakesItAlong();
+    void aNoticeReturnsAtOnceAndStaysWithItsOwner();
 };
 
 class ProgramTest : public QObject {

@@ -6,9 +6,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -114,4 +116,56 @@ void WidgetPromptsTest::saveChooserOfTypesReturnsTheChosenFilter()
 
     AnswerNextModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
     QCOMPARE(prompts.ChooseSaveFileOfType({}, filters, &chosen), QString());
+}
+
+// A message or question over a dialog that goes while it is up (a job ending,
+// a timer, a terminate request): the box goes with the dialog and the call
+// returns the escape answer, freeing nothing twice.
+void WidgetPromptsTest::aWindowClosingUnderAMessageTakesItAlong_data()
+{
+    QTest::addColumn<int>("prompt");
+    QTest::newRow("message") << 0;
+    QTest::newRow("yes or no") << 1;
+    QTest::newRow("yes, no or cancel") << 2;
+}
+
+void WidgetPromptsTest::aWindowClosingUnderAMessageTakesItAlong()
+{
+    QFETCH(int, prompt);
+    WidgetPrompts prompts;
+    auto* dialog = new QDialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    QPointer<QMessageBox> shown;
+    AnswerNextModal<QMessageBox>([&shown, dialog](QMessageBox* box) {
+        shown = box;
+        dialog->close(); // deleted from the message's own event loop
+    });
+    switch (prompt) {
+    case 0: prompts.ShowMessage(QStringLiteral("The printer went away.")); break;
+    case 1: QVERIFY(!prompts.AskYesNo(QStringLiteral("Stop printing?"), QStringLiteral("Pellanor"))); break;
+    default:
+        QCOMPARE(prompts.AskYesNoCancel(QStringLiteral("Save the labels?"), QStringLiteral("Pellanor")),
+            UiPrompts::Answer::Cancel);
+    }
+    QVERIFY(shown.isNull());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void WidgetPromptsTest::aNoticeReturnsAtOnceAndStaysWithItsOwner()
+{
+    WidgetPrompts prompts;
+    auto* owner = new QWidget;
+    owner->show();
+    prompts.ShowNotice(QStringLiteral("The printer went away."), owner);
+    const QPointer<QMessageBox> notice = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QVERIFY(notice);
+    QCOMPARE(notice->text(), QStringLiteral("The printer went away."));
+    QCOMPARE(notice->parentWidget(), owner);
+    notice->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(notice.isNull()); // read and gone
+    prompts.ShowNotice(QStringLiteral("Once more."), owner);
+    QVERIFY(QApplication::activeModalWidget());
+    delete owner; // its notice goes with it
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
 }

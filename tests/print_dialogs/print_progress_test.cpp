@@ -2,7 +2,7 @@
 // peer on loopback TCP, and the print command that starts them: texts moving
 // with the job, Cancel with its question, the printer's state in colour, the
 // scan check with its pairs, Enter and the mismatch, one job per work area,
-// the self-test.
+// the self-test, the dialog closed under its message.
 #include "config/config_store.h"
 #include "design/dialog_hooks.h"
 #include "model/keyboard_input.h"
@@ -12,12 +12,17 @@
 #include "print_dialogs/print_dialog.h"
 #include "print_dialogs/print_progress_dialog.h"
 #include "widgets/controls/static_ex.h"
+#include "app/widget_prompts.h"
 #include "tests/printing/job/thread/print_job_fixture.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -146,6 +151,79 @@ private slots:
         QTRY_VERIFY(ending->height() >= ending->heightForWidth(ending->width()));
         const CStaticEx* state = dialog.StatusLine();
         QTRY_VERIFY(state->width() >= QFontMetrics(state->GetFont()).horizontalAdvance(state->Caption()));
+    }
+
+    // The printer hangs up and the job's end is told in a real message box.
+    // While it is up the user closes the progress dialog: a close request,
+    // Escape, or the Close button pressed by an assistive tool. The dialog
+    // goes; the message stays until it is read; nothing is freed under it.
+    void closingTheDialogUnderTheLostLinkMessage_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("close request") << QStringLiteral("close");
+        QTest::newRow("Escape") << QStringLiteral("escape");
+        QTest::newRow("assistive press") << QStringLiteral("press");
+    }
+    void closingTheDialogUnderTheLostLinkMessage()
+    {
+        QFETCH(QString, way);
+        WidgetPrompts boxes;
+        SetUiPrompts(&boxes);
+        Printing printing(20, 1, PRINT_WITH_FEEDBACK);
+        SetPrintDialogHook([&](PrintDialogRequest& request) {
+            request.settings.portKind = PORT_NET;
+            request.settings.ip = kLoopback;
+            request.settings.tcpPort = printing.listener.Port();
+            request.settings.printKind = PRINT_WITH_FEEDBACK;
+            return PrintDialogAnswer::Print;
+        });
+        QWidget workArea;
+        workArea.show();
+        std::unique_ptr<PrintSession> session = RunPrintCommand(&workArea, printing.Labels());
+        QVERIFY(session);
+        const QPointer<CDlgPringProgress> dialog = workArea.findChild<CDlgPringProgress*>();
+        QVERIFY(dialog);
+        PrinterPeer peer(printing.listener.Accept(), PrinterPeer::Jobs::Count);
+        QVERIFY(peer.WaitForJobs(1));
+
+        // Acts from whatever event loop runs while the message is up.
+        QString told;
+        bool closed = false;
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            QMessageBox* message = nullptr;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+                    message = box;
+            }
+            if (!message)
+                return;
+            if (!closed) {
+                closed = true;
+                told = message->text();
+                if (way == QLatin1String("close"))
+                    dialog->close();
+                else if (way == QLatin1String("escape"))
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+                else
+                    QAccessible::queryAccessibleInterface(dialog->CancelButton())
+                        ->actionInterface()
+                        ->doAction(QAccessibleActionInterface::pressAction());
+            } else if (!dialog) {
+                user.stop();
+                message->button(QMessageBox::Ok)->click();
+            }
+        });
+        user.start(10);
+        peer.CloseLink();
+        QTRY_VERIFY_WITH_TIMEOUT(closed && !dialog && !user.isActive(), 20000);
+        const auto* job = static_cast<PrintJob*>(session.get());
+        QCOMPARE(job->End(), PrintJobEnd::LinkLost);
+        QCOMPARE(told, job->EndMessage());
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        session.reset();
+        SetPrintDialogHook({});
+        SetUiPrompts(&prompts);
     }
 
     void scansMatchAsAMultisetAndEveryBarcodeGetsAPair()

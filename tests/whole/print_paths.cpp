@@ -10,7 +10,10 @@
 //              file                  the "print to file" button
 //          then Print. The progress dialog is followed to its end: a message
 //          on the way is printed ("told: <text>") and answered; its last
-//          text is printed ("progress: <text>") and the dialog closed. Then
+//          text is printed ("progress: <text>") and the dialog closed. With
+//          PELLANOR_PRINT_CLOSE_UNDER_MESSAGE set ("escape" or "close") the
+//          dialog is closed while the message is up instead, and the message
+//          answered once the dialog has gone. Then
 //          "modified <0|1>" for the label. PELLANOR_PRINT_TIMES prints (1
 //          unless set) run one after another; then the window is closed and
 //          the save question answered Yes. The question for keyboard data
@@ -161,6 +164,21 @@ void AnswerAnyMessage()
         Answer("told", QMessageBox::Ok);
 }
 
+// The progress dialog closed while the job's message is up, as
+// PELLANOR_PRINT_CLOSE_UNDER_MESSAGE says: "escape" presses Escape in it,
+// "close" asks it to close as its close box does.
+void CloseProgressUnderMessage()
+{
+    CDlgPringProgress* progress = ProgressDialog();
+    if (!MessageShown() || !progress)
+        return;
+    if (Setting("PELLANOR_PRINT_CLOSE_UNDER_MESSAGE") == QLatin1String("escape"))
+        QTest::keyClick(progress, Qt::Key_Escape);
+    else
+        progress->close();
+    Say("progress closed under the message");
+}
+
 bool JobEnded()
 {
     const CDlgPringProgress* progress = ProgressDialog();
@@ -194,8 +212,14 @@ Path PrintSteps()
         steps.push_back(
             { "print dialog", [] { return PrintDialog() != nullptr; }, [] { FillPrintDialog(PrintDialog()); } });
         steps.push_back({ "print dialog filled", PrintDialogFilled, ConfirmPrint });
-        steps.push_back({ "printing", JobEndedOrMessage, AnswerAnyMessage });
-        steps.push_back({ "print ended", JobEnded, CloseProgress });
+        if (Setting("PELLANOR_PRINT_CLOSE_UNDER_MESSAGE").isEmpty()) {
+            steps.push_back({ "printing", JobEndedOrMessage, AnswerAnyMessage });
+            steps.push_back({ "print ended", JobEnded, CloseProgress });
+        } else {
+            steps.push_back({ "printing", JobEndedOrMessage, CloseProgressUnderMessage });
+            steps.push_back({ "message outlives the dialog", [] { return MessageShown() && !ProgressDialog(); },
+                [] { Answer("told", QMessageBox::Ok); } });
+        }
         steps.push_back({ "progress closed", LabelOpenAndIdle, SayModified });
     }
     steps.push_back({ "label idle", LabelOpenAndIdle, CloseMainWindow });

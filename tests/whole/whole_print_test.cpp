@@ -302,7 +302,7 @@ private slots:
     void printsOverTcpAndContinuesTheSerials();
     void printFileAndSerialLineGetTheBytesOfTcp_data() { Languages(); }
     void printFileAndSerialLineGetTheBytesOfTcp();
-    void printerThatHangsUpLosesAndRepeatsNoLabel_data() { Languages(); }
+    void printerThatHangsUpLosesAndRepeatsNoLabel_data();
     void printerThatHangsUpLosesAndRepeatsNoLabel();
     void keyboardDataIsAskedBeforeEachPage_data();
     void keyboardDataIsAskedBeforeEachPage();
@@ -382,19 +382,36 @@ void WholePrintTest::printFileAndSerialLineGetTheBytesOfTcp()
     QCOMPARE(WithoutConnectionLines(ToByteArray(serialPrinter.Received())), inFile);
 }
 
+void WholePrintTest::printerThatHangsUpLosesAndRepeatsNoLabel_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("closeUnderMessage"); // PELLANOR_PRINT_CLOSE_UNDER_MESSAGE
+    QTest::newRow("Chinese") << QStringLiteral("zh_CN.UTF-8") << QStringLiteral("zh") << QString();
+    QTest::newRow("English") << QStringLiteral("en_US.UTF-8") << QStringLiteral("en") << QString();
+    QTest::newRow("English, Escape under the message")
+        << QStringLiteral("en_US.UTF-8") << QStringLiteral("en") << QStringLiteral("escape");
+    QTest::newRow("Chinese, closed under the message")
+        << QStringLiteral("zh_CN.UTF-8") << QStringLiteral("zh") << QStringLiteral("close");
+}
+
 // The printer hangs up after the second of three records: the user is told
-// and the program goes on; the label, saved, goes on from the first label the
-// printer did not report printed, so the next run neither loses one nor
-// prints one twice.
+// and the program goes on, also when the progress dialog is closed while the
+// message is up (the message stays to be read); the label, saved, goes on
+// from the first label the printer did not report printed, so the next run
+// neither loses one nor prints one twice.
 void WholePrintTest::printerThatHangsUpLosesAndRepeatsNoLabel()
 {
+    QFETCH(QString, closeUnderMessage);
     QTemporaryDir home;
     const QString file = WriteLabel(home);
     QVERIFY(!file.isEmpty());
     PrinterServer printer(2);
-    const Run lost
-        = Drive(home, QStringLiteral("print"), { file }, {}, PrintRun(QStringLiteral("hang-up"), TcpWay(printer)));
+    RunSettings hangUp = PrintRun(QStringLiteral("hang-up%1").arg(closeUnderMessage), TcpWay(printer));
+    hangUp.extra.insert(QStringLiteral("PELLANOR_PRINT_CLOSE_UNDER_MESSAGE"), closeUnderMessage);
+    const Run lost = Drive(home, QStringLiteral("print"), { file }, {}, hangUp);
     QVERIFY2(lost.exitCode == 0, qPrintable(lost.output + lost.errors));
+    QCOMPARE(lost.output.contains(QStringLiteral("progress closed under the message")), !closeUnderMessage.isEmpty());
     // The message counts the labels the printer reported (two records of
     // two), and names the database record to go on from.
     const QStringList told = lost.output.section(QStringLiteral("told: "), 1).split(u'\n');
