@@ -12,6 +12,7 @@
 #include "properties/keyboard_input_dialog.h"
 #include "app/main_frame.h"
 #include "app/open_label/dlg_load_label.h"
+#include "app/signal_close.h"
 #include "app/skelvane_app.h"
 #include "app/widget_prompts.h"
 
@@ -51,7 +52,10 @@ int main(int argc, char** argv)
         pellanor::LabelHooks().editAttrib = pellanor::RunAttribDialog;
         // Keyboard data sources are asked for before each printed page.
         InstallKeyboardInputDialog(true);
-        if (app.InitInstance(QApplication::arguments().mid(1)) == pellanor::CSkelvaneApp::StartResult::Run)
+        // A terminate request during the start-up has closed the main window
+        // already: no event loop is run for it.
+        if (app.InitInstance(QApplication::arguments().mid(1)) == pellanor::CSkelvaneApp::StartResult::Run
+            && !pellanor::EndedOnTerminationSignal())
             QApplication::exec();
         app.ExitInstance();
         InstallKeyboardInputDialog(false);

@@ -1,7 +1,8 @@
 #pragma once
-// One running program per user: a lock file in the user's runtime folder.
-// The lock of a program that ended without giving it back (a crash, a kill)
-// is taken over by the next start.
+// One running program per user: a lock on a file in the user's runtime
+// folder. The system holds the lock for the process and gives it back when
+// the process ends in any way (a crash, a kill), so a lock whose owner is
+// gone never blocks the next start, whatever the file was left holding.
 #include <QString>
 
 #include <memory>
@@ -18,12 +19,15 @@ class SingleInstanceLock {
 public:
     SingleInstanceLock();
     ~SingleInstanceLock();
+    SingleInstanceLock(const SingleInstanceLock&) = delete;
+    SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
     // True when this process now holds the lock at path.
     bool TryLock(const QString& path);
     void Unlock();
 
 private:
-    std::unique_ptr<QLockFile> m_lock;
+    int m_file = -1; // the locked file (Unix)
+    std::unique_ptr<QLockFile> m_lock; // elsewhere
 };
 
 } // namespace pellanor

@@ -96,6 +96,7 @@ private slots:
     void missingPortlinqIsReportedOnce();
     void discoveryReportsReachTheWorkArea();
     void lockIsHeldUntilGivenBack();
+    void lockWhoseOwnerIsGoneNeverBlocks();
 };
 
 class FontListTest : public QObject {

@@ -15,6 +15,10 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -288,4 +292,41 @@ void StartupTest::lockIsHeldUntilGivenBack()
     QVERIFY(!started.app->MainFrame());
     QCOMPARE(started.welcomeRuns, 0);
     QVERIFY(started.prompts.shown.isEmpty());
+}
+
+// Lock files left behind, whatever they hold, do not block a start once
+// their owner is gone: cut short before anything was written, damaged, from
+// a process that has ended, naming a process id that is in use again (this
+// one), or written on a host of another name (a container's).
+void StartupTest::lockWhoseOwnerIsGoneNeverBlocks()
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    QVERIFY(ended.waitForFinished(10000));
+    const QByteArray endedPid = QByteArray::number(ended.processId());
+    const QByteArray ownPid = QByteArray::number(QCoreApplication::applicationPid());
+    const QByteArray ownName = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8();
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const struct {
+        const char* name;
+        QByteArray contents;
+    } leftBehind[] = {
+        { "empty", {} },
+        { "damaged", "\x01\x02 not a lock" },
+        { "ended process", endedPid + '\n' + ownName + '\n' + host + '\n' },
+        { "process id in use again", ownPid + '\n' + ownName + '\n' + host + '\n' },
+        { "another host name", ownPid + '\n' + ownName + "\nanother-host\n" },
+    };
+    for (const auto& left : leftBehind) {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("com.gorvath.skelvane"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(left.contents);
+        file.close();
+        SingleInstanceLock lock;
+        QVERIFY2(lock.TryLock(path), left.name);
+        SingleInstanceLock second; // and the new owner holds it
+        QVERIFY2(!second.TryLock(path), left.name);
+    }
 }

@@ -188,6 +188,7 @@ const struct {
     { "quit-modified", QuitModifiedSteps },
     { "failed-opens", FailedOpensSteps },
     { "startup", StartupSteps },
+    { "terminate", TerminateSteps },
     { "print", PrintSteps },
     { "design", DesignSteps },
     { "dump", DumpSteps },

@@ -73,8 +73,9 @@ Path UnopenableSteps();
 Path QuitModifiedSteps();
 Path FailedOpensSteps();
 
-// The path of startup_paths.cpp.
+// The paths of startup_paths.cpp.
 Path StartupSteps();
+Path TerminateSteps();
 
 // The path of print_paths.cpp.
 Path PrintSteps();

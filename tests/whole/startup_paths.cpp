@@ -8,6 +8,12 @@
 //
 // The moments are caught on the expose events and a 1 ms poll, not on the
 // step runner's coarser poll.
+//
+//   terminate  started with a file that does not open: once the start-up
+//              message about it is up, the program is sent SIGTERM, as the
+//              system does at shut-down ("terminating"). It must then end on
+//              its own; one whose event loop still runs 20 s later says
+//              "still running after the terminate request" and ends with 3.
 #include "tests/whole/program_driver.h"
 
 #include "design/label_view.h"
@@ -19,6 +25,10 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWindow>
+
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace driven {
 
@@ -87,6 +97,44 @@ private:
 Path StartupSteps()
 {
     new StartWatch;
+    return {};
+}
+
+namespace {
+
+// Sends SIGTERM once the start-up message is up. A program still running
+// its event loop well after that was left behind: it says so and ends with
+// code 3.
+class TerminateWatch : public QObject {
+public:
+    TerminateWatch() : QObject(QCoreApplication::instance())
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] { Poll(); });
+        m_poll.start(10);
+    }
+
+private:
+    void Poll()
+    {
+        if (!MessageShown())
+            return;
+        m_poll.stop();
+        Say("terminating");
+        QTimer::singleShot(20000, [] {
+            Say("still running after the terminate request");
+            std::_Exit(3);
+        });
+        ::kill(::getpid(), SIGTERM);
+    }
+
+    QTimer m_poll;
+};
+
+} // namespace
+
+Path TerminateSteps()
+{
+    new TerminateWatch;
     return {};
 }
 

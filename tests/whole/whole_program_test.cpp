@@ -27,6 +27,7 @@ private slots:
     void fileThatDoesNotOpenIsReportedAndLeftAlone_data();
     void fileThatDoesNotOpenIsReportedAndLeftAlone();
     void quitWithModifiedLabelAsksToSave();
+    void terminateDuringAStartupMessageEndsTheProgram();
     void failedOpensLeaveTheOpenLabelToItsFile();
     void rfidIsUndoneAndItsSaveWarned();
     void designedLabelReopensFieldForField_data();
@@ -229,6 +230,21 @@ void WholeProgramTest::rfidIsUndoneAndItsSaveWarned()
     QVERIFY2(run.output.contains(QStringLiteral("not saved\n")), qPrintable(run.output));
     QCOMPARE(run.output.count(QStringLiteral("asked: ")), 1);
     QCOMPARE(Contents(file), saved);
+}
+
+// SIGTERM while the start-up says a file did not open: the program ends (no
+// window is left behind holding the single-instance lock), and the next
+// start runs.
+void WholeProgramTest::terminateDuringAStartupMessageEndsTheProgram()
+{
+    QTemporaryDir home;
+    const QString missing = home.filePath(QStringLiteral("missing.PVB"));
+    const Run terminated = Drive(home, QStringLiteral("terminate"), { missing });
+    QVERIFY2(terminated.output.contains(QStringLiteral("terminating")), qPrintable(terminated.output));
+    QVERIFY2(terminated.exitCode == 0, qPrintable(terminated.output + terminated.errors));
+    const Run next = Drive(home, QStringLiteral("unopenable"), { missing });
+    QVERIFY2(next.exitCode == 0, qPrintable(next.output + next.errors));
+    QVERIFY2(next.output.contains(QStringLiteral("running")), qPrintable(next.output));
 }
 
 void WholeProgramTest::designedLabelReopensFieldForField_data()
