@@ -192,8 +192,8 @@ const struct {
     { "print", PrintSteps },
     { "design", DesignSteps },
     { "dump", DumpSteps },
-};
     { "rfid", RfidSteps },
+};
 
 void StartDriver()
 {
