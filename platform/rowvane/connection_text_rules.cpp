@@ -146,21 +146,35 @@ const QString* FindValue(const ConnectionEntries& entries, const char* key)
     return nullptr;
 }
 
-// Whether the entries reach an SQLite database: their driver, or the driver
-// of their data source, is one of the SQLite ODBC drivers.
-bool ReachesSqlite(const ConnectionEntries& entries)
+// Whether the entries' driver, or the driver of their data source, is a
+// library whose file name starts with libraryStart.
+bool ReachesDriverLibrary(const ConnectionEntries& entries, const QString& libraryStart)
 {
-    const auto isSqliteLibrary = [](const QString& library) {
-        return QFileInfo(library).fileName().startsWith(QStringLiteral("libsqlite"), Qt::CaseInsensitive);
-    };
-    const auto isSqliteDriver = [&](const QString& driver) {
+    const auto isThatDriver = [&](const QString& driver) {
         const auto listed = ListedDriver(driver);
-        return isSqliteLibrary(listed ? listed->library : driver); // a data source may name the library itself
+        const QString library = listed ? listed->library : driver; // a data source may name the library itself
+        return QFileInfo(library).fileName().startsWith(libraryStart, Qt::CaseInsensitive);
     };
-    if (const QString* driver = FindValue(entries, "DRIVER"); driver && isSqliteDriver(*driver))
+    if (const QString* driver = FindValue(entries, "DRIVER"); driver && isThatDriver(*driver))
         return true;
     const QString* dataSource = FindValue(entries, "DSN");
-    return dataSource && isSqliteDriver(OdbcDataSourceValue(*dataSource, "Driver"));
+    return dataSource && isThatDriver(OdbcDataSourceValue(*dataSource, "Driver"));
+}
+
+// Whether the entries reach an SQLite database through an SQLite ODBC driver.
+bool ReachesSqlite(const ConnectionEntries& entries)
+{
+    return ReachesDriverLibrary(entries, QStringLiteral("libsqlite"));
+}
+
+// PostgreSQL's driver gives booleans as the texts "1" and "0" unless told to
+// give them as booleans.
+void ReadBooleansAsBooleans(ConnectionEntries& entries)
+{
+    if (!ReachesDriverLibrary(entries, QStringLiteral("psqlodbc")))
+        return;
+    std::erase_if(entries, [](const auto& entry) { return IsKey(entry.first, "BOOLSASCHAR"); });
+    entries.emplace_back(QStringLiteral("BoolsAsChar"), QStringLiteral("0"));
 }
 
 // An SQLite database given as a path or a "file:" address, as the address
@@ -180,7 +194,8 @@ std::optional<QString> ReadOnlySqliteAddress(const QString& database, QString* e
 
 // An SQLite database is opened read-only and never made: each database the
 // entries (or their data source) name becomes a read-only file address of an
-// existing file, and the driver is told not to create one.
+// existing file, and the driver is told not to create one (and to read its
+// integers whole).
 bool OpenSqliteReadOnly(ConnectionEntries& entries, QString* error)
 {
     if (!ReachesSqlite(entries))
@@ -205,6 +220,10 @@ bool OpenSqliteReadOnly(ConnectionEntries& entries, QString* error)
     }
     std::erase_if(entries, [](const auto& entry) { return IsKey(entry.first, "NOCREAT"); });
     entries.emplace_back(QStringLiteral("NoCreat"), QStringLiteral("1"));
+    // SQLite's integers have 64 bits; without this the driver calls them
+    // 32-bit integers and they are read cut.
+    std::erase_if(entries, [](const auto& entry) { return IsKey(entry.first, "BIGINT"); });
+    entries.emplace_back(QStringLiteral("BigInt"), QStringLiteral("1"));
     return true;
 }
 
@@ -358,6 +377,7 @@ QString OdbcConnectionText(const Definition& definition, QString* error)
     }
     if (!OpenSqliteReadOnly(*entries, error))
         return {};
+    ReadBooleansAsBooleans(*entries);
     if (!HasKey(*entries, "DRIVER")) // a data source name leads, as Qt expects it
         std::stable_partition(
             entries->begin(), entries->end(), [](const auto& entry) { return IsKey(entry.first, "DSN"); });

@@ -3,9 +3,14 @@
 #include "platform/rowvane/connection_text_rules.h"
 #include "platform/rowvane/source_table.h"
 
+#include <QDateTime>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 #include <atomic>
 
@@ -17,6 +22,50 @@ QString ConnectionName()
 {
     static std::atomic<unsigned> next { 0 };
     return QStringLiteral("rowvane-%1").arg(next.fetch_add(1));
+}
+
+// A field name as the database holds it. Drivers with only narrow calls
+// have their names widened by the driver manager: the length may come in
+// bytes where characters are asked for (what follows the end is not part of
+// the name), and UTF-8 may come one byte per character.
+QString FieldName(const QSqlRecord& fields, int column)
+{
+    QString name = fields.fieldName(column);
+    if (const qsizetype end = name.indexOf(QChar(0)); end >= 0)
+        name.truncate(end);
+    const bool bytesOnly = std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x100; });
+    const bool ascii = std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (bytesOnly && !ascii) {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString decoded = utf8(name.toLatin1());
+        if (!utf8.hasError())
+            return decoded;
+    }
+    return name;
+}
+
+// ODBC's type of a one-bit column, which Qt reads as a number.
+constexpr int kOdbcBit = -7;
+
+// One text form per type whatever the database: as a spreadsheet shows it.
+QString ValueText(const QVariant& value, bool boolean)
+{
+    if (boolean)
+        return value.toInt() != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    switch (value.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime moment = value.toDateTime();
+        return moment.toString(moment.time().msec() != 0 ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                                         : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case QMetaType::QDate: return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime: {
+        const QTime time = value.toTime();
+        return time.toString(time.msec() != 0 ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+    }
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    default: return value.toString();
+    }
 }
 
 } // namespace
@@ -38,6 +87,8 @@ std::unique_ptr<RecordSet> RunSelect(
 {
     QSqlQuery query(database);
     query.setForwardOnly(true);
+    // Decimals as the database writes them (3.50 stays 3.50).
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!query.exec(select)) {
         *error = QStringLiteral("The records cannot be read: %1").arg(MaskPasswords(query.lastError().text()));
         return nullptr;
@@ -45,8 +96,11 @@ std::unique_ptr<RecordSet> RunSelect(
     auto records = std::make_unique<RecordSet>();
     const QSqlRecord fields = query.record();
     const int columns = fields.count();
-    for (int column = 0; column < columns; ++column)
-        records->fieldNames.push_back(ToU16(fields.fieldName(column)));
+    std::vector<bool> booleans;
+    for (int column = 0; column < columns; ++column) {
+        records->fieldNames.push_back(ToU16(FieldName(fields, column)));
+        booleans.push_back(database.driverName() == u"QODBC" && fields.field(column).typeID() == kOdbcBit);
+    }
     while (query.next()) {
         if (records->rows.RowCount() >= rowLimit) {
             *error = TooManyRowsMessage(rowLimit);
@@ -59,7 +113,7 @@ std::unique_ptr<RecordSet> RunSelect(
         for (int column = 0; column < columns; ++column) {
             const QVariant value = query.value(column);
             if (!value.isNull())
-                records->rows.Append(QStringView(value.toString()));
+                records->rows.Append(QStringView(ValueText(value, booleans[std::size_t(column)])));
             records->rows.EndCell();
         }
         records->rows.EndRow();

@@ -48,11 +48,11 @@ TEST(OdbcText, StoredConnectionTextsOnlySayWhereTheDataIs)
     const QString braces = QStringLiteral("The connection text may not hold \";\", \"{\" or \"}\" in the value of %1.");
     const Case cases[] = {
         { "DRIVER={PostgreSQL Unicode};SERVER=h;PORT=5432;DATABASE=d;UID=u", {},
-            "DRIVER={PostgreSQL Unicode};SERVER=h;PORT=5432;DATABASE=d;UID=u" },
+            "DRIVER={PostgreSQL Unicode};SERVER=h;PORT=5432;DATABASE=d;UID=u;BoolsAsChar=0" },
         // Braces that hide nothing are dropped; a data source name leads.
         { "UID = {me} ; DSN=stock", {}, "DSN=stock;UID=me" },
         // The SQLite driver is told to make no database.
-        { "DRIVER={SQLite3};Database=:memory:", {}, "DRIVER={SQLite3};Database=:memory:;NoCreat=1" },
+        { "DRIVER={SQLite3};Database=:memory:", {}, "DRIVER={SQLite3};Database=:memory:;NoCreat=1;BigInt=1" },
         { "DRIVER={SQLite3};Database={data/a;b}", braces.arg("Database") },
         { "DSN=stock; Database = {a;b}}c}", braces.arg("Database") },
         { "DRIVER={SQLite3};Database=:memory:;UID={a;LoadExt=/x.so;}", braces.arg("UID") },
