@@ -10,6 +10,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 
+#include <algorithm>
+
 namespace rowvane {
 
 namespace {
@@ -24,8 +26,12 @@ struct Quotes {
 };
 
 // The driver's identifier quotes, learned from how it quotes a plain name.
-std::optional<Quotes> DriverQuotes(const QSqlDriver* driver)
+// Access's are known: its driver is never asked, as it writes past the room
+// Qt gives for the answer.
+std::optional<Quotes> DriverQuotes(const QSqlDriver* driver, bool access)
 {
+    if (access)
+        return Quotes { u'[', u']' };
     const QString quoted = driver->escapeIdentifier(QStringLiteral("a"), QSqlDriver::TableName);
     if (quoted.size() == 3 && quoted[1] == u'a' && !quoted[0].isLetterOrNumber() && !quoted[0].isSpace())
         return Quotes { quoted[0], quoted[2] };
@@ -49,11 +55,15 @@ QStringList ExistingTables(const QStringList& wanted, const std::vector<TableInf
     return found;
 }
 
-bool OpenOdbc(ScopedDatabase& database, const Definition& definition, const QString& password, QString* error)
+// Opens the described ODBC source; *access says whether it is an Access
+// database.
+bool OpenOdbc(
+    ScopedDatabase& database, const Definition& definition, const QString& password, bool* access, QString* error)
 {
     QString text = OdbcConnectionText(definition, error);
     if (text.isEmpty())
         return false;
+    *access = ReachesAccess(text);
     if (!password.isEmpty()) {
         QString braced = password;
         braced.replace(u'}', QStringLiteral("}}"));
@@ -73,13 +83,21 @@ bool OpenOdbc(ScopedDatabase& database, const Definition& definition, const QStr
     return true;
 }
 
-std::vector<TableInfo> OdbcTables(QSqlDatabase& database)
+// The database's tables and views, each once; Access's own system tables
+// (MSys...) are left out.
+std::vector<TableInfo> OdbcTables(QSqlDatabase& database, bool access)
 {
     std::vector<TableInfo> tables;
-    for (const QString& name : database.tables(QSql::Tables))
-        tables.push_back({ name, QStringLiteral("TABLE") });
-    for (const QString& name : database.tables(QSql::Views))
-        tables.push_back({ name, QStringLiteral("VIEW") });
+    const auto add = [&](const QStringList& names, const QString& type) {
+        for (const QString& name : names) {
+            const bool listed
+                = std::any_of(tables.begin(), tables.end(), [&](const TableInfo& table) { return table.name == name; });
+            if (!listed && !(access && name.startsWith(QStringLiteral("MSys"), Qt::CaseInsensitive)))
+                tables.push_back({ name, type });
+        }
+    };
+    add(database.tables(QSql::Tables), QStringLiteral("TABLE"));
+    add(database.tables(QSql::Views), QStringLiteral("VIEW"));
     return tables;
 }
 
@@ -87,11 +105,12 @@ std::unique_ptr<RecordSet> ReadOdbcRecords(
     const Definition& definition, const QString& password, std::size_t rowLimit, QString* error)
 {
     ScopedDatabase database(QStringLiteral("QODBC"));
-    if (!OpenOdbc(database, definition, password, error))
+    bool access = false;
+    if (!OpenOdbc(database, definition, password, &access, error))
         return nullptr;
-    const std::vector<TableInfo> tables = OdbcTables(*database);
+    const std::vector<TableInfo> tables = OdbcTables(*database, access);
     const QStringList used = ExistingTables(UsedTableNames(definition.usedTables), tables);
-    const auto quotes = DriverQuotes(database->driver());
+    const auto quotes = DriverQuotes(database->driver(), access);
     QStringList usable;
     for (const QString& name : used)
         if (quotes || IsPlainIdentifier(name))
@@ -272,9 +291,10 @@ bool Connection::ListTablesLocked(const Definition& definition, QString* error)
         }
     } else {
         ScopedDatabase database(QStringLiteral("QODBC"));
-        if (!OpenOdbc(database, definition, password, error))
+        bool access = false;
+        if (!OpenOdbc(database, definition, password, &access, error))
             return false;
-        tables = OdbcTables(*database);
+        tables = OdbcTables(*database, access);
     }
     std::lock_guard lock(mutex_);
     if (definition == definition_)

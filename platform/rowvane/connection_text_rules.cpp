@@ -384,4 +384,10 @@ QString OdbcConnectionText(const Definition& definition, QString* error)
     return JoinConnectionEntries(*entries);
 }
 
+bool ReachesAccess(const QString& connectionText)
+{
+    const auto entries = ParseConnectionText(connectionText);
+    return entries && ReachesDriverLibrary(*entries, QStringLiteral("libmdbodbc"));
+}
+
 } // namespace rowvane

@@ -53,4 +53,9 @@ std::optional<QString> QtOdbcDatabaseName(const QString& connectionText, QString
 // opened read-only.
 QString OdbcConnectionText(const Definition& definition, QString* error);
 
+// Whether a connection text, as OdbcConnectionText gives it, reaches an
+// Access database through the MDBTools driver (directly or by its data
+// source).
+bool ReachesAccess(const QString& connectionText);
+
 } // namespace rowvane
