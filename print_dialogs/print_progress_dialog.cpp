@@ -154,10 +154,14 @@ void CDlgPringProgress::ShowJobEnd(PrintJobEnd end, const QString& message)
         FitContents();
         Prompts().ShowNotice(message, parentWidget());
         return;
-    default:
-        m_sending->setText(m_job && m_job->Kind() == PRINT_TO_FILE ? Lang_Text(kFileWrittenText).arg(m_job->PrintFile())
-                                                                   : Lang_Text(kDoneText));
+    default: {
+        QString text = m_job && m_job->Kind() == PRINT_TO_FILE ? Lang_Text(kFileWrittenText).arg(m_job->PrintFile())
+                                                               : Lang_Text(kDoneText);
+        if (!message.isEmpty()) // the labels skipped for want of their records
+            text += QLatin1Char('\n') + message;
+        m_sending->setText(text);
         break;
+    }
     }
     m_cancel->setText(Lang_Text(kCloseText));
     FitContents();

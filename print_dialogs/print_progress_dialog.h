@@ -48,7 +48,8 @@ public:
     void OnProgress(int done, int pages);
     void OnLabelPrinted(int printed);
     void OnPrinterState(int textId);
-    // The job has ended as end says (message: why it failed).
+    // The job has ended as end says (message: why it failed, or after a
+    // job done, the labels it skipped).
     void ShowJobEnd(pellanor::PrintJobEnd end, const QString& message);
 
 protected:

@@ -20,6 +20,7 @@ namespace {
 constexpr int kLinkLostMessageText = 91101;
 constexpr int kLinkLostRecordText = 91114;
 constexpr int kNoKeyboardPromptText = 91130;
+constexpr int kSkippedEmptyText = 91131;
 
 } // namespace
 
@@ -119,6 +120,12 @@ void PrintJob::Stop()
     m_wake.notify_all();
 }
 
+std::int64_t PrintJob::SkippedEmptyRecords() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_skippedEmpty;
+}
+
 PrintJobEnd PrintJob::End() const
 {
     std::lock_guard lock(m_mutex);
@@ -128,6 +135,10 @@ PrintJobEnd PrintJob::End() const
 QString PrintJob::EndMessage() const
 {
     std::lock_guard lock(m_mutex);
+    // Labels without their records are skipped; a job that printed nothing
+    // says why instead of ending without a word.
+    if (m_end == PrintJobEnd::Done && m_endMessage.isEmpty() && m_skippedEmpty > 0)
+        return Lang_Text(kSkippedEmptyText).arg(m_skippedEmpty);
     if (m_end != PrintJobEnd::LinkLost)
         return m_endMessage;
     // Counts the reports that came in before the loss.
@@ -297,6 +308,9 @@ bool PrintJob::SendPage(
             if (m_output->ReportsLabels())
                 reports += ReportsPerPage(m_plan, settings, page);
             label.SetPageAttrib(page); // the image's orientation, as sent
+        } else {
+            std::lock_guard lock(m_mutex);
+            ++m_skippedEmpty;
         }
         if (m_kind == PRINT_SCAN_CHECK) {
             for (const PrintBarcode& barcode : printLabel.Barcodes()) {

@@ -105,6 +105,8 @@ public:
     QString EndMessage() const;
     // Labels the printer reported printed since the job began.
     std::int64_t LabelsReported() const;
+    // Labels left unprinted because a database field they show was empty.
+    std::int64_t SkippedEmptyRecords() const;
 
 signals:
     void Sending();
@@ -172,6 +174,7 @@ private:
     bool m_linkLost = false;
     Choice m_choice = Choice::None;
     std::int64_t m_reported = 0;
+    std::int64_t m_skippedEmpty = 0;
     std::deque<SentPage> m_pages; // not yet written back
     std::vector<LabelDataState> m_lastCounted; // user-interface thread: the labels' data written back last
     bool m_applyQueued = false;

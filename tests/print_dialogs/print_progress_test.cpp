@@ -89,6 +89,15 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
+    void aDoneJobSaysHowManyRecordsItSkipped()
+    {
+        CDlgPringProgress dialog(nullptr, nullptr);
+        const QString skipped = Text(91131).arg(3);
+        dialog.ShowJobEnd(PrintJobEnd::Done, skipped);
+        QCOMPARE(dialog.SendingText()->text(), Text(40061) + QLatin1Char('\n') + skipped);
+        QVERIFY(!dialog.IsBusy());
+    }
+
     void cancelAsksThenSaysSoAndClosesWhenTheJobHasEnded()
     {
         Printing printing(50, 1, PRINT_NO_FEEDBACK);

@@ -5,6 +5,9 @@
 #include "tests/printing/job/thread/print_job_fixture.h"
 
 #include "model/keyboard_input.h"
+#include "platform/vocabra/vocabra.h"
+#include "tests/support/csv_connection.h"
+#include "tests/support/test_files.h"
 
 #include <atomic>
 #include <thread>
@@ -79,6 +82,32 @@ TEST_F(PrintJobTest, PagesCountsAndTheDataFollowingThem)
         EXPECT_EQ(Content(label), c.after);
         EXPECT_EQ(label.Modified(), 1); // a saved label goes on numbering
     }
+}
+
+// Labels whose database field is empty are skipped, and the job's end says
+// how many: a job of empty records does not end as if it had printed.
+TEST_F(PrintJobTest, RecordsWithEmptyFieldsAreSkippedAndCounted)
+{
+    const QString path = home.filePath(QStringLiteral("rows.csv"));
+    WriteFile(path, "Code,Name\nA1,a\n,b\nA3,c\n,d\n");
+    CLabelModel& label = AddLabel(4, 1);
+    DbConnectionRecord rows = CsvConnectionRecord(path, QStringLiteral("rows"));
+    ASSERT_TRUE(OpenCsvConnection(rows));
+    label.SetConnections({ rows });
+    CComponentManager* text = label.AddText(2, 12);
+    text->GetDataSourceList() = { model_test::DatabaseSource(QStringLiteral("rows"), QStringLiteral("Code")) };
+    label.BindDatabaseSources(text);
+    text->PushAttrib();
+    label.UpdateContent(text);
+    label.RefreshContents();
+
+    PrintJob job(Labels());
+    JobEvents events;
+    const WireJobs wire = RunToEnd(job, events);
+    EXPECT_EQ(job.End(), PrintJobEnd::Done);
+    EXPECT_EQ(wire.PrintLines(), Strings(2, "PRINT 1,1"));
+    EXPECT_EQ(job.SkippedEmptyRecords(), 2);
+    EXPECT_EQ(job.EndMessage(), Lang_Text(91131).arg(2));
 }
 
 // A two-part label: both labels send their share of every page on the one
