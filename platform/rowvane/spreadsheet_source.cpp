@@ -1,4 +1,5 @@
 #include "platform/rowvane/source_table.h"
+#include "platform/rowvane/xls_cached_cells.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -384,6 +385,7 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(
         return std::nullopt;
     }
     std::unique_ptr<const void, int (*)(const void*)> workbook(handle, freexl_close);
+    const QHash<QString, XlsCellTexts> cachedCells = XlsCachedCells(bytes);
     unsigned int sheetCount = 0;
     freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount);
     std::vector<SourceTable> tables;
@@ -405,6 +407,7 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(
             return std::nullopt;
         }
         SourceTable table { QString::fromUtf8(name) + u'$', {} };
+        const XlsCellTexts cached = cachedCells.value(QString::fromUtf8(name));
         for (unsigned int row = 0; row < rowCount; ++row) {
             if (table.rows.Full()) {
                 *error = TooManyCellsMessage();
@@ -413,7 +416,9 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(
             for (unsigned short column = 0; column < columnCount; ++column) {
                 FreeXL_CellValue cell;
                 QString value;
-                if (freexl_get_cell_value(handle, row, column, &cell) == FREEXL_OK) {
+                if (const auto found = cached.constFind({ row, column }); found != cached.constEnd()) {
+                    value = *found; // a formula's last result or a boolean, which FreeXL does not give
+                } else if (freexl_get_cell_value(handle, row, column, &cell) == FREEXL_OK) {
                     switch (cell.type) {
                     case FREEXL_CELL_INT: value = QString::number(cell.value.int_value); break;
                     case FREEXL_CELL_DOUBLE: value = NumberText(cell.value.double_value); break;

@@ -209,7 +209,7 @@ else:
         { u"day", { u"2024-03-05", u"2023-01-02" } },
         { u"ok", { u"TRUE", u"FALSE" } },
     };
-    for (const QString& file : { QStringLiteral("goods.xlsx") }) {
+    for (const QString& file : { QStringLiteral("goods.xlsx"), QStringLiteral("goods.xls") }) {
         QString why;
         if (!RunPython(script, { dir.filePath(file) }, &why))
             GTEST_SKIP() << "the spreadsheet writer for " << file.toStdString() << " is missing: " << why.toStdString();

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <variant>
 
 namespace {
 
@@ -181,6 +182,39 @@ QByteArray Number(unsigned row, unsigned column, unsigned xf, double value)
     return Record(0x0203, body);
 }
 
+// A formula (=1, the content does not matter) with the result it had when
+// the workbook was saved: a number, or a text (in a STRING record after it)
+// or a boolean, marked by 0xFFFF in the result's last two bytes.
+QByteArray Formula(unsigned row, unsigned column, const std::variant<double, QString, bool>& result)
+{
+    QByteArray body = CellHead(row, column, 0);
+    QByteArray after;
+    if (const double* number = std::get_if<double>(&result)) {
+        char data[8];
+        qToLittleEndian<double>(*number, data);
+        body.append(data, 8);
+    } else {
+        const bool* boolean = std::get_if<bool>(&result);
+        body.append(boolean ? '\x01' : '\x00').append('\0').append(boolean && *boolean ? '\x01' : '\0');
+        body.append(3, '\0').append(2, '\xFF');
+        if (const QString* text = std::get_if<QString>(&result))
+            after = Record(0x0207, Utf16String(*text, false));
+    }
+    Put16(body, 0); // flags
+    Put32(body, 0);
+    Put16(body, 3); // the formula: the integer 1
+    body.append('\x1E');
+    Put16(body, 1);
+    return Record(0x0006, body) + after;
+}
+
+QByteArray Boolean(unsigned row, unsigned column, bool value)
+{
+    QByteArray body = CellHead(row, column, 0);
+    body.append(value ? '\x01' : '\0').append('\0');
+    return Record(0x0205, body);
+}
+
 QByteArray Sheet(unsigned rows, unsigned columns, const QByteArray& cells)
 {
     QByteArray body;
@@ -194,7 +228,7 @@ QByteArray Sheet(unsigned rows, unsigned columns, const QByteArray& cells)
 
 QByteArray Workbook()
 {
-    const QStringList strings = { "Name", "Qty", "Made", "bolt", "nut", "Colour", "red", "blue" };
+    const QStringList strings = { "Name", "Qty", "Made", "bolt", "nut", "Colour", "red", "blue", "Calc", "Flag" };
     QByteArray sst;
     Put32(sst, static_cast<quint32>(strings.size()));
     Put32(sst, static_cast<quint32>(strings.size()));
@@ -204,7 +238,10 @@ QByteArray Workbook()
     const QByteArray items = Sheet(3, 3,
         LabelSst(0, 0, 0) + LabelSst(0, 1, 1) + LabelSst(0, 2, 2) + LabelSst(1, 0, 3) + Number(1, 1, 0, 3)
             + Number(1, 2, 17, 45292) + LabelSst(2, 0, 4) + Number(2, 1, 0, 12.5) + Number(2, 2, 17, 45293));
-    const QByteArray colours = Sheet(3, 1, LabelSst(0, 0, 5) + LabelSst(1, 0, 6) + LabelSst(2, 0, 7));
+    // Formulas' last results and booleans, which FreeXL does not read.
+    const QByteArray colours = Sheet(3, 3,
+        LabelSst(0, 0, 5) + LabelSst(0, 1, 8) + LabelSst(0, 2, 9) + LabelSst(1, 0, 6) + Formula(1, 1, 4.0)
+            + Formula(1, 2, true) + LabelSst(2, 0, 7) + Formula(2, 1, QStringLiteral("六个")) + Boolean(2, 2, false));
 
     // The globals name each sheet by the stream position of its BOF, so
     // their length is fixed before the positions are filled in.
@@ -351,6 +388,10 @@ TEST(Spreadsheet, XlsTwoSheetsWithSharedStringsNumbersAndDates)
 
     Describe(handle, { pellanor::DbKindExcel, path, QStringLiteral("B$;"), 0, {} });
     EXPECT_EQ(Walk(handle, u"Colour", 3), (std::vector<std::u16string> { u"red", u"blue", u"<空>" }));
+    Describe(handle, { pellanor::DbKindExcel, path, QStringLiteral("B$;"), 0, {} });
+    EXPECT_EQ(Walk(handle, u"Calc", 2), (std::vector<std::u16string> { u"4", u"六个" }));
+    Describe(handle, { pellanor::DbKindExcel, path, QStringLiteral("B$;"), 0, {} });
+    EXPECT_EQ(Walk(handle, u"Flag", 2), (std::vector<std::u16string> { u"TRUE", u"FALSE" }));
     Ado_Release(handle);
 }
 

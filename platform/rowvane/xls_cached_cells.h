@@ -1,0 +1,22 @@
+#pragma once
+// What FreeXL leaves out of an .xls workbook: the results its formulas had
+// when it was last saved, and booleans (which FreeXL reads as 1 and 0).
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <utility>
+
+namespace rowvane {
+
+// The texts of one sheet's formula results and booleans, by (row, column)
+// from 0.
+using XlsCellTexts = QHash<std::pair<unsigned, unsigned>, QString>;
+
+// For each worksheet of a BIFF8 workbook (an .xls file's bytes), by its name:
+// the cached results of its formulas (numbers, texts, TRUE/FALSE) and its
+// booleans. Empty for anything it cannot read; it never reads outside the
+// bytes.
+QHash<QString, XlsCellTexts> XlsCachedCells(const QByteArray& file);
+
+} // namespace rowvane
