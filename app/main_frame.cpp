@@ -10,6 +10,7 @@
 #include "app/toolbar_workspace.h"
 #include "printing/job/portlinq_binding.h"
 #include "printing/job/portlinq_callbacks.h"
+#include "printing/job/portlinq_usb_models.h"
 #include "printing/job/usb_printers.h"
 
 #include <QAbstractItemView>
@@ -348,6 +349,8 @@ bool CMainFrame::StartUsbWatch()
 {
     if (!g_PortlinqEntryPoints.QVZ_FindActiveUsb || m_usbLink)
         return false;
+    // The printer models of the settings file, before the first scan.
+    pellanor::HandUsbModelsToPortlinq(pellanor::GlobalConfigStore().GetUsbModels());
     // Discovery may call back once more after it was told to end, so its
     // user value lives as long as the process; it forwards nothing once closed.
     m_usbLink = new UsbDiscoveryLink(

@@ -406,6 +406,30 @@ void ConfigStore::SetUpgradeHttpHosts(const QStringList& hosts)
     WriteValue(kUpgradeHttpHostsKey.c_str(), value);
 }
 
+std::vector<UsbModelSetting> ConfigStore::GetUsbModels() const
+{
+    constexpr int kMostModels = 1000;
+    std::vector<UsbModelSetting> models;
+    for (int number = 1; number <= kMostModels; ++number) {
+        const std::string key = FullKey(("<UsbModels><Model" + std::to_string(number) + ">").c_str());
+        const XmlNode node = xml_find_node(document_, MakePath(key.c_str()).c_str());
+        if (node == 0)
+            break;
+        auto attribute = [&](const char* name, const char* deflt) {
+            std::string value;
+            if (!xml_read_node_attrib(document_, node, name, &value) || value.empty())
+                value = deflt;
+            return QString::fromStdString(value).trimmed();
+        };
+        UsbModelSetting model { attribute("vendorId", ""), attribute("productId", ""), attribute("name", ""),
+            attribute("manufacturer", ""), attribute("dpi", "203"), attribute("printWidth", "104"),
+            attribute("modelValue", "290") };
+        if (!model.vendorId.isEmpty() && !model.productId.isEmpty())
+            models.push_back(std::move(model));
+    }
+    return models;
+}
+
 int ConfigStore::GetTextList(const char* key, QStringList* out) const
 {
     std::string value;

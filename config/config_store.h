@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace pellanor {
 
@@ -62,6 +63,23 @@ enum class ConfigTextKey {
 // fails, it is left alone and this
 // session's settings are kept in memory only. Only a path where nothing
 // exists starts afresh without a word.
+// One USB printer model, as the user lists it in the settings file below
+// <UsbModels>, one element each, <Model1>, <Model2> and on (the list ends at
+// the first number missing), its values in attributes:
+//   <Model1 vendorId="1A2B" productId="0C3D" name="LP-200" manufacturer="Maker"
+//           dpi="203" printWidth="104" modelValue="290"/>
+// The ids are four hexadecimal digits; dpi, printWidth (millimetres) and
+// modelValue are decimal and default to 203, 104 and 290.
+struct UsbModelSetting {
+    QString vendorId;
+    QString productId;
+    QString name;
+    QString manufacturer;
+    QString dpi;
+    QString printWidth;
+    QString modelValue;
+};
+
 using ConfigWriteFailureReport = std::function<void(const QString& filePath, const QString& reason)>;
 
 class ConfigStore {
@@ -112,6 +130,10 @@ public:
     void SetUpgradeServer(const QString& address);
     QStringList GetUpgradeHttpHosts() const;
     void SetUpgradeHttpHosts(const QStringList& hosts);
+
+    // The USB printer models listed in the file, in order; a model without
+    // both ids is left out.
+    std::vector<UsbModelSetting> GetUsbModels() const;
 
     // The first failed write after a good one is reported; later ones are
     // not repeated until a write succeeds again. Without a report function a

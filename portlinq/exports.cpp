@@ -12,6 +12,7 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -125,14 +126,27 @@ char16_t g_manufacturer[100];
 // call.
 PORTLINQ_EXPORT const char16_t* QVZ_GetManufacturer(int pid, int vid)
 {
-    const UsbDiscovery& discovery = ProcessUsbDiscovery();
+    const std::vector<UsbModelRow> table = ProcessUsbDiscovery().Table();
     std::lock_guard lock(g_manufacturerMutex);
     std::fill(std::begin(g_manufacturer), std::end(g_manufacturer), u'\0');
-    if (const UsbModelRow* row = FindUsbModelByIds(vid, pid, discovery.Table())) {
+    if (const UsbModelRow* row = FindUsbModelByIds(vid, pid, table)) {
         const size_t length = std::min(row->manufacturer.size(), std::size(g_manufacturer) - 1);
         std::copy_n(row->manufacturer.begin(), length, g_manufacturer);
     }
     return g_manufacturer;
+}
+
+PORTLINQ_EXPORT int QVZ_SetUsbModels(const UsbModelEntry* models, int count)
+{
+    auto text = [](const char16_t* field) { return field ? std::u16string(field) : std::u16string(); };
+    std::vector<UsbModelRow> table;
+    for (int i = 0; models && i < count; ++i) {
+        const UsbModelEntry& entry = models[i];
+        table.push_back({ text(entry.vendorId), text(entry.productId), text(entry.model), text(entry.manufacturer),
+            text(entry.dpi), text(entry.printWidth), text(entry.modelValue) });
+    }
+    ProcessUsbDiscovery().SetTable(std::move(table));
+    return 0;
 }
 
 // ---- TCP

@@ -33,8 +33,8 @@ struct PrinterInterface {
     uint8_t endpointIn = 0; // 0: unidirectional, the printer sends nothing back
 };
 
-// The interface of class 7 subclass 1 with bulk OUT, preferring the
-// bidirectional protocol (2) with its bulk IN over the unidirectional one.
+// The printer-class interface (class 7) with a bulk OUT endpoint, preferring
+// the bidirectional protocol (2), whose bulk IN brings the printer's answers.
 std::optional<PrinterInterface> FindPrinterInterface(libusb_device* device)
 {
     libusb_device_descriptor descriptor {};
@@ -49,8 +49,7 @@ std::optional<PrinterInterface> FindPrinterInterface(libusb_device* device)
             const libusb_interface& interface = config->interface[i];
             for (int a = 0; a < interface.num_altsetting; ++a) {
                 const libusb_interface_descriptor& alt = interface.altsetting[a];
-                if (alt.bInterfaceClass != LIBUSB_CLASS_PRINTER || alt.bInterfaceSubClass != 1
-                    || (alt.bInterfaceProtocol != 1 && alt.bInterfaceProtocol != 2))
+                if (alt.bInterfaceClass != LIBUSB_CLASS_PRINTER)
                     continue;
                 PrinterInterface found;
                 found.configIndex = c;
@@ -68,13 +67,34 @@ std::optional<PrinterInterface> FindPrinterInterface(libusb_device* device)
                     if (!in && !found.endpointOut)
                         found.endpointOut = endpoint.bEndpointAddress;
                 }
-                if (found.endpointOut && (!best || found.protocol > best->protocol))
+                if (found.endpointOut && (!best || (found.protocol == 2 && best->protocol != 2)))
                     best = found;
             }
         }
         libusb_free_config_descriptor(config);
     }
     return best;
+}
+
+// Claims the printer interface; the kernel's printer driver (usblp) steps
+// aside while it is held. libusb attaches that driver again when the
+// interface is released; where libusb cannot detach by itself, the driver is
+// detached here and `reattach` says to attach it again after the release.
+bool ClaimPrinterInterface(libusb_device_handle* handle, uint8_t number, bool& reattach)
+{
+    reattach = false;
+    if (libusb_set_auto_detach_kernel_driver(handle, 1) != LIBUSB_SUCCESS
+        && libusb_kernel_driver_active(handle, number) == 1)
+        reattach = libusb_detach_kernel_driver(handle, number) == LIBUSB_SUCCESS;
+    return libusb_claim_interface(handle, number) == LIBUSB_SUCCESS;
+}
+
+// Gives the interface back to the kernel's driver (also after a failed claim).
+void ReleasePrinterInterface(libusb_device_handle* handle, uint8_t number, bool reattach)
+{
+    libusb_release_interface(handle, number);
+    if (reattach)
+        libusb_attach_kernel_driver(handle, number);
 }
 
 UsbPrinterPort PortOf(libusb_device* device)
@@ -95,15 +115,15 @@ UsbPrinterPort PortOf(libusb_device* device)
 // reader and one writer at a time; Close makes both give up within a slice.
 class LibusbChannel final : public ByteChannel {
 public:
-    LibusbChannel(libusb_device_handle* handle, const PrinterInterface& interface)
-        : m_handle(handle), m_interface(interface)
+    LibusbChannel(libusb_device_handle* handle, const PrinterInterface& interface, bool reattach)
+        : m_handle(handle), m_interface(interface), m_reattach(reattach)
     {
     }
     ~LibusbChannel() override
     {
         Close();
-        libusb_release_interface(m_handle, m_interface.number);
-        libusb_close(m_handle); // the kernel's driver is attached again
+        ReleasePrinterInterface(m_handle, m_interface.number, m_reattach);
+        libusb_close(m_handle);
     }
 
     bool Write(const uint8_t* data, size_t size) override
@@ -153,6 +173,7 @@ public:
 private:
     libusb_device_handle* const m_handle;
     const PrinterInterface m_interface;
+    const bool m_reattach;
     std::atomic<bool> m_closed { false };
     std::mutex m_mutex;
     std::condition_variable m_closedChanged;
@@ -160,12 +181,42 @@ private:
 
 class LibusbHost final : public UsbHost {
 public:
-    bool ListPrinters(std::vector<UsbPrinterPort>& printers) override
+    bool ListDevices(std::vector<UsbDevicePresent>& devices) override
     {
-        return ForEachPrinter([&](libusb_device* device, const PrinterInterface&) {
-            printers.push_back(PortOf(device));
+        libusb_context* context = Context();
+        if (!context)
             return false;
+        libusb_device** list = nullptr;
+        const ssize_t count = libusb_get_device_list(context, &list);
+        if (count < 0)
+            return false;
+        for (ssize_t i = 0; i < count; ++i)
+            devices.push_back({ PortOf(list[i]), FindPrinterInterface(list[i]).has_value() });
+        libusb_free_device_list(list, 1);
+        return true;
+    }
+
+    // From sysfs, which anybody may read; else from the device itself, which
+    // needs access to it.
+    UsbDeviceNames ReadNames(const UsbPrinterPort& device) override
+    {
+        std::string sysfsName = std::to_string(device.bus) + "-";
+        for (size_t i = 0; i < device.ports.size(); ++i)
+            sysfsName += (i ? "." : "") + std::to_string(device.ports[i]);
+        const std::string folder = "/sys/bus/usb/devices/" + sysfsName + "/";
+        UsbDeviceNames names { ReadLine(folder + "manufacturer"), ReadLine(folder + "product") };
+        if (!names.manufacturer.empty() || !names.product.empty())
+            return names;
+        WithPrinter(device, [&](libusb_device* found, const PrinterInterface&) {
+            libusb_device_descriptor descriptor {};
+            libusb_device_handle* handle = nullptr;
+            if (libusb_get_device_descriptor(found, &descriptor) != 0 || libusb_open(found, &handle) != 0)
+                return;
+            names.manufacturer = StringDescriptor(handle, descriptor.iManufacturer);
+            names.product = StringDescriptor(handle, descriptor.iProduct);
+            libusb_close(handle);
         });
+        return names;
     }
 
     std::string ReadDeviceId(const UsbPrinterPort& printer) override
@@ -175,18 +226,17 @@ public:
             libusb_device_handle* handle = nullptr;
             if (libusb_open(device, &handle) != 0)
                 return;
-            // A request to the interface needs it claimed; the kernel's
-            // printer driver is attached again when it is let go.
-            libusb_set_auto_detach_kernel_driver(handle, 1);
-            const bool claimed = libusb_claim_interface(handle, interface.number) == 0;
+            // A request to the interface needs it claimed.
+            bool reattach = false;
+            const bool claimed = ClaimPrinterInterface(handle, interface.number, reattach);
             uint8_t reply[1024];
             const int got = libusb_control_transfer(handle, kGetDeviceIdRequestType, 0, interface.configIndex,
                 static_cast<uint16_t>(interface.number << 8 | interface.altSetting), reply, sizeof reply,
                 kControlTimeOutMs);
             if (got > 0)
                 id = DeviceIdFromReply(reply, static_cast<size_t>(got));
-            if (claimed)
-                libusb_release_interface(handle, interface.number);
+            if (claimed || reattach)
+                ReleasePrinterInterface(handle, interface.number, reattach);
             libusb_close(handle);
         });
         return id;
@@ -199,28 +249,50 @@ public:
             libusb_device_handle* handle = nullptr;
             if (libusb_open(device, &handle) != 0)
                 return;
-            libusb_set_auto_detach_kernel_driver(handle, 1); // the kernel's printer driver steps aside
             // The configuration is set only when it differs: setting it again
             // resets some printers, which then lose the next job.
             int current = 0;
             if (libusb_get_configuration(handle, &current) != 0
-                || (current != interface.configValue && libusb_set_configuration(handle, interface.configValue) != 0)
-                || libusb_claim_interface(handle, interface.number) != 0) {
+                || (current != interface.configValue && libusb_set_configuration(handle, interface.configValue) != 0)) {
                 libusb_close(handle);
                 return;
             }
-            if (interface.altSetting != 0
-                && libusb_set_interface_alt_setting(handle, interface.number, interface.altSetting) != 0) {
-                libusb_release_interface(handle, interface.number);
+            bool reattach = false;
+            if (!ClaimPrinterInterface(handle, interface.number, reattach)
+                || (interface.altSetting != 0
+                    && libusb_set_interface_alt_setting(handle, interface.number, interface.altSetting) != 0)) {
+                ReleasePrinterInterface(handle, interface.number, reattach);
                 libusb_close(handle);
                 return;
             }
-            channel = std::make_unique<LibusbChannel>(handle, interface);
+            channel = std::make_unique<LibusbChannel>(handle, interface, reattach);
         });
         return channel;
     }
 
 private:
+    static std::string ReadLine(const std::string& path)
+    {
+        std::string line;
+        if (std::FILE* file = std::fopen(path.c_str(), "r")) {
+            char buffer[256];
+            if (std::fgets(buffer, sizeof buffer, file))
+                line = buffer;
+            std::fclose(file);
+        }
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        return line;
+    }
+
+    static std::string StringDescriptor(libusb_device_handle* handle, uint8_t index)
+    {
+        unsigned char text[256];
+        const int length = index ? libusb_get_string_descriptor_ascii(handle, index, text, sizeof text) : 0;
+        return length > 0 ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(length))
+                          : std::string();
+    }
+
     // One context per process, made on first use and never ended: transfers
     // may still run when the process exits.
     static libusb_context* Context()

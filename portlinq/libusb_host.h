@@ -1,7 +1,8 @@
 // The USB host on libusb-1.0: printers are the devices with a printer-class
-// interface (class 7, subclass 1, uni- or bidirectional), talked to through
-// that interface's bulk OUT and bulk IN endpoints, as Linux printing systems
-// do. Listing reads cached descriptors only and opens no device.
+// interface (class 7) with a bulk OUT endpoint, talked to through it and,
+// on a bidirectional interface, its bulk IN endpoint, as Linux printing
+// systems do. Listing reads cached descriptors only and opens no device; a
+// device's names come from sysfs where it has them.
 #ifndef PORTLINQ_LIBUSB_HOST_H
 #define PORTLINQ_LIBUSB_HOST_H
 

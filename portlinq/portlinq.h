@@ -267,6 +267,21 @@ using UsbDiscoveryCallback = void (*)(void* user, int* count, UsbPrinterInfo* pr
 // call.
 using ReportCallback = void (*)(void* user, void* owner, const char* port, const char* title, const char* text);
 
+// One model of the USB model table as the program hands it over: seven
+// NUL-terminated UTF-16 texts (null counts as empty): the vendor and product
+// ids (four hexadecimal digits each), the model's name and its maker, and in
+// decimal its resolution (dots per inch), printable width (millimetres) and
+// model value.
+struct UsbModelEntry {
+    const char16_t* vendorId;
+    const char16_t* productId;
+    const char16_t* model;
+    const char16_t* manufacturer;
+    const char16_t* dpi;
+    const char16_t* printWidth;
+    const char16_t* modelValue;
+};
+
 // The library's exports. Every one may be called from any thread; every one
 // that acts on a connection looks it up by its handle (or path, port or
 // address) and acts on each connection that matches.
@@ -275,6 +290,13 @@ using ReportCallback = void (*)(void* user, void* owner, const char* port, const
 // USB connection stays open while discovery lists its printer, so start
 // discovery first. Opening a printer that is open already returns its
 // handle and hands its reports to the newest opener's callback and user.
+//
+// Discovery lists every device with a printer-class interface. One whose
+// vendor and product ids match a row of the model table is reported as that
+// row's model; any other under the names its own descriptors give (maker and
+// product), as a 203-dpi printer. The table is empty until the program hands
+// its models over with QVZ_SetUsbModels (a copy is kept; each call replaces
+// the table; printers already found keep their records).
 extern "C" {
 int QVZ_FindActiveUsb(void* user, UsbDiscoveryCallback callback);
 int QVZ_EndFindActiveUsb();
@@ -295,6 +317,7 @@ int QVZ_CheckUsbLink(const char16_t* devicePath);
 int QVZ_FindActiveSerialPort(int** ports);
 const char16_t* QVZ_GetManufacturer(int pid, int vid);
 int QVZ_SetReportCallback(void* user, ReportCallback callback);
+int QVZ_SetUsbModels(const UsbModelEntry* models, int count);
 }
 
 #endif

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -28,13 +30,47 @@ std::u16string_view TextOf(const char16_t* field)
     return std::u16string_view(field);
 }
 
-// A model name from a printer's device ID, kept clear of '^' and '_' (the
-// program joins model names into keys with them).
+// A model name kept clear of '^' and '_' (the program joins model names into
+// keys with them) and of the spaces around it.
+std::u16string ModelName(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    std::u16string model;
+    for (unsigned char c : text)
+        model += c == '^' || c == '_' ? u'-' : static_cast<char16_t>(c);
+    return model;
+}
+
 std::u16string ModelFromDeviceId(const std::string& deviceId)
 {
-    std::u16string model;
-    for (unsigned char c : DeviceIdField(deviceId, { "MDL", "MODEL" }))
-        model += c == '^' || c == '_' ? u'-' : static_cast<char16_t>(c);
+    return ModelName(DeviceIdField(deviceId, { "MDL", "MODEL" }));
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view start)
+{
+    return !start.empty() && text.size() >= start.size()
+        && std::equal(start.begin(), start.end(), text.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+// The name of a printer that no row names: its maker and product as its
+// descriptors give them ("Maker LP 200"; the product alone when it starts
+// with the maker's name), else its ids.
+std::u16string ModelOfUnknownPrinter(const UsbDeviceNames& names, const UsbPrinterPort& port)
+{
+    std::string name = names.product;
+    if (!StartsWithIgnoringCase(names.product, names.manufacturer))
+        name = names.manufacturer + (names.manufacturer.empty() || names.product.empty() ? "" : " ") + names.product;
+    std::u16string model = ModelName(name);
+    if (model.empty()) {
+        char ids[32];
+        std::snprintf(ids, sizeof ids, "USB %04X:%04X", port.vendorId, port.productId);
+        model = ModelName(ids);
+    }
     return model;
 }
 
@@ -64,8 +100,20 @@ void FillLocationPieces(UsbPrinterInfo& info, std::u16string_view location)
 
 UsbDiscovery::UsbDiscovery(
     std::shared_ptr<UsbHost> host, std::span<const UsbModelRow> table, std::chrono::milliseconds period)
-    : m_host(std::move(host)), m_table(table), m_period(period)
+    : m_host(std::move(host)), m_period(period), m_table(table.begin(), table.end())
 {
+}
+
+std::vector<UsbModelRow> UsbDiscovery::Table() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_table;
+}
+
+void UsbDiscovery::SetTable(std::vector<UsbModelRow> table)
+{
+    std::lock_guard lock(m_mutex);
+    m_table = std::move(table);
 }
 
 UsbDiscovery::~UsbDiscovery()
@@ -121,28 +169,39 @@ std::vector<UsbPrinterInfo> UsbDiscovery::FoundList() const
 
 int UsbDiscovery::ScanUsbPrinters()
 {
-    std::vector<UsbPrinterPort> present;
-    if (!m_host->ListPrinters(present))
+    std::vector<UsbDevicePresent> present;
+    if (!m_host->ListDevices(present))
         return 0; // the bus cannot be listed: the found list stays as it is
 
+    const std::vector<UsbModelRow> table = Table();
     std::vector<UsbPrinterInfo> scan;
-    for (const UsbPrinterPort& port : present) {
+    for (const UsbDevicePresent& device : present) {
+        if (!device.printerInterface)
+            continue; // not a printer
+        const UsbPrinterPort& port = device.port;
         std::u16string path = DevicePathOf(port);
         std::transform(path.begin(), path.end(), path.begin(), Upper);
-        const UsbModelRow* row = MatchUsbModel(path, m_table);
-        if (!row)
-            continue; // not one of our printers
+        // A printer's names are read only when it is new: a listed one keeps
+        // the record it was found with.
+        const bool isNew = !IsListed(path);
         UsbPrinterInfo info {};
-        info.dpi = DecimalValue(row->dpi);
-        info.printWidth = DecimalValue(row->printWidth);
-        info.modelValue = DecimalValue(row->modelValue);
         CopyText(info.devicePath, path);
-        CopyText(info.model, row->model);
         FillLocationPieces(info, LocationPathOf(port));
-        // A row without a model name lets the printer name itself; its
-        // device ID is read only when the printer is new.
-        if (row->model.empty() && !IsListed(path))
-            CopyText(info.model, ModelFromDeviceId(m_host->ReadDeviceId(port)));
+        if (const UsbModelRow* row = MatchUsbModel(path, table)) {
+            info.dpi = DecimalValue(row->dpi);
+            info.printWidth = DecimalValue(row->printWidth);
+            info.modelValue = DecimalValue(row->modelValue);
+            CopyText(info.model, row->model);
+            // A row without a model name lets the printer name itself.
+            if (row->model.empty() && isNew)
+                CopyText(info.model, ModelFromDeviceId(m_host->ReadDeviceId(port)));
+        } else {
+            info.dpi = kUnknownPrinterDpi;
+            info.printWidth = kUnknownPrinterWidth;
+            info.modelValue = kUnknownPrinterModelValue;
+            if (isNew)
+                CopyText(info.model, ModelOfUnknownPrinter(m_host->ReadNames(port), port));
+        }
         scan.push_back(info);
     }
 

@@ -21,7 +21,7 @@ namespace portlinq {
 
 class UsbDiscovery {
 public:
-    explicit UsbDiscovery(std::shared_ptr<UsbHost> host, std::span<const UsbModelRow> table = UsbModelTable(),
+    explicit UsbDiscovery(std::shared_ptr<UsbHost> host, std::span<const UsbModelRow> table = {},
         std::chrono::milliseconds period = std::chrono::milliseconds(100));
     // Ends the thread and waits for its end. The process's discovery is
     // never destroyed; tests make their own.
@@ -47,17 +47,20 @@ public:
     std::vector<UsbPrinterInfo> FoundList() const;
 
     UsbHost& Host() const { return *m_host; }
-    std::span<const UsbModelRow> Table() const { return m_table; }
+    // The model table: a copy of it, and its replacement (for the scans to
+    // come; the printers found keep their records).
+    std::vector<UsbModelRow> Table() const;
+    void SetTable(std::vector<UsbModelRow> table);
 
 private:
     void Run();
     bool IsListedLocked(std::u16string_view devicePath) const;
 
     const std::shared_ptr<UsbHost> m_host;
-    const std::span<const UsbModelRow> m_table;
     const std::chrono::milliseconds m_period;
 
     mutable std::mutex m_mutex;
+    std::vector<UsbModelRow> m_table;
     std::condition_variable m_stopWanted;
     bool m_stop = false;
     bool m_started = false;

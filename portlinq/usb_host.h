@@ -1,6 +1,7 @@
-// The narrow seam between Portlinq and the USB bus: list the printer-class
-// interfaces present, read a printer's IEEE 1284 device ID, open its bulk
-// endpoints as a byte channel. The libusb back end (libusb_host.h) serves
+// The narrow seam between Portlinq and the USB bus: list the devices present
+// and tell which have a printer-class interface, read a device's names and a
+// printer's IEEE 1284 device ID, open a printer's bulk endpoints as a byte
+// channel. The libusb back end (libusb_host.h) serves
 // the program; tests put a fake host in its place.
 //
 // A printer is named by its device path, "USB#VID_vvvv&PID_pppp#<bus>-<port
@@ -30,13 +31,27 @@ struct UsbPrinterPort {
     bool operator==(const UsbPrinterPort&) const = default;
 };
 
+// A device present on the bus.
+struct UsbDevicePresent {
+    UsbPrinterPort port;
+    bool printerInterface = false; // it has an interface of the printer class (7)
+};
+
+// The names a device's own string descriptors give; empty where it gives none.
+struct UsbDeviceNames {
+    std::string manufacturer;
+    std::string product;
+};
+
 class UsbHost {
 public:
     virtual ~UsbHost() = default;
 
-    // The printers present now (one entry per device with a printer-class
-    // interface); false when the bus cannot be listed.
-    virtual bool ListPrinters(std::vector<UsbPrinterPort>& printers) = 0;
+    // The devices present now; false when the bus cannot be listed.
+    virtual bool ListDevices(std::vector<UsbDevicePresent>& devices) = 0;
+
+    // The device's maker and product names.
+    virtual UsbDeviceNames ReadNames(const UsbPrinterPort& device) = 0;
 
     // The printer's IEEE 1284 device ID ("MFG:...;MDL:...;"), empty when it
     // cannot be read.

@@ -1,25 +1,31 @@
-// The built-in table of the label printer models Portlinq recognises on USB,
-// and the matching of a device path against it.
+// The table of the label printer models Portlinq recognises on USB (the
+// program hands it over; it starts empty), the matching of a device path
+// against it, and the values given to a printer that no row names.
 #ifndef PORTLINQ_USB_MODELS_H
 #define PORTLINQ_USB_MODELS_H
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace portlinq {
 
 // One model: ids as four hexadecimal digits, the numbers as decimal text.
 struct UsbModelRow {
-    std::u16string_view vendorId;
-    std::u16string_view productId;
-    std::u16string_view model;
-    std::u16string_view manufacturer;
-    std::u16string_view dpi;
-    std::u16string_view printWidth; // millimetres
-    std::u16string_view modelValue;
+    std::u16string vendorId;
+    std::u16string productId;
+    std::u16string model;
+    std::u16string manufacturer;
+    std::u16string dpi;
+    std::u16string printWidth; // millimetres
+    std::u16string modelValue;
 };
 
-std::span<const UsbModelRow> UsbModelTable();
+// A printer-class device that no row names is taken for a 203-dpi printer
+// with the table's usual values for one.
+inline constexpr int kUnknownPrinterDpi = 203;
+inline constexpr int kUnknownPrinterWidth = 104;
+inline constexpr int kUnknownPrinterModelValue = 290;
 
 // The first row whose vendor id and product id texts both occur in the
 // upper-cased device path (anywhere in it), or null.

@@ -579,3 +579,39 @@ TEST_F(Config, TextKeysFallBackToTheirDefaultsAndRoundTrip)
     pellanor::Cfg_SetParallelPort(QString());
     EXPECT_EQ(pellanor::Cfg_GetParallelPort(), QStringLiteral("/dev/lp0"));
 }
+
+// The USB printer models a user lists by hand: numbered elements with their
+// values in attributes, read in order up to the first number missing; a
+// model without both ids is left out, missing numbers take their defaults.
+TEST_F(Config, UsbModelsListedByHand)
+{
+    const char* text = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Pellanor><User><Qvz><UsbModels>
+  <Model1 vendorId="1A2B" productId="0C3D" name="LP-200" manufacturer="Maker One" dpi="300" printWidth="105" modelValue="291"/>
+  <Model2 vendorId=" 1a2b " productId="0c3e" name="LP 100"/>
+  <Model3 vendorId="1A2B" name="No product id"/>
+  <Model4 vendorId="5E6F" productId="0001"/>
+  <Model6 vendorId="7777" productId="0002" name="After a gap"/>
+</UsbModels></Qvz><Other><UsbModels><Model1 vendorId="9999" productId="0001"/></UsbModels></Other></User></Pellanor>
+)";
+    QFile file(path_);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+
+    ConfigStore store;
+    EXPECT_TRUE(store.GetUsbModels().empty()); // not open
+    store.Open(QStringLiteral("Qvz"), path_);
+    const std::vector<pellanor::UsbModelSetting> models = store.GetUsbModels();
+    ASSERT_EQ(models.size(), 3u);
+    auto fields = [](const pellanor::UsbModelSetting& m) {
+        return QStringList { m.vendorId, m.productId, m.name, m.manufacturer, m.dpi, m.printWidth, m.modelValue };
+    };
+    EXPECT_EQ(fields(models[0]), (QStringList { "1A2B", "0C3D", "LP-200", "Maker One", "300", "105", "291" }));
+    EXPECT_EQ(fields(models[1]), (QStringList { "1a2b", "0c3e", "LP 100", "", "203", "104", "290" }));
+    EXPECT_EQ(fields(models[2]), (QStringList { "5E6F", "0001", "", "", "203", "104", "290" }));
+    store.Close();
+
+    store.Open(QStringLiteral("Nobody"), path_);
+    EXPECT_TRUE(store.GetUsbModels().empty());
+}

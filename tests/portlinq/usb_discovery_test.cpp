@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -27,7 +28,7 @@ std::u16string Text(const char16_t* field)
 
 // Two rows of ids that the tests plug in, a row without a model name, and
 // one that matches any device of vendor 00AA.
-constexpr UsbModelRow kTestTable[] = {
+const UsbModelRow kTestTable[] = {
     { u"1A2B", u"0C3D", u"LP-200", u"Maker One", u"203", u"104", u"290" },
     { u"1a2b", u"0c3e", u"LP-300", u"Maker One", u"300", u"105", u"290" },
     { u"5E6F", u"0001", u"", u"Maker Two", u"600", u"110", u"290" },
@@ -167,7 +168,9 @@ TEST(UsbDiscoveryScan, FoundListFollowsTheBus)
 
     const std::u16string first = host->Plug(kFirst);
     const std::u16string second = host->Plug(kSecond);
-    host->Plug(PrinterAt(0x9999, 0x0C3D, 1, { 5 })); // no row: not one of ours
+    FakeUsbHost::Descriptors notAPrinter;
+    notAPrinter.printerInterface = false;
+    host->Plug(PrinterAt(0x1A2B, 0x0C3D, 1, { 5 }), notAPrinter); // a known model's ids, but no printer
     EXPECT_EQ(discovery.ScanUsbPrinters(), 2);
     std::vector<UsbPrinterInfo> found = discovery.FoundList();
     ASSERT_EQ(found.size(), 2u);
@@ -202,45 +205,79 @@ TEST(UsbDiscoveryScan, FoundListFollowsTheBus)
     EXPECT_FALSE(discovery.IsListed(first));
 }
 
-// The built-in models on a bus together with devices that are not ours:
-// each of ours is found as its own model, with numbers the program can use,
-// and nothing else is found.
-TEST(UsbDiscoveryScan, BuiltInModelsAreRecognisedAsThemselves)
+// Every device with a printer interface is listed: one the table knows as
+// its model, any other under the names its descriptors give, as a 203-dpi
+// printer. Devices without a printer interface never are, whatever their ids.
+TEST(UsbDiscoveryScan, UnknownPrintersGoByTheirOwnNames)
 {
     auto host = std::make_shared<FakeUsbHost>();
-    UsbDiscovery discovery(host); // the built-in table
-    const auto table = UsbModelTable();
-    ASSERT_FALSE(table.empty());
-    auto hexOf = [](std::u16string_view text) {
-        return static_cast<uint16_t>(std::stoi(std::string(text.begin(), text.end()), nullptr, 16));
+    UsbDiscovery discovery(host, kTestTable);
+    auto printer = [](std::string manufacturer, std::string product) {
+        FakeUsbHost::Descriptors descriptors;
+        descriptors.names = { std::move(manufacturer), std::move(product) };
+        return descriptors;
     };
-    uint8_t bus = 1;
-    for (const UsbModelRow& row : table)
-        host->Plug(PrinterAt(hexOf(row.vendorId), hexOf(row.productId), bus++, { 1 }));
-    // A known vendor's unknown product, and a known product id of another vendor.
-    const uint16_t knownVendor = hexOf(table[0].vendorId);
-    const uint16_t knownProduct = hexOf(table[0].productId);
-    host->Plug(PrinterAt(knownVendor, 0xFFFE, bus++, { 1 }));
-    host->Plug(PrinterAt(0x0001, knownProduct, bus++, { 1 }));
-
-    ASSERT_EQ(discovery.ScanUsbPrinters(), static_cast<int>(table.size()));
-    const std::vector<UsbPrinterInfo> found = discovery.FoundList();
-    ASSERT_EQ(found.size(), table.size());
-    for (size_t i = 0; i < table.size(); ++i) {
-        const UsbModelRow& row = table[i];
-        const std::string what(row.model.begin(), row.model.end());
-        EXPECT_EQ(Text(found[i].model), row.model) << what; // not shadowed by another row
-        EXPECT_FALSE(row.model.empty()) << what;
-        // The program joins model names into keys with '^' and '_'.
-        EXPECT_EQ(Text(found[i].model).find_first_of(u"^_"), std::u16string::npos) << what;
-        EXPECT_GT(found[i].dpi, 0) << what;
-        EXPECT_GT(found[i].printWidth, 0) << what;
-        EXPECT_EQ(found[i].dpi, DecimalValue(row.dpi)) << what;
-        EXPECT_EQ(found[i].printWidth, DecimalValue(row.printWidth)) << what;
-        EXPECT_EQ(found[i].modelValue, DecimalValue(row.modelValue)) << what;
-        EXPECT_EQ(FindUsbModelByIds(hexOf(row.vendorId), hexOf(row.productId), table), &row) << what;
+    const struct {
+        UsbPrinterPort port;
+        FakeUsbHost::Descriptors descriptors;
+        std::u16string model; // empty: not listed
+    } cases[] = {
+        { PrinterAt(0x1A2B, 0x0C3E, 1, { 1 }), printer("Other", "Name"), u"LP-300" }, // the table's name wins
+        { PrinterAt(0x2222, 0x0001, 1, { 2 }), printer("Acme Labels", "AL 42"), u"Acme Labels AL 42" },
+        { PrinterAt(0x2222, 0x0002, 1, { 3 }), printer("ACME", "Acme AL_43^x"), u"Acme AL-43-x" },
+        { PrinterAt(0x2222, 0x0003, 1, { 4 }), printer("", " Bare "), u"Bare" },
+        { PrinterAt(0x2222, 0x0004, 1, { 5 }), printer("Only Maker", ""), u"Only Maker" },
+        { PrinterAt(0x2222, 0x00AB, 1, { 6 }), printer("", ""), u"USB 2222:00AB" },
+        { PrinterAt(0x1A2B, 0x0C3D, 2, { 1 }), FakeUsbHost::Descriptors { false, { "Maker One", "Disk" }, {} }, u"" },
+        { PrinterAt(0x3333, 0x0001, 2, { 2 }), FakeUsbHost::Descriptors { false, { "Keys", "Board" }, {} }, u"" },
+    };
+    size_t printers = 0;
+    for (const auto& c : cases) {
+        host->Plug(c.port, c.descriptors);
+        printers += c.model.empty() ? 0 : 1;
     }
-    EXPECT_EQ(host->DeviceIdReads(), 0); // every built-in row names its model
+    for (int scan = 0; scan < 3; ++scan)
+        EXPECT_EQ(discovery.ScanUsbPrinters(), static_cast<int>(printers));
+    const std::vector<UsbPrinterInfo> found = discovery.FoundList();
+    ASSERT_EQ(found.size(), printers);
+    size_t next = 0;
+    for (const auto& c : cases) {
+        const std::u16string path = DevicePathOf(c.port);
+        const std::string what(path.begin(), path.end());
+        if (c.model.empty()) {
+            EXPECT_FALSE(discovery.IsListed(path)) << what;
+            continue;
+        }
+        const UsbPrinterInfo& info = found[next++];
+        EXPECT_EQ(Text(info.devicePath), path) << what;
+        EXPECT_EQ(Text(info.model), c.model) << what;
+        const bool known = c.model == u"LP-300";
+        EXPECT_EQ(info.dpi, known ? 300 : 203) << what;
+        EXPECT_EQ(info.printWidth, known ? 105 : 104) << what;
+        EXPECT_EQ(info.modelValue, 290) << what;
+    }
+    // Names are read once, when an unknown printer appears.
+    EXPECT_EQ(host->NameReads(), 5);
+}
+
+// A new table counts from the next scan: a printer plugged in afterwards is
+// found as the table's model.
+TEST(UsbDiscoveryScan, ReplacedTableNamesLaterPrinters)
+{
+    auto host = std::make_shared<FakeUsbHost>();
+    UsbDiscovery discovery(host); // no table: every printer is unknown
+    const UsbPrinterPort port = PrinterAt(0x1A2B, 0x0C3D, 4, { 1 });
+    host->Plug(port, FakeUsbHost::Descriptors { true, { "Maker One", "LP 200" }, {} });
+    ASSERT_EQ(discovery.ScanUsbPrinters(), 1);
+    EXPECT_EQ(Text(discovery.FoundList().at(0).model), u"Maker One LP 200");
+
+    discovery.SetTable({ std::begin(kTestTable), std::end(kTestTable) });
+    EXPECT_EQ(FindUsbModelByIds(0x1A2B, 0x0C3D, discovery.Table())->model, u"LP-200");
+    host->Unplug(port);
+    discovery.ScanUsbPrinters();
+    host->Plug(port);
+    ASSERT_EQ(discovery.ScanUsbPrinters(), 1);
+    EXPECT_EQ(Text(discovery.FoundList().at(0).model), u"LP-200");
 }
 
 TEST(UsbDiscoveryScan, PrinterNamesItselfWhereTheTableHasNoName)
@@ -413,13 +450,13 @@ TEST(UsbConnection, EndsWhenDiscoveryDoesNotListItsPrinter)
 TEST(LibusbHost, ListsNothingHereWithoutError)
 {
     auto host = MakeLibusbHost();
-    std::vector<UsbPrinterPort> printers;
-    EXPECT_TRUE(host->ListPrinters(printers));
-    EXPECT_TRUE(printers.empty());
+    std::vector<UsbDevicePresent> devices;
+    EXPECT_TRUE(host->ListDevices(devices));
+    EXPECT_TRUE(std::none_of(devices.begin(), devices.end(), [](const auto& d) { return d.printerInterface; }));
     EXPECT_EQ(host->Open(kFirst), nullptr);
     EXPECT_EQ(host->ReadDeviceId(kFirst), "");
 
-    UsbDiscovery discovery(host, UsbModelTable(), 20ms);
+    UsbDiscovery discovery(host, {}, 20ms);
     DiscoveryReports reports;
     discovery.Start(&reports, &DiscoveryReports::Callback);
     ASSERT_TRUE(reports.WaitFor([&](const auto&) { return reports.reports.size() >= 3; }));

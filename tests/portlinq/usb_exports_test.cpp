@@ -36,7 +36,7 @@ FakeUsbHost& Bus()
     return *bus;
 }
 
-// A printer of the built-in table on a bus of its own, plugged in and listed.
+// A printer on a bus of its own, plugged in and listed.
 struct PluggedPrinter {
     PluggedPrinter()
     {
@@ -246,9 +246,19 @@ TEST(UsbExports, CloseDeviceByHandle)
     EXPECT_EQ(printer.peer->Lines().size(), 1u);
 }
 
-TEST(UsbExports, ManufacturerByIds)
+// The model table is what the program hands over, copied; until then it is
+// empty.
+TEST(UsbExports, ManufacturerByIdsOfTheModelsHandedOver)
 {
     Bus();
+    EXPECT_EQ(std::u16string(QVZ_GetManufacturer(0x1001, 0xF0E1)), u"");
+    std::u16string manufacturer = u"Gorvath";
+    const UsbModelEntry models[] = {
+        { u"F0E1", u"1001", u"GL-201", manufacturer.c_str(), u"200", u"104", u"290" },
+        { u"F0E1", nullptr, nullptr, u"Nobody", nullptr, nullptr, nullptr },
+    };
+    EXPECT_EQ(QVZ_SetUsbModels(models, 2), 0);
+    manufacturer = u"Changed afterwards";
     const char16_t* text = QVZ_GetManufacturer(0x1001, 0xF0E1);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::u16string(text), u"Gorvath");
@@ -256,4 +266,6 @@ TEST(UsbExports, ManufacturerByIds)
     EXPECT_EQ(QVZ_GetManufacturer(0xF0E1, 0x1001), text);
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(text[i], u'\0');
+    EXPECT_EQ(QVZ_SetUsbModels(nullptr, 0), 0);
+    EXPECT_EQ(std::u16string(QVZ_GetManufacturer(0x1001, 0xF0E1)), u"");
 }

@@ -101,6 +101,9 @@ TEST(UsbStress, PlugOpenQueueAndUnplugFromSeveralThreads)
                 QVZ_CheckUsbLink(path.c_str());
             }
             QVZ_FindActiveUsb(nullptr, i % 2 ? &CountDiscovery : nullptr);
+            // The table replaced while discovery scans with it.
+            const UsbModelEntry model { u"F0E1", u"1003", u"GL-303", u"Gorvath", u"300", u"105", u"290" };
+            QVZ_SetUsbModels(&model, i % 2);
             QVZ_GetManufacturer(0x1003, 0xF0E1);
             std::this_thread::sleep_for(1ms);
         }

@@ -37,10 +37,17 @@ FakeUsbHost::Device* FakeUsbHost::Find(const portlinq::UsbPrinterPort& printer)
 
 std::u16string FakeUsbHost::Plug(const portlinq::UsbPrinterPort& printer, std::string deviceId)
 {
+    Descriptors descriptors;
+    descriptors.deviceId = std::move(deviceId);
+    return Plug(printer, std::move(descriptors));
+}
+
+std::u16string FakeUsbHost::Plug(const portlinq::UsbPrinterPort& device, Descriptors descriptors)
+{
     std::lock_guard lock(m_mutex);
-    if (!Find(printer))
-        m_devices.push_back({ printer, std::move(deviceId), false, {}, {} });
-    return portlinq::DevicePathOf(printer);
+    if (!Find(device))
+        m_devices.push_back({ device, std::move(descriptors), false, {}, {} });
+    return portlinq::DevicePathOf(device);
 }
 
 void FakeUsbHost::Unplug(const portlinq::UsbPrinterPort& printer, bool endTransfers)
@@ -99,14 +106,28 @@ int FakeUsbHost::DeviceIdReads() const
     return m_deviceIdReads;
 }
 
-bool FakeUsbHost::ListPrinters(std::vector<portlinq::UsbPrinterPort>& printers)
+int FakeUsbHost::NameReads() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_nameReads;
+}
+
+bool FakeUsbHost::ListDevices(std::vector<portlinq::UsbDevicePresent>& devices)
 {
     std::lock_guard lock(m_mutex);
     if (m_listingFails)
         return false;
     for (const Device& device : m_devices)
-        printers.push_back(device.port);
+        devices.push_back({ device.port, device.descriptors.printerInterface });
     return true;
+}
+
+portlinq::UsbDeviceNames FakeUsbHost::ReadNames(const portlinq::UsbPrinterPort& device)
+{
+    std::lock_guard lock(m_mutex);
+    ++m_nameReads;
+    const Device* found = Find(device);
+    return found ? found->descriptors.names : portlinq::UsbDeviceNames();
 }
 
 std::string FakeUsbHost::ReadDeviceId(const portlinq::UsbPrinterPort& printer)
@@ -114,14 +135,14 @@ std::string FakeUsbHost::ReadDeviceId(const portlinq::UsbPrinterPort& printer)
     std::lock_guard lock(m_mutex);
     ++m_deviceIdReads;
     const Device* device = Find(printer);
-    return device ? device->deviceId : std::string();
+    return device ? device->descriptors.deviceId : std::string();
 }
 
 std::unique_ptr<portlinq::ByteChannel> FakeUsbHost::Open(const portlinq::UsbPrinterPort& printer)
 {
     std::lock_guard lock(m_mutex);
     Device* device = Find(printer);
-    if (!device || device->refuseOpen)
+    if (!device || device->refuseOpen || !device->descriptors.printerInterface)
         return nullptr;
     auto [ours, theirs] = portlinq::MakeMemoryChannelPair();
     std::shared_ptr<portlinq::ByteChannel> inner = std::move(ours);

@@ -21,8 +21,17 @@ namespace pellanor::testing {
 
 class FakeUsbHost final : public portlinq::UsbHost {
 public:
+    // What a device tells of itself.
+    struct Descriptors {
+        bool printerInterface = true; // false: some other device (a keyboard, a disk)
+        portlinq::UsbDeviceNames names;
+        std::string deviceId;
+    };
+
     // Plugs a printer in; it is listed from the next scan on. Its device path.
     std::u16string Plug(const portlinq::UsbPrinterPort& printer, std::string deviceId = {});
+    // Plugs in a device as it describes itself.
+    std::u16string Plug(const portlinq::UsbPrinterPort& device, Descriptors descriptors);
     // Pulls it out. With `endTransfers` its open channels end at once, as
     // transfers do when a device is gone; without, only the next scan
     // misses it.
@@ -37,15 +46,17 @@ public:
     std::unique_ptr<PeerLink> TakePrinterLink(
         const portlinq::UsbPrinterPort& printer, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     int DeviceIdReads() const;
+    int NameReads() const;
 
-    bool ListPrinters(std::vector<portlinq::UsbPrinterPort>& printers) override;
+    bool ListDevices(std::vector<portlinq::UsbDevicePresent>& devices) override;
+    portlinq::UsbDeviceNames ReadNames(const portlinq::UsbPrinterPort& device) override;
     std::string ReadDeviceId(const portlinq::UsbPrinterPort& printer) override;
     std::unique_ptr<portlinq::ByteChannel> Open(const portlinq::UsbPrinterPort& printer) override;
 
 private:
     struct Device {
         portlinq::UsbPrinterPort port;
-        std::string deviceId;
+        Descriptors descriptors;
         bool refuseOpen = false;
         std::vector<std::weak_ptr<portlinq::ByteChannel>> openChannels;
         std::deque<std::unique_ptr<portlinq::ByteChannel>> printerEnds;
@@ -57,6 +68,7 @@ private:
     std::list<Device> m_devices;
     bool m_listingFails = false;
     int m_deviceIdReads = 0;
+    int m_nameReads = 0;
 };
 
 // Printers at made-up places: bus `bus`, ports `ports`.
