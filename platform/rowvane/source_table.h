@@ -41,6 +41,12 @@ QByteArray ToGb18030(const QString& text);
 // UTF-8 is UTF-8 and anything else GB18030.
 QString DecodeTextFile(const QByteArray& bytes);
 
+// Spreadsheet cells as text: a number, a day number as a date, a date and
+// time, or a time (by its value), and whether a number format shows a date.
+QString NumberText(double value);
+QString SerialDateText(double serial);
+bool IsDateFormatCode(const QString& code);
+
 // Whether fields split by this stored delimiter form may be quoted: with any
 // separator, as spreadsheets write them; not with columns split by blanks.
 bool DelimiterQuotes(const QString& delimiter);

@@ -22,10 +22,16 @@ namespace {
 constexpr zip_uint64_t kMaxPartBytes = 256u * 1024 * 1024;
 constexpr int kMaxColumns = 16384;
 
+} // namespace
+
 QString NumberText(double value)
 {
     return QString::number(value, 'g', 15);
 }
+
+namespace {
+
+} // namespace
 
 // A spreadsheet day number as a date, a date and time, or a time.
 QString SerialDateText(double serial)
@@ -41,6 +47,8 @@ QString SerialDateText(double serial)
         return moment.date().toString(QStringLiteral("yyyy-MM-dd"));
     return moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
+
+namespace {
 
 // A zip archive over bytes in memory (which must outlive it).
 class ZipArchive {
@@ -136,6 +144,8 @@ QStringList SharedStrings(const QByteArray& xmlText)
     return strings;
 }
 
+} // namespace
+
 bool IsDateFormatCode(const QString& code)
 {
     // A format shows a date or time when it has d, m, y, h or s outside quoted
@@ -154,6 +164,8 @@ bool IsDateFormatCode(const QString& code)
     }
     return false;
 }
+
+namespace {
 
 // For each cell style index: whether its number format shows a date.
 std::vector<bool> DateStyles(const QByteArray& xmlText)
@@ -385,7 +397,7 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(
         return std::nullopt;
     }
     std::unique_ptr<const void, int (*)(const void*)> workbook(handle, freexl_close);
-    const QHash<QString, XlsCellTexts> cachedCells = XlsCachedCells(bytes);
+    const QHash<QString, XlsCellTexts> cachedCells = XlsCachedCells(bytes, maxCells);
     unsigned int sheetCount = 0;
     freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount);
     std::vector<SourceTable> tables;

@@ -1,5 +1,8 @@
 #include "platform/rowvane/xls_cached_cells.h"
 
+#include "platform/rowvane/source_table.h"
+
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -134,11 +137,6 @@ private:
     std::vector<quint32> fat_;
 };
 
-QString NumberText(double value)
-{
-    return QString::number(value, 'g', 15);
-}
-
 // A BIFF8 text: flags, then 8-bit or 16-bit characters.
 QString BiffText(const QByteArray& record, qsizetype at, int characters)
 {
@@ -148,13 +146,59 @@ QString BiffText(const QByteArray& record, qsizetype at, int characters)
                 : QString::fromLatin1(chars);
 }
 
+double DoubleAt(const QByteArray& record, qsizetype at)
+{
+    const quint64 bits = U32(record, at) | quint64(U32(record, at + 4)) << 32;
+    double number;
+    std::memcpy(&number, &bits, sizeof number);
+    return number;
+}
+
+// An RK number: 30 bits of an integer or of a double's high bits, maybe
+// divided by 100.
+double RkNumber(quint32 rk)
+{
+    double number;
+    if (rk & 2) {
+        number = static_cast<double>(static_cast<qint32>(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFC) << 32;
+        std::memcpy(&number, &bits, sizeof number);
+    }
+    return (rk & 1) ? number / 100 : number;
+}
+
+// For each cell style: whether its number format shows a date. FreeXL cuts a
+// date's time when the format shows none; spreadsheets' day numbers are read
+// by their value instead, as .xlsx cells are.
+class DateStyles {
+public:
+    void AddFormat(const QByteArray& record)
+    {
+        custom_.insert(U16(record, 0), IsDateFormatCode(BiffText(record, 4, U16(record, 2))));
+    }
+    void AddStyle(const QByteArray& record)
+    {
+        const int format = U16(record, 2);
+        const bool builtInDate = (format >= 14 && format <= 22) || (format >= 45 && format <= 47)
+            || (format >= 27 && format <= 36) || (format >= 50 && format <= 58);
+        styles_.push_back(builtInDate || custom_.value(format, false));
+    }
+    bool IsDate(unsigned style) const { return style < styles_.size() && styles_[style]; }
+
+private:
+    QHash<int, bool> custom_;
+    std::vector<bool> styles_;
+};
+
 // The sheet whose records start at `at`; reads no more than *budget bytes
 // of records (sheets that overlap cannot make the work grow without end).
-XlsCellTexts SheetCells(const QByteArray& stream, qsizetype at, qsizetype* budget)
+XlsCellTexts SheetCells(
+    const QByteArray& stream, qsizetype at, const DateStyles& dates, qsizetype* budget, std::size_t* cellsLeft)
 {
     XlsCellTexts cells;
     std::optional<std::pair<unsigned, unsigned>> pendingString; // a formula whose text follows
-    while (at + 4 <= stream.size() && *budget > 0) {
+    while (at + 4 <= stream.size() && *budget > 0 && std::size_t(cells.size()) < *cellsLeft) {
         const quint16 type = U16(stream, at);
         const quint16 length = U16(stream, at + 2);
         const QByteArray record = stream.mid(at + 4, length);
@@ -165,10 +209,8 @@ XlsCellTexts SheetCells(const QByteArray& stream, qsizetype at, qsizetype* budge
         const std::pair<unsigned, unsigned> cell { U16(record, 0), U16(record, 2) };
         if (type == 0x0006 && record.size() >= 20) { // a formula and its last result
             if (U16(record, 12) != 0xFFFF) {
-                const quint64 bits = U32(record, 6) | quint64(U32(record, 10)) << 32;
-                double number;
-                std::memcpy(&number, &bits, sizeof number);
-                cells[cell] = NumberText(number);
+                const double number = DoubleAt(record, 6);
+                cells[cell] = dates.IsDate(U16(record, 4)) ? SerialDateText(number) : NumberText(number);
                 continue;
             }
             const int kind = static_cast<unsigned char>(record[6]);
@@ -181,16 +223,25 @@ XlsCellTexts SheetCells(const QByteArray& stream, qsizetype at, qsizetype* budge
         } else if (type == 0x0207 && pendingString) { // the text a formula gave
             cells[*pendingString] = BiffText(record, 2, U16(record, 0));
             pendingString.reset();
+        } else if (type == 0x0203 && record.size() >= 14 && dates.IsDate(U16(record, 4))) { // a date
+            cells[cell] = SerialDateText(DoubleAt(record, 6));
+        } else if (type == 0x027E && record.size() >= 10 && dates.IsDate(U16(record, 4))) {
+            cells[cell] = SerialDateText(RkNumber(U32(record, 6)));
+        } else if (type == 0x00BD && record.size() >= 12) { // several RK numbers in a row
+            for (qsizetype piece = 4, column = cell.second; piece + 6 <= record.size() - 2; piece += 6, ++column)
+                if (dates.IsDate(U16(record, piece)))
+                    cells[{ cell.first, unsigned(column) }] = SerialDateText(RkNumber(U32(record, piece + 2)));
         } else if (type == 0x0205 && record.size() >= 8 && record[7] == 0) { // a boolean
             cells[cell] = record[6] != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
         }
     }
+    *cellsLeft -= std::min(*cellsLeft, std::size_t(cells.size()));
     return cells;
 }
 
 } // namespace
 
-QHash<QString, XlsCellTexts> XlsCachedCells(const QByteArray& file)
+QHash<QString, XlsCellTexts> XlsCachedCells(const QByteArray& file, std::size_t maxCells)
 {
     QHash<QString, XlsCellTexts> sheets;
     CompoundFile compound(file);
@@ -201,6 +252,8 @@ QHash<QString, XlsCellTexts> XlsCachedCells(const QByteArray& file)
     if (U16(*stream, 0) != 0x0809 || U16(*stream, 4) != 0x0600)
         return sheets;
     qsizetype budget = 2 * stream->size();
+    DateStyles dates;
+    QList<std::pair<QString, quint32>> worksheets;
     for (qsizetype at = 0; at + 4 <= stream->size();) {
         const quint16 type = U16(*stream, at);
         const quint16 length = U16(*stream, at + 2);
@@ -208,11 +261,16 @@ QHash<QString, XlsCellTexts> XlsCachedCells(const QByteArray& file)
         at += 4 + length;
         if (type == 0x000A) // end of the workbook's globals
             break;
-        if (type == 0x0085 && record.size() >= 8 && record[5] == 0) { // a worksheet
-            const QString name = BiffText(record, 7, static_cast<unsigned char>(record[6]));
-            sheets.insert(name, SheetCells(*stream, U32(record, 0), &budget));
-        }
+        if (type == 0x041E)
+            dates.AddFormat(record);
+        else if (type == 0x00E0)
+            dates.AddStyle(record);
+        else if (type == 0x0085 && record.size() >= 8 && record[5] == 0) // a worksheet
+            worksheets.append({ BiffText(record, 7, static_cast<unsigned char>(record[6])), U32(record, 0) });
     }
+    // Sheets follow the globals, which end with their styles.
+    for (const auto& [name, position] : worksheets)
+        sheets.insert(name, SheetCells(*stream, position, dates, &budget, &maxCells));
     return sheets;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // What FreeXL leaves out of an .xls workbook: the results its formulas had
-// when it was last saved, and booleans (which FreeXL reads as 1 and 0).
+// when it was last saved, booleans (which FreeXL reads as 1 and 0), and the
+// time of day in dates whose format shows none (FreeXL cuts it).
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 
+#include <cstddef>
 #include <utility>
 
 namespace rowvane {
@@ -14,9 +16,9 @@ namespace rowvane {
 using XlsCellTexts = QHash<std::pair<unsigned, unsigned>, QString>;
 
 // For each worksheet of a BIFF8 workbook (an .xls file's bytes), by its name:
-// the cached results of its formulas (numbers, texts, TRUE/FALSE) and its
-// booleans. Empty for anything it cannot read; it never reads outside the
-// bytes.
-QHash<QString, XlsCellTexts> XlsCachedCells(const QByteArray& file);
+// the cached results of its formulas (numbers, texts, TRUE/FALSE), its
+// booleans and its dates (as .xlsx dates read), at most maxCells in all.
+// Empty for anything it cannot read; it never reads outside the bytes.
+QHash<QString, XlsCellTexts> XlsCachedCells(const QByteArray& file, std::size_t maxCells);
 
 } // namespace rowvane

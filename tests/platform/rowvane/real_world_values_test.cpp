@@ -176,9 +176,10 @@ TEST(RealWorldFiles, WorkbooksAsSpreadsheetWritersStoreThem)
     QTemporaryDir dir;
     const QString script = QStringLiteral(R"(
 import datetime, sys
-rows = [['代码', 'ean', 'price', 'made', 'day', 'ok'],
-        ['苹果', 1234567890123, 3.5, datetime.datetime(2024, 3, 5, 15, 5, 9), datetime.date(2024, 3, 5), True],
-        ['香蕉', 6901234567892, 0.25, datetime.datetime(2023, 12, 31, 8, 0, 0), datetime.date(2023, 1, 2), False]]
+at = [datetime.datetime(2024, 3, 5, 15, 5, 9), datetime.datetime(2023, 12, 31, 8, 0, 0)]
+rows = [['代码', 'ean', 'price', 'made', 'day', 'ok', 'shown'],
+        ['苹果', 1234567890123, 3.5, at[0], datetime.date(2024, 3, 5), True, at[0]],
+        ['香蕉', 6901234567892, 0.25, at[1], datetime.date(2023, 1, 2), False, at[1]]]
 if sys.argv[1].endswith('.xlsx'):
     import openpyxl
     book = openpyxl.Workbook()
@@ -195,7 +196,9 @@ else:
               datetime.date: xlwt.easyxf(num_format_str='yyyy-mm-dd')}
     for r, row in enumerate(rows):
         for c, value in enumerate(row):
-            if type(value) in styles:
+            if c == 6 and r > 0:  # a date and time shown the way a Chinese Excel shows it
+                sheet.write(r, c, value, xlwt.easyxf(num_format_str='yyyy"年"m"月"d"日"'))
+            elif type(value) in styles:
                 sheet.write(r, c, value, styles[type(value)])
             else:
                 sheet.write(r, c, value)
@@ -208,6 +211,7 @@ else:
         { u"made", { u"2024-03-05 15:05:09", u"2023-12-31 08:00:00" } },
         { u"day", { u"2024-03-05", u"2023-01-02" } },
         { u"ok", { u"TRUE", u"FALSE" } },
+        { u"shown", { u"2024-03-05 15:05:09", u"2023-12-31 08:00:00" } },
     };
     for (const QString& file : { QStringLiteral("goods.xlsx"), QStringLiteral("goods.xls") }) {
         QString why;
