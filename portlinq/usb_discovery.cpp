@@ -30,6 +30,39 @@ std::u16string_view TextOf(const char16_t* field)
     return std::u16string_view(field);
 }
 
+// UTF-8 text (as sysfs and device IDs give names) in UTF-16; a byte that
+// starts no valid sequence stands for itself.
+std::u16string Utf16Of(std::string_view text)
+{
+    std::u16string wide;
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = [&](size_t at) { return static_cast<unsigned char>(text[at]); };
+        const unsigned lead = byte(i);
+        const size_t length = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 1;
+        char32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        bool valid = length == 1 || i + length <= text.size();
+        for (size_t k = 1; valid && k < length; ++k) {
+            valid = (byte(i + k) & 0xC0) == 0x80;
+            code = code << 6 | (byte(i + k) & 0x3F);
+        }
+        if (!valid || (length == 3 && (code < 0x800 || (code >= 0xD800 && code < 0xE000)))
+            || (length == 4 && (code < 0x10000 || code > 0x10FFFF))) {
+            wide += static_cast<char16_t>(lead);
+            ++i;
+            continue;
+        }
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            wide += static_cast<char16_t>(0xD800 + (code >> 10));
+            wide += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+        } else {
+            wide += static_cast<char16_t>(code);
+        }
+        i += length;
+    }
+    return wide;
+}
+
 // A model name kept clear of '^' and '_' (the program joins model names into
 // keys with them) and of the spaces around it.
 std::u16string ModelName(std::string_view text)
@@ -39,8 +72,8 @@ std::u16string ModelName(std::string_view text)
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
     std::u16string model;
-    for (unsigned char c : text)
-        model += c == '^' || c == '_' ? u'-' : static_cast<char16_t>(c);
+    for (char16_t c : Utf16Of(text))
+        model += c == u'^' || c == u'_' ? u'-' : c;
     return model;
 }
 

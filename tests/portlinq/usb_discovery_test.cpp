@@ -228,6 +228,8 @@ TEST(UsbDiscoveryScan, UnknownPrintersGoByTheirOwnNames)
         { PrinterAt(0x2222, 0x0003, 1, { 4 }), printer("", " Bare "), u"Bare" },
         { PrinterAt(0x2222, 0x0004, 1, { 5 }), printer("Only Maker", ""), u"Only Maker" },
         { PrinterAt(0x2222, 0x00AB, 1, { 6 }), printer("", ""), u"USB 2222:00AB" },
+        { PrinterAt(0x2222, 0x0005, 1, { 7 }), printer("厦门标签", "LP\xF0\x9F\x96\xA8 \xFF"),
+            u"厦门标签 LP🖨 \u00FF" },
         { PrinterAt(0x1A2B, 0x0C3D, 2, { 1 }), FakeUsbHost::Descriptors { false, { "Maker One", "Disk" }, {} }, u"" },
         { PrinterAt(0x3333, 0x0001, 2, { 2 }), FakeUsbHost::Descriptors { false, { "Keys", "Board" }, {} }, u"" },
     };
@@ -257,7 +259,7 @@ TEST(UsbDiscoveryScan, UnknownPrintersGoByTheirOwnNames)
         EXPECT_EQ(info.modelValue, 290) << what;
     }
     // Names are read once, when an unknown printer appears.
-    EXPECT_EQ(host->NameReads(), 5);
+    EXPECT_EQ(host->NameReads(), 6);
 }
 
 // A new table counts from the next scan: a printer plugged in afterwards is
