@@ -119,9 +119,9 @@ TEST(RealWorldFiles, SqliteIntegersAndNamesThroughTheFileAndADataSource)
     const QString script = QStringLiteral(R"(
 import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
-db.execute('CREATE TABLE goods ("代码" TEXT, ean INTEGER, "数量" INTEGER, price REAL)')
-db.executemany('INSERT INTO goods VALUES (?, ?, ?, ?)',
-               [('苹果', 1234567890123, -2147483649, 3.5), ('香蕉', 6901234567892, 7, 0.25)])
+db.execute('CREATE TABLE goods ("代码" TEXT, ean INTEGER, "数量" INTEGER, price REAL, ok BOOLEAN)')
+db.executemany('INSERT INTO goods VALUES (?, ?, ?, ?, ?)',
+               [('苹果', 1234567890123, -2147483649, 3.5, True), ('香蕉', 6901234567892, 7, 0.25, False)])
 db.commit()
 )");
     QString why;
@@ -131,6 +131,7 @@ db.commit()
         { u"ean", { u"1234567890123", u"6901234567892" } },
         { u"数量", { u"-2147483649", u"7" } },
         { u"price", { u"3.5", u"0.25" } },
+        { u"ok", { u"TRUE", u"FALSE" } },
     };
     ASSERT_TRUE(AddDataSource(QStringLiteral("rowvane-goods"),
         { { QStringLiteral("Driver"), QStringLiteral("SQLite3") }, { QStringLiteral("Database"), path } }));
