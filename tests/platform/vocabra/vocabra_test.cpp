@@ -69,10 +69,15 @@ TEST_F(Vocabra, EveryTableLineHasBothLanguages)
         seen.insert(id);
         EXPECT_FALSE(fields[1].trimmed().isEmpty());
         EXPECT_FALSE(fields[2].trimmed().isEmpty());
+        // The table writes a line break and a tab as backslash-n and backslash-t.
+        const auto unescaped = [](QString text) {
+            return text.replace(QStringLiteral("\\n"), QStringLiteral("\n"))
+                .replace(QStringLiteral("\\t"), QStringLiteral("\t"));
+        };
         Lang_LoadLanguage(QStringLiteral("Chinese"));
-        EXPECT_EQ(Lang_Text(id), fields[1]);
+        EXPECT_EQ(Lang_Text(id), unescaped(fields[1]));
         Lang_LoadLanguage(QStringLiteral("English"));
-        EXPECT_EQ(Lang_Text(id), fields[2]);
+        EXPECT_EQ(Lang_Text(id), unescaped(fields[2]));
     }
     EXPECT_FALSE(seen.isEmpty());
 }
