@@ -148,18 +148,8 @@ TEST_F(PrintJobFailureTest, APrinterGoneAfterAPageKeepsThePrintedLabelsAndTheNex
 // report printed, as well as the labels it did.
 TEST_F(PrintJobFailureTest, APrinterGoneNamesTheFirstDatabaseRecordNotPrinted)
 {
-    const QString path = home.filePath(QStringLiteral("rows.csv"));
-    WriteFile(path, "Code\nA1\nA2\nA3\nA4\nA5\nA6\n");
     CLabelModel& label = AddLabel(6, 1);
-    DbConnectionRecord rows = CsvConnectionRecord(path, QStringLiteral("rows"));
-    ASSERT_TRUE(OpenCsvConnection(rows));
-    label.SetConnections({ rows });
-    CComponentManager* text = label.AddText(2, 12);
-    text->GetDataSourceList() = { model_test::DatabaseSource(QStringLiteral("rows"), QStringLiteral("Code")) };
-    label.BindDatabaseSources(text);
-    text->PushAttrib();
-    label.UpdateContent(text);
-    label.RefreshContents();
+    CComponentManager* text = AddCsvFedText(label, "Code\nA1\nA2\nA3\nA4\nA5\nA6\n");
     ASSERT_EQ(model_test::Content(text), QStringLiteral("A1"));
 
     PrintJob job(Labels());

@@ -10,9 +10,11 @@
 #include "printing/job/print_thread.h"
 #include "tests/model/model_test_support.h"
 #include "tests/printing/job/thread/thread_test_support.h"
+#include "tests/support/csv_connection.h"
 #include "tests/support/peer_transports.h"
 #include "tests/support/printer_language/printer_language.h"
 #include "tests/support/printer_peer.h"
+#include "tests/support/test_files.h"
 
 #include <QTemporaryDir>
 
@@ -142,6 +144,23 @@ protected:
     {
         labels.push_back(MakeCountingLabel(labelCount, copies, printKind, listener.Port(), first));
         return *labels.back();
+    }
+    // A text on `label` fed by the column "Code" of `rows`, a CSV written
+    // into the temporary home and connected as "rows".
+    CComponentManager* AddCsvFedText(CLabelModel& label, const QByteArray& rows)
+    {
+        const QString path = home.filePath(QStringLiteral("rows.csv"));
+        WriteFile(path, rows);
+        DbConnectionRecord connection = CsvConnectionRecord(path, QStringLiteral("rows"));
+        EXPECT_TRUE(OpenCsvConnection(connection));
+        label.SetConnections({ connection });
+        CComponentManager* text = label.AddText(2, 12);
+        text->GetDataSourceList() = { model_test::DatabaseSource(QStringLiteral("rows"), QStringLiteral("Code")) };
+        label.BindDatabaseSources(text);
+        text->PushAttrib();
+        label.UpdateContent(text);
+        label.RefreshContents();
+        return text;
     }
     static QString Content(CLabelModel& label) { return model_test::Content(label.Component(0)); }
     static void EditPage(CLabelModel& label, const std::function<void(PageAttribBlock&)>& edit)

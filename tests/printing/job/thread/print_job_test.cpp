@@ -88,18 +88,8 @@ TEST_F(PrintJobTest, PagesCountsAndTheDataFollowingThem)
 // how many: a job of empty records does not end as if it had printed.
 TEST_F(PrintJobTest, RecordsWithEmptyFieldsAreSkippedAndCounted)
 {
-    const QString path = home.filePath(QStringLiteral("rows.csv"));
-    WriteFile(path, "Code,Name\nA1,a\n,b\nA3,c\n,d\n");
     CLabelModel& label = AddLabel(4, 1);
-    DbConnectionRecord rows = CsvConnectionRecord(path, QStringLiteral("rows"));
-    ASSERT_TRUE(OpenCsvConnection(rows));
-    label.SetConnections({ rows });
-    CComponentManager* text = label.AddText(2, 12);
-    text->GetDataSourceList() = { model_test::DatabaseSource(QStringLiteral("rows"), QStringLiteral("Code")) };
-    label.BindDatabaseSources(text);
-    text->PushAttrib();
-    label.UpdateContent(text);
-    label.RefreshContents();
+    AddCsvFedText(label, "Code,Name\nA1,a\n,b\nA3,c\n,d\n");
 
     PrintJob job(Labels());
     JobEvents events;
