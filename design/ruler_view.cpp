@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pellanor {
@@ -175,7 +176,9 @@ void CRulerView::DrawTicks(QImage& image) const
                 painter.drawText(0, numberMetrics.ascent(), text);
                 painter.restore();
             } else {
-                painter.drawText(tick.position - width, numberMetrics.ascent(), text);
+                // A number that would reach past the left edge starts at the
+                // edge instead, so that a minus sign is never cut off.
+                painter.drawText(std::max(0, tick.position - width), numberMetrics.ascent(), text);
             }
         }
     }

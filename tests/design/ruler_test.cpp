@@ -7,6 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 using namespace pellanor;
@@ -121,6 +122,30 @@ TEST(Ruler, DrawsTicksAtTheirPixels)
         for (int y = 0; y < 12; ++y)
             dark += image.pixelColor(x, y) == QColor(32, 32, 32) || image.pixelColor(x, y).lightness() < 120;
     EXPECT_GT(dark, 0);
+}
+
+// Dark number pixels in the number row of [left, right).
+int NumberPixels(const QImage& image, int left, int right)
+{
+    int dark = 0;
+    for (int x = std::max(0, left); x < right; ++x)
+        for (int y = 0; y < 12; ++y)
+            dark += image.pixelColor(x, y).lightness() < 120;
+    return dark;
+}
+
+TEST(Ruler, NumbersAtTheLeftEdgeAreDrawnWhole)
+{
+    // The number -10 once in the middle of the ruler and once with its tick
+    // so close to the left edge that it would reach past it.
+    auto ruler = MakeRuler(false);
+    ruler->SetScale(8.0f, 8.0f);
+    ruler->SetOrigin(280, 0);
+    const int inMiddle = NumberPixels(ruler->RulerImage(), 160, 200);
+    ASSERT_GT(inMiddle, 0);
+    ruler->SetOrigin(90, 0);
+    const int atEdge = NumberPixels(ruler->RulerImage(), 0, 40);
+    EXPECT_GE(atEdge, inMiddle - 2) << "the minus sign and digits are all there";
 }
 
 TEST(Ruler, OriginAcrossTheRulerChangesNothing)
