@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
@@ -139,7 +140,7 @@ CMainFrame::CMainFrame(CSkelvaneApp& app, const QString& languageName) : m_app(a
     m_mdiArea->setTabsMovable(true);
     m_mdiArea->setDocumentMode(true);
     setCentralWidget(m_mdiArea);
-    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { m_app.RefreshCommandStates(); });
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { m_app.OnActiveWorkAreaChanged(); });
 
     CreateActions();
     CreateToolBars();
@@ -318,19 +319,27 @@ void CMainFrame::ApplyPrompts()
 
 void CMainFrame::OnLanguageEnglish()
 {
-    m_strLanguage = QStringLiteral("English");
-    Lang_LoadLanguage(m_strLanguage);
-    LoadLanguageMenu(m_strLanguage);
-    InstallQtTranslations(m_strLanguage);
-    m_app.RefreshCommandStates();
+    SwitchLanguage(QStringLiteral("English"));
 }
 
 void CMainFrame::OnLanguageChinese()
 {
-    m_strLanguage = QStringLiteral("Chinese");
+    SwitchLanguage(QStringLiteral("Chinese"));
+}
+
+void CMainFrame::SwitchLanguage(const QString& name)
+{
+    m_strLanguage = name;
     Lang_LoadLanguage(m_strLanguage);
     LoadLanguageMenu(m_strLanguage);
     InstallQtTranslations(m_strLanguage);
+    // Every open document window takes the texts of the new language.
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList()) {
+        if (QWidget* content = window->widget()) {
+            QEvent change(QEvent::LanguageChange);
+            QCoreApplication::sendEvent(content, &change);
+        }
+    }
     m_app.RefreshCommandStates();
 }
 

@@ -128,6 +128,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Loads the language's texts and menus and gives them to every open window.
+    void SwitchLanguage(const QString& name);
     void ApplyLook(int id);
     void CreateActions();
     void CreateToolBars();

@@ -218,6 +218,16 @@ void CSkelvaneApp::RefreshCommandStates()
     m_frame->FontSizeCombo()->setEnabled(m_flags.fontSizeBox);
 }
 
+void CSkelvaneApp::OnActiveWorkAreaChanged()
+{
+    // With no window left the last states stay, as they do when a window closes.
+    if (CWorkAreaBase* area = GetActiveWorkArea()) {
+        m_flags.undo = area->CanUndo();
+        m_flags.redo = area->CanRedo();
+    }
+    RefreshCommandStates();
+}
+
 bool CSkelvaneApp::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())

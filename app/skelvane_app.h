@@ -93,6 +93,8 @@ public:
     // Sets every command's enable and check state from the flags; the
     // document flags follow the active work area.
     void RefreshCommandStates();
+    // Another document window became active: Undo and Redo take its state.
+    void OnActiveWorkAreaChanged();
 
     // DesignServices
     void SetCursorPosText(float xMm, float yMm) override;

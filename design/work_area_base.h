@@ -54,6 +54,9 @@ public:
     virtual void Paste() = 0;
     virtual void Undo() = 0;
     virtual void Redo() = 0;
+    // Whether Undo or Redo would change a label of the work area.
+    virtual bool CanUndo() const { return false; }
+    virtual bool CanRedo() const { return false; }
     virtual void SetSelectTool() = 0;
     virtual void SetBarcodeTool() = 0;
     virtual void SetTextTool() = 0;

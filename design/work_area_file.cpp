@@ -101,7 +101,7 @@ void CWorkAreaView::TakeLabels(std::vector<std::unique_ptr<CLabelModel>> labels)
             AddLabelPane();
         m_LabelPanes.back().view->TakeModel(std::move(labels[i]));
     }
-    UpdateMultiLabel();
+    MakeFirstCurrentIfNone();
 }
 
 QString CWorkAreaView::ChooseSavePath()

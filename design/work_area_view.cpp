@@ -143,21 +143,40 @@ void CWorkAreaView::CreateBottomStrip()
     m_strip = new QLabel(QStringLiteral(" "), this);
     m_strip->setObjectName(ControlName(1156));
     m_strip->setAutoFillBackground(true);
-    m_tipButton = new QPushButton(Lang_Text(45015), this);
+    m_tipButton = new QPushButton(this);
     m_tipButton->setObjectName(ControlName(1157));
-    m_designButton = new QPushButton(Lang_Text(45014), this);
+    m_designButton = new QPushButton(this);
     m_designButton->setObjectName(ControlName(1158));
     connect(m_designButton, &QPushButton::clicked, this, [this] {
         for (const LabelPane& pane : m_LabelPanes)
             pane.frame->show();
         m_tipHolder->hide();
     });
-    m_printerModels = new QLabel(Lang_Text(40204), this);
+    m_printerModels = new QLabel(this);
     m_printerModels->setObjectName(ControlName(1162));
-    m_printerState = new QLabel(Lang_Text(40217), this);
+    m_printerState = new QLabel(this);
     m_printerState->setObjectName(ControlName(1267));
     // A few pixels between the tip button and the state text.
     m_printerState->setIndent(6);
+    SetStripTexts();
+}
+
+void CWorkAreaView::SetStripTexts()
+{
+    m_tipButton->setText(Lang_Text(45015));
+    m_designButton->setText(Lang_Text(45014));
+    m_printerState->setText(Lang_Text(40217));
+    if (m_printers.empty()) {
+        m_printerModels->setText(Lang_Text(40204));
+        return;
+    }
+    QString text = Lang_Text(40205);
+    for (const UsbPrinterInfo& printer : m_printers) {
+        const char16_t* end = std::find(std::begin(printer.model), std::end(printer.model), u'\0');
+        text += QLatin1Char(':') + QString::fromUtf16(printer.model, end - std::begin(printer.model)) + QLatin1Char('-')
+            + QString::asprintf("%dDPI", printer.dpi);
+    }
+    m_printerModels->setText(text);
 }
 
 void CWorkAreaView::AddLabelPane()
@@ -192,7 +211,7 @@ void CWorkAreaView::AddLabelPane()
     frame->show();
     view->show();
     m_LabelPanes.push_back({ frame, view, false });
-    UpdateMultiLabel();
+    MakeFirstCurrentIfNone();
 }
 
 void CWorkAreaView::RemoveLabelPane(int index)
@@ -216,6 +235,13 @@ void CWorkAreaView::RemoveLabelPane(int index)
     for (LabelPane& pane : m_LabelPanes)
         pane.current = false;
     if (!m_LabelPanes.empty())
+        m_LabelPanes.front().current = true;
+    UpdateMultiLabel();
+}
+
+void CWorkAreaView::MakeFirstCurrentIfNone()
+{
+    if (!m_LabelPanes.empty() && !CurrentLabelView())
         m_LabelPanes.front().current = true;
     UpdateMultiLabel();
 }
@@ -327,10 +353,7 @@ void CWorkAreaView::OnLabelViewActivate(CLabelView* sender)
 void CWorkAreaView::OnApplyPage(const PageAttribBlock& page)
 {
     SetTwoPart(page.TwoPart);
-    for (const LabelPane& pane : m_LabelPanes) {
-        if (!pane.current)
-            pane.view->SetPageAttrib(page);
-    }
+    ForEachView([&page](CLabelView& view) { view.SetPageAttrib(page); });
     LayoutPanes();
 }
 
@@ -407,17 +430,10 @@ void CWorkAreaView::SetRulerMarker(int x, int y)
 
 void CWorkAreaView::ShowPrinterModels(const std::vector<UsbPrinterInfo>& printers)
 {
-    if (printers.empty()) {
-        m_printerModels->setText(Lang_Text(40204));
+    m_printers = printers;
+    SetStripTexts();
+    if (printers.empty())
         return;
-    }
-    QString text = Lang_Text(40205);
-    for (const UsbPrinterInfo& printer : printers) {
-        const char16_t* end = std::find(std::begin(printer.model), std::end(printer.model), u'\0');
-        text += QLatin1Char(':') + QString::fromUtf16(printer.model, end - std::begin(printer.model)) + QLatin1Char('-')
-            + QString::asprintf("%dDPI", printer.dpi);
-    }
-    m_printerModels->setText(text);
     for (const LabelPane& pane : m_LabelPanes)
         pane.view->SetDpi(printers.front().dpi);
 }
@@ -456,6 +472,13 @@ void CWorkAreaView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.fillRect(event->rect(), kWorkAreaColor);
+}
+
+void CWorkAreaView::changeEvent(QEvent* event)
+{
+    CWorkAreaBase::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        SetStripTexts();
 }
 
 bool CWorkAreaView::eventFilter(QObject* watched, QEvent* event)

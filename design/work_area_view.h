@@ -30,7 +30,7 @@ class PrintSession;
 struct LabelPane {
     QFrame* frame = nullptr; // "idc_<id + 200>", child of the work area
     CLabelView* view = nullptr; // "idc_<id>", child of the frame
-    bool current = false; // the label the user pressed last
+    bool current = false; // the label the user pressed last, at first the first one
 };
 
 class CWorkAreaView final : public CWorkAreaBase {
@@ -118,8 +118,8 @@ public:
     // Whether Undo or Redo would change a label of the work area; every
     // change of these is reported through DesignServices' SetUndoEnabled and
     // SetRedoEnabled.
-    bool CanUndo() const;
-    bool CanRedo() const;
+    bool CanUndo() const override;
+    bool CanRedo() const override;
     void SetSelectTool() override;
     void SetBarcodeTool() override;
     void SetTextTool() override;
@@ -145,12 +145,19 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // A language switch gives the bottom strip the new language's texts.
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnInitialUpdate();
     void CreateBottomStrip();
+    // The bottom strip's texts in the current language.
+    void SetStripTexts();
     void UpdateMultiLabel();
+    // Without a current label the first one becomes current, so that the
+    // label shown takes page setup before it is pressed.
+    void MakeFirstCurrentIfNone();
     // A point of a view's client area in the rulers' pixels.
     QPoint ToRulerPoint(const CLabelView* view, QPoint point) const;
     void ClearModifiedFlags();
@@ -187,6 +194,7 @@ private:
     QPushButton* m_designButton = nullptr; // 1158
     QLabel* m_printerModels = nullptr; // 1162
     QLabel* m_printerState = nullptr; // 1267
+    std::vector<UsbPrinterInfo> m_printers; // the models the strip shows
 
     std::unique_ptr<PrintSession> m_print;
 };

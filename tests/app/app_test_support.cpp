@@ -30,6 +30,13 @@ void RecordingWorkArea::Record(const QString& call)
     CallLog().append(title + QLatin1Char(':') + call);
 }
 
+void RecordingWorkArea::changeEvent(QEvent* event)
+{
+    CWorkAreaBase::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        Record(QStringLiteral("LanguageChange"));
+}
+
 int RecordingWorkArea::CanCloseLabels()
 {
     Record(QStringLiteral("CanCloseLabels"));

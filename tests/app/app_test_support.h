@@ -44,6 +44,8 @@ public:
     void Paste() override { Record(QStringLiteral("Paste")); }
     void Undo() override { Record(QStringLiteral("Undo")); }
     void Redo() override { Record(QStringLiteral("Redo")); }
+    bool CanUndo() const override { return canUndo; }
+    bool CanRedo() const override { return canRedo; }
     void SetSelectTool() override { Record(QStringLiteral("SetSelectTool")); }
     void SetBarcodeTool() override { Record(QStringLiteral("SetBarcodeTool")); }
     void SetTextTool() override { Record(QStringLiteral("SetTextTool")); }
@@ -70,9 +72,15 @@ public:
     QString title;
     bool modified = false;
     bool saveSucceeds = true;
+    bool canUndo = false;
+    bool canRedo = false;
     pellanor::PageAttribBlock appliedPage {};
     // Stands for a label view that takes the keyboard focus.
     QLineEdit* labelView = nullptr;
+
+protected:
+    // Records "LanguageChange".
+    void changeEvent(QEvent* event) override;
 
 private:
     void Record(const QString& call);

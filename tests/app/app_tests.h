@@ -24,6 +24,8 @@ class CommandsTest : public QObject {
 private slots:
     void enableStateFollowsTheActiveWorkArea();
     void reportedStatesOutliveTheirWindow();
+    void undoAndRedoFollowTheActiveWindow();
+    void languageSwitchReachesEveryWindowAtOnce();
     void commandsReachTheActiveWorkArea();
     void styleButtonsTurnOverOnEveryLabel();
     void ctrlKeys_data();

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -96,6 +97,42 @@ void CommandsTest::reportedStatesOutliveTheirWindow()
     QVERIFY(!shell.frame->Action(cmd::Redo)->isEnabled());
     QVERIFY(shell.frame->Action(cmd::MultipleSelection)->isEnabled());
     QVERIFY(!shell.frame->Action(cmd::Save)->isEnabled());
+}
+
+void CommandsTest::undoAndRedoFollowTheActiveWindow()
+{
+    ShellFixture shell;
+    RecordingWorkArea* undoable = shell.AddWorkArea(QStringLiteral("a"));
+    undoable->canUndo = true;
+    RecordingWorkArea* redoable = shell.AddWorkArea(QStringLiteral("b"));
+    redoable->canRedo = true;
+    // Each window reports its own changes while it is the active one.
+    const auto activate = [&](RecordingWorkArea* area) {
+        shell.frame->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(area->parentWidget()));
+        QCOMPARE(shell.app->GetActiveWorkArea(), area);
+    };
+    const struct {
+        RecordingWorkArea* area;
+        bool undo, redo;
+    } steps[] = { { undoable, true, false }, { redoable, false, true }, { undoable, true, false } };
+    for (const auto& step : steps) {
+        activate(step.area);
+        QCOMPARE(shell.frame->Action(cmd::Undo)->isEnabled(), step.undo);
+        QCOMPARE(shell.frame->Action(cmd::Redo)->isEnabled(), step.redo);
+    }
+}
+
+void CommandsTest::languageSwitchReachesEveryWindowAtOnce()
+{
+    ShellFixture shell(QStringLiteral("English"));
+    shell.AddWorkArea(QStringLiteral("a"));
+    shell.AddWorkArea(QStringLiteral("b"));
+    for (int command : { cmd::LanguageChinese, cmd::LanguageEnglish }) {
+        CallLog().clear();
+        shell.frame->Action(command)->trigger();
+        QVERIFY2(CallLog().contains(QStringLiteral("a:LanguageChange")), qPrintable(CallLog().join(u',')));
+        QVERIFY2(CallLog().contains(QStringLiteral("b:LanguageChange")), qPrintable(CallLog().join(u',')));
+    }
 }
 
 void CommandsTest::commandsReachTheActiveWorkArea()

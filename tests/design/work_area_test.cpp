@@ -169,7 +169,7 @@ TEST_F(WorkArea, TwoPartPageGivesTwoPanesAndOnePartTakesTheSecondAway)
         EXPECT_EQ(PageOf(area->LabelViewAt(i)).TwoPart, 1);
         EXPECT_EQ(FrameOf(*area, i)->width(), 490);
     }
-    EXPECT_EQ(area->CurrentLabelView(), nullptr);
+    EXPECT_EQ(area->CurrentLabelView(), area->LabelViewAt(0)) << "the first label is current from the start";
 
     // The second label's flag is cleared before its pane goes.
     int secondFlagWhenRemoved = -1;
@@ -237,13 +237,40 @@ TEST_F(WorkArea, APressMakesItsLabelCurrentAndPageSetupActsOnIt)
     EXPECT_NE(PageOf(first).PageSizeWidth, 40.0f);
 }
 
-TEST_F(WorkArea, PageSetupWithoutACurrentLabelDoesNothing)
+TEST_F(WorkArea, TheLabelShownTakesPageSetupBeforeAnyPress)
 {
-    auto area = MakeWorkArea();
-    int runs = 0;
-    LabelHooks().pageSetup = [&](LabelPageSetup&, QWidget*) { return ++runs, true; };
-    area->OnPageSetup();
-    EXPECT_EQ(runs, 0);
+    // A file of one label, to open where the second of two labels was pressed.
+    const QString onePath = PathIn(QStringLiteral("one.PVX"));
+    ASSERT_TRUE(MakeWorkArea()->WriteXmlContainer(onePath));
+    struct Case {
+        const char* name;
+        int twoPart;
+        bool openAfterPressingTheSecond;
+    };
+    for (const Case& c : { Case { "new label", 0, false }, Case { "new two-part label", 1, false },
+             Case { "opened over a pressed second label", 1, true } }) {
+        SCOPED_TRACE(c.name);
+        auto area = MakeWorkArea();
+        PageAttribBlock page = PageOf(area->LabelViewAt(0));
+        page.TwoPart = c.twoPart;
+        area->ApplyPage(page);
+        if (c.openAfterPressingTheSecond) {
+            QTest::mouseClick(area->LabelViewAt(1)->viewport(), Qt::LeftButton, {}, QPoint(30, 30));
+            area->OpenLabelFile(onePath, 0);
+            ASSERT_EQ(area->PaneCount(), 1);
+        }
+        // The first label is told apart by its width.
+        PageAttribBlock first = PageOf(area->LabelViewAt(0));
+        first.LabelSizeWidth = first.PageSizeWidth = 33;
+        area->LabelViewAt(0)->SetPageAttrib(first);
+        std::vector<float> widthsSeen;
+        LabelHooks().pageSetup = [&](LabelPageSetup& setup, QWidget*) {
+            widthsSeen.push_back(setup.page.PageSizeWidth);
+            return false;
+        };
+        area->OnPageSetup();
+        EXPECT_EQ(widthsSeen, std::vector<float> { 33.0f });
+    }
 }
 
 TEST_F(WorkArea, RulersReadTheSecondLabelInTheirOwnPixels)
@@ -270,6 +297,24 @@ UsbPrinterInfo Printer(const char16_t* model, int dpi)
     std::char_traits<char16_t>::copy(printer.model, model, std::char_traits<char16_t>::length(model));
     printer.dpi = dpi;
     return printer;
+}
+
+TEST_F(WorkArea, TheBottomStripFollowsALanguageSwitch)
+{
+    auto area = MakeWorkArea();
+    area->ShowPrinterModels({ Printer(u"PX-40", 203) });
+    const QString before = Lang_CurrentLanguage();
+    const auto restore = qScopeGuard([&] { Lang_LoadLanguage(before); });
+    for (const char* language : { "English", "Chinese" }) {
+        SCOPED_TRACE(language);
+        Lang_LoadLanguage(QString::fromLatin1(language));
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(area.get(), &change);
+        EXPECT_EQ(Control<QPushButton>(*area, 1158)->text(), Lang_Text(45014));
+        EXPECT_EQ(Control<QPushButton>(*area, 1157)->text(), Lang_Text(45015));
+        EXPECT_EQ(Control<QLabel>(*area, 1267)->text(), Lang_Text(40217));
+        EXPECT_EQ(Control<QLabel>(*area, 1162)->text(), Lang_Text(40205) + QStringLiteral(":PX-40-203DPI"));
+    }
 }
 
 TEST_F(WorkArea, PrinterLineShowsEveryPrinterAndLabelsTakeTheFirstResolution)
