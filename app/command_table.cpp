@@ -156,7 +156,7 @@ constexpr std::array kMenuBar {
     MenuEntry { M::Separator, 0, nullptr, nullptr },
     MenuEntry { M::Item, cmd::PrinterUpgrade, "打印机在线升级", "Print Update" },
     MenuEntry { M::PopupEnd, 0, nullptr, nullptr },
-    MenuEntry { M::PopupBegin, 0, "工具(&T)", "Toolbar(&T)" },
+    MenuEntry { M::PopupBegin, 0, "工具(&T)", "Tools(&T)" },
     MenuEntry { M::PopupBegin, 0, "语言", "Language" },
     MenuEntry { M::Item, cmd::LanguageChinese, "中文", "中文" },
     MenuEntry { M::Item, cmd::LanguageEnglish, "English", "English" },

@@ -78,7 +78,7 @@ void CWorkAreaView::OnGeneratePrintTemplate()
         return;
     const bool printTemplate = m_bPrintTemplate == 1;
     const QString filter
-        = printTemplate ? QStringLiteral("Pellanor Template Files (*PWB)") : QStringLiteral("Pellanor Files (*PVB)");
+        = printTemplate ? QStringLiteral("Pellanor Template Files (*.PWB)") : QStringLiteral("Pellanor Files (*.PVB)");
     for (CLabelView* view : LabelViews()) {
         // Each label saves itself under its own path first; a label without
         // one asks for it.

@@ -47,7 +47,7 @@ constexpr SaveFileType kLabelFileTypes[] = {
     { u"Pellanor Files(*.PVB)", u".PVB" },
 };
 constexpr SaveFileType kTemplateFileTypes[] = {
-    { u"Pellanor Template Files (*PWB)", u".PWB" },
+    { u"Pellanor Template Files (*.PWB)", u".PWB" },
 };
 
 } // namespace

@@ -365,7 +365,7 @@ void ToolBarCustomizeTest::barsDockWhereTheyMay()
         }
     });
     QTest::keyClick(shell.frame, Qt::Key_T, Qt::AltModifier);
-    QCOMPARE(opened, QStringLiteral("Toolbar(&T)"));
+    QCOMPARE(opened, QStringLiteral("Tools(&T)"));
     // A floating bar docks again.
     CMyMfcToolBar* view = Bar(*shell.frame, "toolbar_view");
     view->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);

@@ -75,11 +75,11 @@ void MainFrameTest::menusCarryTheSameItemsInBothLanguages_data()
         { 32876, "文件(&F)/生成打印模板", "File(&F)/Generate Print Template", false },
         { 32880, "文件(&F)/下载打印模板", "File(&F)/Download Print Template", false },
         { 32883, "文件(&F)/打印机在线升级", "File(&F)/Print Update", false },
-        { 32863, "工具(&T)/语言/中文", "Toolbar(&T)/Language/中文", false },
-        { 32862, "工具(&T)/语言/English", "Toolbar(&T)/Language/English", false },
-        { 32878, "工具(&T)/组件顺序（&O)", "Toolbar(&T)/Component Order(&O)", true },
-        { 32906, "工具(&T)/打印变量顺序", "Toolbar(&T)/Print Variable Order", true },
-        { 131, "工具(&T)/窗口(&W)...", "Toolbar(&T)/Windows(&W)...", false },
+        { 32863, "工具(&T)/语言/中文", "Tools(&T)/Language/中文", false },
+        { 32862, "工具(&T)/语言/English", "Tools(&T)/Language/English", false },
+        { 32878, "工具(&T)/组件顺序（&O)", "Tools(&T)/Component Order(&O)", true },
+        { 32906, "工具(&T)/打印变量顺序", "Tools(&T)/Print Variable Order", true },
+        { 131, "工具(&T)/窗口(&W)...", "Tools(&T)/Windows(&W)...", false },
         { 57664, "关于(&H)/关于 Pellanor(&A)...", "About(&H)/About Pellanor(&A)...", false },
     };
     for (const auto& row : rows)

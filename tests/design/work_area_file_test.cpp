@@ -185,7 +185,7 @@ TEST_F(WorkAreaFile, SaveAsNamesAndQuestions)
         area->SetTitle(QStringLiteral("before"));
         SaveAs(*area, c.typed, c.filter);
         if (c.printTemplate) {
-            EXPECT_EQ(prompts_.offeredFilters, QStringList { QStringLiteral("Pellanor Template Files (*PWB)") });
+            EXPECT_EQ(prompts_.offeredFilters, QStringList { QStringLiteral("Pellanor Template Files (*.PWB)") });
         }
         if (c.written.isEmpty()) {
             EXPECT_TRUE(area->Path().isEmpty());
@@ -471,7 +471,7 @@ TEST_F(WorkAreaFile, PrintTemplatesOfTwoLabels)
     auto area = TwoPartWorkArea();
     prompts_.singleSavePaths = { PathIn(QStringLiteral("upper")), PathIn(QStringLiteral("lower")) };
     area->OnGeneratePrintTemplate();
-    EXPECT_EQ(prompts_.singleSaveFilters, QStringList(2, QStringLiteral("Pellanor Files (*PVB)")));
+    EXPECT_EQ(prompts_.singleSaveFilters, QStringList(2, QStringLiteral("Pellanor Files (*.PVB)")));
     for (const char* name : { "upper", "lower" }) {
         SCOPED_TRACE(name);
         const QString base = PathIn(QString::fromLatin1(name));
@@ -492,7 +492,7 @@ TEST_F(WorkAreaFile, PrintTemplatesOfTwoLabels)
     prompts_.singleSaveFilters.clear();
     prompts_.singleSavePaths = { PathIn(QStringLiteral("stored")) };
     templates->OnGeneratePrintTemplate();
-    EXPECT_EQ(prompts_.singleSaveFilters, QStringList { QStringLiteral("Pellanor Template Files (*PWB)") });
+    EXPECT_EQ(prompts_.singleSaveFilters, QStringList { QStringLiteral("Pellanor Template Files (*.PWB)") });
     EXPECT_EQ(ParseLabelFile(PathIn(QStringLiteral("stored.PWB"))).labels.size(), 1u);
     EXPECT_TRUE(QFile::exists(PathIn(QStringLiteral("stored.FRM"))));
 }
