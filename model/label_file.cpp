@@ -44,6 +44,17 @@ std::vector<std::uint8_t> EncodeJpeg(const QImage& image)
     return { bytes.begin(), bytes.end() };
 }
 
+// A binary label file starts with its preview chunk or, without one, with
+// its first label's page record.
+bool HasLabelFileHeader(const std::vector<std::uint8_t>& bytes)
+{
+    if (bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "JPEG"))
+        return true;
+    ByteReader in(bytes);
+    std::uint32_t tag = 0;
+    return in.ReadU32(tag) && tag == TAG_PAGE;
+}
+
 } // namespace
 
 QImage RenderPreview(const std::vector<CLabelModel*>& labels, int dotsPerMm)
@@ -197,6 +208,10 @@ OpenedLabelFile ParseLabelFile(const QString& path, const LabelReadOptions& opti
         opened.status = LabelFileStatus::Unreadable;
         return opened;
     }
+    if (!HasLabelFileHeader(*bytes)) {
+        opened.status = LabelFileStatus::NotLabelFile;
+        return opened;
+    }
     opened = ReadBinaryLabelFile(*bytes, options);
     opened.printTemplate = extension == u"PWB";
     return opened;
@@ -207,6 +222,7 @@ void ReportOpenedLabelFile(const QString& path, const OpenedLabelFile& opened)
     switch (opened.status) {
     case LabelFileStatus::NoExtension: Prompts().ShowMessage(Lang_Text(kTextUnknownFile)); return;
     case LabelFileStatus::Unreadable: ReportUnreadableLabelFile(path); return;
+    case LabelFileStatus::NotLabelFile: Prompts().ShowMessage(Lang_Text(kTextNotLabelFile).arg(path)); return;
     case LabelFileStatus::OtherFile: Cfg_SetLastOpenFile(path); return;
     case LabelFileStatus::Read: break;
     }

@@ -29,6 +29,7 @@ inline constexpr int kTextLabelFileDamaged = 94501;
 inline constexpr int kTextNoLabelToSave = 94502;
 inline constexpr int kTextUnknownFile = 94503;
 inline constexpr int kTextNoLabelInFile = 94504; // "%1" is the file's path
+inline constexpr int kTextNotLabelFile = 94511; // "%1" is the file's path
 inline constexpr int kTextConnectionsFailed = 94505; // "%1": the failed connections, a line each
 inline constexpr int kTextConnectionNameSeparator = 94506;
 inline constexpr int kTextRfidNotSaved = 94540; // "%1": the RFID contents joined by kTextConnectionNameSeparator
@@ -58,6 +59,7 @@ enum class LabelFileStatus {
     NoExtension, // the name has no extension: nothing read
     OtherFile, // an extension the reader does not read: nothing read
     Unreadable, // the file cannot be opened, or is too large
+    NotLabelFile, // the file is empty or does not start as a label file
 };
 
 // What reading a label file gave: the labels and what the user should hear
@@ -91,17 +93,18 @@ OpenedLabelFile ReadBinaryLabelFile(const std::vector<std::uint8_t>& bytes, cons
 // larger than a label file can be.
 std::optional<std::vector<std::uint8_t>> ReadLabelFileBytes(const QString& path);
 // Reads a label file by its extension (without regard to case): "PVB" and
-// "PWB" as binary label files; other extensions read nothing here (the XML
+// "PWB" as binary label files (NotLabelFile when the bytes are empty or do
+// not start with a preview or a page record); other extensions read nothing here (the XML
 // form has its own reader). Shows nothing and records nothing.
 OpenedLabelFile ParseLabelFile(const QString& path, const LabelReadOptions& options = {});
 
 // Tells the user what reading the file at path gave and records it as the
 // last opened file: "未知文件,打开失败" for a name without an extension, "打开文件
-// <path> 失败!" for a file that cannot be read (neither becomes the last opened
-// file); for a file read: the missing-database message for each label whose
-// database file does not exist, the connections that would not connect, the
-// pictures too large to show (once), then that the file is damaged or holds
-// no label (a window opens neither, and neither becomes the last opened file).
+// <path> 失败!" for a file that cannot be read, that the file is not a label
+// file for one that is empty or foreign (none becomes the last opened file); for a file read: the missing-database
+// message for each label whose database file does not exist, the connections that would not connect, the pictures too
+// large to show (once), then that the file is damaged or holds no label (a window opens neither, and neither becomes
+// the last opened file).
 void ReportOpenedLabelFile(const QString& path, const OpenedLabelFile& opened);
 
 // Opens a label file: ParseLabelFile with the configured options, then

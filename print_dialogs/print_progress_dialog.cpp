@@ -25,6 +25,7 @@ constexpr int kCaptionText = 40054;
 constexpr int kCloseText = 40053;
 constexpr int kStopQuestionText = 40056;
 constexpr int kPrintedText = 40057;
+constexpr int kOnePrintedText = 40058; // English has no plural after 1
 constexpr int kSendingText = 40059;
 constexpr int kPagesText = 40060;
 constexpr int kDoneText = 40061;
@@ -105,7 +106,8 @@ void CDlgPringProgress::OnProgress(int done, int pages)
 
 void CDlgPringProgress::OnLabelPrinted(int printed)
 {
-    m_printed->setText(QStringLiteral("%1 %2").arg(printed).arg(Lang_Text(kPrintedText)));
+    m_printed->setText(
+        QStringLiteral("%1 %2").arg(printed).arg(Lang_Text(printed == 1 ? kOnePrintedText : kPrintedText)));
 }
 
 void CDlgPringProgress::OnPrinterState(int textId)

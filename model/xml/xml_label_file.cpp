@@ -289,6 +289,11 @@ OpenedLabelFile ParseXmlLabelFile(const QString& path, const LabelReadOptions& o
         unreadable.status = LabelFileStatus::Unreadable;
         return unreadable;
     }
+    if (bytes->empty()) {
+        OpenedLabelFile empty;
+        empty.status = LabelFileStatus::NotLabelFile;
+        return empty;
+    }
     return ReadXmlLabelFile(*bytes, options);
 }
 

@@ -89,6 +89,19 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
+    void onePrintedLabelIsSingularInEnglish()
+    {
+        CDlgPringProgress dialog(nullptr, nullptr); // the texts are English here
+        const struct {
+            int printed;
+            const char* shown;
+        } cases[] = { { 0, "0 labels printed" }, { 1, "1 label printed" }, { 2, "2 labels printed" } };
+        for (const auto& one : cases) {
+            dialog.OnLabelPrinted(one.printed);
+            QCOMPARE(dialog.PrintedText()->text(), QString::fromUtf8(one.shown));
+        }
+    }
+
     void aDoneJobSaysHowManyRecordsItSkipped()
     {
         CDlgPringProgress dialog(nullptr, nullptr);

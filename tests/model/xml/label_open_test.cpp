@@ -166,4 +166,37 @@ TEST_F(LabelOpenTest, AFileWithoutLabelsIsTold)
     EXPECT_TRUE(prompts_.shown[0].contains(QStringLiteral("is damaged")));
 }
 
+// An empty file, or one that does not start as a label file, is not called
+// damaged: it is not a label file at all. A label file cut short still is.
+TEST_F(LabelOpenTest, AnEmptyOrForeignFileIsNotALabelFile)
+{
+    CLabelModel label;
+    label.AddText(1, 1);
+    const QString saved = dir_.filePath(QStringLiteral("saved.PVB"));
+    ASSERT_TRUE(SaveWorkAreaFile({ &label }, saved));
+    QFile savedFile(saved);
+    ASSERT_TRUE(savedFile.open(QIODevice::ReadOnly));
+    const QByteArray whole = savedFile.readAll();
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int message;
+    };
+    const Case cases[] = {
+        { "empty.PVB", {}, kTextNotLabelFile },
+        { "empty.PVX", {}, kTextNotLabelFile },
+        { "zip.PVB", QByteArray("PK\x03\x04 not a label at all", 29), kTextNotLabelFile },
+        { "cut.PVB", whole.left(whole.size() - 3), kTextLabelFileDamaged },
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        prompts_.shown.clear();
+        const QString path = WriteFile(one.name, one.bytes);
+        OpenWorkAreaFile(path);
+        EXPECT_EQ(prompts_.shown, QStringList { Lang_Text(one.message).arg(path) });
+        EXPECT_TRUE(LastOpened().isEmpty());
+    }
+}
+
 } // namespace
