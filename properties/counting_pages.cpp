@@ -16,6 +16,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <utility>
 
 using namespace pellanor;
 
@@ -38,6 +39,27 @@ QLabel* Caption(QWidget* parent, int textId, int controlId = 0)
     if (controlId)
         WithId(label, controlId);
     return label;
+}
+
+// The caption of a date or time format entry (the part before "|") in the
+// interface's language; the entries themselves are stored in label files and
+// stay as they are.
+QString FormatCaption(const QString& entry)
+{
+    static const std::pair<QStringView, int> captions[] = {
+        { u"(month/day/year)", kTextMonthDayYearSlash },
+        { u"(month-day-year)", kTextMonthDayYearDash },
+        { u"(year/month/day)", kTextYearMonthDaySlash },
+        { u"(year-month-day)", kTextYearMonthDayDash },
+        { u"(year年month月day日", kTextYearMonthDayChinese },
+        { u"(12 hour format)", kTextHour12 },
+        { u"(24 hour format)", kTextHour24 },
+    };
+    const QString caption = entry.section(u'|', 0, 0);
+    for (const auto& [english, id] : captions)
+        if (caption == english)
+            return Lang_Text(id);
+    return caption;
 }
 
 } // namespace
@@ -194,7 +216,7 @@ CDlgChildDateTime::CDlgChildDateTime(bool time, QWidget* parent) : CDataSourceKi
     // Filled before the page is first shown: each entry with its sample.
     for (const QString& entry : time ? TimeFormatEntries() : DateFormatEntries()) {
         const QString sample = time ? DS_GetTime(entry) : DS_GetDate(entry);
-        m_formats->addItem(sample + entry.section(u'|', 0, 0));
+        m_formats->addItem(sample + FormatCaption(entry));
     }
     layout->addWidget(m_formats, 0, 1, 1, 3);
     m_enShift = WithId(new QCheckBox(this), 1006);

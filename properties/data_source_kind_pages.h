@@ -54,6 +54,13 @@ enum PropertyTextId : int {
     kTextTimeHour = 90128,
     kTextTimeMinute = 90129,
     kTextTimeSecond = 90130,
+    kTextMonthDayYearSlash = 90131,
+    kTextMonthDayYearDash = 90132,
+    kTextYearMonthDaySlash = 90133,
+    kTextYearMonthDayDash = 90134,
+    kTextYearMonthDayChinese = 90135,
+    kTextHour12 = 90136,
+    kTextHour24 = 90137,
 };
 
 // The base of the kind pages: the source being edited (not owned).

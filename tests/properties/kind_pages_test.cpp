@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -264,12 +265,19 @@ void KindPagesTest::dateAndTimeSamples()
     auto* times = on.find<QComboBox>(1104);
     QCOMPARE(dates->count(), 20);
     QCOMPARE(times->count(), 9);
-    for (int i = 0; i < 20; ++i)
-        QCOMPARE(dates->itemText(i), DS_GetDate(DateFormatEntries()[i]) + DateFormatEntries()[i].section(u'|', 0, 0));
-    for (int i = 0; i < 9; ++i)
-        QCOMPARE(times->itemText(i), DS_GetTime(TimeFormatEntries()[i]) + TimeFormatEntries()[i].section(u'|', 0, 0));
-    QCOMPARE(dates->itemText(12), QStringLiteral("2024-03-05(year-month-day)"));
-    QCOMPARE(times->itemText(3), QStringLiteral("03:05:09(12 hour format)"));
+    // Each entry shows its sample, then its caption in the interface's
+    // language (Chinese here).
+    const QRegularExpression english(QStringLiteral("month|day|year|hour"));
+    for (int i = 0; i < 20; ++i) {
+        QVERIFY(dates->itemText(i).startsWith(DS_GetDate(DateFormatEntries()[i])));
+        QVERIFY2(!dates->itemText(i).contains(english), qPrintable(dates->itemText(i)));
+    }
+    for (int i = 0; i < 9; ++i) {
+        QVERIFY(times->itemText(i).startsWith(DS_GetTime(TimeFormatEntries()[i])));
+        QVERIFY2(!times->itemText(i).contains(english), qPrintable(times->itemText(i)));
+    }
+    QCOMPARE(dates->itemText(12), QStringLiteral("2024-03-05(年-月-日)"));
+    QCOMPARE(times->itemText(3), QStringLiteral("03:05:09(12小时制)"));
     // A stored entry that is not in the table: nothing selected, kept.
     QCOMPARE(dates->currentIndex(), -1);
     QCOMPARE(ReadWideField(on.source(0).Get<DateStruct>()->DateType), QStringLiteral("(odd)|yyyy.mm"));
