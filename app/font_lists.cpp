@@ -24,7 +24,27 @@ QString WithoutFoundry(const QString& family)
     return bracket > 0 && family.endsWith(u']') ? family.left(bracket) : family;
 }
 
+// Plain, readable faces, most wanted first.
+constexpr QStringView kCjkSansFamilies[] = { u"Noto Sans CJK SC", u"Source Han Sans SC", u"WenQuanYi Micro Hei",
+    u"文泉驿微米黑", u"WenQuanYi Zen Hei", u"文泉驿正黑", u"Microsoft YaHei", u"SimHei", u"Droid Sans Fallback" };
+constexpr QStringView kPlainSansFamilies[]
+    = { u"DejaVu Sans", u"Noto Sans", u"Liberation Sans", u"Arial", u"Helvetica", u"FreeSans" };
+
 } // namespace
+
+QString DefaultFontFamily(const QStringList& families, const QString& interfaceFamily, bool chinese)
+{
+    if (chinese)
+        for (QStringView family : kCjkSansFamilies)
+            if (families.contains(family))
+                return family.toString();
+    if (!interfaceFamily.isEmpty() && families.contains(interfaceFamily))
+        return interfaceFamily;
+    for (QStringView family : kPlainSansFamilies)
+        if (families.contains(family))
+            return family.toString();
+    return families.value(0);
+}
 
 QStringList SortedFontFamilies(const QStringList& families)
 {
@@ -69,6 +89,11 @@ void CSkelvaneApp::FillFontNameCombo(int withBitmapFonts)
         return;
     m_frame->ClearFontNames();
     m_frame->AddFontNames(m_fontNames);
+    // The list keeps its order; a new text starts in a plain face, not in
+    // whatever face sorts first.
+    const QString plain = DefaultFontFamily(m_fontNames, QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(),
+        Lang_CurrentLanguage() == u"Chinese");
+    m_frame->FontNameCombo()->setCurrentIndex(static_cast<int>(m_fontNames.indexOf(plain)));
     if (withBitmapFonts != 1)
         return;
     QStringList names;

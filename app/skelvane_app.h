@@ -164,6 +164,10 @@ int GetOsVersionCode();
 // The installed families as the font-name box lists them: foundry suffixes
 // (" [Foundry]") taken off, each name once, descending by UTF-16 code unit.
 QStringList SortedFontFamilies(const QStringList& families);
+// The face of families a new text starts in: in the Chinese interface a CJK
+// sans first; then the interface's own family; then a common plain sans; the
+// first of families when none of these is there.
+QString DefaultFontFamily(const QStringList& families, const QString& interfaceFamily, bool chinese);
 
 // The sizes a font offers: for a bitmap font of fontHeight dots at dpi, ten
 // multiples of its height in points; for any other font, or when the height

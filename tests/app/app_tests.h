@@ -105,6 +105,8 @@ class FontListTest : public QObject {
     Q_OBJECT
 private slots:
     void familiesAreListedDescendingOnce();
+    void newTextsStartInAPlainFace_data();
+    void newTextsStartInAPlainFace();
     void nameBoxEndsWithThePrinterFonts();
     void sizesForFonts_data();
     void sizesForFonts();

@@ -47,6 +47,33 @@ void FontListTest::familiesAreListedDescendingOnce()
         QStringList({ "宋体", "abc", "Zeta", "Vera", "DejaVu Sans", "Bitstream [X] Sans", "Arial" }));
 }
 
+void FontListTest::newTextsStartInAPlainFace_data()
+{
+    QTest::addColumn<QStringList>("families");
+    QTest::addColumn<QString>("interfaceFamily");
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<QString>("chosen");
+    const QStringList machine { "Zapf Chancery", "WenQuanYi Micro Hei Mono", "WenQuanYi Micro Hei", "Ubuntu",
+        "DejaVu Sans", "DejaVu Sans Mono" };
+    QTest::newRow("English: the interface's family") << machine << "Ubuntu" << false << "Ubuntu";
+    QTest::newRow("English: a plain sans") << machine << "Cantarell" << false << "DejaVu Sans";
+    QTest::newRow("Chinese: a CJK sans, not its monospace") << machine << "Ubuntu" << true << "WenQuanYi Micro Hei";
+    QTest::newRow("Chinese without a CJK sans")
+        << QStringList { "Zapf Chancery", "Ubuntu" } << "Ubuntu" << true << "Ubuntu";
+    QTest::newRow("none of them") << QStringList { "Zapf Chancery", "Old English" } << "Ubuntu" << false
+                                  << "Zapf Chancery";
+    QTest::newRow("no fonts") << QStringList {} << "Ubuntu" << true << QString();
+}
+
+void FontListTest::newTextsStartInAPlainFace()
+{
+    QFETCH(QStringList, families);
+    QFETCH(QString, interfaceFamily);
+    QFETCH(bool, chinese);
+    QFETCH(QString, chosen);
+    QCOMPARE(DefaultFontFamily(families, interfaceFamily, chinese), chosen);
+}
+
 void FontListTest::nameBoxEndsWithThePrinterFonts()
 {
     ShellFixture shell;
@@ -54,6 +81,8 @@ void FontListTest::nameBoxEndsWithThePrinterFonts()
     shell.app->LoadSystemFonts();
     shell.app->LoadBitmapFonts();
     shell.app->FillFontNameCombo(1);
+    // The list keeps its order; the box shows the plain face a new text takes.
+    QCOMPARE(shell.frame->FontNameCombo()->currentText(), QStringLiteral("Arial"));
     QStringList expected { "Vera", "Arial" };
     std::vector<BitmapFontInfo> printerFonts;
     BmpFont_GetSupportFontList(printerFonts);
