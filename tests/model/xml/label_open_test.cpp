@@ -183,10 +183,11 @@ TEST_F(LabelOpenTest, AnEmptyOrForeignFileIsNotALabelFile)
         QByteArray bytes;
         int message;
     };
+    static constexpr char kZipStart[] = "PK\x03\x04 not a label at all";
     const Case cases[] = {
         { "empty.PVB", {}, kTextNotLabelFile },
         { "empty.PVX", {}, kTextNotLabelFile },
-        { "zip.PVB", QByteArray("PK\x03\x04 not a label at all", 29), kTextNotLabelFile },
+        { "zip.PVB", QByteArray(kZipStart, sizeof kZipStart - 1), kTextNotLabelFile },
         { "cut.PVB", whole.left(whole.size() - 3), kTextLabelFileDamaged },
     };
     for (const Case& one : cases) {
