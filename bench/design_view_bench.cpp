@@ -7,7 +7,11 @@
 // The worker keeps the last frame and draws again only where components
 // changed: RequestToFrame shows a frame of an unchanged label, MoveToFrame
 // one where a component moved (a drag step), WholeFrame a frame drawn whole
-// (what a zoom step or a new label costs the worker).
+// (what a zoom step or a new label costs the worker). ScrollStep scrolls a
+// zoomed-in label by a line step (10 pixels) until its frame is shown: the
+// kept frame moves and only the strip that comes into view is drawn, with
+// only the components that reach into it. Goal: 4 ms a scroll step at 500
+// components.
 #include "bench/busy_label_view.h"
 #include "design/label_view.h"
 #include "platform/elemiq/elemiq.h"
@@ -82,5 +86,24 @@ void BM_ZoomStep(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ZoomStep)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ScrollStep(benchmark::State& state)
+{
+    auto view = MakeView(static_cast<int>(state.range(0)));
+    for (int step = 0; step < 10; ++step)
+        view->OnZoomIn();
+    view->WaitForFrames();
+    const QPoint home = view->ScrollPosition();
+    int step = 0;
+    for (auto _ : state) {
+        // Down and right, then back, a line step at a time.
+        const int along = step < 20 ? step : 40 - step;
+        step = (step + 1) % 40;
+        view->SetScrollPosition(home + QPoint(10 * along, 10 * along));
+        view->WaitForFrames();
+    }
+    state.SetLabel("goal: 4 ms a scroll step");
+}
+BENCHMARK(BM_ScrollStep)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <QPen>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 
 namespace pellanor {
@@ -96,6 +98,31 @@ void DrawOverlays(QImage& frame, const RenderSnapshot& snapshot)
     }
 }
 
+// Moves an image's pixels by `by`; those that come in from beyond its edges
+// are left for the caller to draw.
+void MovePixels(QImage& image, QPoint by)
+{
+    const QRect moved = image.rect() & image.rect().translated(by);
+    if (moved.isEmpty() || by.isNull())
+        return;
+    const int bytesPerPixel = image.depth() / 8;
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    const auto rowBytes = static_cast<std::size_t>(moved.width() * bytesPerPixel);
+    // A frame that still shows the image keeps its pixels: the moved ones go
+    // to memory of our own.
+    QImage target = image.isDetached() ? QImage() : QImage(image.size(), image.format());
+    uchar* const to = target.isNull() ? image.bits() : target.bits();
+    const uchar* const from = target.isNull() ? to : image.constBits();
+    // Lines are moved in an order that never reads one already overwritten.
+    for (int i = 0; i < moved.height(); ++i) {
+        const int y = by.y() > 0 ? moved.bottom() - i : moved.top() + i;
+        std::memmove(to + y * bytesPerLine + moved.left() * bytesPerPixel,
+            from + (y - by.y()) * bytesPerLine + (moved.left() - by.x()) * bytesPerPixel, rowBytes);
+    }
+    if (!target.isNull())
+        image = std::move(target);
+}
+
 bool SamePaper(const std::vector<PaperArea>& a, const std::vector<PaperArea>& b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const PaperArea& x, const PaperArea& y) {
@@ -121,6 +148,7 @@ QImage RenderLabelFrame(const RenderSnapshot& snapshot)
 
 QImage LabelFrameRenderer::Render(const RenderSnapshot& snapshot)
 {
+    m_componentsDrawn = 0;
     if (snapshot.clientSize.isEmpty()) {
         m_base = QImage();
         return {};
@@ -128,8 +156,12 @@ QImage LabelFrameRenderer::Render(const RenderSnapshot& snapshot)
     const std::vector<std::uint64_t> layerRevisions = Revisions(snapshot.layers);
     std::optional<QRect> changed;
     std::vector<Drawn> now;
-    if (SameBackground(snapshot, layerRevisions))
+    QRegion scrolledIn;
+    if (SameBackground(snapshot, layerRevisions)) {
         changed = ChangedPixels(snapshot, now);
+        if (changed && snapshot.labelOffset != m_background.labelOffset)
+            scrolledIn = Scroll(snapshot);
+    }
     m_background = snapshot;
     m_background.components.clear();
     m_background.orderNumbers.clear();
@@ -140,8 +172,9 @@ QImage LabelFrameRenderer::Render(const RenderSnapshot& snapshot)
         DrawWhole(snapshot);
     } else {
         m_drawn = std::move(now);
-        if (!changed->isEmpty())
-            kept = DrawAgain(snapshot, *changed);
+        const QRegion again = (scrolledIn | changed->translated(snapshot.labelOffset)) & m_base.rect();
+        if (!again.isEmpty())
+            kept = DrawAgain(snapshot, again);
     }
     // The frame shares the kept image until either is drawn on again.
     QImage frame = m_base;
@@ -157,7 +190,9 @@ bool LabelFrameRenderer::SameBackground(
     const RenderSnapshot& snapshot, const std::vector<std::uint64_t>& layerRevisions) const
 {
     const RenderSnapshot& kept = m_background;
-    return !m_base.isNull() && snapshot.clientSize == kept.clientSize && snapshot.labelOffset == kept.labelOffset
+    const QPoint scrolled = snapshot.labelOffset - kept.labelOffset;
+    return !m_base.isNull() && snapshot.clientSize == kept.clientSize
+        && std::abs(scrolled.x()) < snapshot.clientSize.width() && std::abs(scrolled.y()) < snapshot.clientSize.height()
         && snapshot.backdrop == kept.backdrop && SamePaper(snapshot.paper, kept.paper)
         && snapshot.labelRect == kept.labelRect && snapshot.pixelsPerMmX == kept.pixelsPerMmX
         && snapshot.pixelsPerMmY == kept.pixelsPerMmY && snapshot.showGrid == kept.showGrid
@@ -202,6 +237,21 @@ std::optional<QRect> LabelFrameRenderer::ChangedPixels(const RenderSnapshot& sna
     return changed;
 }
 
+QRegion LabelFrameRenderer::Scroll(const RenderSnapshot& snapshot)
+{
+    const QPoint by = snapshot.labelOffset - m_background.labelOffset;
+    const QRect client = m_base.rect();
+    const QRect moved = client & client.translated(by);
+    MovePixels(m_base, by);
+    QRegion again = QRegion(client) - moved;
+    // The frame that marks the current label stays at the client's edges.
+    if (snapshot.backdrop == ViewBackdrop::CurrentOfMany) {
+        const QRegion frame = QRegion(client) - client.adjusted(3, 3, -3, -3);
+        again |= frame | frame.translated(by);
+    }
+    return again & client;
+}
+
 void LabelFrameRenderer::DrawWhole(const RenderSnapshot& snapshot)
 {
     // Every pixel is drawn anew: the kept image's memory serves unless a
@@ -210,30 +260,38 @@ void LabelFrameRenderer::DrawWhole(const RenderSnapshot& snapshot)
         m_base = QImage(snapshot.clientSize, QImage::Format_RGB32);
     QPainter painter(&m_base);
     DrawBackground(painter, snapshot);
+    const QRegion client(m_base.rect());
     m_drawn.clear();
     m_drawn.reserve(snapshot.components.size());
-    for (elemiq::ComponentHandle component : snapshot.components)
-        m_drawn.push_back(
-            { component, elemiq::QVZ_DrawTracked(component, &painter, snapshot.pixelsPerMmX, snapshot.pixelsPerMmY) });
+    for (elemiq::ComponentHandle component : snapshot.components) {
+        Drawn drawn { component, elemiq::QVZ_GetDrawExtent(component, snapshot.pixelsPerMmX, snapshot.pixelsPerMmY) };
+        DrawIfShown(painter, snapshot, client, drawn);
+        m_drawn.push_back(drawn);
+    }
 }
 
-bool LabelFrameRenderer::DrawAgain(const RenderSnapshot& snapshot, const QRect& labelPixels)
+bool LabelFrameRenderer::DrawAgain(const RenderSnapshot& snapshot, const QRegion& clientPixels)
 {
-    const QRect area = labelPixels.translated(snapshot.labelOffset) & m_base.rect();
-    if (area.isEmpty())
-        return true;
     QPainter painter(&m_base);
-    painter.setClipRect(area);
+    painter.setClipRegion(clientPixels);
     DrawBackground(painter, snapshot);
     bool kept = true;
     for (const Drawn& drawn : m_drawn) {
-        if (!drawn.extent.pixels.intersects(labelPixels))
-            continue;
-        const elemiq::DrawExtent extent
-            = elemiq::QVZ_DrawTracked(drawn.handle, &painter, snapshot.pixelsPerMmX, snapshot.pixelsPerMmY);
-        kept = kept && extent.revision == drawn.extent.revision;
+        Drawn now = drawn;
+        kept = DrawIfShown(painter, snapshot, clientPixels, now) && kept;
     }
     return kept;
+}
+
+bool LabelFrameRenderer::DrawIfShown(
+    QPainter& painter, const RenderSnapshot& snapshot, const QRegion& clientPixels, Drawn& drawn)
+{
+    if (!clientPixels.intersects(drawn.extent.pixels.translated(snapshot.labelOffset)))
+        return true;
+    const std::uint64_t expected = drawn.extent.revision;
+    drawn.extent = elemiq::QVZ_DrawTracked(drawn.handle, &painter, snapshot.pixelsPerMmX, snapshot.pixelsPerMmY);
+    ++m_componentsDrawn;
+    return drawn.extent.revision == expected;
 }
 
 } // namespace pellanor

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 
@@ -54,11 +55,15 @@ QImage RenderLabelFrame(const RenderSnapshot& snapshot);
 // Draws the frames of one view and keeps what lies under the order numbers
 // and the band. When only components changed since the last frame (moved,
 // edited, added, removed, selected), only where they were and are now is
-// drawn again, which gives there the very pixels a whole drawing gives. One
-// thread at a time.
+// drawn again, which gives there the very pixels a whole drawing gives. A
+// scroll moves the kept pixels and draws only the strips that come into
+// view; components outside the client area are not drawn at all. One thread
+// at a time.
 class LabelFrameRenderer {
 public:
     QImage Render(const RenderSnapshot& snapshot);
+    // How many components the last frame drew.
+    int ComponentsDrawn() const { return m_componentsDrawn; }
 
 private:
     // A component as the kept image shows it: its change count then, and
@@ -68,18 +73,26 @@ private:
         elemiq::DrawExtent extent;
     };
 
+    // The kept image shows this snapshot's background, perhaps scrolled.
     bool SameBackground(const RenderSnapshot& snapshot, const std::vector<std::uint64_t>& layerRevisions) const;
     // Label pixels to draw again, with the components as they are now; nothing
     // when the order of those kept changed (then all is drawn again).
     std::optional<QRect> ChangedPixels(const RenderSnapshot& snapshot, std::vector<Drawn>& now) const;
+    // Moves the kept pixels with the label; the client pixels to draw again.
+    QRegion Scroll(const RenderSnapshot& snapshot);
     void DrawWhole(const RenderSnapshot& snapshot);
-    // False when a component changed while it was drawn.
-    bool DrawAgain(const RenderSnapshot& snapshot, const QRect& labelPixels);
+    // Draws the client pixels again; false when a component changed while it
+    // was drawn.
+    bool DrawAgain(const RenderSnapshot& snapshot, const QRegion& clientPixels);
+    // Draws a component that reaches into the client pixels (label pixels at
+    // the painter); false when it changed since its extent was taken.
+    bool DrawIfShown(QPainter& painter, const RenderSnapshot& snapshot, const QRegion& clientPixels, Drawn& drawn);
 
     QImage m_base; // backdrop, paper, layers, grid and components
     RenderSnapshot m_background; // what the kept image was drawn with, components apart
     std::vector<std::uint64_t> m_layerRevisions;
     std::vector<Drawn> m_drawn;
+    int m_componentsDrawn = 0;
 };
 
 } // namespace pellanor

@@ -535,6 +535,104 @@ TEST(LabelView, FramesAfterSmallChangesEqualWholeDrawings)
     }
 }
 
+// A label zoomed in beyond the client area, its components on a grid.
+void FillZoomedIn(CLabelView& view)
+{
+    view.PlaceLabel(800, 600);
+    CLabelModel& label = view.Model();
+    for (int i = 0; i < 48; ++i) {
+        const float x = float(i % 8) * 9, y = float(i / 8) * 12;
+        switch (i % 4) {
+        case 0: label.AddText(x, y); break;
+        case 1: label.AddBarcode(x, y); break;
+        case 2: label.AddBox(x, y); break;
+        default: label.AddEllipse(x, y); break;
+        }
+    }
+    label.Select(label.Component(5));
+    for (int i = 0; i < 6; ++i)
+        view.OnZoomIn();
+    ASSERT_TRUE(view.WaitForFrames());
+}
+
+// Components whose drawing reaches into the client pixels.
+int ComponentsReaching(const RenderSnapshot& snapshot, const QRegion& clientPixels)
+{
+    int count = 0;
+    for (elemiq::ComponentHandle handle : snapshot.components) {
+        const QRect extent = elemiq::QVZ_GetDrawExtent(handle, snapshot.pixelsPerMmX, snapshot.pixelsPerMmY).pixels;
+        count += clientPixels.intersects(extent.translated(snapshot.labelOffset)) ? 1 : 0;
+    }
+    return count;
+}
+
+// A scroll moves the kept frame and draws only the strip that came into
+// view; every such frame must be the one a whole drawing gives.
+TEST(LabelView, ScrolledFramesEqualWholeDrawings)
+{
+    auto view = MakeView();
+    FillZoomedIn(*view);
+    const QPoint steps[] = { { 0, 10 }, { 0, -10 }, { 10, 0 }, { -10, 0 }, { 37, -41 }, { -3, 250 }, { 799, 0 },
+        { 0, -599 }, { -800, 0 }, { 1, 1 } };
+    for (ViewBackdrop backdrop : { ViewBackdrop::Plain, ViewBackdrop::CurrentOfMany }) {
+        for (bool grid : { false, true }) {
+            RenderSnapshot snapshot = view->TakeSnapshot();
+            snapshot.backdrop = backdrop;
+            snapshot.showGrid = grid;
+            snapshot.band = QRect(20, 20, 200, 100);
+            LabelFrameRenderer renderer;
+            renderer.Render(snapshot);
+            for (const QPoint step : steps) {
+                SCOPED_TRACE(testing::Message() << "scrolled by " << step.x() << ", " << step.y() << " grid " << grid
+                                                << " backdrop " << int(backdrop));
+                snapshot.labelOffset -= step;
+                ASSERT_EQ(renderer.Render(snapshot), RenderLabelFrame(snapshot));
+            }
+        }
+    }
+
+    // Through the view's worker, with a component moved in the same frame.
+    const QPoint home = view->ScrollPosition();
+    for (const QPoint step : steps) {
+        SCOPED_TRACE(testing::Message() << "view scrolled by " << step.x() << ", " << step.y());
+        view->SetScrollPosition(view->ScrollPosition() + step);
+        ShownFrame(*view);
+    }
+    view->SetScrollPosition(home + QPoint(0, 30));
+    CLabelModel& label = view->Model();
+    elemiq::QVZ_MoveTo(label.Component(0)->Component(), 3, 4);
+    label.ComponentEdited(label.Component(0));
+    ShownFrame(*view);
+}
+
+// Components outside the client area are not drawn, and a scroll draws only
+// those that reach into the strip that came into view.
+TEST(LabelView, DrawsOnlyComponentsInView)
+{
+    auto view = MakeView();
+    FillZoomedIn(*view);
+    RenderSnapshot snapshot = view->TakeSnapshot();
+    const QRect client(QPoint(0, 0), snapshot.clientSize);
+    LabelFrameRenderer renderer;
+    renderer.Render(snapshot);
+    const int inView = ComponentsReaching(snapshot, client);
+    ASSERT_LT(inView, int(snapshot.components.size())) << "some components lie outside the client area";
+    EXPECT_EQ(renderer.ComponentsDrawn(), inView);
+
+    const struct {
+        const char* name;
+        QPoint step;
+    } scrolls[] = { { "down", { 0, 10 } }, { "up", { 0, -40 } }, { "right", { 25, 0 } }, { "left", { -60, 0 } } };
+    for (const auto& scroll : scrolls) {
+        SCOPED_TRACE(scroll.name);
+        snapshot.labelOffset -= scroll.step;
+        const QRegion cameIntoView = QRegion(client) - client.translated(-scroll.step);
+        renderer.Render(snapshot);
+        EXPECT_EQ(renderer.ComponentsDrawn(), ComponentsReaching(snapshot, cameIntoView));
+        EXPECT_LT(renderer.ComponentsDrawn(), inView);
+    }
+}
+
 TEST(LabelView, NoFramesWhilePaintingIsOff)
 {
     auto view = MakeView();
