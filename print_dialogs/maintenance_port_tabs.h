@@ -2,7 +2,7 @@
 // The tab control of the maintenance dialogs (template download, firmware
 // upgrade): the USB, network and serial pages over records of the dialog's
 // own, the USB page shown first. The selected tab is the port kind.
-#include "printing/maintenance/printer_port.h"
+#include "printing/job/report_router.h"
 #include "print_dialogs/port_pages.h"
 
 #include <QTabWidget>

@@ -15,13 +15,10 @@ constexpr int kFileNotWrittenText = 91105;
 
 class PortlinqOutput final : public PrintOutput {
 public:
-    PortlinqOutput(const PrintSettingsBlock& settings, const PortlinqEntryPoints& portlinq, void* userValue,
-        std::function<void(ConnectionHandle)> bind, bool announceInterface = true)
-        : m_settings(settings),
-          m_portlinq(portlinq),
-          m_userValue(userValue),
-          m_bind(std::move(bind)),
-          m_announceInterface(announceInterface)
+    // Through the router for a job (reports); a self-test has no subscriber.
+    PortlinqOutput(const PrintSettingsBlock& settings, const PortlinqEntryPoints& portlinq,
+        const PrinterReportSubscription* reports, bool announceInterface = true)
+        : m_settings(settings), m_portlinq(portlinq), m_reports(reports), m_announceInterface(announceInterface)
     {
     }
 
@@ -31,19 +28,17 @@ public:
             message = Lang_Text(kNoPortlinqText);
             return false;
         }
-        m_handle = OpenPort();
+        m_handle = m_reports ? m_reports->Open(PrinterPortOf(m_settings), m_portlinq) : OpenUnsubscribed();
         if (m_handle < 0) {
             message = m_handle == -2 ? Lang_Text(kNoPortlinqText) : Lang_Text(kPortNotOpenedText);
             return false;
         }
-        if (m_bind)
-            m_bind(m_handle);
         if (!m_announceInterface)
             return true;
         if (m_settings.portKind == PORT_USB)
-            m_portlinq.QVZ_SendCmd(m_handle, 0, CMD_INTERFACE_USB, "", 0);
+            m_portlinq.QVZ_SendCmd(m_handle, Tag(), CMD_INTERFACE_USB, "", 0);
         else if (m_settings.portKind == PORT_NET)
-            m_portlinq.QVZ_SendCmd(m_handle, 0, CMD_INTERFACE_NET, "", 0);
+            m_portlinq.QVZ_SendCmd(m_handle, Tag(), CMD_INTERFACE_NET, "", 0);
         return true;
     }
 
@@ -52,10 +47,10 @@ public:
         for (const JobItem& item : items) {
             int result = 0;
             if (item.route == JobItem::Route::BarcodeContent)
-                result = m_portlinq.QVZ_SendCmd(m_handle, 0, CMD_SET_CODECONTENT, item.bytes.constData(), 0);
+                result = m_portlinq.QVZ_SendCmd(m_handle, Tag(), CMD_SET_CODECONTENT, item.bytes.constData(), 0);
             else
                 result = m_portlinq.QVZ_SendBuffer(
-                    m_handle, 0, item.bytes.constData(), static_cast<int>(item.bytes.size()));
+                    m_handle, Tag(), item.bytes.constData(), static_cast<int>(item.bytes.size()));
             if (result < 0) {
                 // The connection opened for the job is gone: the printer went
                 // away (its lost link is reported separately).
@@ -68,43 +63,52 @@ public:
 
     void SendSensorMode(int sensorMode) override
     {
-        m_portlinq.QVZ_SendCmd(m_handle, 0, CMD_SET_OUTPAPER, QByteArray::number(sensorMode).constData(), 0);
+        m_portlinq.QVZ_SendCmd(m_handle, Tag(), CMD_SET_OUTPAPER, QByteArray::number(sensorMode).constData(), 0);
     }
 
-    void SendSelfTest() { m_portlinq.QVZ_SendCmd(m_handle, 0, CMD_SET_PRTSELF, "", 0); }
+    void SendSelfTest() { m_portlinq.QVZ_SendCmd(m_handle, Tag(), CMD_SET_PRTSELF, "", 0); }
 
     bool ReportsLabels() const override { return true; }
 
 private:
-    // The handle, -1 when the port did not open, -2 when the library lacks
-    // the open call.
-    ConnectionHandle OpenPort()
+    // The job's requests carry its router id, so their answers reach it
+    // alone; the tag stays with Portlinq, the printer never sees it.
+    intptr_t Tag() const { return m_reports ? m_reports->Tag() : 0; }
+
+    // A self-test uses the printer's connection when a window has one open;
+    // else it opens one that Portlinq keeps. The handle, -1 when the port
+    // did not open, -2 when the library lacks the open call.
+    ConnectionHandle OpenUnsubscribed()
     {
+        const PrinterPort port = PrinterPortOf(m_settings);
+        if (const ConnectionHandle shared = PrinterReportRouter::Instance().Find(port); shared >= 0)
+            return shared;
         switch (m_settings.portKind) {
-        case PORT_USB:
+        case PORT_USB: {
             if (!m_portlinq.QVZ_OpenUsbEx)
                 return -2;
-            return m_portlinq.QVZ_OpenUsbEx(m_userValue, m_settings.usbDevicePath, &PrinterReportCallback);
+            const std::u16string path = port.devicePath.toStdU16String();
+            return m_portlinq.QVZ_OpenUsbEx(nullptr, path.c_str(), &PrinterReportCallback);
+        }
         case PORT_NET:
             if (!m_portlinq.QVZ_OpenNet)
                 return -2;
-            // A connection still open to the address from an earlier job goes first.
+            // A connection still open to the address from an earlier self-test goes first.
             if (m_portlinq.QVZ_CloseNet)
                 m_portlinq.QVZ_CloseNet(m_settings.ip, m_settings.tcpPort);
-            return m_portlinq.QVZ_OpenNet(m_userValue, m_settings.ip, m_settings.tcpPort, &PrinterReportCallback);
+            return m_portlinq.QVZ_OpenNet(nullptr, m_settings.ip, m_settings.tcpPort, &PrinterReportCallback);
         case PORT_SERIAL:
             if (!m_portlinq.QVZ_OpenCom)
                 return -2;
             return m_portlinq.QVZ_OpenCom(
-                m_userValue, m_settings.comPort, m_settings.baudRate, m_settings.parity, &PrinterReportCallback);
+                nullptr, m_settings.comPort, m_settings.baudRate, m_settings.parity, &PrinterReportCallback);
         default: return -1;
         }
     }
 
     PrintSettingsBlock m_settings;
     const PortlinqEntryPoints& m_portlinq;
-    void* m_userValue;
-    std::function<void(ConnectionHandle)> m_bind;
+    const PrinterReportSubscription* m_reports;
     bool m_announceInterface;
     ConnectionHandle m_handle = -1;
 };
@@ -166,15 +170,15 @@ QString PrintFilePath()
     return QDir::home().filePath(QStringLiteral("print.prn"));
 }
 
-std::unique_ptr<PrintOutput> MakePortlinqOutput(const PrintSettingsBlock& settings, const PortlinqEntryPoints& portlinq,
-    void* userValue, std::function<void(ConnectionHandle)> bind)
+std::unique_ptr<PrintOutput> MakePortlinqOutput(
+    const PrintSettingsBlock& settings, const PortlinqEntryPoints& portlinq, const PrinterReportSubscription& reports)
 {
-    return std::make_unique<PortlinqOutput>(settings, portlinq, userValue, std::move(bind));
+    return std::make_unique<PortlinqOutput>(settings, portlinq, &reports);
 }
 
 bool SendSelfTest(const PrintSettingsBlock& settings, const PortlinqEntryPoints& portlinq, QString& message)
 {
-    PortlinqOutput output(settings, portlinq, nullptr, {}, false);
+    PortlinqOutput output(settings, portlinq, nullptr, false);
     if (!output.Open(message))
         return false;
     output.SendSelfTest();

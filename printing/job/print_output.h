@@ -5,11 +5,11 @@
 #include "common/records/print_settings_block.h"
 #include "printing/job/portlinq_binding.h"
 #include "printing/job/print_job.h"
+#include "printing/job/report_router.h"
 
 #include <QSaveFile>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 namespace pellanor {
@@ -41,14 +41,15 @@ public:
 // The print file: print.prn in the user's home folder.
 QString PrintFilePath();
 
-// The connection of the settings' port (USB, network or serial), opened with
-// PrinterReportCallback and userValue; bind gets the handle Portlinq gave. The
-// connection stays open after the job, as Portlinq keeps it.
-std::unique_ptr<PrintOutput> MakePortlinqOutput(const PrintSettingsBlock& settings, const PortlinqEntryPoints& portlinq,
-    void* userValue, std::function<void(ConnectionHandle)> bind);
+// The connection of the settings' port (USB, network or serial), opened (or
+// joined, when another window uses the printer) through the router for
+// reports, which tags the job's requests. The connection stays open after
+// the job until reports leaves it.
+std::unique_ptr<PrintOutput> MakePortlinqOutput(
+    const PrintSettingsBlock& settings, const PortlinqEntryPoints& portlinq, const PrinterReportSubscription& reports);
 
-// The printer's self-test: opens the settings' port and sends only the
-// self-test command. False with the reason when the port did not open.
+// The printer's self-test: sends only the self-test command, on the
+// printer's connection when a window uses it, else on one it opens. False with the reason when the port did not open.
 bool SendSelfTest(const PrintSettingsBlock& settings, const PortlinqEntryPoints& portlinq, QString& message);
 
 // Writes the pages' raw pieces to a temporary file beside path, renamed over

@@ -49,8 +49,7 @@ PrintJob::PrintJob(const std::vector<CLabelModel*>& labels, Options options)
     m_reports = std::make_unique<PrinterReportSubscription>(
         router, [this](const ConnectionReport& report) { OnReport(report); });
     const PortlinqEntryPoints& portlinq = m_options.portlinq ? *m_options.portlinq : g_PortlinqEntryPoints;
-    m_output = MakePortlinqOutput(m_settings, portlinq, m_reports->UserValue(),
-        [&router, id = m_reports->Id()](ConnectionHandle handle) { router.Bind(handle, id); });
+    m_output = MakePortlinqOutput(m_settings, portlinq, *m_reports);
 }
 
 PrintJob::~PrintJob()

@@ -8,7 +8,9 @@
 // The thread reaches the user interface only through queued calls to this
 // object, which lives on the user-interface thread and tells its listeners
 // (the progress dialogs) by signals. The printer's reports come through the
-// report router on the user-interface thread too. The two sides share the
+// report router on the user-interface thread too; the job shares the
+// printer's connection with any window that uses the same printer, and
+// leaves it when the job is destroyed. The two sides share the
 // job's control state under one mutex, with a condition variable for waits.
 //
 // The labels follow the job: once a page counts (reported printed by the
@@ -18,6 +20,7 @@
 // modified. A job that ends early (cancel, stop, a lost link) leaves each
 // label at the first page that did not count, so the next job neither skips
 // nor repeats a label.
+#include "model/keyboard_input.h"
 #include "model/label_model.h"
 #include "printing/job/portlinq_binding.h"
 #include "printing/job/print_plan.h"
@@ -178,6 +181,8 @@ private:
     std::deque<SentPage> m_pages; // not yet written back
     std::vector<LabelDataState> m_lastCounted; // user-interface thread: the labels' data written back last
     bool m_applyQueued = false;
+    // Closes the keyboard question when the job ends by another way.
+    KeyboardQuestionStop m_keyboardStop;
     PrintJobEnd m_end = PrintJobEnd::Running;
     QString m_endMessage;
 };

@@ -38,7 +38,7 @@ FirmwareUpgradeController::~FirmwareUpgradeController()
     m_restartTimer.stop();
     m_animationTimer.stop();
     m_fetch.Cancel();
-    CloseNetConnection();
+    LeaveNetConnection();
 }
 
 void FirmwareUpgradeController::Start(Source source, const QString& localPath, const PrinterPort& port)
@@ -105,9 +105,9 @@ bool FirmwareUpgradeController::Connect()
         }
         m_port.devicePath = QString::fromUtf16(g_UsbPrinters.GetAt(0).devicePath);
     } else {
-        CloseNetConnection(); // one network connection per window
+        LeaveNetConnection(); // one network connection per window
     }
-    m_handle = OpenPrinterPort(m_port, m_reports);
+    m_handle = m_reports.Open(m_port);
     m_connectionGone = false;
     if (m_handle < 0) {
         if (m_port.kind == PORT_USB)
@@ -257,8 +257,8 @@ void FirmwareUpgradeController::OnRestartTick()
     if (!m_connectionGone || m_sinceRetry.elapsed() < m_timing.reconnectRetry.count())
         return;
     m_sinceRetry.restart();
-    CloseNetConnection();
-    const ConnectionHandle handle = OpenPrinterPort(m_port, m_reports);
+    LeaveNetConnection();
+    const ConnectionHandle handle = m_reports.Open(m_port);
     if (handle < 0)
         return;
     m_handle = handle;
@@ -358,13 +358,12 @@ void FirmwareUpgradeController::SendCommand(int code, const char* param, int ans
         g_PortlinqEntryPoints.QVZ_SendCmd(m_handle, m_reports.Id(), code, param, answerMode);
 }
 
-void FirmwareUpgradeController::CloseNetConnection()
+void FirmwareUpgradeController::LeaveNetConnection()
 {
-    // A connection the printer ended is gone already: closing its address
-    // could end another connection to the same printer.
+    // Closed only when no other window uses it (and not at all when the
+    // printer ended it). A USB printer's connection is left with the window.
     if (m_handle >= 0 && m_port.kind == PORT_NET) {
-        if (!m_connectionGone)
-            ClosePrinterPort(m_port, m_handle);
+        m_reports.Leave(m_handle);
         m_handle = -1;
     }
 }

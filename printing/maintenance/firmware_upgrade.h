@@ -14,7 +14,6 @@
 #include "printing/job/portlinq_callbacks.h"
 #include "printing/job/report_router.h"
 #include "printing/maintenance/bounded_fetch.h"
-#include "printing/maintenance/printer_port.h"
 #include "printing/maintenance/upgrade_image.h"
 
 #include <QByteArray>
@@ -45,7 +44,7 @@ public:
     using PasswordPrompt = std::function<bool(const QByteArray& expectedText)>;
 
     explicit FirmwareUpgradeController(QObject* parent = nullptr);
-    // Closes the network connection it opened.
+    // Leaves the printer connection it uses; the last window to leave closes it.
     ~FirmwareUpgradeController() override;
 
     void SetPasswordPrompt(PasswordPrompt prompt) { m_passwordPrompt = std::move(prompt); }
@@ -88,7 +87,7 @@ private:
     void SetStep(Step step);
     void SetStatus(const QString& text);
     void SendCommand(int code, const char* param, int answerMode);
-    void CloseNetConnection();
+    void LeaveNetConnection();
 
     PrinterReportSubscription m_reports;
     PasswordPrompt m_passwordPrompt;

@@ -38,7 +38,7 @@ TemplateDownloadController::TemplateDownloadController(QObject* parent)
 TemplateDownloadController::~TemplateDownloadController()
 {
     m_tick.stop();
-    CloseNetConnection();
+    LeaveConnection();
 }
 
 bool TemplateDownloadController::Download(const QString& path, const PrinterPort& port)
@@ -65,24 +65,26 @@ bool TemplateDownloadController::Download(const QString& path, const PrinterPort
     m_elapsed.start();
     m_tick.start();
 
-    // One network connection per window: the previous one ends first.
-    CloseNetConnection();
+    // One network connection per window: the previous one is left first. A
+    // USB printer or serial line keeps its one connection.
+    if (m_port.kind == PORT_NET)
+        LeaveConnection();
     if (port.kind == PORT_NET)
         SaveTemplateNetAddress(port);
+    const ConnectionHandle previous = m_handle;
     m_port = port;
-    m_handle = OpenPrinterPort(port, m_reports);
-    m_connectionGone = false;
+    m_handle = m_reports.Open(port);
+    if (previous >= 0 && previous != m_handle)
+        m_reports.Leave(previous);
     // A connection that failed sends nothing; the wait then ends in its time-out.
     if (m_handle >= 0 && g_PortlinqEntryPoints.QVZ_SendBuffer)
         g_PortlinqEntryPoints.QVZ_SendBuffer(
-            m_handle, m_reports.Id(), m_bytes.constData(), static_cast<int>(m_bytes.size()));
+            m_handle, m_reports.Tag(), m_bytes.constData(), static_cast<int>(m_bytes.size()));
     return true;
 }
 
 void TemplateDownloadController::OnReport(const ConnectionReport& report)
 {
-    if (report.handle == m_handle && report.codeAndLength == LINK_LOST_REPORT)
-        m_connectionGone = true;
     if (!IsRunning() || report.handle != m_handle || report.code() != CB_TRANSFER_RESULT || report.timeoutMs != 0)
         return;
     const int length = std::min<int>(report.codeAndLength & 0xFF, 100);
@@ -111,14 +113,13 @@ void TemplateDownloadController::Finish(bool success, const QString& message)
     emit Finished(success);
 }
 
-void TemplateDownloadController::CloseNetConnection()
+void TemplateDownloadController::LeaveConnection()
 {
-    // A connection the printer ended is gone already: closing its address
-    // could end another connection to the same printer.
-    if (m_handle >= 0 && !m_connectionGone)
-        ClosePrinterPort(m_port, m_handle);
-    if (m_port.kind == PORT_NET)
-        m_handle = -1;
+    // Closed only when no other window uses it (and not at all when the
+    // printer ended it).
+    if (m_handle >= 0)
+        m_reports.Leave(m_handle);
+    m_handle = -1;
 }
 
 } // namespace pellanor

@@ -5,7 +5,6 @@
 // the window waits. Messages go through the program's prompts.
 #include "printing/job/portlinq_callbacks.h"
 #include "printing/job/report_router.h"
-#include "printing/maintenance/printer_port.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -23,7 +22,7 @@ public:
     static constexpr std::chrono::milliseconds kDefaultTimeout { 100001 };
 
     explicit TemplateDownloadController(QObject* parent = nullptr);
-    // Closes the network connection it opened.
+    // Leaves the printer connection it uses; the last window to leave closes it.
     ~TemplateDownloadController() override;
 
     void SetTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
@@ -46,7 +45,7 @@ signals:
 private:
     void OnTick();
     void Finish(bool success, const QString& message);
-    void CloseNetConnection();
+    void LeaveConnection();
 
     PrinterReportSubscription m_reports;
     QTimer m_tick;
@@ -55,7 +54,6 @@ private:
     int m_progress = 0;
     PrinterPort m_port;
     ConnectionHandle m_handle = -1;
-    bool m_connectionGone = false; // the printer ended the connection
     QByteArray m_bytes;
 };
 

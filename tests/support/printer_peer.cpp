@@ -208,8 +208,12 @@ void PrinterPeer::Run()
         }
         Bytes piece;
         const PeerLink::ReadStatus status = m_link->Read(piece, std::chrono::milliseconds(20));
-        if (status == PeerLink::ReadStatus::Closed)
+        if (status == PeerLink::ReadStatus::Closed) {
+            std::lock_guard lock(m_mutex);
+            m_hungUp = true;
+            m_changed.notify_all();
             return;
+        }
         if (status != PeerLink::ReadStatus::Data)
             continue;
         std::vector<Bytes> replies;
@@ -353,6 +357,11 @@ bool PrinterPeer::WaitForLines(size_t count, std::chrono::milliseconds timeout) 
 bool PrinterPeer::WaitForBytes(size_t count, std::chrono::milliseconds timeout) const
 {
     return WaitUntil([&] { return m_received.size() >= count; }, timeout);
+}
+
+bool PrinterPeer::WaitForHangUp(std::chrono::milliseconds timeout) const
+{
+    return WaitUntil([&] { return m_hungUp; }, timeout);
 }
 
 bool PrinterPeer::WaitForDownloadData(size_t bytes, std::chrono::milliseconds timeout) const

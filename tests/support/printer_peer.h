@@ -114,6 +114,8 @@ public:
     bool WaitForLines(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
     bool WaitForBytes(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
     bool WaitForDownloadData(size_t bytes, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    // The link has ended: the program hung up (or the peer, see HangUpAfterJob).
+    bool WaitForHangUp(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
 private:
     struct Rule {
@@ -146,6 +148,7 @@ private:
     Bytes m_jobBytes; // what the job decoder has not taken yet
     int m_printedJobs = 0;
     bool m_stop = false;
+    bool m_hungUp = false;
     std::thread m_thread;
 };
 
