@@ -20,6 +20,8 @@ const QColor kEdgeColor(250, 250, 250);
 constexpr int kEdgeLength = 3000;
 // Backward ticks stop once they pass this far beyond the ruler's start.
 constexpr int kBackwardLimit = -100;
+// The least space between a number moved to the left edge and the next one.
+constexpr int kNumberGap = 4;
 
 bool UsableScale(float pixelsPerMm)
 {
@@ -87,6 +89,32 @@ std::vector<RulerTick> RulerTicks(bool vertical, int origin, int length, int acr
     return ticks;
 }
 
+std::vector<RulerNumber> HorizontalRulerNumbers(
+    const std::vector<RulerTick>& ticks, const std::function<int(int value)>& widthOf, int gap)
+{
+    std::vector<RulerNumber> numbers;
+    for (const RulerTick& tick : ticks) {
+        if (!tick.number)
+            continue;
+        const int width = widthOf(*tick.number);
+        numbers.push_back({ *tick.number, tick.position - width, width });
+    }
+    // In the order of their ticks along the ruler.
+    std::sort(numbers.begin(), numbers.end(),
+        [](const RulerNumber& a, const RulerNumber& b) { return a.left + a.width < b.left + b.width; });
+    std::vector<RulerNumber> placed;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        RulerNumber number = numbers[i];
+        if (number.left < 0) {
+            number.left = 0;
+            if (i + 1 < numbers.size() && number.width + gap > numbers[i + 1].left)
+                continue;
+        }
+        placed.push_back(number);
+    }
+    return placed;
+}
+
 CRulerView::CRulerView(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -139,48 +167,74 @@ void CRulerView::Invalidate()
     update();
 }
 
-void CRulerView::DrawTicks(QImage& image) const
+std::optional<int> CRulerView::Step() const
 {
     // The step is measured in the widget's own font, the numbers are drawn
     // in the ruler face.
     const int textWidth = QFontMetrics(font()).horizontalAdvance(QString::number(99999));
-    const std::optional<int> step = RulerStep(textWidth, m_scaleX);
+    return RulerStep(textWidth, m_scaleX);
+}
+
+QFont CRulerView::NumberFont() const
+{
+    QFont numberFont(m_faceName.isEmpty() ? font().family() : m_faceName);
+    numberFont.setPixelSize(14);
+    numberFont.setWeight(QFont::Normal);
+    return numberFont;
+}
+
+std::vector<RulerTick> CRulerView::Ticks(QSize size) const
+{
+    const std::optional<int> step = Step();
+    if (!step)
+        return {};
     const bool vertical = m_vertical != 0;
-    const int length = vertical ? image.height() : image.width();
+    const int length = vertical ? size.height() : size.width();
+    const int across = vertical ? size.width() : size.height();
+    return RulerTicks(
+        vertical, vertical ? m_originY : m_originX, length, across, vertical ? m_scaleY : m_scaleX, *step);
+}
+
+std::vector<RulerNumber> CRulerView::Numbers() const
+{
+    if (m_vertical)
+        return {};
+    const QFontMetrics numberMetrics(NumberFont());
+    return HorizontalRulerNumbers(
+        Ticks(size()), [&](int value) { return numberMetrics.horizontalAdvance(QString::number(value)); }, kNumberGap);
+}
+
+void CRulerView::DrawTicks(QImage& image) const
+{
+    const bool vertical = m_vertical != 0;
     const int across = vertical ? image.width() : image.height();
+    const std::vector<RulerTick> ticks = Ticks(image.size());
     QPainter painter(&image);
-    if (step) {
-        QFont numberFont(m_faceName.isEmpty() ? font().family() : m_faceName);
-        numberFont.setPixelSize(14);
-        numberFont.setWeight(QFont::Normal);
-        const QFontMetrics numberMetrics(numberFont);
-        painter.setFont(numberFont);
-        const float scale = vertical ? m_scaleY : m_scaleX;
-        const int origin = vertical ? m_originY : m_originX;
-        for (const RulerTick& tick : RulerTicks(vertical, origin, length, across, scale, *step)) {
-            painter.setPen(kTickColor);
-            if (vertical)
-                painter.drawLine(tick.depth, tick.position, across, tick.position);
-            else
-                painter.drawLine(tick.position, tick.depth, tick.position, across);
-            if (!tick.number)
-                continue;
-            const QString text = QString::number(*tick.number);
-            const int width = numberMetrics.horizontalAdvance(text);
-            painter.setPen(kNumberColor);
-            if (vertical) {
-                // Running upwards, ending at the tick.
-                painter.save();
-                painter.translate(0, tick.position + width);
-                painter.rotate(-90);
-                painter.drawText(0, numberMetrics.ascent(), text);
-                painter.restore();
-            } else {
-                // A number that would reach past the left edge starts at the
-                // edge instead, so that a minus sign is never cut off.
-                painter.drawText(std::max(0, tick.position - width), numberMetrics.ascent(), text);
-            }
-        }
+    const QFont numberFont = NumberFont();
+    const QFontMetrics numberMetrics(numberFont);
+    painter.setFont(numberFont);
+    for (const RulerTick& tick : ticks) {
+        painter.setPen(kTickColor);
+        if (vertical)
+            painter.drawLine(tick.depth, tick.position, across, tick.position);
+        else
+            painter.drawLine(tick.position, tick.depth, tick.position, across);
+        if (!vertical || !tick.number)
+            continue;
+        // Running upwards, ending at the tick.
+        const QString text = QString::number(*tick.number);
+        painter.setPen(kNumberColor);
+        painter.save();
+        painter.translate(0, tick.position + numberMetrics.horizontalAdvance(text));
+        painter.rotate(-90);
+        painter.drawText(0, numberMetrics.ascent(), text);
+        painter.restore();
+    }
+    if (!vertical) {
+        painter.setPen(kNumberColor);
+        const auto widthOf = [&](int value) { return numberMetrics.horizontalAdvance(QString::number(value)); };
+        for (const RulerNumber& number : HorizontalRulerNumbers(ticks, widthOf, kNumberGap))
+            painter.drawText(number.left, numberMetrics.ascent(), QString::number(number.value));
     }
     painter.setPen(kEdgeColor);
     if (vertical)

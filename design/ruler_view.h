@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -28,6 +29,21 @@ std::optional<int> RulerStep(int textWidth, float pixelsPerMm);
 // not a positive number.
 std::vector<RulerTick> RulerTicks(bool vertical, int origin, int length, int across, float pixelsPerMm, int step);
 
+// A number of the horizontal ruler and where its text starts.
+struct RulerNumber {
+    int value; // millimetres
+    int left; // pixels along the ruler
+    int width; // pixels the text takes
+    bool operator==(const RulerNumber&) const = default;
+};
+
+// The numbers of a horizontal ruler, from its ticks: each ends at its tick;
+// one that would reach past the left edge starts at the edge instead, so that
+// its minus sign shows, but only where it then stays gap pixels clear of the
+// number after it. widthOf gives the pixels a number's text takes.
+std::vector<RulerNumber> HorizontalRulerNumbers(
+    const std::vector<RulerTick>& ticks, const std::function<int(int value)>& widthOf, int gap);
+
 class CRulerView : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +62,8 @@ public:
     // The ruler without and with its marker, as the widget shows it.
     QImage RulerImage();
     QImage RenderImage();
+    // The numbers the horizontal ruler draws, in the ruler's number font.
+    std::vector<RulerNumber> Numbers() const;
     // True when the ruler must be drawn again before it is shown.
     bool NeedsRedraw() const { return m_rulerImage.isNull(); }
     QSize sizeHint() const override;
@@ -58,6 +76,9 @@ protected:
 private:
     void Invalidate();
     void DrawTicks(QImage& image) const;
+    std::optional<int> Step() const;
+    QFont NumberFont() const;
+    std::vector<RulerTick> Ticks(QSize size) const;
 
     int m_vertical = 0;
     float m_scaleX = 1.0f;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 using namespace pellanor;
 
@@ -146,6 +147,57 @@ TEST(Ruler, NumbersAtTheLeftEdgeAreDrawnWhole)
     ruler->SetOrigin(90, 0);
     const int atEdge = NumberPixels(ruler->RulerImage(), 0, 40);
     EXPECT_GE(atEdge, inMiddle - 2) << "the minus sign and digits are all there";
+}
+
+// Numbers 10 pixels a character wide, 4 pixels kept between an edge number
+// and the next.
+TEST(Ruler, AnEdgeNumberIsKeptOnlyClearOfTheNext)
+{
+    const auto widthOf = [](int value) { return static_cast<int>(QString::number(value).size()) * 10; };
+    const auto tick = [](int position, std::optional<int> number) { return RulerTick { position, 0, number }; };
+    const struct {
+        const char* name;
+        std::vector<RulerTick> ticks;
+        std::vector<RulerNumber> numbers;
+    } cases[] = {
+        { "far from the edge, each ends at its tick", { tick(100, 0), tick(180, -10), tick(140, std::nullopt) },
+            { { 0, 90, 10 }, { -10, 150, 30 } } },
+        { "moved to the edge, clear of the next", { tick(20, -10), tick(100, 0) }, { { -10, 0, 30 }, { 0, 90, 10 } } },
+        { "moved to the edge, it would meet the next", { tick(5, -50), tick(45, -40) }, { { -40, 15, 30 } } },
+        { "only gap pixels short of the next", { tick(10, -50), tick(63, -40) }, { { -40, 33, 30 } } },
+        { "exactly gap pixels from the next", { tick(10, -50), tick(64, -40) }, { { -50, 0, 30 }, { -40, 34, 30 } } },
+        { "its tick before the ruler's start", { tick(-3, -60), tick(45, -50) }, { { -50, 15, 30 } } },
+        { "the only number", { tick(5, -50) }, { { -50, 0, 30 } } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HorizontalRulerNumbers(c.ticks, widthOf, 4), c.numbers) << c.name;
+}
+
+// Over every origin the real ruler's numbers stay apart, an edge number
+// included; where one was left out nothing is drawn in its place.
+TEST(Ruler, NumbersNeverMeetAtAnyOrigin)
+{
+    auto ruler = MakeRuler(false);
+    ruler->SetScale(8.0f, 8.0f);
+    int movedToEdge = 0;
+    int leftOut = 0;
+    for (int origin = -100; origin <= 1300; ++origin) {
+        ruler->SetOrigin(origin, 0);
+        const std::vector<RulerNumber> numbers = ruler->Numbers();
+        ASSERT_FALSE(numbers.empty()) << origin;
+        for (size_t i = 0; i + 1 < numbers.size(); ++i)
+            ASSERT_LT(numbers[i].left + numbers[i].width, numbers[i + 1].left) << "origin " << origin;
+        ASSERT_GE(numbers.front().left, 0) << origin;
+        movedToEdge += numbers.front().left == 0;
+        const std::vector<RulerTick> ticks = RulerTicks(false, origin, 500, 20, 8.0f, 10);
+        const auto numbered = std::count_if(ticks.begin(), ticks.end(), [](const RulerTick& t) { return t.number; });
+        if (static_cast<size_t>(numbered) > numbers.size() && numbers.front().left > 1) {
+            ++leftOut;
+            EXPECT_EQ(NumberPixels(ruler->RulerImage(), 0, numbers.front().left - 1), 0) << "origin " << origin;
+        }
+    }
+    EXPECT_GT(movedToEdge, 0);
+    EXPECT_GT(leftOut, 0);
 }
 
 TEST(Ruler, OriginAcrossTheRulerChangesNothing)
