@@ -371,7 +371,12 @@ BarcodeLayout LayOut(const CodebarAttribBlock& record, const EncodedSymbol& symb
     const double moduleMm = ModuleMillimetres(record);
     layout.module = moduleMm * sx;
     layout.rowUnit = moduleMm * sy;
-    if (wholeModules || layout.module >= 1) {
+    // The screen keeps the exact module width, so that the symbol is as wide
+    // as its frame at every zoom: the modules' edges fall on the nearest
+    // pixels, some modules a pixel wider than others. Rounding every module
+    // to whole pixels would make the symbol wider or narrower than its frame
+    // by up to half a pixel a module.
+    if (wholeModules) {
         layout.module = std::max(1.0, std::round(layout.module));
         layout.rowUnit = std::max(1.0, std::round(layout.rowUnit));
     }

@@ -398,8 +398,8 @@ QRect ScreenPixels(const Component& component, double sx, double sy)
     if (component.kind == KIND_TEXT) {
         glyphReachMm = EmMillimetres(component.shownFontSize);
     } else if (component.kind == KIND_CODEBAR && component.barcode) {
-        // Whole-pixel modules may make the symbol wider than its frame, and
-        // the readable line may sit anywhere its offsets put it.
+        // The readable line may be wider than the symbol and sit anywhere
+        // its offsets put it.
         const auto& record = std::get<CodebarAttribBlock>(component.record);
         const BarcodeLayout layout
             = LayOutBarcode(record, *component.barcode, std::round(frame.height * sy), sx, sy, false);

@@ -216,6 +216,59 @@ TEST_F(BarcodeTest, SmallZoomDrawsTheSymbolInsideItsFrame)
     EXPECT_NEAR(ink.right(), frame.right() * scale, 2);
 }
 
+// On the screen a barcode with its readable line stays inside its frame at
+// every zoom (the line's digits too, the EAN-13's leading one among them),
+// and at the zooms that fit a label into a window it still reads back.
+TEST_F(BarcodeTest, ScreenDrawingStaysInsideTheFrame)
+{
+    const struct {
+        int symbology;
+        const char* content;
+        const char* zxingFormat;
+        const char* decoded;
+        int showLine;
+    } cases[] = {
+        { 13, "590123412345", "EAN13", "5901234123457", 1 },
+        { 20, "Pellanor 128", "Code128", "Pellanor 128", 1 },
+        { 8, "CODE39-1234", "Code39", "CODE39-1234", 1 },
+        { 34, "01234567890", "UPCA", "012345678905", 1 },
+        { 58, "https://example.com/?q=Pellanor", "QRCode", "https://example.com/?q=Pellanor", 0 },
+    };
+    // Pixels per millimetre: the fit zooms of a 72 x 76 mm label in windows
+    // of 800 x 600 and 1280 x 800 (1.9 and 2.6 pixels a module), and zoom
+    // steps around them. Modules of less than two and a half pixels, some a
+    // pixel wider than others, are not read reliably.
+    const float zooms[] = { 3.0f, 4.6f, 5.9f, 7.6316f, 10.263f, 11.29f, 13.7f };
+    for (const auto& c : cases) {
+        const ComponentHandle handle = MakeBarcode(c.symbology, QString::fromLatin1(c.content), 0.25f, c.showLine);
+        ASSERT_TRUE(QVZ_GetEncodeError(handle).isEmpty());
+        const QRectF frameMm = QVZ_GetCrisisRectMm(handle);
+        for (const float s : zooms) {
+            SCOPED_TRACE(std::string(c.content) + " at " + std::to_string(s) + " pixels a mm");
+            QImage screen = WhiteImage(qCeil((frameMm.right() + kLeftMm) * s), qCeil((frameMm.bottom() + kTopMm) * s));
+            {
+                QPainter painter(&screen);
+                QVZ_Draw(handle, &painter, s, s);
+            }
+            const QRect ink = InkBounds(screen);
+            ASSERT_FALSE(ink.isNull());
+            // The frame as the selection shows it, on whole pixels.
+            const QRect frame(QPoint(qFloor(frameMm.left() * s), qFloor(frameMm.top() * s)),
+                QPoint(qCeil(frameMm.right() * s), qCeil(frameMm.bottom() * s)));
+            EXPECT_TRUE(frame.contains(ink)) << "ink " << ink.left() << ".." << ink.right() << " x " << ink.top()
+                                             << ".." << ink.bottom() << ", frame " << frame.left() << ".."
+                                             << frame.right() << " x " << frame.top() << ".." << frame.bottom();
+            // The symbol fills its frame's width, within a pixel at each end.
+            EXPECT_LE(frame.width() - ink.width(), 3);
+            if (s * 0.25f >= 2.5f) {
+                const auto decoded = Decode(screen, c.zxingFormat);
+                ASSERT_TRUE(decoded.has_value()) << "zxing-cpp read nothing";
+                EXPECT_EQ(decoded->first, c.decoded);
+            }
+        }
+    }
+}
+
 TEST_F(BarcodeTest, TurnedBarcodesReadBack)
 {
     const ComponentHandle code128 = MakeBarcode(20, QStringLiteral("TURNED-90"));
