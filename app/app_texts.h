@@ -35,5 +35,7 @@ inline constexpr int kTextDeleteButton = 94623;
 inline constexpr int kTextImageFiles = 94624;
 inline constexpr int kTextImageUnreadable = 94625; // "%1" is the file
 inline constexpr int kTextDescription = 94626;
+inline constexpr int kTextMainToolBar = 94627;
+inline constexpr int kTextUserImages = 94630;
 
 } // namespace pellanor
