@@ -95,5 +95,50 @@ TEST_F(PrintJobStressTest, ReportsAndTheOperatorAtRandomWhileTheLabelsArePainted
     }
 }
 
+// Other windows join and leave the job's printer connection over and over,
+// from another thread and from this one, while the job prints and the
+// printer reports: the job keeps its one connection and counts every label
+// once.
+TEST_F(PrintJobStressTest, WindowsJoinAndLeaveThePrinterWhileAJobRuns)
+{
+    constexpr int kLabels = 60;
+    AddLabel(kLabels, 1, PRINT_NO_FEEDBACK);
+    PrintJob::Options options;
+    options.pagesAhead = 2;
+    PrintJob job(Labels(), options);
+    for (const auto& label : labels)
+        Repaint(*label);
+    job.Start();
+    PrinterPeer peer(listener.Accept(), PrinterPeer::Jobs::Report);
+    ASSERT_TRUE(peer.WaitForJobs(1));
+
+    PrinterPort port;
+    port.kind = PORT_NET;
+    port.ip = kLoopback;
+    port.tcpPort = listener.Port();
+    PrinterReportSubscription page([](const ConnectionReport&) {});
+    PrinterReportSubscription download([](const ConnectionReport&) {});
+    std::atomic<bool> joining { true };
+    std::thread window([&] {
+        while (joining) {
+            const ConnectionHandle handle = page.Open(port);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            page.Leave(handle);
+        }
+    });
+    for (int step = 0; job.IsRunning() && step < 20000; ++step) {
+        download.Leave(download.Open(port));
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    joining = false;
+    window.join();
+    job.WaitFinished();
+    EXPECT_EQ(job.End(), PrintJobEnd::Done) << job.EndMessage().toStdString();
+    EXPECT_EQ(job.LabelsReported(), kLabels);
+    EXPECT_EQ(peer.PrintedJobs(), kLabels);
+    EXPECT_FALSE(listener.Accept(std::chrono::milliseconds(100))) << "a window made a connection of its own";
+}
+
 } // namespace
 } // namespace pellanor::testing
