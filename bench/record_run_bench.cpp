@@ -10,9 +10,15 @@
 //   contents. Goal: at most 10 us a record.
 // - SerialRun/1000: the label file opened and 1000 records turned into
 //   printer bytes; the "per_label" counter is the time of one label.
+// - ReferenceLabel/11 and /20: the reference labels (bench_labels.h: one
+//   serial barcode, one database barcode, one database text, the rest fixed)
+//   printed from the model into printer bytes, 500 records a run from a CSV
+//   file; "per_label" is the time of one label. Goal: at most 0.25 ms a label
+//   with 11 components, 0.35 ms with 20.
 // - Process/serial_1000 against Process/plain_start: this program started
 //   again to do the 1000-record run, and started to do nothing; the
 //   difference is what the run costs a whole process.
+#include "bench/bench_labels.h"
 #include "bench/bench_main.h"
 #include "common/text/wide_field.h"
 #include "model/label_file.h"
@@ -20,6 +26,7 @@
 #include "printing/job/label_model_print.h"
 #include "printing/job/print_job.h"
 #include "tests/model/model_test_support.h"
+#include "tests/support/csv_connection.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -171,6 +178,73 @@ void SerialRun(benchmark::State& state)
     state.SetLabel("label file to printer bytes, 1000 records; last Code 128 " + run.lastCode128.toStdString());
 }
 
+constexpr int kReferenceRecords = 500;
+
+QString ReferenceRowsPath()
+{
+    static const QString path = [] {
+        const QString file = LabelFolder() + QStringLiteral("/reference-rows.csv");
+        QByteArray rows = "Code,Name\n";
+        for (int row = 1; row <= kReferenceRecords; ++row)
+            rows += "ITM" + QByteArray::number(700000 + row) + ",Article " + QByteArray::number(row) + " blue\n";
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(rows) != rows.size())
+            std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+        return file;
+    }();
+    return path;
+}
+
+std::unique_ptr<CLabelModel> MakeReferenceLabel(int components)
+{
+    DbConnectionRecord connection
+        = pellanor::testing::CsvConnectionRecord(ReferenceRowsPath(), QStringLiteral("items"));
+    connection.IncreaseDir = 1;
+    connection.IncreaseStep = 1;
+    connection.ChangeFreq = 1;
+    if (!pellanor::testing::OpenCsvConnection(connection))
+        return nullptr;
+    auto label = std::make_unique<CLabelModel>();
+    pellanor_bench::FillReferenceLabel(*label, components, connection);
+    return label;
+}
+
+void ReferenceLabel(benchmark::State& state)
+{
+    const int components = static_cast<int>(state.range(0));
+    qsizetype bytes = 0;
+    QString lastText;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto label = MakeReferenceLabel(components);
+        if (!label) {
+            state.SkipWithError("the CSV connection did not open");
+            break;
+        }
+        LabelModelPrintLabel printLabel(*label);
+        const PrintSettingsBlock settings = MakeDefaultPrintSettings();
+        PageAttribBlock page = label->PageAttrib();
+        bytes = 0;
+        state.ResumeTiming();
+        for (int record = 0; record < kReferenceRecords; ++record) {
+            int cursor = 0;
+            const auto items = BuildLabelJob(printLabel, settings, page, { .dotsPerMm = 8, .toFile = true }, cursor, 1);
+            if (items)
+                bytes += JobRawBytes(*items, true).size();
+            printLabel.AdvanceRecords();
+        }
+        state.PauseTiming();
+        label->Component(label->ComponentCount() - 1)->GetContent(lastText);
+        label.reset();
+        state.ResumeTiming();
+    }
+    state.counters["printer_bytes"] = static_cast<double>(bytes);
+    state.counters["per_label"] = benchmark::Counter(static_cast<double>(state.iterations()) * kReferenceRecords,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel(std::string(components <= 11 ? "goal: <= 0.25 ms a label" : "goal: <= 0.35 ms a label")
+        + "; 500 records to printer bytes");
+}
+
 // This program started again with arguments, to its end.
 void StartSelf(benchmark::State& state, const QStringList& arguments, const char* label)
 {
@@ -199,6 +273,7 @@ void ProcessPlainStart(benchmark::State& state)
 BENCHMARK(RecordStepChanging)->Name("RecordStep/changing")->Unit(benchmark::kMicrosecond);
 BENCHMARK(RecordStepUnchanged)->Name("RecordStep/unchanged")->Unit(benchmark::kMicrosecond);
 BENCHMARK(SerialRun)->Name("SerialRun/1000")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReferenceLabel)->Name("ReferenceLabel")->Arg(11)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(ProcessSerialRun)->Name("Process/serial_1000")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ProcessPlainStart)->Name("Process/plain_start")->Unit(benchmark::kMillisecond)->Iterations(5);
 

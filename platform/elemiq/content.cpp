@@ -135,8 +135,10 @@ void QVZ_SetContent(ComponentHandle handle, const QString& content)
 void QVZ_Encode(ComponentHandle handle)
 {
     Edit(handle, [](Component& c) {
-        if (Settled(c))
-            return false; // a record step that left this content as it was
+        // Only texts and barcodes have anything to lay out or encode; a
+        // record step that left the content as it was changes nothing either.
+        if ((c.kind != KIND_TEXT && c.kind != KIND_CODEBAR) || Settled(c))
+            return false;
         if (c.kind == KIND_CODEBAR)
             EncodeBarcodeOf(c);
         else

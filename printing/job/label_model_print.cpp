@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <memory>
 
@@ -66,6 +67,34 @@ bool Contains(const std::vector<int>& list, int value)
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
+// A text or barcode keeps its content from record to record when every
+// source of it is fixed text; the other kinds have no content.
+bool ContentCannotChange(const CComponentManager& component)
+{
+    if (component.Kind() != KIND_TEXT && component.Kind() != KIND_CODEBAR)
+        return true;
+    const DataSourceList& sources = component.DataSources();
+    return std::all_of(
+        sources.begin(), sources.end(), [](const DataSource& source) { return source.Kind() == DSKIND_SCREEN; });
+}
+
+// The entries of a list of component indexes below end.
+std::vector<int> Below(const std::vector<int>& indexes, int end)
+{
+    std::vector<int> below;
+    std::copy_if(indexes.begin(), indexes.end(), std::back_inserter(below), [end](int index) { return index < end; });
+    return below;
+}
+
+// The two requests draw the same background and the same pixels of the
+// components below end.
+bool SameDrawing(const PrintDrawRequest& a, const PrintDrawRequest& b, int end)
+{
+    return a.dotsPerMm == b.dotsPerMm && a.rectangleMm == b.rectangleMm && a.drawBackground == b.drawBackground
+        && a.onlyMeetingRectangle == b.onlyMeetingRectangle && a.leaveOutPrinterDrawn == b.leaveOutPrinterDrawn
+        && a.leaveOutVariables == b.leaveOutVariables && Below(a.drawnIntoImage, end) == Below(b.drawnIntoImage, end);
+}
+
 } // namespace
 
 void LabelModelPrintLabel::DrawForPrint(QPainter& painter, const PrintDrawRequest& request)
@@ -73,7 +102,9 @@ void LabelModelPrintLabel::DrawForPrint(QPainter& painter, const PrintDrawReques
     if (request.drawBackground)
         DrawPageBackground(m_label, painter, request.dotsPerMm);
     const float dpm = static_cast<float>(request.dotsPerMm);
-    for (int index = 0; index < m_label.ComponentCount(); ++index) {
+    const int end = request.endComponent < 0 ? m_label.ComponentCount()
+                                             : std::min(request.endComponent, m_label.ComponentCount());
+    for (int index = std::max(request.firstComponent, 0); index < end; ++index) {
         const CComponentManager* component = m_label.Component(index);
         if (component->Kind() == KIND_RFID)
             continue;
@@ -86,6 +117,60 @@ void LabelModelPrintLabel::DrawForPrint(QPainter& painter, const PrintDrawReques
             continue;
         QVZ_Print(component->Component(), &painter, dpm, dpm);
     }
+}
+
+QImage LabelModelPrintLabel::RenderForPrint(QSize size, const PrintDrawRequest& request)
+{
+    const int fixedComponents = LeadingFixedComponents();
+    if (fixedComponents == 0 && !request.drawBackground)
+        return PrintJobLabel::RenderForPrint(size, request);
+    PrintBaseImage& base = *m_base;
+    if (!BaseMatches(size, request, fixedComponents)) {
+        base.request = request;
+        base.request.firstComponent = 0;
+        base.request.endComponent = fixedComponents;
+        base.image = PrintJobLabel::RenderForPrint(size, base.request);
+        base.revisions.clear();
+        for (int index = 0; index < fixedComponents; ++index)
+            base.revisions.push_back(QVZ_GetRevision(m_label.Component(index)->Component()));
+        base.page = m_label.PageAttrib();
+        base.pictures = request.drawBackground ? m_label.PageImages() : PageImageList {};
+    }
+    QImage image = base.image; // shares the pixels until drawn on
+    if (image.isNull() || fixedComponents == m_label.ComponentCount())
+        return image;
+    QPainter painter(&image);
+    painter.setBackgroundMode(Qt::TransparentMode);
+    PrintDrawRequest rest = request;
+    rest.drawBackground = false;
+    rest.firstComponent = fixedComponents;
+    rest.endComponent = -1;
+    DrawForPrint(painter, rest);
+    return image;
+}
+
+int LabelModelPrintLabel::LeadingFixedComponents() const
+{
+    int count = 0;
+    while (count < m_label.ComponentCount() && ContentCannotChange(*m_label.Component(count)))
+        ++count;
+    return count;
+}
+
+bool LabelModelPrintLabel::BaseMatches(QSize size, const PrintDrawRequest& request, int fixedComponents) const
+{
+    const PrintBaseImage& base = *m_base;
+    if (base.image.isNull() || base.image.size() != size || base.request.endComponent != fixedComponents
+        || !SameDrawing(base.request, request, fixedComponents))
+        return false;
+    if (request.drawBackground
+        && (std::memcmp(&base.page, &m_label.PageAttrib(), sizeof base.page) != 0
+            || base.pictures != m_label.PageImages()))
+        return false;
+    for (int index = 0; index < fixedComponents; ++index)
+        if (base.revisions[std::size_t(index)] != QVZ_GetRevision(m_label.Component(index)->Component()))
+            return false;
+    return true;
 }
 
 std::vector<PrintBarcode> LabelModelPrintLabel::Barcodes()

@@ -4,6 +4,7 @@
 // with the engine's printer commands, its template variables and the step to
 // the next record. Also the single-label save and its print template.
 #include "model/label_model.h"
+#include "printing/job/print_base_image.h"
 #include "printing/job/print_label.h"
 #include "printing/job/print_template.h"
 
@@ -13,11 +14,21 @@ namespace pellanor {
 
 class LabelModelPrintLabel final : public PrintJobLabel {
 public:
-    explicit LabelModelPrintLabel(CLabelModel& label) : m_label(label) { }
+    // base: what the print run keeps of the label between records (see
+    // print_base_image.h); without one the object keeps its own.
+    explicit LabelModelPrintLabel(CLabelModel& label, PrintBaseImage* base = nullptr)
+        : m_label(label), m_base(base ? base : &m_ownBase)
+    {
+    }
+    LabelModelPrintLabel(const LabelModelPrintLabel&) = delete;
+    LabelModelPrintLabel& operator=(const LabelModelPrintLabel&) = delete;
 
     // Background layers first, then every component in list order (RFID
     // components are never printed).
     void DrawForPrint(QPainter& painter, const PrintDrawRequest& request) override;
+    // A copy of the kept base image (drawn again when the label no longer
+    // matches it) with the components after it drawn on.
+    QImage RenderForPrint(QSize size, const PrintDrawRequest& request) override;
     std::vector<PrintBarcode> Barcodes() override;
     // The first barcode the engine holds no symbol for, with the engine's reason.
     QString PrintRefusal() override;
@@ -29,7 +40,14 @@ public:
     void AdvanceRecords() override;
 
 private:
+    // The number of components, from the first in drawing order, whose
+    // content cannot change between records.
+    int LeadingFixedComponents() const;
+    bool BaseMatches(QSize size, const PrintDrawRequest& request, int fixedComponents) const;
+
     CLabelModel& m_label;
+    PrintBaseImage m_ownBase;
+    PrintBaseImage* m_base;
 };
 
 // What the label's connections hold in their cutter field for the current

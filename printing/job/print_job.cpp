@@ -84,15 +84,11 @@ int Copies(const PrintSettingsBlock& settings)
 }
 
 // The drawing of one label, cell or sheet, at dotsPerMm.
-QImage DrawLabel(PrintJobLabel& label, int width, int height, PrintDrawRequest request)
+QImage DrawLabel(PrintJobLabel& label, int width, int height, const PrintDrawRequest& request)
 {
-    QImage image = WhiteImage(width, height);
-    if (image.isNull())
-        return image;
-    QPainter painter(&image);
-    painter.setBackgroundMode(Qt::TransparentMode);
-    label.DrawForPrint(painter, request);
-    return image;
+    if (!UsableSize(width, height))
+        return {};
+    return label.RenderForPrint(QSize(width, height), request);
 }
 
 struct CellSize {
@@ -266,6 +262,17 @@ std::optional<JobItems> BuildComposedSheetJob(PrintJobLabel& label, const PrintS
 }
 
 } // namespace
+
+QImage PrintJobLabel::RenderForPrint(QSize size, const PrintDrawRequest& request)
+{
+    QImage image = WhiteImage(size.width(), size.height());
+    if (image.isNull())
+        return image;
+    QPainter painter(&image);
+    painter.setBackgroundMode(Qt::TransparentMode);
+    DrawForPrint(painter, request);
+    return image;
+}
 
 int TruncToInt(double value)
 {

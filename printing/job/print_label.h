@@ -5,7 +5,9 @@
 // variables, and the step to the next record. The label model implements it
 // over its component managers; tests implement it with plain drawings.
 #include <QByteArray>
+#include <QImage>
 #include <QPainter>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 
@@ -26,6 +28,10 @@ struct PrintDrawRequest {
     // image even when the others are left out.
     std::vector<int> drawnIntoImage {};
     bool leaveOutVariables = false; // print-template variables
+    // The components drawn, in drawing order: from firstComponent up to, not
+    // including, endComponent (-1: to the last).
+    int firstComponent = 0;
+    int endComponent = -1;
 };
 
 // One barcode component, in list order.
@@ -66,6 +72,10 @@ public:
 
     // Draws onto a surface already filled white.
     virtual void DrawForPrint(QPainter& painter, const PrintDrawRequest& request) = 0;
+    // The drawing on a white image of size dots (null when no such image can
+    // be made). By default DrawForPrint draws it whole; a label may start it
+    // from what it kept of earlier records, with the same pixels.
+    virtual QImage RenderForPrint(QSize size, const PrintDrawRequest& request);
 
     virtual std::vector<PrintBarcode> Barcodes() = 0;
     // Why the current record cannot be printed (a barcode without a symbol);

@@ -11,6 +11,7 @@
 // after each page and written back into the original once the page counts.
 #include "model/label_model.h"
 #include "platform/rowvane/record_cursor.h"
+#include "printing/job/print_base_image.h"
 
 #include <memory>
 #include <utility>
@@ -49,6 +50,8 @@ public:
 
     // The copy, for the print thread.
     CLabelModel& Label() { return *m_label; }
+    // What the print thread keeps of the copy's drawing for the whole run.
+    PrintBaseImage& BaseImage() { return m_baseImage; }
 
     // Print thread: the copy's advancing data now.
     LabelDataState CaptureState() const;
@@ -63,6 +66,7 @@ public:
 private:
     std::unique_ptr<CLabelModel> m_label;
     std::vector<ComponentId> m_originalIds; // per component of the copy
+    PrintBaseImage m_baseImage;
 };
 
 } // namespace pellanor

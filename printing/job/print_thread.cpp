@@ -282,7 +282,7 @@ bool PrintJob::SendPage(
         PageAttribBlock page = label.PageAttrib();
         page.PrintDir = m_words.directionCode;
         page.PrintAsPageMode = m_words.printMode;
-        LabelModelPrintLabel printLabel(label);
+        LabelModelPrintLabel printLabel(label, &snapshot->BaseImage());
         if (label.CanPrintRecord() != 0) {
             LabelJobOptions options;
             options.dotsPerMm = label.DotsPerMm();

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <functional>
 
 namespace elemiq_test {
@@ -135,6 +136,7 @@ TEST_F(EngineTest, ChangeCountGrowsWithChangesOnly)
     const Step steps[] = {
         { "the same content again", [&] { QVZ_SetContent(text, QStringLiteral("Lot 1")); }, false },
         { "encoding an unchanged content", [&] { QVZ_Encode(text); }, false },
+        { "encoding a box, which has no content", [&] { QVZ_Encode(box); }, false },
         { "the same scale", [&] { QVZ_SetScale(text, kScale, kScale); }, false },
         { "not selected again", [&] { QVZ_SetSelected(text, 0); }, false },
         { "a new content", [&] { QVZ_SetContent(text, QStringLiteral("Lot 2")); }, true },
@@ -143,11 +145,13 @@ TEST_F(EngineTest, ChangeCountGrowsWithChangesOnly)
         { "moved", [&] { QVZ_MoveTo(text, 4, 4); }, true },
         { "bold", [&] { QVZ_SetFontBold(text, 1); }, true },
     };
+    // Counts only grow, so the newest of the two tells a change of either.
+    const auto newest = [&] { return std::max(QVZ_GetRevision(text), QVZ_GetRevision(box)); };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        const std::uint64_t before = QVZ_GetRevision(text);
+        const std::uint64_t before = newest();
         step.apply();
-        EXPECT_EQ(QVZ_GetRevision(text) > before, step.changes);
+        EXPECT_EQ(newest() > before, step.changes);
     }
 
     QImage image(100, 100, QImage::Format_RGB32);
