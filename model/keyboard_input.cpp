@@ -13,12 +13,12 @@ namespace {
 std::atomic<KeyboardInputPrompt*> g_prompt { nullptr };
 constexpr int kKeyboardContentMax = 1023;
 
-int AskOnThisThread(CLabelModel& label, KeyboardInputPrompt& prompt)
+int AskOnThisThread(CLabelModel& label, KeyboardInputPrompt& prompt, KeyboardQuestionStop& stop)
 {
     std::vector<KeyboardInputItem> items = CollectKeyboardInput(label);
     if (items.empty())
         return 0;
-    const bool confirmed = prompt.Ask(items);
+    const bool confirmed = !stop.Cancelled() && prompt.AskUntilStopped(items, stop);
     if (confirmed) {
         std::size_t next = 0;
         for (CComponentManager* component : label.Components()) {
@@ -45,6 +45,34 @@ int AskOnThisThread(CLabelModel& label, KeyboardInputPrompt& prompt)
 
 } // namespace
 
+void KeyboardQuestionStop::Cancel()
+{
+    std::function<void()> close;
+    {
+        std::lock_guard lock(m_mutex);
+        m_cancelled = true;
+        close = std::move(m_close);
+        m_close = {};
+    }
+    if (close)
+        close();
+}
+
+bool KeyboardQuestionStop::Cancelled() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_cancelled;
+}
+
+bool KeyboardQuestionStop::WhileOpen(std::function<void()> close)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_cancelled)
+        return false;
+    m_close = std::move(close);
+    return true;
+}
+
 void SetKeyboardInputPrompt(KeyboardInputPrompt* prompt)
 {
     g_prompt.store(prompt);
@@ -60,12 +88,14 @@ std::vector<KeyboardInputItem> CollectKeyboardInput(const CLabelModel& label)
     return items;
 }
 
-int AskKeyboardInput(CLabelModel& label)
+int AskKeyboardInput(CLabelModel& label, KeyboardQuestionStop* stop)
 {
     KeyboardInputPrompt* prompt = g_prompt.load();
     if (!prompt)
         return CollectKeyboardInput(label).empty() ? 0 : kKeyboardInputUnavailable;
-    return prompt->RunQuestion([&label, prompt] { return AskOnThisThread(label, *prompt); });
+    KeyboardQuestionStop never;
+    KeyboardQuestionStop& watched = stop ? *stop : never;
+    return prompt->RunQuestion([&label, prompt, &watched] { return AskOnThisThread(label, *prompt, watched); });
 }
 
 } // namespace pellanor

@@ -137,10 +137,10 @@ void CDlgPringProgress::OnFinished()
         done(QDialog::Rejected);
         return;
     }
-    ShowJobEnd(m_job->End(), m_job->EndMessage());
+    ShowJobEnd(m_job->End(), m_job->EndMessage(), m_job->EndToldAlready());
 }
 
-void CDlgPringProgress::ShowJobEnd(PrintJobEnd end, const QString& message)
+void CDlgPringProgress::ShowJobEnd(PrintJobEnd end, const QString& message, bool toldAlready)
 {
     m_busy = false;
     switch (end) {
@@ -150,11 +150,13 @@ void CDlgPringProgress::ShowJobEnd(PrintJobEnd end, const QString& message)
     case PrintJobEnd::LinkLost:
         // The dialog shows its end behind the message. The message does not
         // wait here, and belongs to the work area: the user may close this
-        // dialog while it is up, and it stays to be read.
+        // dialog while it is up, and it stays to be read. One failure gets
+        // one message: a port the library reported is not told again.
         m_sending->setText(message);
         m_cancel->setText(Lang_Text(kCloseText));
         FitContents();
-        Prompts().ShowNotice(message, parentWidget());
+        if (!toldAlready)
+            Prompts().ShowNotice(message, parentWidget());
         return;
     default: {
         QString text = m_job && m_job->Kind() == PRINT_TO_FILE ? Lang_Text(kFileWrittenText).arg(m_job->PrintFile())

@@ -49,8 +49,9 @@ public:
     void OnLabelPrinted(int printed);
     void OnPrinterState(int textId);
     // The job has ended as end says (message: why it failed, or after a
-    // job done, the labels it skipped).
-    void ShowJobEnd(pellanor::PrintJobEnd end, const QString& message);
+    // job done, the labels it skipped). A failure is told in a message of its
+    // own unless toldAlready (the printer library has reported it).
+    void ShowJobEnd(pellanor::PrintJobEnd end, const QString& message, bool toldAlready = false);
 
 protected:
     // Called with Yes to the question: the job is asked to end.

@@ -104,9 +104,28 @@ class DialogPrompt final : public KeyboardInputPrompt {
 public:
     bool Ask(std::vector<KeyboardInputItem>& items) override
     {
+        KeyboardQuestionStop never;
+        return AskUntilStopped(items, never);
+    }
+
+    bool AskUntilStopped(std::vector<KeyboardInputItem>& items, KeyboardQuestionStop& stop) override
+    {
         CDlgInputKeyboardData dialog;
         dialog.SetItems(items);
-        if (dialog.exec() != QDialog::Accepted)
+        // The stop may come from any thread: the dialog closes on its own.
+        const QPointer<CDlgInputKeyboardData> open(&dialog);
+        const bool watching = stop.WhileOpen([open] {
+            QMetaObject::invokeMethod(
+                qApp,
+                [open] {
+                    if (open)
+                        open->reject();
+                },
+                Qt::QueuedConnection);
+        });
+        const bool confirmed = watching && dialog.exec() == QDialog::Accepted;
+        stop.WhileOpen({});
+        if (!confirmed)
             return false;
         items = dialog.Items();
         return true;

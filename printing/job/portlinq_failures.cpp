@@ -5,6 +5,8 @@
 
 #include <QLibrary>
 
+#include <atomic>
+
 namespace pellanor {
 namespace {
 
@@ -14,7 +16,10 @@ namespace {
 struct FailureSink {
     UiMailbox* mailbox = nullptr;
     PortlinqFailureHandler handler; // user-interface thread only
+    std::atomic<bool> hasHandler = false; // read by the library's threads
 };
+
+thread_local unsigned t_failuresTold = 0;
 
 FailureSink& Sink()
 {
@@ -27,6 +32,7 @@ FailureSink& Sink()
 bool BindPortlinqFailures(PortlinqFailureHandler handler)
 {
     FailureSink& sink = Sink();
+    sink.hasHandler = static_cast<bool>(handler);
     sink.handler = std::move(handler);
     if (g_hPortlinq == nullptr)
         return false;
@@ -40,14 +46,20 @@ bool BindPortlinqFailures(PortlinqFailureHandler handler)
     return true;
 }
 
+unsigned PortlinqFailuresToldFromThisThread()
+{
+    return t_failuresTold;
+}
+
 } // namespace pellanor
 
 extern "C" void PortlinqFailureCallback(void* user, void* owner, const char* port, const char* title, const char* text)
 {
     using namespace pellanor;
     auto* sink = static_cast<FailureSink*>(user);
-    if (sink == nullptr || owner == nullptr || sink->mailbox == nullptr)
+    if (sink == nullptr || owner == nullptr || sink->mailbox == nullptr || !sink->hasHandler)
         return;
+    ++t_failuresTold;
     PortlinqFailure failure { QString::fromUtf8(port ? port : ""), QString::fromUtf8(title ? title : ""),
         QString::fromUtf8(text ? text : "") };
     sink->mailbox->Post([sink, failure = std::move(failure)] {

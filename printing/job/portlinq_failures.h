@@ -27,6 +27,11 @@ using PortlinqFailureHandler = std::function<void(const PortlinqFailure& failure
 // not loaded or lacks the export.
 bool BindPortlinqFailures(PortlinqFailureHandler handler);
 
+// Any thread: how many failures of opens made on the calling thread have
+// been handed on to the handler so far. An open that raises the count has
+// been told to the user by the library's own report, naming the port.
+unsigned PortlinqFailuresToldFromThisThread();
+
 } // namespace pellanor
 
 // Any thread: the program's report callback (user is the binding's own).

@@ -3,6 +3,7 @@
 #include "model/keyboard_input.h"
 #include "platform/vocabra/vocabra.h"
 #include "printing/job/label_model_print.h"
+#include "printing/job/portlinq_failures.h"
 #include "printing/job/print_job.h"
 #include "printing/job/print_output.h"
 #include "printing/job/printer_state.h"
@@ -85,9 +86,12 @@ bool PrintJob::IsRunning() const
 
 void PrintJob::Cancel()
 {
-    std::lock_guard lock(m_mutex);
-    m_cancel = true;
-    m_wake.notify_all();
+    {
+        std::lock_guard lock(m_mutex);
+        m_cancel = true;
+        m_wake.notify_all();
+    }
+    m_keyboardStop.Cancel();
 }
 
 void PrintJob::WaitFinished()
@@ -114,9 +118,12 @@ void PrintJob::Retry()
 
 void PrintJob::Stop()
 {
-    std::lock_guard lock(m_mutex);
-    m_stop = true;
-    m_wake.notify_all();
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+        m_wake.notify_all();
+    }
+    m_keyboardStop.Cancel();
 }
 
 std::int64_t PrintJob::SkippedEmptyRecords() const
@@ -151,6 +158,12 @@ QString PrintJob::EndMessage() const
     return message;
 }
 
+bool PrintJob::EndToldAlready() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_endToldAlready;
+}
+
 std::int64_t PrintJob::LabelsReported() const
 {
     std::lock_guard lock(m_mutex);
@@ -161,7 +174,13 @@ std::int64_t PrintJob::LabelsReported() const
 void PrintJob::PrintThreadProc()
 {
     QString message;
+    const unsigned failuresTold = PortlinqFailuresToldFromThisThread();
     if (!m_output->Open(message)) {
+        {
+            // A port the library reported to the user as it failed to open.
+            std::lock_guard lock(m_mutex);
+            m_endToldAlready = PortlinqFailuresToldFromThisThread() != failuresTold;
+        }
         FinishThread(PrintJobEnd::Failed, message); // nothing sent, nothing advanced
         return;
     }
@@ -188,8 +207,13 @@ void PrintJob::PrintThreadProc()
             FinishThread(PrintJobEnd::Failed, Lang_Text(kNoKeyboardPromptText));
             return;
         }
-        if (asked == -1)
-            break; // a cancelled question ends the job as done
+        if (asked == -1) {
+            // A question cancelled by the operator ends the job as done; one
+            // closed because the job was ended meanwhile, as that end.
+            std::lock_guard lock(m_mutex);
+            EndRequested(end);
+            break;
+        }
         if (flowControl && !WaitForReports(m_options.pagesAhead)) {
             std::lock_guard lock(m_mutex);
             EndRequested(end);
@@ -262,7 +286,7 @@ bool PrintJob::EndRequested(PrintJobEnd& end) const
 int PrintJob::AskKeyboardInputs()
 {
     for (const auto& snapshot : m_snapshots) {
-        const int answer = AskKeyboardInput(snapshot->Label());
+        const int answer = AskKeyboardInput(snapshot->Label(), &m_keyboardStop);
         if (answer < 0)
             return answer;
     }
@@ -398,9 +422,12 @@ void PrintJob::OnReport(const ConnectionReport& report)
     if (report.code() != CB_PRINTER_STATE)
         return;
     if (report.codeAndLength == LINK_LOST_REPORT) {
-        std::lock_guard lock(m_mutex);
-        m_linkLost = true;
-        m_wake.notify_all();
+        {
+            std::lock_guard lock(m_mutex);
+            m_linkLost = true;
+            m_wake.notify_all();
+        }
+        m_keyboardStop.Cancel(); // no question stays open for a printer that has gone
     }
     emit PrinterState(PrinterStateTextId(report));
 }

@@ -106,6 +106,10 @@ public:
     // for a plain end).
     PrintJobEnd End() const;
     QString EndMessage() const;
+    // After Finished: the failure has been told to the user already, by the
+    // printer library's own report of the port it could not open; the end
+    // message is then not to be shown a second time.
+    bool EndToldAlready() const;
     // Labels the printer reported printed since the job began.
     std::int64_t LabelsReported() const;
     // Labels left unprinted because a database field they show was empty.
@@ -185,6 +189,7 @@ private:
     KeyboardQuestionStop m_keyboardStop;
     PrintJobEnd m_end = PrintJobEnd::Running;
     QString m_endMessage;
+    bool m_endToldAlready = false;
 };
 
 } // namespace pellanor
