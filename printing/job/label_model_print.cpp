@@ -95,6 +95,53 @@ bool SameDrawing(const PrintDrawRequest& a, const PrintDrawRequest& b, int end)
         && a.leaveOutVariables == b.leaveOutVariables && Below(a.drawnIntoImage, end) == Below(b.drawnIntoImage, end);
 }
 
+constexpr QRgb kWhite = 0xFFFFFFFFu;
+// White gaps shorter than this many pixels are copied along with the pixels
+// around them rather than starting a new span.
+constexpr int kJoinedGap = 16;
+
+std::vector<PrintBaseImage::Span> InkedSpans(const QImage& image)
+{
+    std::vector<PrintBaseImage::Span> spans;
+    const int width = image.width();
+    for (int row = 0; row < image.height(); ++row) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
+        int x = 0;
+        while (x < width) {
+            while (x < width && line[x] == kWhite)
+                ++x;
+            if (x == width)
+                break;
+            const int left = x;
+            int end = x; // past the last pixel that is not white
+            while (x < width && x - end < kJoinedGap) {
+                if (line[x] != kWhite)
+                    end = x + 1;
+                ++x;
+            }
+            spans.push_back({ row, left, end - left });
+        }
+    }
+    return spans;
+}
+
+// A white image with the base's pixels that are not white copied in: the
+// base's pixels, each label an image of its own.
+QImage CopyOfBase(const PrintBaseImage& base)
+{
+    QImage image(base.image.size(), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.fill(kWhite);
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (const PrintBaseImage::Span& span : base.inked)
+        std::memcpy(reinterpret_cast<QRgb*>(bits + span.row * stride) + span.left,
+            reinterpret_cast<const QRgb*>(base.image.constScanLine(span.row)) + span.left,
+            sizeof(QRgb) * std::size_t(span.width));
+    return image;
+}
+
 } // namespace
 
 void LabelModelPrintLabel::DrawForPrint(QPainter& painter, const PrintDrawRequest& request)
@@ -130,15 +177,16 @@ QImage LabelModelPrintLabel::RenderForPrint(QSize size, const PrintDrawRequest& 
         base.request.firstComponent = 0;
         base.request.endComponent = fixedComponents;
         base.image = PrintJobLabel::RenderForPrint(size, base.request);
+        base.inked = InkedSpans(base.image);
         base.revisions.clear();
         for (int index = 0; index < fixedComponents; ++index)
             base.revisions.push_back(QVZ_GetRevision(m_label.Component(index)->Component()));
         base.page = m_label.PageAttrib();
         base.pictures = request.drawBackground ? m_label.PageImages() : PageImageList {};
     }
-    QImage image = base.image; // shares the pixels until drawn on
-    if (image.isNull() || fixedComponents == m_label.ComponentCount())
-        return image;
+    if (base.image.isNull() || fixedComponents == m_label.ComponentCount())
+        return base.image;
+    QImage image = CopyOfBase(base);
     QPainter painter(&image);
     painter.setBackgroundMode(Qt::TransparentMode);
     PrintDrawRequest rest = request;

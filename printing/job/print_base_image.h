@@ -21,6 +21,15 @@ namespace pellanor {
 
 struct PrintBaseImage {
     QImage image; // null: nothing kept yet
+    // Where the image is not white, row by row (short white gaps taken
+    // along): each label's copy is a white image with these copied in,
+    // which costs less than copying the whole image.
+    struct Span {
+        int row = 0;
+        int left = 0;
+        int width = 0;
+    };
+    std::vector<Span> inked;
     // What it was drawn for; endComponent is the number of components kept.
     PrintDrawRequest request {};
     // The engine's change count of each kept component when it was drawn.
