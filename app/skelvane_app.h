@@ -38,7 +38,8 @@ public:
     enum class StartResult { Run, Quit, Failed };
     StartResult InitInstance(const QStringList& arguments);
     // Shut-down for what start-up got as far as: the USB watch stopped, the
-    // settings closed, the single-instance lock given back. Returns 0.
+    // settings closed, after a failed start the saved workspace (window
+    // place, bars) forgotten, the single-instance lock given back. Returns 0.
     int ExitInstance();
     // The welcome dialog: 1 new label, 2 open, 3 new print template, else -1.
     int RunFirstStartDialog();
@@ -139,6 +140,7 @@ private:
 
     SingleInstanceLock m_instanceLock;
     bool m_configOpen = false;
+    bool m_startFailed = false;
     bool m_usbWatchStarted = false;
     QString m_programFolder;
     std::function<int()> m_firstStartRunner;

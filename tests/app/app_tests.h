@@ -99,6 +99,7 @@ private slots:
     void discoveryReportsReachTheWorkArea();
     void lockIsHeldUntilGivenBack();
     void lockWhoseOwnerIsGoneNeverBlocks();
+    void onlyAFailedStartForgetsTheSavedWorkspace();
 };
 
 class FontListTest : public QObject {

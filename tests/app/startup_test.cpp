@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -273,6 +275,67 @@ void StartupTest::discoveryReportsReachTheWorkArea()
 #endif
 }
 
+// The desktop's cache tools, here stand-ins that note their start and then
+// wait to be released, do not hold up the window: they start once the
+// event loop runs, and the start-up does not wait for them to end.
+void StartupTest::cacheToolsDoNotHoldUpTheWindow()
+{
+    QTemporaryDir tools;
+    QTemporaryDir dataHome;
+    const QString script = QStringLiteral("#!/bin/sh\n"
+                                          "name=$(basename \"$0\")\n"
+                                          "echo \"$1\" > \"%1/$name.started\"\n"
+                                          "i=0\n"
+                                          "while [ ! -e \"%1/release\" ] && [ $i -lt 100 ]; do\n"
+                                          "  sleep 0.1; i=$((i + 1))\n"
+                                          "done\n"
+                                          "touch \"%1/$name.done\"\n")
+                               .arg(tools.path());
+    const QStringList names { QStringLiteral("update-mime-database"), QStringLiteral("update-desktop-database") };
+    for (const QString& name : names) {
+        QFile tool(tools.filePath(name));
+        QVERIFY(tool.open(QIODevice::WriteOnly));
+        tool.write(script.toUtf8());
+        tool.close();
+        QVERIFY(tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray data = qgetenv("XDG_DATA_HOME");
+    qputenv("PATH", tools.path().toLocal8Bit() + ':' + path);
+    // New data folders: the file types are written there, so the caches are
+    // out of date.
+    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] {
+        QFile(tools.filePath(QStringLiteral("release"))).open(QIODevice::WriteOnly);
+        qputenv("PATH", path);
+        qputenv("XDG_DATA_HOME", data);
+    });
+    const auto marker = [&](const QString& name, const char* what) {
+        return tools.filePath(name + QLatin1Char('.') + QLatin1String(what));
+    };
+
+    Cfg_SetLastOpenFile(QStringLiteral("/labels/a.pvb"));
+    StartedApp started(-1);
+    QCOMPARE(started.app->InitInstance({}), CSkelvaneApp::StartResult::Run);
+    QVERIFY(started.app->MainFrame()->isVisible());
+    for (const QString& name : names) {
+        QVERIFY2(!QFile::exists(marker(name, "done")), qPrintable(name));
+        QVERIFY2(!QFile::exists(marker(name, "started")), qPrintable(name));
+    }
+    // Generous bounds, only against a hang.
+    for (const QString& name : names)
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker(name, "started")), 10000);
+    const auto folderOf = [&](const QString& name) {
+        QFile started(marker(name, "started"));
+        return started.open(QIODevice::ReadOnly) ? QString::fromUtf8(started.readAll()).trimmed() : QString();
+    };
+    QCOMPARE(folderOf(names[0]), dataHome.path() + QStringLiteral("/mime"));
+    QCOMPARE(folderOf(names[1]), dataHome.path() + QStringLiteral("/applications"));
+    QVERIFY(QFile(tools.filePath(QStringLiteral("release"))).open(QIODevice::WriteOnly));
+    for (const QString& name : names)
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker(name, "done")), 10000);
+}
+
 void StartupTest::lockIsHeldUntilGivenBack()
 {
     QTemporaryDir folder;
@@ -329,4 +392,47 @@ void StartupTest::lockWhoseOwnerIsGoneNeverBlocks()
         SingleInstanceLock second; // and the new owner holds it
         QVERIFY2(!second.TryLock(path), left.name);
     }
+}
+
+// The exit step forgets the saved workspace (window place, bars) after a
+// start that failed, and only then: a normal end keeps it. The look and the
+// other settings stay either way.
+void StartupTest::onlyAFailedStartForgetsTheSavedWorkspace()
+{
+    const auto windowSettings = [] { return QSettings(MainWindowSettingsOrganization(), QStringLiteral("Pellanor")); };
+    const auto saveWorkspace = [&] {
+        QSettings settings = windowSettings();
+        settings.setValue(QStringLiteral("MainWindow/State"), QByteArray("saved state"));
+        settings.setValue(QStringLiteral("MainWindow/ToolBars"), QByteArray("saved bars"));
+        settings.setValue(QStringLiteral("ApplicationLook"), 215);
+    };
+    const auto workspaceKept = [&] {
+        QSettings settings = windowSettings();
+        return settings.contains(QStringLiteral("MainWindow/State"))
+            && settings.contains(QStringLiteral("MainWindow/ToolBars"));
+    };
+
+    saveWorkspace();
+    {
+        Cfg_SetLastOpenFile(QStringLiteral("/labels/b.pvb"));
+        StartedApp started(-1);
+        QCOMPARE(started.app->InitInstance({}), CSkelvaneApp::StartResult::Run);
+        started.app->ExitInstance();
+        QVERIFY(workspaceKept());
+    }
+
+    saveWorkspace();
+    {
+        SingleInstanceLock running;
+        QVERIFY(running.TryLock(SingleInstanceLockPath()));
+        StartedApp started(1);
+        QCOMPARE(started.app->InitInstance({}), CSkelvaneApp::StartResult::Failed);
+        QVERIFY(workspaceKept()); // until the exit step
+        started.app->ExitInstance();
+        QVERIFY(!workspaceKept());
+        QVERIFY(windowSettings().childGroups().filter(QStringLiteral("MainWindow")).isEmpty());
+        QCOMPARE(windowSettings().value(QStringLiteral("ApplicationLook")).toInt(), 215);
+    }
+    windowSettings().remove(QStringLiteral("ApplicationLook"));
+    ClearWorkspaceState();
 }
