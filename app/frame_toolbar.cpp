@@ -418,6 +418,14 @@ void CMyMfcToolBar::ShowButtonMenu(int index, QPoint globalPos)
     QMenu menu(this);
     if (buttons[index].id > 0 && m_kind == Kind::UserMade) {
         menu.addAction(Lang_Text(kTextChooseButtonImage), this, later([this, index] { ChooseButtonImage(index); }));
+        QMenu* userImages = menu.addMenu(Lang_Text(kTextUserImages));
+        const QList<QImage>& images = m_host.UserImages();
+        for (int i = 0; i < images.size(); ++i) {
+            const QImage image = images[i];
+            userImages->addAction(QIcon(QPixmap::fromImage(image)), QString::number(i + 1), this,
+                later([this, index, image] { SetButtonImage(index, image); }));
+        }
+        userImages->setEnabled(!images.isEmpty());
         menu.addAction(
                 Lang_Text(kTextDefaultButtonImage), this, later([this, index] { SetButtonImage(index, QImage()); }))
             ->setEnabled(!buttons[index].image.isEmpty());

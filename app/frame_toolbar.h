@@ -5,6 +5,7 @@
 // dragged within or between them, or off them to remove them, and Alt+drag
 // does the same at any time. Buttons there may carry an image of the user's.
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QToolBar>
@@ -35,6 +36,8 @@ public:
     virtual class CMyMfcToolBar* FindToolBar(const QString& name) const = 0;
     // The button's appearance changed or buttons moved.
     virtual void ToolBarsChanged() = 0;
+    // The user images a button may take besides a picture file.
+    virtual const QList<QImage>& UserImages() const = 0;
 };
 
 // Drag data: a command of the customisation dialog, or a bar's button.

@@ -19,9 +19,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -145,6 +148,8 @@ CMainFrame::CMainFrame(CSkelvaneApp& app, const QString& languageName) : m_app(a
     CreateActions();
     CreateToolBars();
     CreateStatusBar();
+    // The user images for the bars' buttons, from the current folder.
+    m_userImages = LoadUserImages(QDir::current().filePath(QStringLiteral("UserImages.bmp")));
     LoadLanguageMenu(m_strLanguage == QLatin1String("English") ? m_strLanguage : QStringLiteral("Chinese"));
     RestoreState();
 }
@@ -578,6 +583,29 @@ void CMainFrame::SaveState()
     settings.setValue(QLatin1String(kGeometryKey), saveGeometry());
     settings.setValue(QLatin1String(kStateKey), saveState(kWorkspaceVersion));
     settings.setValue(QLatin1String(kToolBarsKey), EncodedWorkspace());
+}
+
+QList<QImage> LoadUserImages(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&file, "bmp");
+    reader.setAutoDetectImageFormat(false); // a bitmap, whatever else the file may be
+    const QSize size = reader.size();
+    // A strip far larger than any set of button images is not read.
+    constexpr qint64 kMostPixels = 4096LL * 4096;
+    if (!size.isValid() || size.height() <= 0 || size.width() < size.height()
+        || qint64(size.width()) * size.height() > kMostPixels)
+        return {};
+    const QImage strip = reader.read();
+    if (strip.isNull())
+        return {};
+    QList<QImage> images;
+    const int side = strip.height();
+    for (int x = 0; x + side <= strip.width(); x += side)
+        images.append(strip.copy(x, 0, side, side));
+    return images;
 }
 
 void ClearWorkspaceState()

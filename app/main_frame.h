@@ -115,6 +115,7 @@ public:
     bool IsCustomizing() const override;
     CMyMfcToolBar* FindToolBar(const QString& name) const override;
     void ToolBarsChanged() override { emit BarsChanged(); }
+    const QList<QImage>& UserImages() const override { return m_userImages; }
 
     // The pane menu: the toolbars to show or hide, then "custom...".
     QMenu* createPopupMenu() override;
@@ -160,7 +161,12 @@ private:
     int m_applicationLook = 210;
     UsbDiscoveryLink* m_usbLink = nullptr;
     bool m_geometryRestored = false;
+    QList<QImage> m_userImages;
 };
+
+// The user images of a bitmap strip: square images as high as the bitmap,
+// left to right. None when the file is missing, is no bitmap or is too large.
+QList<QImage> LoadUserImages(const QString& path);
 
 // The settings of the main window (look, window and toolbar state, video
 // page address).

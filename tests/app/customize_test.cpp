@@ -12,7 +12,9 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QInputDialog>
 #include <QListWidget>
 #include <QMdiArea>
@@ -327,11 +329,108 @@ void ToolBarCustomizeTest::buttonTakesAnImageOfTheUsersChoice()
     QCOMPARE(prompts.shown.size(), 1);
     QCOMPARE(QImage::fromData(mine->Buttons().at(1).image).size(), QSize(40, 20));
     // Default image: the command's own picture again; Delete: the button goes.
-    PickFromButtonMenu(*mine, 1, 1);
+    PickFromButtonMenu(*mine, 1, 2);
     QCOMPARE(mine->Buttons().at(1).image, QByteArray());
-    PickFromButtonMenu(*mine, 0, 2);
+    PickFromButtonMenu(*mine, 0, 3);
     QCOMPARE(Ids(*mine), QList<int>({ cmd::Save }));
     SetUiPrompts(&shell.prompts);
+}
+
+// The user images come from UserImages.bmp in the current folder when the
+// window is made: a strip of square images, each as high as the strip. The
+// button menu offers them beside a picture file; one chosen is kept with the
+// button as a chosen file is. Without a readable bitmap there are none, and
+// nothing is said.
+void ToolBarCustomizeTest::buttonTakesOneOfTheUserImages_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QList<QColor>>("offered");
+
+    // Squares of red, green and blue, then what is left (grey) of width.
+    const QList<QColor> colours { Qt::red, Qt::green, Qt::blue };
+    const auto stripBmp = [&colours](int width) {
+        QImage strip(width, 16, QImage::Format_RGB32);
+        strip.fill(Qt::gray);
+        for (int i = 0; i < colours.size(); ++i)
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    strip.setPixelColor(16 * i + x, y, colours[i]);
+        QByteArray bmp;
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        strip.save(&buffer, "BMP");
+        return bmp;
+    };
+    const QByteArray bmp = stripBmp(48);
+
+    const QString name = QStringLiteral("UserImages.bmp");
+    QTest::newRow("strip of three") << name << bmp << colours;
+    QTest::newRow("a part square is left out") << name << stripBmp(56) << colours;
+    QTest::newRow("missing") << QString() << QByteArray() << QList<QColor>();
+    QTest::newRow("another case") << QStringLiteral("userimages.bmp") << bmp << QList<QColor>();
+    QTest::newRow("not a bitmap") << name << QByteArray("BM but garbage after it") << QList<QColor>();
+    QTest::newRow("a PNG by that name") << name << Png(Qt::red) << QList<QColor>();
+}
+
+void ToolBarCustomizeTest::buttonTakesOneOfTheUserImages()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, contents);
+    QFETCH(QList<QColor>, offered);
+    QTemporaryDir folder;
+    if (!fileName.isEmpty()) {
+        QFile file(folder.filePath(fileName));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    auto shell = std::make_unique<ShellFixture>();
+    QDir::setCurrent(before);
+
+    CMyMfcToolBar* mine = shell->frame->OnToolbarCreateNew(QStringLiteral("Mine"));
+    mine->SetButtons({ { cmd::Open, {} }, { cmd::Save, {} } });
+    shell->frame->OnViewCustomize();
+    QCoreApplication::processEvents();
+    // The menu's second entry holds the user images, one entry each.
+    QList<QColor> shown;
+    bool enabled = false;
+    QTimer::singleShot(0, qApp, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            QMenu* userImages = menu->actions().value(1)->menu();
+            if (userImages) {
+                enabled = userImages->isEnabled();
+                for (QAction* image : userImages->actions())
+                    shown.append(image->icon().pixmap(16, 16).toImage().pixelColor(8, 8));
+                if (!userImages->actions().isEmpty())
+                    userImages->actions().constLast()->trigger();
+            }
+            menu->close();
+        }
+    });
+    QWidget* button = mine->widgetForAction(mine->actions().at(1));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(button, &event);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(shown, offered);
+    QCOMPARE(enabled, !offered.isEmpty());
+    QVERIFY(shell->prompts.shown.isEmpty());
+    if (offered.isEmpty()) {
+        QCOMPARE(mine->Buttons().at(1).image, QByteArray());
+        return;
+    }
+    const QImage taken = QImage::fromData(mine->Buttons().at(1).image);
+    QCOMPARE(taken.size(), QSize(16, 16));
+    QCOMPARE(taken.pixelColor(8, 8), offered.last());
+    QCOMPARE(mine->Buttons().at(0).image, QByteArray());
+    // Kept with the workspace as a chosen file is.
+    QVERIFY(shell->frame->close());
+    shell.reset();
+    ShellFixture next;
+    QCOMPARE(
+        QImage::fromData(Bar(*next.frame, "toolbar_user_1")->Buttons().at(1).image).pixelColor(8, 8), offered.last());
 }
 
 void ToolBarCustomizeTest::barsDockWhereTheyMay()

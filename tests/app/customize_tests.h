@@ -12,6 +12,8 @@ private slots:
     void altDragMovesButtonsWithinAndBetweenBars();
     void resetGivesTheMenuBarItsMenus();
     void buttonTakesAnImageOfTheUsersChoice();
+    void buttonTakesOneOfTheUserImages_data();
+    void buttonTakesOneOfTheUserImages();
     void barsDockWhereTheyMay();
     void workspaceComesBackAsItWasLeft();
     void damagedWorkspaceGivesTheFirstLayout_data();
