@@ -7,10 +7,12 @@
 #include "design/dialog_hooks.h"
 #include "model/keyboard_input.h"
 #include "platform/vocabra/vocabra.h"
+#include "printing/job/portlinq_failures.h"
 #include "printing/job/printer_state.h"
 #include "print_dialogs/print_command.h"
 #include "print_dialogs/print_dialog.h"
 #include "print_dialogs/print_progress_dialog.h"
+#include "properties/keyboard_input_dialog.h"
 #include "widgets/controls/static_ex.h"
 #include "app/widget_prompts.h"
 #include "tests/printing/job/thread/print_job_fixture.h"
@@ -18,6 +20,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -377,6 +380,113 @@ private slots:
         QVERIFY(workArea.findChild<CDlgPringProgress*>() == nullptr
             || !workArea.findChild<CDlgPringProgress*>()->isVisible());
         SetPrintDialogHook({});
+    }
+
+    // A network printer that refuses the connection is one failure, told in
+    // one message. For a print job that is the library's report naming the
+    // port (the job's connection has an owner); the progress dialog tells the
+    // end in its own line only. A self-test's connection has no owner, so the
+    // library shows nothing and the self-test tells its failure itself.
+    void aRefusedNetworkPrinterIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("selfTest");
+        QTest::newRow("print job") << false;
+        QTest::newRow("self-test") << true;
+    }
+    void aRefusedNetworkPrinterIsToldOnce()
+    {
+        QFETCH(bool, selfTest);
+        QStringList reported;
+        QVERIFY(BindPortlinqFailures([&](const PortlinqFailure& failure) { reported.append(failure.port); }));
+        Printing printing(3, 1, PRINT_NO_FEEDBACK);
+        const int port = printing.listener.Port();
+        printing.listener.Close(); // nothing listens there any more
+        SetPrintDialogHook([&](PrintDialogRequest& request) {
+            request.settings.portKind = PORT_NET;
+            request.settings.ip = kLoopback;
+            request.settings.tcpPort = port;
+            return selfTest ? PrintDialogAnswer::SelfTest : PrintDialogAnswer::Print;
+        });
+        QWidget workArea;
+        std::unique_ptr<PrintSession> session = RunPrintCommand(&workArea, printing.Labels());
+        QCOMPARE(bool(session), !selfTest);
+        if (session)
+            session->WaitFinished();
+        QTest::qWait(50); // whatever was posted has come
+        QCoreApplication::processEvents();
+
+        const QString refused = Text(91102);
+        if (selfTest) {
+            QVERIFY(reported.isEmpty());
+            QCOMPARE(prompts.shown, QStringList { refused });
+        } else {
+            QCOMPARE(reported, QStringList { QStringLiteral("127.0.0.1:%1").arg(port) });
+            QVERIFY2(prompts.shown.isEmpty(), qPrintable(prompts.shown.join(QLatin1Char('|'))));
+            const auto* dialog = workArea.findChild<CDlgPringProgress*>();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->SendingText()->text(), refused);
+            QCOMPARE(dialog->CancelButton()->text(), Text(40053));
+        }
+        session.reset();
+        SetPrintDialogHook({});
+        BindPortlinqFailures({});
+    }
+
+    // The keyboard question before a page closes as cancelled when its job
+    // ends another way meanwhile; the job ends as that way says. Nothing is
+    // left open, and nobody had to answer the question.
+    void aKeyboardQuestionClosesWhenItsJobEnds_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("end");
+        QTest::newRow("link lost") << QStringLiteral("link lost") << int(PrintJobEnd::LinkLost);
+        QTest::newRow("stop") << QStringLiteral("stop") << int(PrintJobEnd::Stopped);
+        QTest::newRow("cancel") << QStringLiteral("cancel") << int(PrintJobEnd::Cancelled);
+    }
+    void aKeyboardQuestionClosesWhenItsJobEnds()
+    {
+        QFETCH(QString, way);
+        QFETCH(int, end);
+        InstallKeyboardInputDialog(true);
+        Printing printing(3, 1, PRINT_WITH_FEEDBACK);
+        DataSource typed(DSKIND_KEYBOARD);
+        WriteWideField(typed.Get<KeyboardStruct>()->Prompt, QStringLiteral("Batch"));
+        model_test::SetSources(printing.Label().AddText(2, 12), { typed });
+        PrintJob job(printing.Labels());
+        job.Start();
+        PrinterPeer peer(printing.listener.Accept(), PrinterPeer::Jobs::Count);
+
+        // The question runs in an event loop of its own: acted on from there.
+        bool acted = false;
+        bool closedByHand = false;
+        QElapsedTimer sinceActed;
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            auto* question = qobject_cast<CDlgInputKeyboardData*>(QApplication::activeModalWidget());
+            if (!question)
+                return;
+            if (!acted) {
+                acted = true;
+                sinceActed.start();
+                if (way == QLatin1String("link lost"))
+                    peer.CloseLink();
+                else if (way == QLatin1String("stop"))
+                    job.Stop();
+                else
+                    job.Cancel();
+            } else if (sinceActed.elapsed() > 10000) { // a hang guard: the test fails, it does not hang
+                closedByHand = true;
+                question->reject();
+            }
+        });
+        user.start(10);
+        QTRY_VERIFY_WITH_TIMEOUT(acted && !job.IsRunning(), 30000);
+        user.stop();
+        QVERIFY(!closedByHand);
+        QCOMPARE(int(job.End()), end);
+        QCOMPARE(peer.PrintedJobs(), 0);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        InstallKeyboardInputDialog(false);
     }
 
     void selfTestSendsOnlyItsCommand()
