@@ -11,59 +11,60 @@ using R = EnableRule;
 
 constexpr std::array kCommands {
     // File and edit
-    CommandInfo { cmd::NewLabel, R::Always, false, "✚" },
+    CommandInfo { cmd::NewLabel, R::Always, false, "✚", "document-new", "", "Ctrl+N" },
     CommandInfo { cmd::NewTemplate, R::Always, false, "" },
-    CommandInfo { cmd::Open, R::Always, false, "⇪" },
+    CommandInfo { cmd::Open, R::Always, false, "⇪", "document-open", "", "Ctrl+O" },
     CommandInfo { cmd::Close, R::Document, false, "" },
-    CommandInfo { cmd::Save, R::Document, false, "⬇" },
+    CommandInfo { cmd::Save, R::Document, false, "⬇", "document-save", "", "Ctrl+S" },
     CommandInfo { cmd::SaveAs, R::Document, false, "" },
     CommandInfo { cmd::GenerateTemplate, R::Always, false, "" },
     CommandInfo { cmd::DownloadTemplate, R::Always, false, "" },
     CommandInfo { cmd::PrinterUpgrade, R::Always, false, "" },
     CommandInfo { cmd::ComponentOrder, R::Document, false, "" },
     CommandInfo { cmd::PrintVariableOrder, R::Document, false, "" },
-    CommandInfo { cmd::PageSetup, R::Always, false, "▭" },
-    CommandInfo { cmd::DatabaseSettings, R::Always, false, "⛁" },
-    CommandInfo { cmd::Print, R::Document, false, "▤" },
-    CommandInfo { cmd::Cut, R::Always, false, "✂" },
-    CommandInfo { cmd::Copy, R::Always, false, "❐" },
-    CommandInfo { cmd::Paste, R::Always, false, "▣" },
-    CommandInfo { cmd::Undo, R::Undo, false, "↶" },
-    CommandInfo { cmd::Redo, R::Redo, false, "↷" },
-    CommandInfo { cmd::AboutButton, R::Always, false, "ⓘ" },
-    CommandInfo { cmd::HomePage, R::Never, false, "⌂" },
+    CommandInfo { cmd::PageSetup, R::Always, false, "▭", "document-page-setup", "", "Ctrl+L" },
+    CommandInfo { cmd::DatabaseSettings, R::Always, false, "⛁", "", "", "Ctrl+D" },
+    CommandInfo { cmd::Print, R::Document, false, "▤", "document-print", "", "Ctrl+P" },
+    CommandInfo { cmd::Cut, R::Always, false, "✂", "edit-cut", "", "Ctrl+X" },
+    CommandInfo { cmd::Copy, R::Always, false, "❐", "edit-copy", "", "Ctrl+C" },
+    CommandInfo { cmd::Paste, R::Always, false, "▣", "edit-paste", "", "Ctrl+V" },
+    CommandInfo { cmd::Undo, R::Undo, false, "↶", "edit-undo", "", "Ctrl+Z" },
+    CommandInfo { cmd::Redo, R::Redo, false, "↷", "edit-redo", "", "Ctrl+R" },
+    CommandInfo { cmd::AboutButton, R::Always, false, "ⓘ", "help-about", "", "" },
+    CommandInfo { cmd::HomePage, R::Never, false, "⌂", "go-home", "", "" },
     // Object toolbar
     CommandInfo { cmd::SelectTool, R::Always, false, "➚" },
     CommandInfo { cmd::BarcodeTool, R::Document, false, "▮▯▮" },
-    CommandInfo { cmd::TextTool, R::Document, false, "A" },
-    CommandInfo { cmd::LineTool, R::Document, false, "╱" },
-    CommandInfo { cmd::BoxTool, R::Always, false, "□" },
-    CommandInfo { cmd::EllipseTool, R::Document, false, "◯" },
-    CommandInfo { cmd::PictureTool, R::Always, false, "▨" },
+    CommandInfo { cmd::TextTool, R::Document, false, "A", "insert-text", "", "" },
+    CommandInfo { cmd::LineTool, R::Document, false, "╱", "draw-line", "", "" },
+    CommandInfo { cmd::BoxTool, R::Always, false, "□", "draw-rectangle", "", "" },
+    CommandInfo { cmd::EllipseTool, R::Document, false, "◯", "draw-ellipse", "", "" },
+    CommandInfo { cmd::PictureTool, R::Always, false, "▨", "insert-image", "", "" },
     CommandInfo { cmd::RfidTool, R::Always, false, "((•))" },
     // View toolbar: the active label view's own commands
-    CommandInfo { cmd::ZoomIn, R::Always, false, "⊕" },
-    CommandInfo { cmd::ZoomOut, R::Always, false, "⊖" },
-    CommandInfo { cmd::FitWindow, R::Always, false, "⤢" },
-    CommandInfo { cmd::RotateLeft90, R::Always, false, "↺90" },
-    CommandInfo { cmd::RotateLeft180, R::Always, false, "↺180" },
-    CommandInfo { cmd::RotateLeft1, R::Always, false, "↺1" },
-    CommandInfo { cmd::RotateRight1, R::Always, false, "↻1" },
+    CommandInfo { cmd::ZoomIn, R::Always, false, "⊕", "zoom-in", "", "" },
+    CommandInfo { cmd::ZoomOut, R::Always, false, "⊖", "zoom-out", "", "" },
+    CommandInfo { cmd::FitWindow, R::Always, false, "⤢", "zoom-fit-best", "", "" },
+    CommandInfo { cmd::RotateLeft90, R::Always, false, "↺90", "object-rotate-left", "90", "" },
+    CommandInfo { cmd::RotateLeft180, R::Always, false, "↺180", "object-rotate-left", "180", "" },
+    CommandInfo { cmd::RotateLeft1, R::Always, false, "↺1", "object-rotate-left", "1", "" },
+    CommandInfo { cmd::RotateRight1, R::Always, false, "↻1", "object-rotate-right", "1", "" },
     // Layout toolbar
-    CommandInfo { cmd::AlignLeft, R::Always, false, "⇤" },
-    CommandInfo { cmd::AlignRight, R::Always, false, "⇥" },
-    CommandInfo { cmd::AlignTop, R::Always, false, "⤒" },
-    CommandInfo { cmd::AlignBottom, R::Always, false, "⤓" },
-    CommandInfo { cmd::CenterVerticalPrompt, R::Always, false, "⇕" },
-    CommandInfo { cmd::CenterHorizontalPrompt, R::Always, false, "⇔" },
-    CommandInfo { cmd::SpaceVertically, R::Always, false, "☰" },
+    CommandInfo { cmd::AlignLeft, R::Always, false, "⇤", "align-horizontal-left format-justify-left", "", "" },
+    CommandInfo { cmd::AlignRight, R::Always, false, "⇥", "align-horizontal-right format-justify-right", "", "" },
+    CommandInfo { cmd::AlignTop, R::Always, false, "⤒", "align-vertical-top go-top", "", "" },
+    CommandInfo { cmd::AlignBottom, R::Always, false, "⤓", "align-vertical-bottom go-bottom", "", "" },
+    CommandInfo { cmd::CenterVerticalPrompt, R::Always, false, "⇕", "align-vertical-center", "", "" },
+    CommandInfo {
+        cmd::CenterHorizontalPrompt, R::Always, false, "⇔", "align-horizontal-center format-justify-center", "", "" },
+    CommandInfo { cmd::SpaceVertically, R::Always, false, "☰", "distribute-vertical-equal", "", "" },
     CommandInfo { cmd::SpaceHorizontally, R::Always, false, "" },
     // Format toolbar
     CommandInfo { cmd::FontName, R::FontNameBox, false, "" },
     CommandInfo { cmd::FontSize, R::FontSizeBox, false, "" },
-    CommandInfo { cmd::Bold, R::Bold, true, "B" },
-    CommandInfo { cmd::Underline, R::Underline, true, "U" },
-    CommandInfo { cmd::Italic, R::Italic, true, "I" },
+    CommandInfo { cmd::Bold, R::Bold, true, "B", "format-text-bold", "", "" },
+    CommandInfo { cmd::Underline, R::Underline, true, "U", "format-text-underline", "", "" },
+    CommandInfo { cmd::Italic, R::Italic, true, "I", "format-text-italic", "", "" },
     // Menus only, or no place at all
     CommandInfo { cmd::LanguageChinese, R::Always, true, "" },
     CommandInfo { cmd::LanguageEnglish, R::Always, true, "" },
@@ -73,7 +74,7 @@ constexpr std::array kCommands {
     CommandInfo { cmd::MultipleSelection, R::MultipleSelection, false, "" },
     // The main window's own
     CommandInfo { cmd::PrinterSetup, R::Always, false, "" },
-    CommandInfo { cmd::Customize, R::Always, false, "⚙" },
+    CommandInfo { cmd::Customize, R::Always, false, "⚙", "configure preferences-system", "", "" },
     CommandInfo { cmd::WindowList, R::Always, false, "" },
 };
 
@@ -183,6 +184,13 @@ const CommandInfo* FindCommand(int id)
     const auto found
         = std::find_if(kCommands.begin(), kCommands.end(), [id](const CommandInfo& c) { return c.id == id; });
     return found == kCommands.end() ? nullptr : &*found;
+}
+
+QString CommandToolTip(const QString& name, const CommandInfo& command)
+{
+    if (command.keys[0] == '\0')
+        return name;
+    return QStringLiteral("%1 (%2)").arg(name, QString::fromLatin1(command.keys));
 }
 
 QString CommandPrompt(int id, const QString& language)

@@ -27,11 +27,22 @@ struct CommandInfo {
     EnableRule rule;
     bool checkable;
     const char* symbol; // UTF-8 text drawn on the button; empty: no button
+    // The button's picture from the icon theme: names separated by spaces,
+    // the first the theme has wins; without one the symbol is drawn.
+    const char* themeIcons = "";
+    // Drawn small in a corner of the theme's picture (the rotation angles).
+    const char* badge = "";
+    // The key that runs the command, as the tool tip names it.
+    const char* keys = "";
 };
 
 // Every command that has a QAction, in a fixed order.
 std::span<const CommandInfo> Commands();
 const CommandInfo* FindCommand(int id);
+
+// The tool tip of a toolbar button: the command's name, with its key in
+// brackets when it has one ("Print (Ctrl+P)").
+QString CommandToolTip(const QString& name, const CommandInfo& command);
 
 // The prompt of a command in a language ("Chinese" or "English"): the status
 // text, then after a line break the tool tip. Null for an id without a prompt

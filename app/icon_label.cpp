@@ -2,6 +2,7 @@
 
 #include "app/program_icons.h"
 
+#include <QAccessibleWidget>
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -12,8 +13,42 @@
 
 namespace pellanor {
 
+namespace {
+
+// The control as assistive tools see it: a button named by its caption whose
+// press action presses it.
+class IconLabelAccessible : public QAccessibleWidget {
+public:
+    explicit IconLabelAccessible(CCtlIconLabel* control) : QAccessibleWidget(control, QAccessible::Button) { }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<CCtlIconLabel*>(widget())->Caption();
+        return QAccessibleWidget::text(kind);
+    }
+    QStringList actionNames() const override { return { pressAction() }; }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction() && widget()->isEnabled())
+            static_cast<CCtlIconLabel*>(widget())->Press();
+    }
+};
+
+QAccessibleInterface* IconLabelInterface(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(CCtlIconLabel::staticMetaObject.className()))
+        return nullptr;
+    auto* control = qobject_cast<CCtlIconLabel*>(object);
+    return control ? new IconLabelAccessible(control) : nullptr;
+}
+
+} // namespace
+
 CCtlIconLabel::CCtlIconLabel(QWidget* parent) : QWidget(parent)
 {
+    static const bool accessible = (QAccessible::installFactory(&IconLabelInterface), true);
+    (void)accessible;
     m_font = QFont(QStringLiteral("Arial"));
     m_font.setPixelSize(20);
     setAttribute(Qt::WA_Hover);
@@ -70,6 +105,11 @@ void CCtlIconLabel::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
+    Press();
+}
+
+void CCtlIconLabel::Press()
+{
     // The pressed picture is kept but not shown: only the caption turns red.
     SetState(kPressedColor, nullptr);
     repaint();

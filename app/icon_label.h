@@ -2,6 +2,7 @@
 // A large clickable choice: an icon with its caption to the right (or above
 // it), black when idle, blue with a raised frame under the pointer, red once
 // pressed. A press calls back at once, before the button is released.
+// Assistive tools see a button named by the caption, with a press action.
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -25,6 +26,10 @@ public:
     // Takes the id (objectName "idc_<id>"), the caption and the callback; the
     // present size is the size the control keeps.
     void Attach(int id, QWidget* parent, const QString& text, Callback callback);
+
+    // What a press does: the pressed colour, then the callback. Assistive
+    // tools reach it through the control's press action.
+    void Press();
 
     int Id() const { return m_id; }
     QString Caption() const { return m_caption; }

@@ -129,6 +129,9 @@ private:
     bool IsEnabled(int id) const;
     StartResult OpenFirstDocument(const QStringList& arguments);
     void RegisterFileTypes();
+    // Starts the desktop's cache tools the file types asked for, without
+    // waiting for them.
+    void StartCacheTools();
 
     QPointer<CMainFrame> m_frame;
     WorkAreaFactory m_workAreaFactory;
@@ -142,6 +145,8 @@ private:
     bool m_configOpen = false;
     bool m_startFailed = false;
     bool m_usbWatchStarted = false;
+    // Cache tools (program, arguments) waiting for the main window to be up.
+    QList<QStringList> m_cacheTools;
     QString m_programFolder;
     std::function<int()> m_firstStartRunner;
     std::function<QStringList()> m_fontFamilySource;

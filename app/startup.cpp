@@ -17,6 +17,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
+#include <QTimer>
+
+#include <utility>
 
 namespace pellanor {
 
@@ -114,6 +118,8 @@ CSkelvaneApp::StartResult CSkelvaneApp::InitInstance(const QStringList& argument
     CMainFrame* frame = CreateMainFrame(language);
     frame->ShowMaximizedAtStart();
     CloseOnTerminationSignals(frame);
+    // The desktop's caches are brought up to date once the window is up.
+    QTimer::singleShot(0, this, &CSkelvaneApp::StartCacheTools);
 
     LoadSystemFonts();
     LoadBitmapFonts();
@@ -172,12 +178,31 @@ void CSkelvaneApp::RegisterFileTypes()
     if (!stored.open(QIODevice::ReadOnly) || stored.readAll() != png)
         WriteFileAtomically(iconPath, png);
     const QString iconReference = iconPath + QStringLiteral(",1");
+    // The cache tools take a while; the window does not wait for them.
+    Reg_SetCacheToolRunner([this](const QString& tool, const QStringList& arguments) {
+        m_cacheTools.append(QStringList { tool } + arguments);
+    });
     for (const QString& extension : { QStringLiteral(".PVB"), QStringLiteral(".PVX") })
         Reg_DDERegister(extension, program, QStringLiteral("PellanorFile"), iconReference, QString());
+    Reg_SetCacheToolRunner({});
+}
+
+void CSkelvaneApp::StartCacheTools()
+{
+    // Detached: they finish on their own, even when the program ends first.
+    for (const QStringList& command : std::exchange(m_cacheTools, {})) {
+        QProcess tool;
+        tool.setProgram(command.first());
+        tool.setArguments(command.mid(1));
+        tool.setStandardOutputFile(QProcess::nullDevice());
+        tool.startDetached();
+    }
 }
 
 int CSkelvaneApp::ExitInstance()
 {
+    // A start that ended before its event loop ran still refreshes the caches.
+    StartCacheTools();
     if (m_usbWatchStarted && m_frame)
         m_frame->EndUsbWatch();
     m_usbWatchStarted = false;

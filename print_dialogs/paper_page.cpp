@@ -73,6 +73,17 @@ CDlgChildPage::CDlgChildPage(QWidget* parent) : CPropertyPage(parent)
     connect(m_height, &CSpinEditEx::spinDown, this, &CDlgChildPage::OnSpinDown);
     connect(m_landscape, &QRadioButton::clicked, this, &CDlgChildPage::OnLandscape);
     connect(m_portrait, &QRadioButton::clicked, this, &CDlgChildPage::OnPortrait);
+    // A choice checked without a click (an assistive tool's toggle) counts
+    // as well; a click that checks it runs the choice once more, which
+    // changes nothing further.
+    connect(m_landscape, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked && m_orientation != 1)
+            OnLandscape();
+    });
+    connect(m_portrait, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked && m_orientation != 0)
+            OnPortrait();
+    });
     connect(m_rotate, &QCheckBox::clicked, this, [this](bool ticked) {
         if (m_page)
             m_page->Rotate180 = ticked ? 1 : 0;

@@ -138,12 +138,22 @@ QByteArray WithDefaults(const QByteArray& list, const QStringList& types, const 
     return (lines.join(u'\n') + u'\n').toUtf8();
 }
 
+CacheToolRunner& CacheRunner()
+{
+    static CacheToolRunner runner;
+    return runner;
+}
+
 // The desktop's caches; without the tools the desktop reads the files itself.
 void RefreshCache(const QString& tool, const QString& folder)
 {
     const QString program = QStandardPaths::findExecutable(tool);
     if (program.isEmpty())
         return;
+    if (CacheRunner()) {
+        CacheRunner()(program, { folder });
+        return;
+    }
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
@@ -161,6 +171,11 @@ QString IconFile(const QString& iconReference)
 }
 
 } // namespace
+
+void Reg_SetCacheToolRunner(CacheToolRunner runner)
+{
+    CacheRunner() = std::move(runner);
+}
 
 QString AssocraMimeType(const QString& extension, const QString& typeName)
 {

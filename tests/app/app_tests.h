@@ -9,6 +9,9 @@ private slots:
     void unknownMenuLanguageChangesNothing();
     void promptsFollowTheLanguageName_data();
     void promptsFollowTheLanguageName();
+    void toolbarButtonsWearThemePicturesAndNameTheirKeys_data();
+    void toolbarButtonsWearThemePicturesAndNameTheirKeys();
+    void everyToolbarButtonIsPicturedAndNamedAndEveryBarTitledApart();
     void languageCommandsSwitchMenusPromptsAndTexts();
     void statusPanesShowCursorAndPaintTime();
     void fontSizesAreWholeNumbersWithoutSelection();
@@ -77,6 +80,8 @@ class WelcomeTest : public QObject {
 private slots:
     void pressEndsTheDialogAtOnce_data();
     void pressEndsTheDialogAtOnce();
+    void assistiveToolsNameAndPressTheChoices_data();
+    void assistiveToolsNameAndPressTheChoices();
     void keysAndCloseBoxGiveNoChoice_data();
     void keysAndCloseBoxGiveNoChoice();
     void templateChoiceIsSetUpButHidden();
@@ -97,6 +102,7 @@ private slots:
     void aLastFileNotOpenedToTheEndIsNotReopened();
     void missingPortlinqIsReportedOnce();
     void discoveryReportsReachTheWorkArea();
+    void cacheToolsDoNotHoldUpTheWindow();
     void lockIsHeldUntilGivenBack();
     void lockWhoseOwnerIsGoneNeverBlocks();
     void onlyAFailedStartForgetsTheSavedWorkspace();

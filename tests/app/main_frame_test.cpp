@@ -3,10 +3,12 @@
 #include "tests/app/app_tests.h"
 
 #include "platform/vocabra/vocabra.h"
+#include "app/command_icons.h"
 #include "app/command_table.h"
 #include "tests/app/app_test_support.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -17,7 +19,10 @@
 #include <QMenuBar>
 #include <QStyle>
 #include <QTest>
+#include <QScopeGuard>
+#include <QSet>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace pellanor;
 
@@ -132,8 +137,8 @@ void MainFrameTest::promptsFollowTheLanguageName_data()
         const char* status;
         const char* tip;
     } rows[] = {
-        { "Chinese", 32812, "创建新标签\n", "创建新标签", "创建新标签" },
-        { "English", 32812, "Create a New Label\n", "Create a New Label", "Create a New Label" },
+        { "Chinese", 32812, "创建新标签\n", "创建新标签", "创建新标签 (Ctrl+N)" },
+        { "English", 32812, "Create a New Label\n", "Create a New Label", "Create a New Label (Ctrl+N)" },
         { "", 32812, "", "", "" },
         { "Chinese", 32899, "右旋1度\n", "右旋1度", "右旋1度" },
         { "English", 32899, "Right 1 degrees\n", "Right 1 degrees", "Right 1 degrees" },
@@ -168,6 +173,105 @@ void MainFrameTest::promptsFollowTheLanguageName()
         QCOMPARE(action->statusTip(), statusTip);
         QCOMPARE(action->toolTip(), toolTip);
     }
+}
+
+void MainFrameTest::toolbarButtonsWearThemePicturesAndNameTheirKeys_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<QString>("name");
+    const struct {
+        const char* language;
+        int id;
+        const char* picture;
+        const char* tip;
+        const char* name;
+    } rows[] = {
+        { "English", cmd::Print, "document-print", "Print (Ctrl+P)", "Print" },
+        { "Chinese", cmd::Print, "document-print", "打印 (Ctrl+P)", "打印" },
+        { "English", cmd::Paste, "edit-paste", "Paste (Ctrl+V)", "Paste" },
+        { "English", cmd::Open, "document-open", "Open a Label (Ctrl+O)", "Open a Label" },
+        { "Chinese", cmd::Save, "document-save", "保存标签 (Ctrl+S)", "保存标签" },
+        { "English", cmd::PageSetup, "document-page-setup", "Page Setting (Ctrl+L)", "Page Setting" },
+        { "Chinese", cmd::NewLabel, "document-new", "创建新标签 (Ctrl+N)", "创建新标签" },
+        { "English", cmd::Redo, "edit-redo", "ReDo (Ctrl+R)", "ReDo" },
+        { "English", cmd::ZoomIn, "zoom-in", "Zoom in", "Zoom in" },
+        { "English", cmd::AlignLeft, "format-justify-left", "Align to left", "Align to left" },
+        { "Chinese", cmd::Bold, "format-text-bold", "粗体", "粗体" },
+    };
+    for (const auto& row : rows)
+        QTest::addRow("%s-%d", row.language, row.id)
+            << QString::fromUtf8(row.language) << row.id << QString::fromUtf8(row.picture) << QString::fromUtf8(row.tip)
+            << QString::fromUtf8(row.name);
+}
+
+void MainFrameTest::toolbarButtonsWearThemePicturesAndNameTheirKeys()
+{
+    QFETCH(QString, language);
+    QFETCH(int, id);
+    QFETCH(QString, picture);
+    QFETCH(QString, tip);
+    QFETCH(QString, name);
+    ShellFixture shell(QStringLiteral("English"));
+    const auto english = qScopeGuard([&] { shell.frame->Action(cmd::LanguageEnglish)->trigger(); });
+    shell.frame->Action(language == QLatin1String("Chinese") ? cmd::LanguageChinese : cmd::LanguageEnglish)->trigger();
+    QAction* action = shell.frame->Action(id);
+    QCOMPARE(action->icon().name(), picture);
+    QToolButton* button = nullptr;
+    for (CMyMfcToolBar* bar : shell.frame->ToolBars()) {
+        if (!button)
+            button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+    }
+    QVERIFY(button);
+    QCOMPARE(button->toolTip(), tip);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+}
+
+void MainFrameTest::everyToolbarButtonIsPicturedAndNamedAndEveryBarTitledApart()
+{
+    ShellFixture shell(QStringLiteral("English"));
+    const auto english = qScopeGuard([&] { shell.frame->Action(cmd::LanguageEnglish)->trigger(); });
+    for (const int language : { cmd::LanguageChinese, cmd::LanguageEnglish }) {
+        shell.frame->Action(language)->trigger();
+        QStringList titles;
+        for (CMyMfcToolBar* bar : shell.frame->ToolBars()) {
+            if (bar == shell.frame->MenuBar())
+                continue;
+            titles.append(bar->windowTitle());
+            for (QAction* action : bar->actions()) {
+                auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+                if (action->isSeparator() || !button)
+                    continue;
+                QVERIFY2(!action->icon().isNull(), qPrintable(action->objectName()));
+                const QString name = QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
+                QVERIFY2(!name.isEmpty() && !name.contains(u'\t') && !name.contains(u'&'),
+                    qPrintable(action->objectName() + u' ' + name));
+                // The tool tip is the name, with the key after it where there is one.
+                const QString keys = QString::fromLatin1(FindCommand(action->objectName().mid(4).toInt())->keys);
+                QCOMPARE(button->toolTip(), keys.isEmpty() ? name : name + QStringLiteral(" (%1)").arg(keys));
+            }
+        }
+        QCOMPARE(QSet<QString>(titles.begin(), titles.end()).size(), titles.size());
+        QCOMPARE(shell.frame->FindToolBar(QStringLiteral("toolbar_layout"))->windowTitle(), QStringLiteral("layout"));
+        QCOMPARE(shell.frame->FindToolBar(QStringLiteral("toolbar_main"))->windowTitle(),
+            language == cmd::LanguageChinese ? QStringLiteral("标准") : QStringLiteral("Standard"));
+    }
+
+    // The rotations show the theme's picture with their angle in the lower
+    // right corner, so that each reads apart.
+    const QImage theme = QIcon::fromTheme(QStringLiteral("object-rotate-left")).pixmap(40, 40).toImage();
+    const QImage left90 = shell.frame->Action(cmd::RotateLeft90)->icon().pixmap(40, 40).toImage();
+    const QImage left180 = shell.frame->Action(cmd::RotateLeft180)->icon().pixmap(40, 40).toImage();
+    QVERIFY(!theme.isNull());
+    QCOMPARE(left90.copy(0, 0, 20, 20), theme.copy(0, 0, 20, 20).convertToFormat(left90.format()));
+    QVERIFY(left90 != left180);
+    // A name no theme has gives the drawn symbol.
+    QCOMPARE(CommandIcon(QStringLiteral("no-such-picture"), {}, QStringLiteral("X")).pixmap(40, 40).toImage(),
+        CommandIcon({}, {}, QStringLiteral("X")).pixmap(40, 40).toImage());
 }
 
 void MainFrameTest::languageCommandsSwitchMenusPromptsAndTexts()

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -272,6 +273,67 @@ void StartupTest::discoveryReportsReachTheWorkArea()
 #else
     QSKIP("no stand-in Portlinq in this build");
 #endif
+}
+
+// The desktop's cache tools, here stand-ins that note their start and then
+// wait to be released, do not hold up the window: they start once the
+// event loop runs, and the start-up does not wait for them to end.
+void StartupTest::cacheToolsDoNotHoldUpTheWindow()
+{
+    QTemporaryDir tools;
+    QTemporaryDir dataHome;
+    const QString script = QStringLiteral("#!/bin/sh\n"
+                                          "name=$(basename \"$0\")\n"
+                                          "echo \"$1\" > \"%1/$name.started\"\n"
+                                          "i=0\n"
+                                          "while [ ! -e \"%1/release\" ] && [ $i -lt 100 ]; do\n"
+                                          "  sleep 0.1; i=$((i + 1))\n"
+                                          "done\n"
+                                          "touch \"%1/$name.done\"\n")
+                               .arg(tools.path());
+    const QStringList names { QStringLiteral("update-mime-database"), QStringLiteral("update-desktop-database") };
+    for (const QString& name : names) {
+        QFile tool(tools.filePath(name));
+        QVERIFY(tool.open(QIODevice::WriteOnly));
+        tool.write(script.toUtf8());
+        tool.close();
+        QVERIFY(tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray data = qgetenv("XDG_DATA_HOME");
+    qputenv("PATH", tools.path().toLocal8Bit() + ':' + path);
+    // New data folders: the file types are written there, so the caches are
+    // out of date.
+    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] {
+        QFile(tools.filePath(QStringLiteral("release"))).open(QIODevice::WriteOnly);
+        qputenv("PATH", path);
+        qputenv("XDG_DATA_HOME", data);
+    });
+    const auto marker = [&](const QString& name, const char* what) {
+        return tools.filePath(name + QLatin1Char('.') + QLatin1String(what));
+    };
+
+    Cfg_SetLastOpenFile(QStringLiteral("/labels/a.pvb"));
+    StartedApp started(-1);
+    QCOMPARE(started.app->InitInstance({}), CSkelvaneApp::StartResult::Run);
+    QVERIFY(started.app->MainFrame()->isVisible());
+    for (const QString& name : names) {
+        QVERIFY2(!QFile::exists(marker(name, "done")), qPrintable(name));
+        QVERIFY2(!QFile::exists(marker(name, "started")), qPrintable(name));
+    }
+    // Generous bounds, only against a hang.
+    for (const QString& name : names)
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker(name, "started")), 10000);
+    const auto folderOf = [&](const QString& name) {
+        QFile started(marker(name, "started"));
+        return started.open(QIODevice::ReadOnly) ? QString::fromUtf8(started.readAll()).trimmed() : QString();
+    };
+    QCOMPARE(folderOf(names[0]), dataHome.path() + QStringLiteral("/mime"));
+    QCOMPARE(folderOf(names[1]), dataHome.path() + QStringLiteral("/applications"));
+    QVERIFY(QFile(tools.filePath(QStringLiteral("release"))).open(QIODevice::WriteOnly));
+    for (const QString& name : names)
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker(name, "done")), 10000);
 }
 
 void StartupTest::lockIsHeldUntilGivenBack()

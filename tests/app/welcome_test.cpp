@@ -7,6 +7,7 @@
 #include "app/skelvane_app.h"
 #include "app/app_texts.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QTest>
@@ -57,6 +58,38 @@ void WelcomeTest::pressEndsTheDialogAtOnce()
     QCOMPARE(dialog.result(), result);
     QCOMPARE(dialog.GetChoice(), choice);
     QCOMPARE(control->CurrentColor(), CCtlIconLabel::kPressedColor);
+}
+
+void WelcomeTest::assistiveToolsNameAndPressTheChoices_data()
+{
+    pressEndsTheDialogAtOnce_data();
+}
+
+// A screen reader finds each choice as a button named by its caption, and
+// its press action ends the dialog as a click does.
+void WelcomeTest::assistiveToolsNameAndPressTheChoices()
+{
+    QFETCH(int, controlId);
+    QFETCH(int, result);
+    QFETCH(int, choice);
+    CDlgFirstStartup dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* control = dialog.findChild<CCtlIconLabel*>(QStringLiteral("idc_%1").arg(controlId));
+    QVERIFY(control);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::Button);
+    QCOMPARE(accessible->text(QAccessible::Name), control->Caption());
+    QVERIFY(!control->Caption().isEmpty());
+    QVERIFY(!accessible->state().invisible);
+    QAccessibleActionInterface* actions = accessible->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames(), QStringList { QAccessibleActionInterface::pressAction() });
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), result);
+    QCOMPARE(dialog.GetChoice(), choice);
 }
 
 void WelcomeTest::keysAndCloseBoxGiveNoChoice_data()

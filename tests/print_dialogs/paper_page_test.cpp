@@ -6,6 +6,7 @@
 #include "print_dialogs/paper_page.h"
 #include "widgets/controls/spin_edit_ex.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -40,6 +41,17 @@ QRadioButton* Radio(QWidget& page, int id)
     return page.findChild<QRadioButton*>(QStringLiteral("idc_%1").arg(id));
 }
 
+// The toggle a screen reader offers on a radio button: it checks the button
+// without a click.
+void ToggleByAssistiveTool(QRadioButton* radio)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(radio);
+    QVERIFY(accessible && accessible->actionInterface());
+    QVERIFY(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(radio->isChecked());
+}
+
 const std::vector<PaperCase>& PaperCases()
 {
     static const std::vector<PaperCase> cases = {
@@ -67,6 +79,12 @@ const std::vector<PaperCase>& PaperCases()
             "115", false, 13, { 104, 104, 104, 115, 115 } },
         { "landscape radio cuts the width", 120, 50, 0, [](CDlgChildPage& page) { ClickBox(Radio(page, 3016)); }, "115",
             "50", true, 14, { 115, 115, 115, 50, 50 } },
+        { "landscape checked by an assistive tool cuts the width", 120, 50, 0,
+            [](CDlgChildPage& page) { ToggleByAssistiveTool(Radio(page, 3016)); }, "115", "50", true, 14,
+            { 115, 115, 115, 50, 50 } },
+        { "portrait checked by an assistive tool cuts the height", 50, 120, 1,
+            [](CDlgChildPage& page) { ToggleByAssistiveTool(Radio(page, 3017)); }, "50", "115", true, 14,
+            { 50, 50, 50, 115, 115 } },
     };
     return cases;
 }

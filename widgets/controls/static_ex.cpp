@@ -2,6 +2,7 @@
 
 #include "common/text/wide_field.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -42,10 +43,35 @@ QFont MakeFont(const pellanor::LOGFONTW& description)
     return font;
 }
 
+// The control as assistive tools see it: static text whose name and value
+// are the caption it paints.
+class StaticExAccessible : public QAccessibleWidget {
+public:
+    explicit StaticExAccessible(CStaticEx* control) : QAccessibleWidget(control, QAccessible::StaticText) { }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        const bool named = !widget()->accessibleName().isEmpty();
+        if ((kind == QAccessible::Name && !named) || kind == QAccessible::Value)
+            return static_cast<CStaticEx*>(widget())->Caption();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* StaticExInterface(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(CStaticEx::staticMetaObject.className()))
+        return nullptr;
+    auto* control = qobject_cast<CStaticEx*>(object);
+    return control ? new StaticExAccessible(control) : nullptr;
+}
+
 } // namespace
 
 CStaticEx::CStaticEx(QWidget* parent) : QWidget(parent)
 {
+    static const bool accessible = (QAccessible::installFactory(&StaticExInterface), true);
+    (void)accessible;
     const QColor window = palette().color(QPalette::Base);
     for (int state = 0; state < 3; ++state) {
         m_textColors[state] = Qt::black;
@@ -57,6 +83,15 @@ CStaticEx::CStaticEx(QWidget* parent) : QWidget(parent)
     m_logFont = DescribeFont(m_font);
     m_font = MakeFont(m_logFont);
     setMouseTracking(true);
+}
+
+void CStaticEx::SetCaption(const QString& text)
+{
+    if (text == m_caption)
+        return;
+    m_caption = text;
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void CStaticEx::SetTextColors(QColor colour, int which)

@@ -18,7 +18,8 @@ public:
 
     explicit CStaticEx(QWidget* parent = nullptr);
 
-    void SetCaption(const QString& text) { m_caption = text; } // no repaint of its own
+    // No repaint of its own; assistive tools are told of the new text.
+    void SetCaption(const QString& text);
     QString Caption() const { return m_caption; }
     void SetTextColors(QColor colour, int which);
     void SetTextBackgroundColors(QColor colour, int which);
