@@ -64,12 +64,15 @@ struct ToolBarLayout {
     const char* chineseTitle;
     const char* englishTitle;
     std::initializer_list<int> ids; // 0: separator
+    int titleTextId = 0; // a title from the text table instead of the two above
 };
 
-// Button order of the five toolbars.
-const ToolBarLayout kMainBar { "toolbar_main", "layout", "layout",
+// Button order of the five toolbars. The main bar has a title of its own, so
+// that the toolbar list does not name two bars "layout".
+const ToolBarLayout kMainBar { "toolbar_main", "", "",
     { cmd::NewLabel, cmd::Open, cmd::Save, 0, cmd::PageSetup, cmd::DatabaseSettings, cmd::Print, 0, cmd::Cut, cmd::Copy,
-        cmd::Paste, 0, cmd::Undo, cmd::Redo, 0, cmd::AboutButton, cmd::HomePage } };
+        cmd::Paste, 0, cmd::Undo, cmd::Redo, 0, cmd::AboutButton, cmd::HomePage },
+    kTextMainToolBar };
 const ToolBarLayout kObjectBar { "toolbar_object", "object", "Object",
     { cmd::SelectTool, cmd::BarcodeTool, cmd::TextTool, cmd::LineTool, cmd::BoxTool, cmd::EllipseTool, cmd::PictureTool,
         0, cmd::RfidTool } };
@@ -163,12 +166,14 @@ CMainFrame::~CMainFrame()
 
 void CMainFrame::CreateActions()
 {
+    UseIconTheme();
     for (const CommandInfo& command : Commands()) {
         auto* action = new QAction(this);
         action->setObjectName(QStringLiteral("cmd_%1").arg(command.id));
         action->setCheckable(command.checkable);
         if (command.symbol[0] != '\0')
-            action->setIcon(CommandIcon(QString::fromUtf8(command.symbol)));
+            action->setIcon(CommandIcon(QString::fromLatin1(command.themeIcons), QString::fromLatin1(command.badge),
+                QString::fromUtf8(command.symbol)));
         const int id = command.id;
         connect(action, &QAction::triggered, this, [this, id] { m_app.RunCommand(id); });
         m_actions.insert(id, action);
@@ -294,9 +299,12 @@ void CMainFrame::LoadLanguageMenu(const QString& name)
     }
     m_menuBar->setWindowTitle(Lang_Text(kTextMenuBar));
     m_actions.value(cmd::Customize)->setText(QString::fromUtf8(kCustomizeText));
-    for (size_t i = 0; i < m_toolBars.size(); ++i)
-        m_toolBars[i]->setWindowTitle(
-            QString::fromUtf8(chinese ? kToolBars[i]->chineseTitle : kToolBars[i]->englishTitle));
+    for (size_t i = 0; i < m_toolBars.size(); ++i) {
+        const ToolBarLayout& layout = *kToolBars[i];
+        m_toolBars[i]->setWindowTitle(layout.titleTextId != 0
+                ? Lang_Text(layout.titleTextId)
+                : QString::fromUtf8(chinese ? layout.chineseTitle : layout.englishTitle));
+    }
     ApplyPrompts();
     ToolBarsChanged();
 }
@@ -318,7 +326,12 @@ void CMainFrame::ApplyPrompts()
         // Commands without a menu item are named by their prompt.
         if (action->text().isEmpty())
             action->setText(status.isEmpty() ? QString::number(it.key()) : status);
-        action->setToolTip(!tip.isEmpty() ? tip : !status.isEmpty() ? status : action->text());
+        // A button is named by its prompt, or by its menu text without the
+        // key hint; the tool tip adds the key.
+        const QString name = !tip.isEmpty() ? tip : !status.isEmpty() ? status : CommandLabel(action->text());
+        action->setIconText(name);
+        const CommandInfo* command = FindCommand(it.key());
+        action->setToolTip(command ? CommandToolTip(name, *command) : name);
     }
 }
 

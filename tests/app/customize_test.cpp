@@ -112,7 +112,7 @@ void ToolBarCustomizeTest::paneMenuListsTheToolBarsAndEndsWithCustom()
         rows.append(action->isSeparator() ? QStringLiteral("-") : action->text());
     QCOMPARE(rows,
         QStringList(
-            { QStringLiteral("layout"), QStringLiteral("object"), QStringLiteral("view"), QStringLiteral("layout"),
+            { QStringLiteral("标准"), QStringLiteral("object"), QStringLiteral("view"), QStringLiteral("layout"),
                 QStringLiteral("format"), QStringLiteral("Mine"), QStringLiteral("-"), QStringLiteral("custom...") }));
     QCOMPARE(menu->actions().last(), shell.frame->Action(cmd::Customize));
 

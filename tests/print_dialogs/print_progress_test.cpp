@@ -162,6 +162,12 @@ private slots:
             peer.Send(BinaryFrame(0xFFFF, std::string(state.mask.constData(), 4)));
             QVERIFY(EventuallyWithEvents([&] { return dialog.StatusLine()->Caption() == Text(state.text); }));
             QCOMPARE(dialog.StatusLine()->TextColor(CStaticEx::Normal), state.colour);
+            // A screen reader reads the state line as the text it shows.
+            QAccessibleInterface* line = QAccessible::queryAccessibleInterface(dialog.StatusLine());
+            QVERIFY(line);
+            QCOMPARE(line->role(), QAccessible::StaticText);
+            QCOMPARE(line->text(QAccessible::Name), Text(state.text));
+            QCOMPARE(line->text(QAccessible::Value), Text(state.text));
         }
         peer.CloseLink();
         job.WaitFinished();
