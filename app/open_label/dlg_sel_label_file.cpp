@@ -7,6 +7,8 @@
 #include "platform/vocabra/vocabra.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,11 +103,17 @@ void CDlgSelLabelFile::BuildControls()
 
 QString CDlgSelLabelFile::CurrentFolder() const
 {
-    return m_folderEdit->text();
+    return m_shownFolder;
+}
+
+QString CDlgSelLabelFile::TypedPath(const QString& typed) const
+{
+    return QDir::isAbsolutePath(typed) ? QDir::cleanPath(typed) : CurrentFolder() + typed;
 }
 
 void CDlgSelLabelFile::ShowScan(const QString& folder, bool fillTree)
 {
+    m_shownFolder = folder;
     m_folderEdit->setText(folder);
     BrowseEntryList entries;
     ScanFolder(folder, entries, m_filter);
@@ -133,10 +141,11 @@ void CDlgSelLabelFile::OnBrowseFileSelected(const QString& name)
 
 void CDlgSelLabelFile::OnBrowseFileOpen()
 {
-    const QString folder = CurrentFolder();
-    WriteRememberedFolder(folder, m_dataFolder);
-    // The name field is editable: a name typed over the clicked one counts.
-    emit openRequested(folder + m_nameEdit->text(), false);
+    // The name field is editable: a name typed over the clicked one counts,
+    // and a full path typed there is taken as it is.
+    const QString path = TypedPath(m_nameEdit->text());
+    WriteRememberedFolder(WithFinalSlash(QFileInfo(path).path()), m_dataFolder);
+    emit openRequested(path, false);
 }
 
 void CDlgSelLabelFile::OnTypeChange()
@@ -145,8 +154,25 @@ void CDlgSelLabelFile::OnTypeChange()
     ShowScan(CurrentFolder(), true);
 }
 
+bool CDlgSelLabelFile::ShowTypedFolder()
+{
+    const QString typedFolder = WithFinalSlash(m_folderEdit->text().trimmed());
+    if (!typedFolder.isEmpty() && typedFolder != m_shownFolder) {
+        OnBrowseFolder(TypedPath(typedFolder), QString());
+        return true;
+    }
+    const QString typedName = m_nameEdit->text().trimmed();
+    if (typedName.isEmpty() || !QFileInfo(TypedPath(typedName)).isDir())
+        return false;
+    m_nameEdit->clear();
+    OnBrowseFolder(TypedPath(typedName), QString());
+    return true;
+}
+
 void CDlgSelLabelFile::OnOpen()
 {
+    if (ShowTypedFolder())
+        return;
     // A name typed without picking an item opens that name.
     if (m_fileList->List()->selectedItems().isEmpty()) {
         if (!m_nameEdit->text().isEmpty())

@@ -3,7 +3,8 @@
 // folder tree, the file list and the preview side by side, the current
 // folder with a back button above, the file name and the file type below.
 // Opening a file remembers its folder in "Path.ini" and reports the full
-// path; Close (and Escape in the dialog) reports a close.
+// path; a full path typed as the name is used as it is, and a folder typed
+// into either field is shown when Open (or Enter) is pressed. Close (and Escape in the dialog) reports a close.
 #include <QString>
 #include <QWidget>
 
@@ -26,6 +27,7 @@ public:
     CChildFormPathList* PathList() const { return m_pathList; }
     CChildFormFileList* FileList() const { return m_fileList; }
     CChildFormPreview* Preview() const { return m_preview; }
+    // The folder the panes list (ends in '/').
     QString CurrentFolder() const;
     QString Filter() const { return m_filter; }
 
@@ -44,9 +46,15 @@ signals:
 private:
     void BuildControls();
     void ShowScan(const QString& folder, bool fillTree);
+    // A full path as it is, anything else inside the current folder.
+    QString TypedPath(const QString& typed) const;
+    // Open with a folder typed into the folder or the name field moves
+    // there; false when nothing typed names a folder to show.
+    bool ShowTypedFolder();
 
     QString m_dataFolder;
     QString m_filter;
+    QString m_shownFolder; // the folder the panes list, whatever the field holds
     QLineEdit* m_folderEdit = nullptr;
     QLineEdit* m_nameEdit = nullptr;
     QComboBox* m_types = nullptr;

@@ -283,6 +283,49 @@ TEST_F(OpenLabelWidgets, BrowserOpensTheTypedNameAndRemembersTheFolder)
     EXPECT_EQ(closed.count(), 1);
 }
 
+TEST_F(OpenLabelWidgets, TypedFullPathsOpenAsTheyAreAndTypedFoldersAreShown)
+{
+    enum Field { Name = 1233, Folder = 1024 };
+    struct Case {
+        const char* what;
+        Field field;
+        QString typed;
+        QString opened; // empty: nothing opens
+        QString shown; // the folder listed afterwards
+    };
+    const QString old = labels_ + QStringLiteral("old/");
+    const std::vector<Case> cases = {
+        { "full path of a file", Name, labels_ + QStringLiteral("tall.pvx"), labels_ + QStringLiteral("tall.pvx"),
+            old },
+        { "full path of a folder", Name, labels_.chopped(1), QString(), labels_ },
+        { "folder inside the current one", Name, QStringLiteral("older"), QString(), old + QStringLiteral("older/") },
+        { "folder field", Folder, labels_ + QStringLiteral("new"), QString(), labels_ + QStringLiteral("new/") },
+        { "folder field, relative", Folder, QStringLiteral("older/"), QString(), old + QStringLiteral("older/") },
+    };
+    for (const Case& c : cases) {
+        CDlgSelLabelFile page(nullptr, data_, Roots());
+        page.OnBrowseFolder(old, QString());
+        QSignalSpy opened(&page, &CDlgSelLabelFile::openRequested);
+        auto* field = Child<QLineEdit>(page, c.field);
+        field->clear();
+        QTest::keyClicks(field, c.typed);
+        QTest::mouseClick(Child<QPushButton>(page, 1237), Qt::LeftButton);
+
+        EXPECT_EQ(page.CurrentFolder(), c.shown) << c.what;
+        EXPECT_EQ(Child<QLineEdit>(page, Folder)->text(), c.shown) << c.what;
+        if (c.opened.isEmpty()) {
+            EXPECT_EQ(opened.count(), 0) << c.what;
+            EXPECT_TRUE(Child<QLineEdit>(page, Name)->text().isEmpty()) << c.what;
+            const int entries = QDir(c.shown).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+            EXPECT_EQ(page.FileList()->List()->count(), entries) << c.what;
+            continue;
+        }
+        ASSERT_EQ(opened.count(), 1) << c.what;
+        EXPECT_EQ(opened[0][0].toString(), c.opened) << c.what;
+        EXPECT_EQ(ReadStartFolder(data_), labels_) << c.what; // the file's own folder
+    }
+}
+
 TEST_F(OpenLabelWidgets, LibraryOpensOnlyTheSelectedThumbnail)
 {
     CChildDlgLoadSysLabel library(nullptr, templates_);
@@ -386,6 +429,19 @@ TEST_F(OpenLabelWidgets, DialogEndsWithThePathAndWhereItCameFrom)
                 QTest::keyClick(name, Qt::Key_Return);
             },
             QDialog::Accepted, labels_ + QStringLiteral("box.pvb"), 0 },
+        { "browser typed folder, then a name in it",
+            [this](CDlgLoadLabel& d) {
+                auto* name = d.findChild<QLineEdit*>(QStringLiteral("idc_1233"));
+                QTest::keyClicks(name, labels_ + QStringLiteral("old"));
+                QTest::keyClick(name, Qt::Key_Return);
+                if (d.isVisible() && name->text().isEmpty()) {
+                    QTest::keyClicks(name, QStringLiteral("older"));
+                    QTest::keyClick(name, Qt::Key_Return);
+                }
+                QTest::keyClicks(name, QStringLiteral("x.pvb"));
+                QTest::keyClick(name, Qt::Key_Return);
+            },
+            QDialog::Accepted, labels_ + QStringLiteral("old/older/x.pvb"), 0 },
         { "escape", [](CDlgLoadLabel& d) { QTest::keyClick(&d, Qt::Key_Escape); }, QDialog::Rejected, QString(), 0 },
         { "browser close",
             [](CDlgLoadLabel& d) {
