@@ -34,7 +34,7 @@ struct TableInfo {
 struct Definition {
     std::int32_t kind = 0;
     QString source;
-    QString dbName;
+    QString dbName; // text files: the chosen encoding by name (TextEncodingNamed)
     QString usedTables; // tables each followed by ";"; text files: the delimiter
     std::int32_t hdr = 0;
     bool operator==(const Definition&) const = default;

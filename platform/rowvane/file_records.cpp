@@ -120,7 +120,8 @@ std::optional<std::vector<SourceTable>> ReadFileTables(
         tooMany();
         return tables;
     }
-    QString text = DecodeTextFile(std::exchange(bytes, {})); // the bytes go before the splitting starts
+    // The bytes go before the splitting starts.
+    QString text = DecodeTextFile(std::exchange(bytes, {}), TextEncodingNamed(definition.dbName));
     auto rows = SplitDelimitedText(std::move(text), definition.usedTables, rowLimit + 1, error);
     if (!rows) {
         tooMany();

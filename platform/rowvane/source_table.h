@@ -37,9 +37,19 @@ QStringList MakeFieldNames(const QStringList& header, int columnCount);
 QString FromGb18030(const QByteArray& bytes);
 QByteArray ToGb18030(const QString& text);
 
-// Text file bytes: a byte-order mark decides UTF-8 or UTF-16; otherwise valid
-// UTF-8 is UTF-8 and anything else GB18030.
-QString DecodeTextFile(const QByteArray& bytes);
+// The encoding of a text file: found from its bytes (Detect), or the one the
+// user chose in the connection wizard. A text connection keeps the chosen
+// one by name in its DbName ("UTF-8", "GB18030", "UTF-16"); an empty or
+// other name (every connection made before the choice) is Detect.
+enum class TextEncoding { Detect, Utf8, Gb18030, Utf16 };
+TextEncoding TextEncodingNamed(const QString& name);
+QString TextEncodingName(TextEncoding encoding);
+
+// Text file bytes. Detect: a byte-order mark decides UTF-8 or UTF-16;
+// otherwise valid UTF-8 is UTF-8 and anything else GB18030. A chosen
+// encoding is used as it is (a byte-order mark of it is skipped; UTF-16
+// without one is little-endian).
+QString DecodeTextFile(const QByteArray& bytes, TextEncoding encoding = TextEncoding::Detect);
 
 // Spreadsheet cells as text: a number, a day number as a date, a date and
 // time, or a time (by its value), and whether a number format shows a date.

@@ -10,9 +10,11 @@
 
 namespace rowvane {
 
-bool TextFilePages::Open(const QString& path, const QString& delimiter, bool firstRowNames, QString* error)
+bool TextFilePages::Open(
+    const QString& path, const QString& delimiter, bool firstRowNames, QString* error, TextEncoding encoding)
 {
     file_.setFileName(path);
+    encoding_ = encoding;
     delimiter_ = delimiter;
     quoting_ = DelimiterQuotes(delimiter);
     firstRowNames_ = firstRowNames;
@@ -59,35 +61,36 @@ qsizetype TextFilePages::CutAt(const QByteArray& bytes) const
 
 QString TextFilePages::Decode(const QByteArray& bytes)
 {
-    if (encoding_ == Encoding::Utf16)
-        return DecodeTextFile(bytes); // the whole file, with its mark
-    if (encoding_ == Encoding::Unknown) {
+    if (encoding_ == TextEncoding::Utf16)
+        return DecodeTextFile(bytes, encoding_); // the whole file, with its mark
+    if (encoding_ == TextEncoding::Detect) {
         if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-            encoding_ = bytes.startsWith("\xEF\xBB\xBF") ? Encoding::Utf8 : Encoding::Utf16;
+            encoding_ = bytes.startsWith("\xEF\xBB\xBF") ? TextEncoding::Utf8 : TextEncoding::Utf16;
             return DecodeTextFile(bytes);
         }
         QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         QString text = utf8(bytes);
         if (!utf8.hasError()) {
-            encoding_ = Encoding::Utf8;
+            encoding_ = TextEncoding::Utf8;
             return text;
         }
-        encoding_ = Encoding::Gb18030;
+        encoding_ = TextEncoding::Gb18030;
     }
-    return encoding_ == Encoding::Utf8 ? QString::fromUtf8(bytes) : FromGb18030(bytes);
+    // A chosen UTF-8 skips its mark at the start of the file.
+    return DecodeTextFile(bytes, encoding_);
 }
 
 bool TextFilePages::ReadPiece(std::size_t pieceBytes)
 {
     // UTF-16 files have no byte-wise line breaks: they are read whole.
     for (;;) {
-        const bool whole = encoding_ == Encoding::Utf16;
+        const bool whole = encoding_ == TextEncoding::Utf16;
         const QByteArray more = file_.read(whole ? left_ : std::min(left_, static_cast<qint64>(pieceBytes)));
         carry_ += more;
         left_ -= more.size();
         atEnd_ = left_ <= 0 || more.isEmpty();
-        if (encoding_ == Encoding::Unknown && (carry_.startsWith("\xFF\xFE") || carry_.startsWith("\xFE\xFF"))) {
-            encoding_ = Encoding::Utf16;
+        if (encoding_ == TextEncoding::Detect && (carry_.startsWith("\xFF\xFE") || carry_.startsWith("\xFE\xFF"))) {
+            encoding_ = TextEncoding::Utf16;
             continue;
         }
         if (atEnd_ || CutAt(carry_) > 0)

@@ -5,6 +5,7 @@
 // piece (a byte-order mark, else UTF-8 when that piece is valid UTF-8, else
 // GB18030).
 #include "platform/rowvane/row_store.h"
+#include "platform/rowvane/source_table.h"
 
 #include <QFile>
 #include <QString>
@@ -21,8 +22,10 @@ public:
     // The first piece: a screenful of rows or more, read at once.
     static constexpr std::size_t kFirstPieceBytes = 16 * 1024;
 
-    // Opens the file and reads its first piece.
-    bool Open(const QString& path, const QString& delimiter, bool firstRowNames, QString* error);
+    // Opens the file and reads its first piece; the encoding is found from
+    // that piece unless one is given.
+    bool Open(const QString& path, const QString& delimiter, bool firstRowNames, QString* error,
+        TextEncoding encoding = TextEncoding::Detect);
     // Reads the next piece (at least pieceBytes, more when a line or a quoted
     // field runs on); false at the end of the file or on an error.
     bool ReadMore(std::size_t pieceBytes = kPieceBytes);
@@ -42,12 +45,11 @@ private:
     qsizetype CutAt(const QByteArray& bytes) const;
     QString Decode(const QByteArray& bytes);
 
-    enum class Encoding { Unknown, Utf8, Gb18030, Utf16 };
     QFile file_;
     QString delimiter_;
     bool quoting_ = false;
     bool firstRowNames_ = false;
-    Encoding encoding_ = Encoding::Unknown;
+    TextEncoding encoding_ = TextEncoding::Detect; // Detect until the first piece decides
     qint64 left_ = 0; // bytes of the file as it was opened, not yet read
     QByteArray carry_; // read, not yet split
     bool atEnd_ = false;

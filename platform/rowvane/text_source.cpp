@@ -43,13 +43,39 @@ QByteArray ToGb18030(const QString& text)
     return QByteArray(narrow.bytes.data(), static_cast<qsizetype>(narrow.bytes.size()));
 }
 
-QString DecodeTextFile(const QByteArray& bytes)
+TextEncoding TextEncodingNamed(const QString& name)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        return decoder(bytes.mid(2));
+    for (TextEncoding encoding : { TextEncoding::Utf8, TextEncoding::Gb18030, TextEncoding::Utf16 })
+        if (name.compare(TextEncodingName(encoding), Qt::CaseInsensitive) == 0)
+            return encoding;
+    return TextEncoding::Detect;
+}
+
+QString TextEncodingName(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8: return QStringLiteral("UTF-8");
+    case TextEncoding::Gb18030: return QStringLiteral("GB18030");
+    case TextEncoding::Utf16: return QStringLiteral("UTF-16");
+    case TextEncoding::Detect: break;
+    }
+    return {};
+}
+
+QString DecodeTextFile(const QByteArray& bytes, TextEncoding encoding)
+{
+    const bool utf8Mark = bytes.startsWith("\xEF\xBB\xBF");
+    const bool utf16Mark = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    if (encoding == TextEncoding::Detect)
+        encoding = utf8Mark ? TextEncoding::Utf8 : utf16Mark ? TextEncoding::Utf16 : TextEncoding::Detect;
+    switch (encoding) {
+    case TextEncoding::Utf8: return QString::fromUtf8(utf8Mark ? bytes.mid(3) : bytes);
+    case TextEncoding::Gb18030: return FromGb18030(bytes);
+    case TextEncoding::Utf16: {
+        QStringDecoder decoder(bytes.startsWith("\xFE\xFF") ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
+        return decoder(utf16Mark ? bytes.mid(2) : bytes);
+    }
+    case TextEncoding::Detect: break;
     }
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8(bytes);

@@ -72,6 +72,29 @@ TEST(TextConnection, EveryDelimiterWithAndWithoutTitleRow)
     }
 }
 
+TEST(TextConnection, ReadsTheEncodingItNames)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("items.txt"));
+    QByteArray utf16le; // no byte-order mark
+    for (const QChar c : QStringLiteral("名称,数量\n螺钉,7\n"))
+        utf16le.append(static_cast<char>(c.unicode() & 0xFF)).append(static_cast<char>(c.unicode() >> 8));
+    WriteFile(path, utf16le);
+    const int chosen = Describe({ pellanor::DbKindText, path, QStringLiteral(","), 1, {}, QStringLiteral("UTF-16") });
+    ASSERT_EQ(Ado_Connect(chosen), 0) << rowvane::FindConnection(chosen)->LastError().toStdString();
+    ASSERT_EQ(Ado_Open(chosen, 0), 0);
+    EXPECT_EQ(FieldNames(chosen), (std::vector<std::u16string> { u"名称", u"数量" }));
+    EXPECT_EQ(Walk(chosen, u"名称", 1), std::vector<std::u16string> { u"螺钉" });
+    Ado_Release(chosen);
+    // Without a name (every connection stored before the choice) the bytes
+    // decide, as they always did: these are not read as UTF-16.
+    const int found = Describe({ pellanor::DbKindText, path, QStringLiteral(","), 1, {} });
+    ASSERT_EQ(Ado_Connect(found), 0);
+    ASSERT_EQ(Ado_Open(found, 0), 0);
+    EXPECT_NE(FieldNames(found), (std::vector<std::u16string> { u"名称", u"数量" }));
+    Ado_Release(found);
+}
+
 TEST(TextConnection, StepsByFrequencyStepLimitAndDirection)
 {
     QTemporaryDir dir;

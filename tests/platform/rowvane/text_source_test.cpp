@@ -83,6 +83,39 @@ TEST(TextSource, ByteOrderMarkThenUtf8ThenGb18030)
     EXPECT_EQ(rowvane::DecodeTextFile(gb), text);
 }
 
+TEST(TextSource, ChosenEncodingIsUsedAsItIs)
+{
+    using rowvane::TextEncoding;
+    const QString text = QStringLiteral("名称,数量");
+    QByteArray utf16le; // no byte-order mark: found from the bytes it would be read as UTF-8
+    for (const QChar c : text)
+        utf16le.append(static_cast<char>(c.unicode() & 0xFF)).append(static_cast<char>(c.unicode() >> 8));
+    const QByteArray gbLikeUtf8("\xC3\xA9"); // valid UTF-8 "é", in GB18030 one other character
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        TextEncoding encoding;
+        QString expected;
+    };
+    const Case cases[] = {
+        { "UTF-16 without a mark", utf16le, TextEncoding::Utf16, text },
+        { "UTF-16 with its mark", QByteArray("\xFF\xFE") + utf16le, TextEncoding::Utf16, text },
+        { "GB18030 bytes that are valid UTF-8", gbLikeUtf8, TextEncoding::Gb18030, rowvane::FromGb18030(gbLikeUtf8) },
+        { "the same bytes found from the file", gbLikeUtf8, TextEncoding::Detect, QStringLiteral("é") },
+        { "UTF-8 skips its mark", QByteArray("\xEF\xBB\xBF") + text.toUtf8(), TextEncoding::Utf8, text },
+    };
+    ASSERT_NE(rowvane::FromGb18030(gbLikeUtf8), QStringLiteral("é"));
+    for (const Case& c : cases)
+        EXPECT_EQ(rowvane::DecodeTextFile(c.bytes, c.encoding), c.expected) << c.what;
+
+    // Names as a connection keeps them; any other name is found from the file.
+    for (TextEncoding encoding : { TextEncoding::Utf8, TextEncoding::Gb18030, TextEncoding::Utf16 })
+        EXPECT_EQ(rowvane::TextEncodingNamed(rowvane::TextEncodingName(encoding)), encoding);
+    EXPECT_EQ(rowvane::TextEncodingNamed(QStringLiteral("utf-16")), TextEncoding::Utf16);
+    EXPECT_EQ(rowvane::TextEncodingNamed(QString()), TextEncoding::Detect);
+    EXPECT_EQ(rowvane::TextEncodingNamed(QStringLiteral("stock")), TextEncoding::Detect);
+}
+
 TEST(TextSource, FieldNamesFillGapsAndRepeats)
 {
     EXPECT_EQ(rowvane::MakeFieldNames({ "Id", "", "id", "Id" }, 5), QStringList({ "Id", "F2", "id_2", "Id_3", "F5" }));
