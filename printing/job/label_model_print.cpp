@@ -78,21 +78,13 @@ bool ContentCannotChange(const CComponentManager& component)
         sources.begin(), sources.end(), [](const DataSource& source) { return source.Kind() == DSKIND_SCREEN; });
 }
 
-// The entries of a list of component indexes below end.
-std::vector<int> Below(const std::vector<int>& indexes, int end)
+// Every pixel the component may set when printed at dotsPerMm (the engine's
+// drawing extent, which holds its frame, glyphs, readable line and pens),
+// with a dot to spare on each side.
+QRect PrintArea(ComponentHandle component, int dotsPerMm)
 {
-    std::vector<int> below;
-    std::copy_if(indexes.begin(), indexes.end(), std::back_inserter(below), [end](int index) { return index < end; });
-    return below;
-}
-
-// The two requests draw the same background and the same pixels of the
-// components below end.
-bool SameDrawing(const PrintDrawRequest& a, const PrintDrawRequest& b, int end)
-{
-    return a.dotsPerMm == b.dotsPerMm && a.rectangleMm == b.rectangleMm && a.drawBackground == b.drawBackground
-        && a.onlyMeetingRectangle == b.onlyMeetingRectangle && a.leaveOutPrinterDrawn == b.leaveOutPrinterDrawn
-        && a.leaveOutVariables == b.leaveOutVariables && Below(a.drawnIntoImage, end) == Below(b.drawnIntoImage, end);
+    const float dpm = static_cast<float>(dotsPerMm);
+    return QVZ_GetDrawExtent(component, dpm, dpm).pixels.adjusted(-1, -1, 1, 1);
 }
 
 constexpr QRgb kWhite = 0xFFFFFFFFu;
@@ -148,75 +140,115 @@ void LabelModelPrintLabel::DrawForPrint(QPainter& painter, const PrintDrawReques
 {
     if (request.drawBackground)
         DrawPageBackground(m_label, painter, request.dotsPerMm);
-    const float dpm = static_cast<float>(request.dotsPerMm);
-    const int end = request.endComponent < 0 ? m_label.ComponentCount()
-                                             : std::min(request.endComponent, m_label.ComponentCount());
-    for (int index = std::max(request.firstComponent, 0); index < end; ++index) {
-        const CComponentManager* component = m_label.Component(index);
-        if (component->Kind() == KIND_RFID)
-            continue;
-        if (request.leaveOutVariables && component->IsPrintVariant())
-            continue;
-        if (request.leaveOutPrinterDrawn && component->Kind() == KIND_CODEBAR && component->IsPrintAsInstruct()
-            && !Contains(request.drawnIntoImage, index))
-            continue;
-        if (request.onlyMeetingRectangle && !MeetsRectangle(component->Component(), request.rectangleMm))
-            continue;
-        QVZ_Print(component->Component(), &painter, dpm, dpm);
-    }
+    for (int index = 0; index < m_label.ComponentCount(); ++index)
+        if (Drawn(index, request))
+            Print(painter, index, request.dotsPerMm);
 }
 
 QImage LabelModelPrintLabel::RenderForPrint(QSize size, const PrintDrawRequest& request)
 {
-    const int fixedComponents = LeadingFixedComponents();
-    if (fixedComponents == 0 && !request.drawBackground)
+    const BaseSplit split = SplitForBase(request);
+    if (split.base.empty() && !request.drawBackground)
         return PrintJobLabel::RenderForPrint(size, request);
     PrintBaseImage& base = *m_base;
-    if (!BaseMatches(size, request, fixedComponents)) {
-        base.request = request;
-        base.request.firstComponent = 0;
-        base.request.endComponent = fixedComponents;
-        base.image = PrintJobLabel::RenderForPrint(size, base.request);
+    if (!BaseMatches(size, request, split.base)) {
+        base.image = QImage(size, QImage::Format_RGB32);
+        if (base.image.isNull())
+            return base.image;
+        base.image.fill(kWhite);
+        QPainter painter(&base.image);
+        painter.setBackgroundMode(Qt::TransparentMode);
+        if (request.drawBackground)
+            DrawPageBackground(m_label, painter, request.dotsPerMm);
+        for (int index : split.base)
+            Print(painter, index, request.dotsPerMm);
+        painter.end();
         base.inked = InkedSpans(base.image);
+        base.dotsPerMm = request.dotsPerMm;
+        base.withBackground = request.drawBackground;
+        base.components = split.base;
         base.revisions.clear();
-        for (int index = 0; index < fixedComponents; ++index)
+        for (int index : split.base)
             base.revisions.push_back(QVZ_GetRevision(m_label.Component(index)->Component()));
         base.page = m_label.PageAttrib();
         base.pictures = request.drawBackground ? m_label.PageImages() : PageImageList {};
     }
-    if (base.image.isNull() || fixedComponents == m_label.ComponentCount())
+    if (split.eachLabel.empty())
         return base.image;
     QImage image = CopyOfBase(base);
     QPainter painter(&image);
     painter.setBackgroundMode(Qt::TransparentMode);
-    PrintDrawRequest rest = request;
-    rest.drawBackground = false;
-    rest.firstComponent = fixedComponents;
-    rest.endComponent = -1;
-    DrawForPrint(painter, rest);
+    for (int index : split.eachLabel)
+        Print(painter, index, request.dotsPerMm);
     return image;
 }
 
-int LabelModelPrintLabel::LeadingFixedComponents() const
+bool LabelModelPrintLabel::Drawn(int index, const PrintDrawRequest& request) const
 {
-    int count = 0;
-    while (count < m_label.ComponentCount() && ContentCannotChange(*m_label.Component(count)))
-        ++count;
-    return count;
+    const CComponentManager* component = m_label.Component(index);
+    if (component->Kind() == KIND_RFID)
+        return false;
+    if (request.leaveOutVariables && component->IsPrintVariant())
+        return false;
+    if (request.leaveOutPrinterDrawn && component->Kind() == KIND_CODEBAR && component->IsPrintAsInstruct()
+        && !Contains(request.drawnIntoImage, index))
+        return false;
+    return !request.onlyMeetingRectangle || MeetsRectangle(component->Component(), request.rectangleMm);
 }
 
-bool LabelModelPrintLabel::BaseMatches(QSize size, const PrintDrawRequest& request, int fixedComponents) const
+void LabelModelPrintLabel::Print(QPainter& painter, int index, int dotsPerMm) const
+{
+    const float dpm = static_cast<float>(dotsPerMm);
+    QVZ_Print(m_label.Component(index)->Component(), &painter, dpm, dpm);
+}
+
+LabelModelPrintLabel::BaseSplit LabelModelPrintLabel::SplitForBase(const PrintDrawRequest& request) const
+{
+    BaseSplit split;
+    // Where the components drawn for each label may set pixels, found only
+    // once a fixed component comes after them: a fixed component that meets
+    // none of them can be drawn before them.
+    std::vector<QRect> eachLabelAreas;
+    for (int index = 0; index < m_label.ComponentCount(); ++index) {
+        if (!Drawn(index, request))
+            continue;
+        const CComponentManager& component = *m_label.Component(index);
+        if (!ContentCannotChange(component)) {
+            split.eachLabel.push_back(index);
+            continue;
+        }
+        if (split.eachLabel.empty()) {
+            split.base.push_back(index);
+            continue;
+        }
+        for (std::size_t below = eachLabelAreas.size(); below < split.eachLabel.size(); ++below)
+            eachLabelAreas.push_back(
+                PrintArea(m_label.Component(split.eachLabel[below])->Component(), request.dotsPerMm));
+        const QRect area = PrintArea(component.Component(), request.dotsPerMm);
+        if (std::none_of(eachLabelAreas.begin(), eachLabelAreas.end(),
+                [&area](const QRect& below) { return below.intersects(area); })) {
+            split.base.push_back(index);
+        } else {
+            split.eachLabel.push_back(index);
+            eachLabelAreas.push_back(area);
+        }
+    }
+    return split;
+}
+
+bool LabelModelPrintLabel::BaseMatches(
+    QSize size, const PrintDrawRequest& request, const std::vector<int>& components) const
 {
     const PrintBaseImage& base = *m_base;
-    if (base.image.isNull() || base.image.size() != size || base.request.endComponent != fixedComponents
-        || !SameDrawing(base.request, request, fixedComponents))
+    if (base.image.isNull() || base.image.size() != size || base.dotsPerMm != request.dotsPerMm
+        || base.withBackground != request.drawBackground || base.components != components)
         return false;
     if (request.drawBackground
         && (std::memcmp(&base.page, &m_label.PageAttrib(), sizeof base.page) != 0
             || base.pictures != m_label.PageImages()))
         return false;
-    for (int index = 0; index < fixedComponents; ++index)
-        if (base.revisions[std::size_t(index)] != QVZ_GetRevision(m_label.Component(index)->Component()))
+    for (std::size_t i = 0; i < components.size(); ++i)
+        if (base.revisions[i] != QVZ_GetRevision(m_label.Component(components[i])->Component()))
             return false;
     return true;
 }

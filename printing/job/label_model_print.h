@@ -40,10 +40,17 @@ public:
     void AdvanceRecords() override;
 
 private:
-    // The number of components, from the first in drawing order, whose
-    // content cannot change between records.
-    int LeadingFixedComponents() const;
-    bool BaseMatches(QSize size, const PrintDrawRequest& request, int fixedComponents) const;
+    // The components a request draws, split into those the base image holds
+    // (every fixed one that lies under no component drawn for each label)
+    // and those drawn for each label, each in drawing order.
+    struct BaseSplit {
+        std::vector<int> base;
+        std::vector<int> eachLabel;
+    };
+    BaseSplit SplitForBase(const PrintDrawRequest& request) const;
+    bool Drawn(int index, const PrintDrawRequest& request) const;
+    void Print(QPainter& painter, int index, int dotsPerMm) const;
+    bool BaseMatches(QSize size, const PrintDrawRequest& request, const std::vector<int>& components) const;
 
     CLabelModel& m_label;
     PrintBaseImage m_ownBase;

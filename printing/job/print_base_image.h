@@ -1,16 +1,18 @@
 #pragma once
 // What a print run keeps of a label from one record to the next: the drawing
-// of its background layers and of its first components in drawing order, up
-// to the first one whose content may change between records. Each label's
-// drawing starts from a copy of it and draws only the components after
-// those, so the pixels are those of the label drawn whole. It is drawn again
-// when the label no longer matches it: a change count of a kept component,
-// the page record or pictures, the size or what the drawing asks.
+// of its background layers and of its components whose content cannot change
+// between records, as far as drawing them first keeps every pixel: the fixed
+// components before the first changing one in drawing order, and later fixed
+// ones that lie under no component drawn for each label (by the engine's
+// drawing extents). Each label's drawing starts from a copy of it and draws
+// only the other components, in drawing order, so the pixels are those of the
+// label drawn whole. It is drawn again when the label no longer matches it:
+// a change count of a kept component, which components it holds, the page
+// record or pictures, the size or the resolution.
 // LabelModelPrintLabel fills and checks it; the print job keeps one per label
 // for the whole run.
 #include "common/records/page_attrib_block.h"
 #include "model/label_model.h"
-#include "printing/job/print_label.h"
 
 #include <QImage>
 
@@ -30,9 +32,12 @@ struct PrintBaseImage {
         int width = 0;
     };
     std::vector<Span> inked;
-    // What it was drawn for; endComponent is the number of components kept.
-    PrintDrawRequest request {};
-    // The engine's change count of each kept component when it was drawn.
+    // What it was drawn for.
+    int dotsPerMm = 0;
+    bool withBackground = false;
+    // The components drawn into it, in drawing order, and the engine's change
+    // count of each when it was drawn.
+    std::vector<int> components;
     std::vector<std::uint64_t> revisions;
     // The page and its pictures the background was drawn from (with one).
     PageAttribBlock page {};

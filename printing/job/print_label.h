@@ -28,10 +28,6 @@ struct PrintDrawRequest {
     // image even when the others are left out.
     std::vector<int> drawnIntoImage {};
     bool leaveOutVariables = false; // print-template variables
-    // The components drawn, in drawing order: from firstComponent up to, not
-    // including, endComponent (-1: to the last).
-    int firstComponent = 0;
-    int endComponent = -1;
 };
 
 // One barcode component, in list order.

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <zint.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 namespace pellanor {
 namespace {
 
+using namespace elemiq;
 using model_test::ScreenSource;
 using model_test::SerialSource;
 
@@ -97,7 +99,7 @@ DataSourceList Counting(const char* fixed, const char* first)
 // fixed text under a counting text that grows wider (98, 99, 100...), a fixed
 // text and an ellipse over it; a fixed line under and a fixed box over a
 // counting barcode; a fixed barcode over a counting one, and a fixed text
-// last.
+// last, away from the others.
 void Overlapping(CLabelModel& label, bool printerDrawn)
 {
     Shape<CBoxManager>(label.AddBox(2, 2), 40, 16, 0xC0C0C0);
@@ -113,7 +115,7 @@ void Overlapping(CLabelModel& label, bool printerDrawn)
     Shape<CBoxManager>(label.AddBox(10, 22), 20, 14);
     Code128(label, 12, 42, Counting("A", "97"), printerDrawn);
     Code128(label, 14, 44, { ScreenSource(QStringLiteral("FIXED-1")) }, printerDrawn);
-    Text(label, 2, 60, { ScreenSource(QStringLiteral("Last and fixed")) });
+    Text(label, 2, 66, { ScreenSource(QStringLiteral("Last and fixed")) });
 }
 
 // A background picture and both laces under the components.
@@ -252,7 +254,9 @@ TEST(PrintBaseImage, IsDrawnOnceAndAgainOnlyWhenTheLabelNoLongerMatchesIt)
 
     print();
     ASSERT_FALSE(base.image.isNull());
-    EXPECT_EQ(base.request.endComponent, 2) << "the filled box and the text under the first counting one";
+    EXPECT_EQ(base.components, (std::vector<int> { 0, 1, 5, 10 }))
+        << "the filled box and the text under the first counting one, the line and the fixed text far from the "
+           "counting ones";
     const qint64 drawnOnce = base.image.cacheKey();
     for (int record = 1; record < kRecords; ++record) {
         advance();
@@ -264,6 +268,87 @@ TEST(PrintBaseImage, IsDrawnOnceAndAgainOnlyWhenTheLabelNoLongerMatchesIt)
         SetSources(*label, label->Component(1), { ScreenSource(QStringLiteral("CHANGED")) });
     print();
     EXPECT_NE(base.image.cacheKey(), drawnOnce);
+
+    // The counting barcode moved off the box onto the last text: the box
+    // joins the base, the text is drawn for each label from then on, over
+    // the barcode.
+    for (CLabelModel* label : { keptLabel.get(), wholeLabel.get() }) {
+        CComponentManager* barcode = label->Component(6);
+        barcode->SetTop(64);
+        barcode->PushAttrib();
+    }
+    print();
+    EXPECT_EQ(base.components, (std::vector<int> { 0, 1, 5, 7 }));
+}
+
+// A fixed component joins the base only where no component drawn for each
+// label can reach it, as the engine's drawing extent tells: every pixel a
+// component prints lies within that extent at the printer's resolution
+// (checked on grey, so that white pixels count too).
+TEST(PrintBaseImage, PrintedPixelsStayWithinTheEngineExtents)
+{
+    CLabelModel label;
+    label.SetPageAttrib(CPage().Attrib());
+    const auto turned = [](CComponentManager* component, double degrees) {
+        VisitManager(*component,
+            ManagerVisitor { [](CComponentManager&) {},
+                [&](auto& typed) {
+                    if constexpr (requires { typed.Attrib()->Common.Angle; }) {
+                        typed.Attrib()->Common.Angle = float(degrees * M_PI / 180);
+                        typed.PushAttrib();
+                    }
+                } });
+        return component;
+    };
+    auto* italic = static_cast<CTextManager*>(Text(label, 20, 20, { ScreenSource(QStringLiteral("fjord Wy")) }, 30));
+    italic->Attrib()->LogFont.lfItalic = 1;
+    italic->Attrib()->LogFont.lfUnderline = 1;
+    italic->PushAttrib();
+    turned(italic, 30);
+    turned(Text(label, 10, 50, { ScreenSource(QStringLiteral("Ångström 2")) }, 18), 90);
+    turned(Code128(label, 30, 40, { ScreenSource(QStringLiteral("PLN-0042")) }), 270);
+    auto* qr = static_cast<CCodebarManager*>(Code128(label, 40, 4, { ScreenSource(QStringLiteral("QR 12")) }));
+    qr->Attrib()->Zint.symbology = BARCODE_QRCODE;
+    qr->PushAttrib();
+    auto* box = static_cast<CBoxManager*>(Shape<CBoxManager>(label.AddBox(8, 8), 30, 14, 0xFFFFFF));
+    box->Attrib()->Thickness = 2.5f;
+    box->Attrib()->Radius = 3;
+    box->PushAttrib();
+    turned(box, 20);
+    auto* ellipse = static_cast<CEllipseManager*>(Shape<CEllipseManager>(label.AddEllipse(30, 50), 24, 12));
+    ellipse->Attrib()->Thickness = 3;
+    ellipse->PushAttrib();
+    CComponentManager* line = label.AddLine(5, 70);
+    line->SetRight(60);
+    line->SetBottom(60);
+    static_cast<CLineManager*>(line)->Attrib()->Thickness = 1.5f;
+    line->PushAttrib();
+    auto* picture = static_cast<CPictureManager*>(label.AddPicture(50, 60));
+    picture->SetImage(model_test::PngBytes(12, 8, Qt::white));
+    picture->PushAttrib();
+    turned(picture, 45);
+
+    const QRgb grey = qRgb(128, 128, 128);
+    for (CComponentManager* component : label.Components()) {
+        SCOPED_TRACE("component of kind " + std::to_string(int(component->Kind())));
+        QImage image(72 * kDpm, 76 * kDpm, QImage::Format_RGB32);
+        image.fill(grey);
+        {
+            QPainter painter(&image);
+            QVZ_Print(component->Component(), &painter, float(kDpm), float(kDpm));
+        }
+        const QRect extent = QVZ_GetDrawExtent(component->Component(), float(kDpm), float(kDpm)).pixels;
+        int outside = 0;
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != grey) {
+                    ++drawn;
+                    outside += !extent.contains(x, y);
+                }
+        EXPECT_GT(drawn, 0);
+        EXPECT_EQ(outside, 0) << "of " << drawn << " pixels drawn";
+    }
 }
 
 } // namespace
