@@ -281,10 +281,16 @@ void CDlgChildKeyboardData::Load()
 CDlgEmpty::CDlgEmpty(QWidget* parent) : CDataSourceKindPage(parent)
 {
     auto* layout = new QVBoxLayout(this);
-    QLabel* caption = Caption(this, kEmptyCaptionId, 1068);
-    QFont font = caption->font();
+    m_caption = Caption(this, kEmptyCaptionId, 1068);
+    QFont font = m_caption->font();
     font.setPointSize(20);
-    caption->setFont(font);
-    caption->setAlignment(Qt::AlignCenter);
-    layout->addWidget(caption);
+    m_caption->setFont(font);
+    m_caption->setAlignment(Qt::AlignCenter);
+    m_caption->setWordWrap(true);
+    layout->addWidget(m_caption);
+}
+
+void CDlgEmpty::Load()
+{
+    m_caption->setText(Lang_Text(m_source ? kTextKindKeptAsItIs : kEmptyCaptionId));
 }

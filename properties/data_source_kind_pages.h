@@ -61,6 +61,8 @@ enum PropertyTextId : int {
     kTextYearMonthDayChinese = 90135,
     kTextHour12 = 90136,
     kTextHour24 = 90137,
+    kTextUnknownKind = 90138,
+    kTextKindKeptAsItIs = 90139,
 };
 
 // The base of the kind pages: the source being edited (not owned).
@@ -242,11 +244,17 @@ private:
     bool m_loading = false;
 };
 
-// The placeholder: "choose a data source".
+// The placeholder: "choose a data source" without a source; with a source
+// of a kind no page edits, that the source is kept as it is.
 class CDlgEmpty : public CDataSourceKindPage {
     Q_OBJECT
 public:
     explicit CDlgEmpty(QWidget* parent = nullptr);
+    void Load() override;
+    QLabel* CaptionLabel() const { return m_caption; }
+
+private:
+    QLabel* m_caption;
 };
 
 // The 20 date and 9 time format entries, in combo order.

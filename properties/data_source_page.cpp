@@ -36,11 +36,19 @@ constexpr char16_t kNewFixedText[] = u"样本文本 工";
 const QString kOpenPanel = QStringLiteral(">>>");
 const QString kClosePanel = QStringLiteral("<<<");
 
-// The list and combo text of a kind; empty outside 7 to 16.
+// The list and combo text of a kind; kind 12, which nothing creates or
+// reads, and kinds outside 7 to 16 are named as unknown with their number.
 QString KindText(int kind)
 {
-    static const int ids[] = { 30601, 30602, 30603, 30604, 30606, 30607, 30605, 30608, 30609, 30610 };
-    return kind >= kFirstDsKind && kind <= kLastDsKind ? Lang_Text(ids[kind - kFirstDsKind]) : QString();
+    static const int ids[] = { 30601, 30602, 30603, 30604, 30606, 0, 30605, 30608, 30609, 30610 };
+    const int id = kind >= kFirstDsKind && kind <= kLastDsKind ? ids[kind - kFirstDsKind] : 0;
+    return id ? Lang_Text(id) : Lang_Text(kTextUnknownKind).arg(kind);
+}
+
+// The kinds the combo offers: every kind with an editing page.
+bool IsOfferedKind(int kind)
+{
+    return kind >= DSKIND_SCREEN && kind <= DSKIND_KEYBOARD && kind != DSKIND_KIND12;
 }
 
 // The values a new sub-record takes beyond those of DataSource::ChangeKind.
@@ -78,9 +86,11 @@ CDlgChildDataSource::CDlgChildDataSource(QWidget* parent) : CPropertyPage(parent
 
     layout->addWidget(WithId(new QLabel(Lang_Text(kCaptionId), this), 1060), 4, 0);
     m_kinds = WithId(new QComboBox(this), 1054);
-    // Kinds 7 to 15 at index kind - 7; kind 16 is listed but never offered.
+    // Kinds 7 to 15 but 12, the kind as item data; a stored source of kind
+    // 12 or 16 is listed and kept but cannot be chosen.
     for (int kind = DSKIND_SCREEN; kind <= DSKIND_KEYBOARD; ++kind)
-        m_kinds->addItem(KindText(kind));
+        if (IsOfferedKind(kind))
+            m_kinds->addItem(KindText(kind), kind);
     m_kinds->setCurrentIndex(-1);
     layout->addWidget(m_kinds, 4, 1);
 
@@ -195,8 +205,7 @@ void CDlgChildDataSource::OnRowSelected(int row)
     DataSource* source = SelectedSource();
     {
         const QSignalBlocker block(m_kinds);
-        const int kind = source ? source->Kind() : -1;
-        m_kinds->setCurrentIndex(kind >= DSKIND_SCREEN && kind <= DSKIND_KEYBOARD ? kind - DSKIND_SCREEN : -1);
+        m_kinds->setCurrentIndex(source ? m_kinds->findData(source->Kind()) : -1);
     }
     ShowKindPage();
     emit dataSourceSelected(source);
@@ -204,7 +213,7 @@ void CDlgChildDataSource::OnRowSelected(int row)
 
 void CDlgChildDataSource::OnKindChosen(int comboIndex)
 {
-    const int kind = comboIndex < 0 ? -1 : comboIndex + DSKIND_SCREEN;
+    const int kind = comboIndex < 0 ? -1 : m_kinds->itemData(comboIndex).toInt();
     DataSourceList* sources = Sources();
     DataSource* source = SelectedSource();
     if (kind != -1 && source && kind != source->Kind()) {

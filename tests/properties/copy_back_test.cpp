@@ -45,7 +45,7 @@ const std::vector<KindEdit>& KindEdits()
                 d.SelectTab(1);
                 CDlgChildDataSource* page = static_cast<CDlgTextAttrib&>(d).DataSourcePage();
                 page->List()->setCurrentItem(page->List()->topLevelItem(page->List()->topLevelItemCount() - 1));
-                page->KindCombo()->setCurrentIndex(DSKIND_SERIAL - DSKIND_SCREEN);
+                page->KindCombo()->setCurrentIndex(page->KindCombo()->findData(DSKIND_SERIAL));
             } },
         { KIND_CODEBAR,
             [](CAttribDialog& d) {

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -40,8 +41,9 @@ QStringList ListTexts(CDlgChildDataSource* page)
 
 QString KindText(int kind)
 {
-    static const int ids[] = { 30601, 30602, 30603, 30604, 30606, 30607, 30605, 30608, 30609, 30610 };
-    return kind >= 7 && kind <= 16 ? Lang_Text(ids[kind - 7]) : QString();
+    static const int ids[] = { 30601, 30602, 30603, 30604, 30606, 0, 30605, 30608, 30609, 30610 };
+    const int id = kind >= 7 && kind <= 16 ? ids[kind - 7] : 0;
+    return id ? Lang_Text(id) : Lang_Text(kTextUnknownKind).arg(kind);
 }
 
 // The list texts of sources of these kinds and the new-source row.
@@ -63,7 +65,9 @@ void ClickRow(CDlgChildDataSource* page, int row)
 
 void ChooseKind(CDlgChildDataSource* page, int kind)
 {
-    page->KindCombo()->setCurrentIndex(kind - DSKIND_SCREEN);
+    const int index = page->KindCombo()->findText(KindText(kind));
+    QVERIFY2(index >= 0, qPrintable(KindText(kind)));
+    page->KindCombo()->setCurrentIndex(index);
 }
 
 // The bytes of a source: its record, then its sub-record.
@@ -122,40 +126,40 @@ void DataSourcePageTest::scenario()
         std::function<void()> action;
         QStringList texts;
         int row;
-        int combo;
+        int combo; // the kind the combo shows; -1 none
         int shownKind; // the kind whose page shows; -1 the placeholder
         bool deleteEnabled;
     };
     const Step steps[] = {
         { "empty component", [] {}, Texts({}), 0, -1, -1, false },
-        { "serial on the new row", [&] { ChooseKind(page, DSKIND_SERIAL); }, Texts({ 13 }), 0, 6, 13, false },
+        { "serial on the new row", [&] { ChooseKind(page, DSKIND_SERIAL); }, Texts({ 13 }), 0, 13, 13, false },
         { "new row selected", [&] { ClickRow(page, 1); }, Texts({ 13 }), 1, -1, -1, false },
-        { "date appended", [&] { ChooseKind(page, DSKIND_DATE); }, Texts({ 13, 9 }), 1, 2, 9, true },
+        { "date appended", [&] { ChooseKind(page, DSKIND_DATE); }, Texts({ 13, 9 }), 1, 9, 9, true },
         { "up on the first",
             [&] {
                 ClickRow(page, 0);
                 QTest::mouseClick(page->UpButton(), Qt::LeftButton);
             },
-            Texts({ 13, 9 }), 0, 6, 13, true },
+            Texts({ 13, 9 }), 0, 13, 13, true },
         { "down on the last",
             [&] {
                 ClickRow(page, 1);
                 QTest::mouseClick(page->DownButton(), Qt::LeftButton);
             },
-            Texts({ 13, 9 }), 1, 2, 9, true },
+            Texts({ 13, 9 }), 1, 9, 9, true },
         { "down moves, the row stays",
             [&] {
                 ClickRow(page, 0);
                 QTest::mouseClick(page->DownButton(), Qt::LeftButton);
             },
-            Texts({ 9, 13 }), 0, 2, 9, true },
-        { "kind change", [&] { ChooseKind(page, DSKIND_SCREEN); }, Texts({ 7, 13 }), 0, 0, 7, true },
+            Texts({ 9, 13 }), 0, 9, 9, true },
+        { "kind change", [&] { ChooseKind(page, DSKIND_SCREEN); }, Texts({ 7, 13 }), 0, 7, 7, true },
         { "up moves",
             [&] {
                 ClickRow(page, 1);
                 QTest::mouseClick(page->UpButton(), Qt::LeftButton);
             },
-            Texts({ 13, 7 }), 1, 0, 7, true },
+            Texts({ 13, 7 }), 1, 7, 7, true },
         { "delete keeps the row", [&] { QTest::mouseClick(page->DeleteButton(), Qt::LeftButton); }, Texts({ 13 }), 1,
             -1, -1, false },
         { "delete disabled with one",
@@ -163,7 +167,7 @@ void DataSourcePageTest::scenario()
                 ClickRow(page, 0);
                 QTest::mouseClick(page->DeleteButton(), Qt::LeftButton);
             },
-            Texts({ 13 }), 0, 6, 13, false },
+            Texts({ 13 }), 0, 13, 13, false },
     };
     for (const Step& step : steps) {
         step.action();
@@ -171,7 +175,7 @@ void DataSourcePageTest::scenario()
         QVERIFY2(ListTexts(page) == step.texts, context);
         QVERIFY2(page->SelectedRow() == step.row, context);
         QVERIFY2(page->List()->topLevelItem(step.row)->isSelected(), context);
-        QVERIFY2(page->KindCombo()->currentIndex() == step.combo, context);
+        QVERIFY2(page->KindCombo()->currentText() == (step.combo < 0 ? QString() : KindText(step.combo)), context);
         QVERIFY2(page->ShownPage() == page->PageOfKind(step.shownKind), context);
         QVERIFY2(page->ShownPage()->isVisible(), context);
         QVERIFY2(page->DeleteButton()->isEnabled() == step.deleteEnabled, context);
@@ -189,7 +193,8 @@ void DataSourcePageTest::newSourceOfEachKind_data()
 {
     QTest::addColumn<int>("kind");
     for (int kind = DSKIND_SCREEN; kind <= DSKIND_KEYBOARD; ++kind)
-        QTest::addRow("kind %d", kind) << kind;
+        if (kind != DSKIND_KIND12)
+            QTest::addRow("kind %d", kind) << kind;
 }
 
 void DataSourcePageTest::newSourceOfEachKind()
@@ -276,10 +281,21 @@ void DataSourcePageTest::unofferedKindsAreListedAndKept()
     const QByteArray before = Bytes(odd);
     Dialog dialog({ DataSource(DSKIND_SERIAL), odd });
     CDlgChildDataSource* page = dialog.page();
+    // The combo offers the kinds that have an editing page, and no other.
+    QStringList offered;
+    for (int i = 0; i < page->KindCombo()->count(); ++i)
+        offered << page->KindCombo()->itemText(i);
+    QCOMPARE(offered, Texts({ 7, 8, 9, 10, 11, 13, 14, 15 }).mid(0, 8));
     QCOMPARE(ListTexts(page)[1], KindText(kind));
     ClickRow(page, 1);
-    QCOMPARE(page->KindCombo()->currentIndex(), kind == DSKIND_KIND12 ? 5 : -1);
+    QCOMPARE(page->KindCombo()->currentIndex(), -1);
     QCOMPARE(page->ShownPage(), page->PageOfKind(-1));
+    // The placeholder tells the source is kept, not to choose one.
+    auto* placeholder = page->ShownPage()->findChild<QLabel*>(QStringLiteral("idc_1068"));
+    QVERIFY(placeholder && placeholder->isVisible());
+    QCOMPARE(placeholder->text(), Lang_Text(kTextKindKeptAsItIs));
+    ClickRow(page, 2);
+    QCOMPARE(placeholder->text(), Lang_Text(30597));
     // Through the panel, the placeholder and back again: nothing written.
     QTest::mouseClick(page->MoreButton(), Qt::LeftButton);
     ClickRow(page, 0);

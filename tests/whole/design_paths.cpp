@@ -220,7 +220,7 @@ void ChooseBarcodeKind(const QString& symbology, int sourceKind)
     ChooseEntry(dialog->SymbologyPage()->List(), symbology);
     dialog->TabBar()->setCurrentIndex(2);
     CDlgChildDataSource* sources = dialog->DataSourcePage();
-    ChooseEntry(sources->KindCombo(), sourceKind - DSKIND_SCREEN);
+    ChooseEntry(sources->KindCombo(), sources->KindCombo()->findData(sourceKind));
 }
 
 bool DataSourcePageShows(int kind)
