@@ -226,27 +226,29 @@ CDlgChildMoreSet::CDlgChildMoreSet(QWidget* parent) : QWidget(parent)
     tabRows->setSpacing(2);
     m_tabs = new QButtonGroup(this);
     m_tabs->setExclusive(true);
+    m_stack = new QStackedWidget(this);
+    m_pages[0] = new CDlgChildDSNormal(m_stack);
+    m_pages[3] = new CDlgChildDSTrim(m_stack);
+    m_pages[4] = new CDlgChildDSMaxLimit(m_stack);
+    m_pages[5] = new CDlgChildDSMinLimit(m_stack);
+    // Only the tabs with a page are offered, two to a row; a tab keeps its
+    // number (and text) whether or not the tabs before it are there.
+    int shown = 0;
     for (int i = 0; i < kTabCount; ++i) {
+        if (!m_pages[i])
+            continue;
         auto* button = new QPushButton(Lang_Text(kFirstTabTextId + i), tabs);
         button->setObjectName(QStringLiteral("moreset_tab_%1").arg(i));
         button->setCheckable(true);
         button->setFlat(true);
         button->setAutoDefault(false);
         button->setFocusPolicy(Qt::TabFocus);
-        tabRows->addWidget(button, i / 3, i % 3);
+        tabRows->addWidget(button, shown / 2, shown % 2);
         m_tabs->addButton(button, i);
+        m_stack->addWidget(m_pages[i]);
+        ++shown;
     }
     layout->addWidget(tabs);
-    m_stack = new QStackedWidget(this);
-    m_blank = new QWidget(m_stack);
-    m_stack->addWidget(m_blank);
-    m_pages[0] = new CDlgChildDSNormal(m_stack);
-    m_pages[3] = new CDlgChildDSTrim(m_stack);
-    m_pages[4] = new CDlgChildDSMaxLimit(m_stack);
-    m_pages[5] = new CDlgChildDSMinLimit(m_stack);
-    for (CDlgChildDSPage* page : m_pages)
-        if (page)
-            m_stack->addWidget(page);
     layout->addWidget(m_stack, 1);
     setMinimumWidth(300);
     connect(m_tabs, &QButtonGroup::idClicked, this, &CDlgChildMoreSet::SelectTab);
@@ -264,13 +266,11 @@ void CDlgChildMoreSet::SetRecord(DataSourceRecord* record)
 
 void CDlgChildMoreSet::SelectTab(int index)
 {
-    if (index < 0 || index >= kTabCount)
+    if (index < 0 || index >= kTabCount || !m_pages[index])
         return;
     m_tabs->button(index)->setChecked(true);
-    CDlgChildDSPage* page = m_pages[index];
-    if (page)
-        page->LoadRecord(m_record);
-    m_stack->setCurrentWidget(page ? static_cast<QWidget*>(page) : m_blank);
+    m_pages[index]->LoadRecord(m_record);
+    m_stack->setCurrentWidget(m_pages[index]);
 }
 
 int CDlgChildMoreSet::CurrentTab() const

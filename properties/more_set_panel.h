@@ -1,9 +1,9 @@
 #pragma once
 // CDlgChildMoreSet: the side panel in which the user edits the
 // post-processing settings of the selected data source (case, prefix and
-// suffix; spaces, cut and keep; maximum and minimum length). Six tabs as flat
-// buttons in two rows over the pages: tab 0 Normal, 3 Trim, 4 Max, 5 Min;
-// tabs 1 and 2 show no page. Every change is stored in the record at once; a
+// suffix; spaces, cut and keep; maximum and minimum length). Four tabs as flat
+// buttons in two rows over the pages: tab 0 Normal, 3 Trim, 4 Max, 5 Min
+// (tabs 1 and 2 would have no page, so they are not offered). Every change is stored in the record at once; a
 // panel without a record stores nothing.
 #include "common/records/data_source_record.h"
 #include "widgets/controls/property_host.h"
@@ -104,15 +104,14 @@ public:
     // shows it at once.
     void SetRecord(pellanor::DataSourceRecord* record);
     pellanor::DataSourceRecord* Record() const { return m_record; }
+    // Shows the page of tab 0, 3, 4 or 5; any other number changes nothing.
     void SelectTab(int index);
     int CurrentTab() const;
-    // The page shown now (null for tabs 1 and 2).
     CDlgChildDSPage* ShownPage() const;
 
 private:
     pellanor::DataSourceRecord* m_record = nullptr;
     QButtonGroup* m_tabs;
     QStackedWidget* m_stack;
-    QWidget* m_blank;
     CDlgChildDSPage* m_pages[6] = {};
 };

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -155,10 +156,12 @@ void MoreSetTest::tabsAndReload()
     second.ReserveRightChar = 1;
     second.ReserveRightCharCount = 7;
     p.panel.SetRecord(&first);
+    // Tabs 1 and 2 have no page: they are not offered and cannot be chosen.
     for (int tab : { 1, 2 }) {
+        QVERIFY(!p.panel.findChild<QPushButton*>(QStringLiteral("moreset_tab_%1").arg(tab)));
         p.panel.SelectTab(tab);
-        QCOMPARE(p.panel.ShownPage(), nullptr);
-        QVERIFY(!p.find(1032)->isVisible() && !p.find(1020)->isVisible());
+        QCOMPARE(p.panel.CurrentTab(), 0);
+        QVERIFY(p.find(1032)->isVisible());
     }
     p.panel.SelectTab(3);
     QVERIFY(p.find<QCheckBox>(1022)->isChecked());
