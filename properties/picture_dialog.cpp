@@ -10,12 +10,14 @@
 #include "properties/attrib_texts.h"
 #include "widgets/controls/spin_edit_ex.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -155,9 +157,10 @@ CDlgChildImageSource::CDlgChildImageSource(CPictureManager* manager, QWidget* pa
     grid->addWidget(fields, 5, 1);
     grid->addWidget(databaseSettings, 5, 2);
     grid->setColumnStretch(1, 1);
-    m_variableControls = { variableCaption, m_variableSource, fieldCaption };
+    m_variableControls = { variableCaption, m_variableSource };
     m_variablePathControls = { pathCaption, path, choosePath };
-    m_variableFieldControls = { fields, databaseSettings };
+    // The field caption shows only with its field.
+    m_variableFieldControls = { fieldCaption, fields, databaseSettings };
     column->addWidget(source);
 
     auto* size = WithId(new QGroupBox(Lang_Text(32199), this), 1124);
@@ -196,12 +199,16 @@ CDlgChildImageSource::CDlgChildImageSource(CPictureManager* manager, QWidget* pa
     });
     connect(m_variableSource, &QComboBox::activated, this, [this] { LayOut(2); });
     connect(m_width, &CSpinEditEx::changed, this, [this] {
-        if (m_manager && m_manager->Attrib())
-            m_manager->Attrib()->Common.Width = CSpinEditEx::GetFloat(m_width, 2);
+        if (PictureAttribBlock* record = m_manager ? m_manager->Attrib() : nullptr) {
+            record->Common.Width = CSpinEditEx::GetFloat(m_width, 2);
+            m_widthPercent->SetText(PercentageText(record->Common.Width, record->OrginalWidth));
+        }
     });
     connect(m_height, &CSpinEditEx::changed, this, [this] {
-        if (m_manager && m_manager->Attrib())
-            m_manager->Attrib()->Common.Height = CSpinEditEx::GetFloat(m_height, 2);
+        if (PictureAttribBlock* record = m_manager ? m_manager->Attrib() : nullptr) {
+            record->Common.Height = CSpinEditEx::GetFloat(m_height, 2);
+            m_heightPercent->SetText(PercentageText(record->Common.Height, record->OrginalHeight));
+        }
     });
     connect(m_chooseLinked, &QPushButton::clicked, this, [this] { ChooseFile(true); });
     connect(m_chooseEmbedded, &QPushButton::clicked, this, [this] { ChooseFile(false); });
@@ -212,15 +219,24 @@ CDlgChildImageSource::CDlgChildImageSource(CPictureManager* manager, QWidget* pa
         if (kind >= 0 && kind <= 2)
             m_type->setCurrentIndex(kind);
         LayOut(m_type->currentIndex());
-        if (record->ScaleMode >= 0 && record->ScaleMode <= 2)
+        if (record->ScaleMode >= 0 && record->ScaleMode <= 2) {
             m_scaleModes[record->ScaleMode]->setChecked(true);
-        const float width = record->Common.Width;
-        const float height = record->Common.Height;
-        m_width->SetText(TwoDecimals(width));
-        m_height->SetText(TwoDecimals(height));
-        m_widthPercent->SetText(PercentageText(width, record->OrginalWidth));
-        m_heightPercent->SetText(PercentageText(height, record->OrginalHeight));
+            EnableSizeFields(record->ScaleMode);
+        }
+        ShowSize();
     }
+}
+
+void CDlgChildImageSource::ShowSize()
+{
+    const PictureAttribBlock* record = m_manager ? m_manager->Attrib() : nullptr;
+    if (!record)
+        return;
+    // Width and height first: setting their texts stores them rounded.
+    m_width->SetText(TwoDecimals(record->Common.Width));
+    m_height->SetText(TwoDecimals(record->Common.Height));
+    m_widthPercent->SetText(PercentageText(record->Common.Width, record->OrginalWidth));
+    m_heightPercent->SetText(PercentageText(record->Common.Height, record->OrginalHeight));
 }
 
 void CDlgChildImageSource::Load()
@@ -232,6 +248,7 @@ void CDlgChildImageSource::Load()
         return;
     m_type->setCurrentIndex(kind);
     LayOut(kind);
+    ShowSize();
 }
 
 void CDlgChildImageSource::LayOut(int kind)
@@ -255,6 +272,11 @@ void CDlgChildImageSource::OnScaleMode(int mode)
 {
     if (m_manager && m_manager->Attrib())
         m_manager->Attrib()->ScaleMode = mode;
+    EnableSizeFields(mode);
+}
+
+void CDlgChildImageSource::EnableSizeFields(int mode)
+{
     m_width->EnableInput(mode == 2);
     m_height->EnableInput(mode == 2);
     m_widthPercent->EnableInput(mode == 1);
@@ -277,11 +299,32 @@ void CDlgChildImageSource::ChooseFile(bool linked)
     QString error;
     if (!picture_path::Remember(path, &error))
         Prompts().ShowMessage(Lang_Text(kPathNotSavedId).arg(error));
+    TakeImageSize(png);
     m_manager->SetImage(std::move(png));
     if (linked) {
         WriteWideField(m_manager->Source().FileName, path);
         m_fileName->setText(path);
     }
+}
+
+void CDlgChildImageSource::TakeImageSize(const std::vector<std::uint8_t>& png)
+{
+    PictureAttribBlock* record = m_manager->Attrib();
+    if (!record)
+        return;
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(png.data()), qsizetype(png.size()));
+    QBuffer buffer(&bytes);
+    const QSize size = QImageReader(&buffer).size();
+    if (size.isEmpty())
+        return;
+    // As the engine does once the picture is drawn: the first image a
+    // picture gets sets its frame's aspect; a later one keeps the frame.
+    const bool firstImage = record->OrginalWidth <= 0 || record->OrginalHeight <= 0;
+    record->OrginalWidth = size.width();
+    record->OrginalHeight = size.height();
+    if (firstImage && !record->Repeat)
+        record->Common.Height = record->Common.Width * float(size.height()) / float(size.width());
+    ShowSize();
 }
 
 // Processing page

@@ -46,6 +46,14 @@ public:
 private:
     void LayOut(int kind);
     void OnScaleMode(int mode);
+    // Width and height editable only to fit the box, the percentages only
+    // to scale; neither for the picture's own size.
+    void EnableSizeFields(int mode);
+    // The size fields and percentages from the record.
+    void ShowSize();
+    // Takes the chosen image's pixel size into the record and shows the
+    // frame it gives at once, not only after OK.
+    void TakeImageSize(const std::vector<std::uint8_t>& png);
     // Asks for a picture file and loads it; linked also makes it the
     // picture's file name.
     void ChooseFile(bool linked);

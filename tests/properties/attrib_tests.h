@@ -80,6 +80,7 @@ private slots:
     void typeStoredAtOnce();
     void sizeModeEnables_data();
     void sizeModeEnables();
+    void chosenPictureShowsItsFrameAtOnce();
     void linkedChoice();
     void embeddedChoiceKeepsTheFileName();
     void startFolder_data();

@@ -124,7 +124,17 @@ void PictureDialogTest::typeStoredAtOnce()
         QCOMPARE(Control(page, 1109)->isVisible(), kind == 2);
         QCOMPARE(Control(page, 1131)->isVisible(), kind == 2);
         QVERIFY(!Control(page, 1031)->isVisible());
+        QVERIFY(!Control(page, 1133)->isVisible()); // no field caption without its field
     }
+    // The database-field entry shows the field with its caption.
+    page->TypeList()->setCurrentIndex(2);
+    emit page->TypeList()->activated(2);
+    auto* entries = Control<QComboBox>(page, 1109);
+    entries->setCurrentIndex(1);
+    emit entries->activated(1);
+    QVERIFY(Control(page, 1031)->isVisible());
+    QVERIFY(Control(page, 1133)->isVisible());
+    QVERIFY(!Control(page, 1131)->isVisible());
 }
 
 void PictureDialogTest::sizeModeEnables_data()
@@ -144,16 +154,50 @@ void PictureDialogTest::sizeModeEnables()
     QFETCH(int, mode);
     QFETCH(bool, sizeEnabled);
     QFETCH(bool, percentEnabled);
+    // Chosen with its button, and stored before the dialog opens.
+    for (bool clicked : { true, false }) {
+        Edit edit(KIND_PICTURE);
+        PictureOf(edit).Attrib()->ScaleMode = clicked ? (mode == 0 ? 2 : 0) : mode;
+        CDlgImageAttrib dialog(edit.context);
+        Open(dialog);
+        if (clicked)
+            Click(Control(dialog.SourcePage(), button));
+        QCOMPARE(PictureOf(edit).Attrib()->ScaleMode, mode);
+        QVERIFY(Control<QRadioButton>(dialog.SourcePage(), button)->isChecked());
+        for (int id : { 1121, 1119 })
+            QCOMPARE(Control<CSpinEditEx>(dialog.SourcePage(), id)->Edit()->isEnabled(), sizeEnabled);
+        for (int id : { 1123, 1122 })
+            QCOMPARE(Control<CSpinEditEx>(dialog.SourcePage(), id)->Edit()->isEnabled(), percentEnabled);
+    }
+}
+
+void PictureDialogTest::chosenPictureShowsItsFrameAtOnce()
+{
+    PromptScope scope;
     Edit edit(KIND_PICTURE);
-    PictureOf(edit).Attrib()->ScaleMode = mode == 0 ? 2 : 0;
+    PictureAttribBlock& record = *PictureOf(edit).Attrib();
+    record.Common.Width = 40.0f;
+    record.Common.Height = 40.0f;
+    record.OrginalWidth = 0;
+    record.OrginalHeight = 0;
     CDlgImageAttrib dialog(edit.context);
     Open(dialog);
-    Click(Control(dialog.SourcePage(), button));
-    QCOMPARE(PictureOf(edit).Attrib()->ScaleMode, mode);
-    for (int id : { 1121, 1119 })
-        QCOMPARE(Control<CSpinEditEx>(dialog.SourcePage(), id)->Edit()->isEnabled(), sizeEnabled);
-    for (int id : { 1123, 1122 })
-        QCOMPARE(Control<CSpinEditEx>(dialog.SourcePage(), id)->Edit()->isEnabled(), percentEnabled);
+    CDlgChildImageSource* page = dialog.SourcePage();
+    // The first picture gives the frame its aspect, shown before OK.
+    scope.prompts.nextFile = MakeImage(QStringLiteral("wide.png"), 80, 60, "PNG");
+    Click(page->ChooseEmbeddedButton());
+    QCOMPARE(record.Common.Height, 30.0f);
+    QCOMPARE(FieldText(page, 1119), QStringLiteral("30.00"));
+    QCOMPARE(FieldText(page, 1123), QStringLiteral("50"));
+    QCOMPARE(FieldText(page, 1122), QStringLiteral("50"));
+    // A later picture keeps the frame; only the percentages follow it.
+    scope.prompts.nextFile = MakeImage(QStringLiteral("small.png"), 20, 20, "PNG");
+    Click(page->ChooseEmbeddedButton());
+    QCOMPARE(FieldText(page, 1121), QStringLiteral("40.00"));
+    QCOMPARE(FieldText(page, 1119), QStringLiteral("30.00"));
+    QCOMPARE(FieldText(page, 1123), QStringLiteral("200"));
+    QCOMPARE(FieldText(page, 1122), QStringLiteral("150"));
+    QCOMPARE(record.OrginalWidth, 20);
 }
 
 void PictureDialogTest::linkedChoice()
