@@ -235,7 +235,7 @@ CDlgPrint::CDlgPrint(PrintDialogRequest& request, QWidget* parent)
     m_printer->SetHost(this);
     m_printer->Init();
     m_printer->SetAdoAccessorList(m_connections);
-    m_sendFile->Init();
+    m_sendFile->Init(m_settings.ip, m_settings.tcpPort);
 
     m_print->LabelCount()->SetText(QString::number(m_settings.saveLabelCount ? m_settings.labelCount : 1));
     m_print->Copies()->SetText(QString::number(m_settings.saveCopies ? m_settings.copies : 1));

@@ -12,6 +12,7 @@ inline constexpr int kTextBarcodePrintCheck = 94204;
 inline constexpr int kTextSynchronousPrint = 94205;
 inline constexpr int kTextPrintToFile = 94206;
 inline constexpr int kTextWrongPassword = 94207;
+inline constexpr int kTextSelfTestSent = 94215;
 // Page setup.
 inline constexpr int kTextPrintMethod = 94250;
 inline constexpr int kTextGreyAreaNotPrinted = 94251;
@@ -38,5 +39,6 @@ inline constexpr int kTextVariable = 94306;
 inline constexpr int kTextBadInterval = 94307;
 inline constexpr int kTextFileOpenError = 94308;
 inline constexpr int kTextConnectionFailed = 94309;
+inline constexpr int kTextFileSent = 94340;
 
 } // namespace pellanor

@@ -6,6 +6,7 @@
 #include "printing/job/portlinq_binding.h"
 #include "printing/job/usb_printers.h"
 #include "printing/maintenance/maintenance_texts.h"
+#include "print_dialogs/page_widgets.h"
 #include "print_dialogs/port_pages.h"
 #include "print_dialogs/printing_texts.h"
 #include "widgets/controls/property_host.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTime>
 #include <QTimer>
 
 #include <cerrno>
@@ -32,6 +34,9 @@ using namespace pellanor;
 namespace {
 
 constexpr int kLptOpenFailedTextId = 91200;
+// The network port page's captions.
+constexpr int kTextIpAddressCaption = 10168;
+constexpr int kTextPortCaption = 10169;
 
 // The page ignores what the printer reports.
 void SendFileConnectionCallback(ConnectionHandle, intptr_t, uint32_t, int32_t, const uint8_t*) { }
@@ -80,8 +85,16 @@ CDlgChildPrintSendfile::CDlgChildPrintSendfile(QWidget* parent) : QWidget(parent
     m_address = NewIpv4Field(this, 1274);
     m_port = WithId(new QLineEdit(this), 1275);
     m_port->setMaxLength(20);
-    grid->addWidget(m_address, 2, 0, 1, 2);
-    grid->addWidget(m_port, 2, 2);
+    m_addressCaption = IdLabel(this, 1276, kTextIpAddressCaption);
+    m_portCaption = IdLabel(this, 1277, kTextPortCaption);
+    m_addressCaption->setBuddy(m_address);
+    m_portCaption->setBuddy(m_port);
+    auto* addressRow = new QHBoxLayout;
+    addressRow->addWidget(m_addressCaption);
+    addressRow->addWidget(m_address, 1);
+    addressRow->addWidget(m_portCaption);
+    addressRow->addWidget(m_port);
+    grid->addLayout(addressRow, 2, 0, 1, 4);
 
     m_timed = WithId(new QCheckBox(Lang_Text(kTextTimedSend), this), 1037);
     m_interval = WithId(new QLineEdit(this), 1272);
@@ -96,7 +109,9 @@ CDlgChildPrintSendfile::CDlgChildPrintSendfile(QWidget* parent) : QWidget(parent
     m_variable = WithId(new QLineEdit(this), 1271);
     grid->addWidget(new QLabel(Lang_Text(kTextVariable), this), 4, 0);
     grid->addWidget(m_variable, 4, 1, 1, 3);
-    grid->setRowStretch(5, 1);
+    m_status = WithId(new QLabel(this), 1278);
+    grid->addWidget(m_status, 5, 0, 1, 5);
+    grid->setRowStretch(6, 1);
     grid->setColumnStretch(3, 1);
 
     m_timer = new QTimer(this);
@@ -114,11 +129,11 @@ CDlgChildPrintSendfile::~CDlgChildPrintSendfile()
     CloseConnection();
 }
 
-void CDlgChildPrintSendfile::Init()
+void CDlgChildPrintSendfile::Init(std::uint32_t ip, int tcpPort)
 {
     m_usb->setChecked(true);
-    m_ip = Cfg_GetNetIP();
-    m_tcpPort = kDefaultTcpPort;
+    m_ip = ip != 0 ? ip : Cfg_GetNetIP();
+    m_tcpPort = tcpPort > 0 ? tcpPort : kDefaultTcpPort;
     m_address->setText(Ipv4Text(m_ip));
     m_port->setText(QString::number(m_tcpPort));
     OnWayChosen();
@@ -138,8 +153,9 @@ CDlgChildPrintSendfile::Way CDlgChildPrintSendfile::ChosenWay() const
 void CDlgChildPrintSendfile::OnWayChosen()
 {
     const bool net = ChosenWay() == Way::Net;
-    m_address->setVisible(net);
-    m_port->setVisible(net);
+    for (QWidget* control : { static_cast<QWidget*>(m_addressCaption), static_cast<QWidget*>(m_address),
+             static_cast<QWidget*>(m_portCaption), static_cast<QWidget*>(m_port) })
+        control->setVisible(net);
 }
 
 void CDlgChildPrintSendfile::OnBrowse()
@@ -179,7 +195,11 @@ bool CDlgChildPrintSendfile::SendFile()
     // see the next sends start under it, each with a message of its own.
     const bool repeating = m_timer->isActive();
     m_timer->stop();
+    m_status->clear();
     const bool sent = SendFileOnce();
+    // Said on the page, not in a message box, so a timed send can say it too.
+    if (sent)
+        m_status->setText(Lang_Text(kTextFileSent).arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
     if (sent && repeating)
         m_timer->start();
     return sent;

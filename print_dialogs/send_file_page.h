@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -25,8 +26,9 @@ public:
     explicit CDlgChildPrintSendfile(QWidget* parent = nullptr);
     // Closes the page's connection.
     ~CDlgChildPrintSendfile() override;
-    // USB chosen; the network address from the settings with port 9100.
-    void Init();
+    // USB chosen; the network address and port the print page prints to
+    // (an address 0 gives the settings' address, a port 0 port 9100).
+    void Init(std::uint32_t ip = 0, int tcpPort = 0);
 
     // Sends the chosen file as it is now; false (with a message shown, the
     // repeat stopped) when that failed.
@@ -45,6 +47,8 @@ public:
     QCheckBox* TimedSend() const { return m_timed; }
     QLineEdit* IntervalField() const { return m_interval; }
     QTimer* RepeatTimer() const { return m_timer; }
+    // What the last send came to: when it succeeded, empty otherwise.
+    QLabel* StatusLine() const { return m_status; }
 
 private:
     enum class Way { Usb, Lpt, Net };
@@ -75,10 +79,13 @@ private:
     QRadioButton* m_usb;
     QRadioButton* m_lpt;
     QRadioButton* m_net;
+    QLabel* m_addressCaption;
     QLineEdit* m_address;
+    QLabel* m_portCaption;
     QLineEdit* m_port;
     QCheckBox* m_timed;
     QLineEdit* m_interval;
     QLineEdit* m_variable;
     QTimer* m_timer;
+    QLabel* m_status;
 };

@@ -70,4 +70,5 @@ private slots:
     void parallelPortFifo();
     void missingParallelPortIsNeverMade();
     void unreadableFile();
+    void startsAtThePrintAddressAndSaysItSent();
 };

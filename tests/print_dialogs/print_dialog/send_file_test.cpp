@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -300,4 +301,37 @@ void SendFileTest::unreadableFile()
     page.SetFilePath(g_folder->filePath(QStringLiteral("missing.prn")));
     QVERIFY(!page.SendFile());
     QCOMPARE(g_prompts->shown, QStringList { Lang_Text(pellanor::kTextFileOpenError) });
+}
+
+void SendFileTest::startsAtThePrintAddressAndSaysItSent()
+{
+    TcpListener listener;
+    CDlgChildPrintSendfile page;
+    page.Init(0x7F000001, listener.Port()); // what the print page prints to
+    page.show();
+    QCOMPARE(page.AddressField()->text(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(page.PortField()->text(), QString::number(listener.Port()));
+    // The fields show with their captions, only for the network.
+    auto* addressCaption = page.findChild<QLabel*>(QStringLiteral("idc_1276"));
+    auto* portCaption = page.findChild<QLabel*>(QStringLiteral("idc_1277"));
+    QVERIFY(addressCaption && portCaption);
+    QCOMPARE(addressCaption->buddy(), page.AddressField());
+    QCOMPARE(portCaption->buddy(), page.PortField());
+    QVERIFY(!addressCaption->isVisible());
+    QTest::mouseClick(page.NetChoice(), Qt::LeftButton, {}, QPoint(6, page.NetChoice()->height() / 2));
+    QVERIFY(addressCaption->isVisible() && portCaption->isVisible());
+
+    // A send that worked says so on the page; one that failed clears it.
+    page.SetFilePath(WriteFile(QStringLiteral("job.prn"), QByteArray("JOB\r\n")));
+    QTest::mouseClick(page.SendButton(), Qt::LeftButton);
+    QVERIFY(g_prompts->shown.isEmpty());
+    auto link = listener.Accept();
+    QVERIFY(link);
+    const QString sentPrefix = Lang_Text(kTextFileSent).section(QStringLiteral("%1"), 0, 0);
+    QVERIFY(!sentPrefix.isEmpty());
+    QVERIFY2(page.StatusLine()->text().startsWith(sentPrefix), qPrintable(page.StatusLine()->text()));
+    page.SetFilePath(g_folder->filePath(QStringLiteral("gone.prn")));
+    QTest::mouseClick(page.SendButton(), Qt::LeftButton);
+    QCOMPARE(g_prompts->shown, QStringList { Lang_Text(kTextFileOpenError) });
+    QVERIFY(page.StatusLine()->text().isEmpty());
 }
