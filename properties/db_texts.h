@@ -36,6 +36,8 @@ enum DatabaseTextId : int {
     kTextDbAllDatabases = 90636, // the root of the settings tree
     kTextDbKindFirst = 90637, // the eight kinds' captions, Access (100) to text file (107)
     kTextDbNameTitle = 90645, // the caption of the wizard's name prompt
+    kTextDbEncodingDetect = 90646, // the encoding list's first entry: found from the file
+    kTextDbCustomDelimiter = 90647, // the caption of the custom delimiter field
 };
 
 // The id of the message for a path that names no file.

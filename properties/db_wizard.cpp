@@ -173,7 +173,8 @@ void CDlgDBWizard::UpdateButtons()
     const bool last = m_step == 4 || m_step == 6 || m_step == 8;
     m_back->setEnabled(m_step != 1);
     m_next->setEnabled(!last);
-    m_finish->setEnabled(last);
+    // A table connection needs a table to read.
+    m_finish->setEnabled(last && (m_step == 6 || !m_used.empty()));
 }
 
 void CDlgDBWizard::GoNext()
@@ -403,6 +404,7 @@ bool CDlgDBWizard::UseTable(int availableIndex)
     }
     m_used = std::move(used);
     m_tables->Rebuild();
+    UpdateButtons();
     return true;
 }
 
@@ -419,12 +421,14 @@ void CDlgDBWizard::RemoveUsedTable(int usedIndex)
         return;
     m_used.erase(m_used.begin() + usedIndex);
     m_tables->Rebuild();
+    UpdateButtons();
 }
 
 void CDlgDBWizard::RemoveAllUsedTables()
 {
     m_used.clear();
     m_tables->Rebuild();
+    UpdateButtons();
 }
 
 void CDlgDBWizard::PreviewTextFile()
@@ -434,14 +438,14 @@ void CDlgDBWizard::PreviewTextFile()
         Prompts().ShowMessage(Lang_Text(kTextFileMissing));
         return;
     }
-    auto* preview = new CDlgTextFilePreview(path, m_delimiter, m_title->Yes()->isChecked(), this);
+    auto* preview = new CDlgTextFilePreview(path, m_delimiter, m_title->Yes()->isChecked(), m_text->Encoding(), this);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->open();
 }
 
 void CDlgDBWizard::Finish()
 {
-    if (m_step != 4 && m_step != 6 && m_step != 8)
+    if (!m_finish->isEnabled())
         return;
     CExtDbTableName prompt(this);
     prompt.SetTakenNames(m_takenNames);
@@ -463,6 +467,7 @@ bool CDlgDBWizard::BuildConnection(const QString& name)
     if (kind == DbKindText) {
         WriteWideField(m_record.UsedTables, m_delimiter);
         WriteWideField(m_record.SqlString, QString());
+        WriteWideField(m_record.DbName, rowvane::TextEncodingName(m_text->Encoding()));
     } else {
         WriteWideField(m_record.UsedTables, UsedTablesText(m_used));
         WriteWideField(m_record.SqlString, QueryText(m_used));

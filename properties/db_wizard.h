@@ -12,6 +12,7 @@
 // record, file, tree or message ever holds them.
 #include "common/records/db_connection_record.h"
 #include "platform/rowvane/connection.h"
+#include "platform/rowvane/source_table.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -82,9 +83,12 @@ class CDlgChildSelectTxtFile : public QWidget {
 public:
     CDlgChildSelectTxtFile(CDlgDBWizard* wizard, QWidget* parent);
     QLineEdit* FileEdit() const { return m_file; }
+    QComboBox* EncodingList() const { return m_encoding; }
+    rowvane::TextEncoding Encoding() const;
 
 private:
     QLineEdit* m_file;
+    QComboBox* m_encoding;
 };
 
 // Steps 4 and 8: the available and the used tables.

@@ -183,10 +183,14 @@ CDlgChildSelectTxtFile::CDlgChildSelectTxtFile(CDlgDBWizard* wizard, QWidget* pa
     auto* choose = Button(this, 1088, Lang_Text(50044));
     layout->addWidget(choose, 0, 2);
     layout->addWidget(Caption(this, 1002, kTextDbEncoding), 1, 0);
-    // The encoding is found from the file itself; the box stays empty.
-    auto* encoding = WithId(new QComboBox(this), 1091);
-    encoding->setEnabled(false);
-    layout->addWidget(encoding, 1, 1);
+    // Found from the file (as connections made before the choice are read),
+    // or one the text reader knows; the item data is the encoding.
+    m_encoding = WithId(new QComboBox(this), 1091);
+    m_encoding->addItem(Lang_Text(kTextDbEncodingDetect), int(rowvane::TextEncoding::Detect));
+    m_encoding->addItem(QStringLiteral("UTF-8"), int(rowvane::TextEncoding::Utf8));
+    m_encoding->addItem(QStringLiteral("GB18030 (GBK)"), int(rowvane::TextEncoding::Gb18030));
+    m_encoding->addItem(QStringLiteral("UTF-16"), int(rowvane::TextEncoding::Utf16));
+    layout->addWidget(m_encoding, 1, 1);
     layout->addWidget(PreviewButton(this, wizard, 1089), 2, 1, Qt::AlignLeft);
     layout->setColumnStretch(1, 1);
     layout->setRowStretch(3, 1);
@@ -197,6 +201,11 @@ CDlgChildSelectTxtFile::CDlgChildSelectTxtFile(CDlgDBWizard* wizard, QWidget* pa
         if (!path.isEmpty())
             m_file->setText(path);
     });
+}
+
+rowvane::TextEncoding CDlgChildSelectTxtFile::Encoding() const
+{
+    return static_cast<rowvane::TextEncoding>(m_encoding->currentData().toInt());
 }
 
 // Tables.
@@ -288,6 +297,9 @@ CDlgChildTxtDelimiter::CDlgChildTxtDelimiter(CDlgDBWizard* wizard, QWidget* pare
     m_custom = WithId(new QLineEdit(this), 1093);
     m_custom->setMaxLength(255);
     m_custom->setEnabled(false);
+    QLabel* customCaption = Caption(this, 1096, kTextDbCustomDelimiter);
+    customCaption->setBuddy(m_custom);
+    layout->addWidget(customCaption, 1, 0);
     layout->addWidget(m_custom, 1, 1);
     layout->addWidget(PreviewButton(this, wizard, 1089), 2, 1, Qt::AlignLeft);
     layout->setColumnStretch(1, 1);

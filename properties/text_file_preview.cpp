@@ -12,10 +12,11 @@
 
 namespace pellanor {
 
-CTextPreviewModel::CTextPreviewModel(const QString& path, const QString& delimiter, bool firstRowNames, QObject* parent)
+CTextPreviewModel::CTextPreviewModel(
+    const QString& path, const QString& delimiter, bool firstRowNames, rowvane::TextEncoding encoding, QObject* parent)
     : QAbstractTableModel(parent)
 {
-    m_pages.Open(path, delimiter, firstRowNames, &m_error);
+    m_pages.Open(path, delimiter, firstRowNames, &m_error, encoding);
     m_names = m_pages.FieldNames();
 }
 
@@ -71,12 +72,12 @@ void CTextPreviewModel::fetchMore(const QModelIndex& parent)
 }
 
 CDlgTextFilePreview::CDlgTextFilePreview(
-    const QString& path, const QString& delimiter, bool firstRowNames, QWidget* parent)
+    const QString& path, const QString& delimiter, bool firstRowNames, rowvane::TextEncoding encoding, QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(Lang_Text(kTextDbPreviewTitle).arg(QFileInfo(path).fileName()));
     auto* layout = new QVBoxLayout(this);
-    m_model = new CTextPreviewModel(path, delimiter, firstRowNames, this);
+    m_model = new CTextPreviewModel(path, delimiter, firstRowNames, encoding, this);
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("previewTable"));
     m_table->setModel(m_model);

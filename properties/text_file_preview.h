@@ -17,7 +17,8 @@ class CTextPreviewModel : public QAbstractTableModel {
 public:
     // Opens the file and reads its first piece; Error() says why when that
     // failed.
-    CTextPreviewModel(const QString& path, const QString& delimiter, bool firstRowNames, QObject* parent = nullptr);
+    CTextPreviewModel(const QString& path, const QString& delimiter, bool firstRowNames, rowvane::TextEncoding encoding,
+        QObject* parent = nullptr);
     QString Error() const { return m_error; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -36,7 +37,8 @@ private:
 class CDlgTextFilePreview : public QDialog {
     Q_OBJECT
 public:
-    CDlgTextFilePreview(const QString& path, const QString& delimiter, bool firstRowNames, QWidget* parent = nullptr);
+    CDlgTextFilePreview(const QString& path, const QString& delimiter, bool firstRowNames,
+        rowvane::TextEncoding encoding, QWidget* parent = nullptr);
     QTableView* Table() const { return m_table; }
     CTextPreviewModel* Model() const { return m_model; }
 

@@ -9,6 +9,9 @@ private slots:
     void walks_data();
     void walks();
     void refusals();
+    void finishNeedsATable();
+    void textEncodingChoice_data();
+    void textEncodingChoice();
     void backFromTitleRow();
     void namePrompt();
     void cancelReleasesTheHandle();

@@ -144,7 +144,6 @@ void DbWizardTest::walks_data()
     const QString csv = FixturePath("items.csv");
     QTest::newRow("xlsx A$ B$") << ExcelWalk({ "A$", "B$" })
                                 << Expected { DbKindExcel, book, "A$;B$;", "Select * from [A$],[B$]", 0 };
-    QTest::newRow("xlsx no table") << ExcelWalk({}) << Expected { DbKindExcel, book, "", "", 0 };
     QTest::newRow("xlsx Chinese sheet") << ExcelWalk({ "货品$" })
                                         << Expected { DbKindExcel, book, "货品$;", "Select * from [货品$]", 0 };
     QTest::newRow("xlsx a table once") << ExcelWalk({ "B$", "B$" })
@@ -284,6 +283,70 @@ void DbWizardTest::refusals()
         QCOMPARE(prompts.messages, QStringList { Lang_Text(kTextDbTableSemicolon).arg("x;y$") });
         QCOMPARE(wizard.TablesPage()->Used()->topLevelItemCount(), 1);
     }
+}
+
+void DbWizardTest::finishNeedsATable()
+{
+    CDlgDBWizard wizard;
+    wizard.show();
+    ExcelWalk({})(wizard);
+    QCOMPARE(wizard.Step(), 4);
+    QVERIFY(!wizard.FinishButton()->isEnabled());
+    AddTable(wizard, "A$");
+    QVERIFY(wizard.FinishButton()->isEnabled());
+    RemoveTable(wizard, "A$");
+    QVERIFY(!wizard.FinishButton()->isEnabled());
+    Click(wizard.TablesPage(), 1040); // add all
+    QVERIFY(wizard.FinishButton()->isEnabled());
+    Click(wizard.TablesPage(), 1027); // remove all
+    QVERIFY(!wizard.FinishButton()->isEnabled());
+}
+
+void DbWizardTest::textEncodingChoice_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("readsTheNames");
+    QTest::newRow("found from the file") << 0 << QString() << false;
+    QTest::newRow("UTF-16") << 3 << QStringLiteral("UTF-16") << true;
+}
+
+void DbWizardTest::textEncodingChoice()
+{
+    QFETCH(int, entry);
+    QFETCH(QString, stored);
+    QFETCH(bool, readsTheNames);
+    QByteArray utf16le; // no byte-order mark
+    for (const QChar c : QStringLiteral("名称,数量\n螺钉,7\n"))
+        utf16le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    QVERIFY(testing::WriteBytes(FixturePath("wide.txt"), utf16le));
+    RecordingPrompts prompts;
+    CDlgDBWizard wizard;
+    wizard.show();
+    Choose(wizard, 1023);
+    QComboBox* encodings = wizard.TextPage()->EncodingList();
+    QVERIFY(encodings->isEnabled());
+    QCOMPARE(encodings->count(), 4);
+    QCOMPARE(encodings->currentIndex(), 0);
+    wizard.TextPage()->FileEdit()->setText(FixturePath("wide.txt"));
+    encodings->setCurrentIndex(entry);
+    Next(wizard);
+    wizard.DelimiterPage()->Choice()->setCurrentIndex(2); // comma
+    // The preview reads the file as chosen.
+    Click(wizard.DelimiterPage(), 1089);
+    auto* preview = wizard.findChild<CDlgTextFilePreview*>();
+    QVERIFY(preview);
+    QCOMPARE(preview->Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString() == QStringLiteral("名称"),
+        readsTheNames);
+    preview->close();
+    Next(wizard);
+    FinishAs(wizard, QStringLiteral("wide"));
+    QCOMPARE(wizard.result(), int(QDialog::Accepted));
+    // The connection keeps the choice and reads with it.
+    const DbConnectionRecord record = wizard.TakeRecord();
+    QCOMPARE(ReadWideField(record.DbName), stored);
+    QCOMPARE(rowvane::FindConnection(record.AdoHandle)->CurrentDefinition().dbName, stored);
+    Ado_Release(record.AdoHandle);
 }
 
 void DbWizardTest::backFromTitleRow()
