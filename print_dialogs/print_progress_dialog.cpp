@@ -26,6 +26,8 @@ constexpr int kCloseText = 40053;
 constexpr int kStopQuestionText = 40056;
 constexpr int kPrintedText = 40057;
 constexpr int kOnePrintedText = 40058; // English has no plural after 1
+constexpr int kSheetsPrintedText = 40180;
+constexpr int kOneSheetPrintedText = 40181;
 constexpr int kSendingText = 40059;
 constexpr int kPagesText = 40060;
 constexpr int kDoneText = 40061;
@@ -106,8 +108,18 @@ void CDlgPringProgress::OnProgress(int done, int pages)
 
 void CDlgPringProgress::OnLabelPrinted(int printed)
 {
-    m_printed->setText(
-        QStringLiteral("%1 %2").arg(printed).arg(Lang_Text(printed == 1 ? kOnePrintedText : kPrintedText)));
+    // The printer reports a sheet at a time: with several labels on a sheet
+    // the count is of sheets, and the labels on them are told too.
+    const int cells = m_job ? m_job->Plan().cells : 1;
+    if (cells <= 1) {
+        m_printed->setText(
+            QStringLiteral("%1 %2").arg(printed).arg(Lang_Text(printed == 1 ? kOnePrintedText : kPrintedText)));
+        return;
+    }
+    std::int64_t labels = std::int64_t { printed } * cells;
+    if (m_job->Plan().composed) // the last sheet may hold fewer
+        labels = std::min(labels, m_job->Plan().total);
+    m_printed->setText(Lang_Text(printed == 1 ? kOneSheetPrintedText : kSheetsPrintedText).arg(printed).arg(labels));
 }
 
 void CDlgPringProgress::OnPrinterState(int textId)

@@ -105,6 +105,27 @@ private slots:
         }
     }
 
+    void sheetsOfSeveralLabelsAreCountedAsSheetsAndLabels()
+    {
+        // Seven labels on 2 x 2 sheets: the printer reports each sheet.
+        Printing printing(7, 1, PRINT_NO_FEEDBACK);
+        model_test::EditPage(printing.Label(), [](PageAttribBlock& page) {
+            page.Rows = 2;
+            page.Cols = 2;
+            CalcPageSize(page);
+        });
+        PrintJob job(printing.Labels());
+        CDlgPringProgress dialog(&job, nullptr); // the texts are English here
+        const struct {
+            int sheets;
+            const char* shown;
+        } cases[] = { { 1, "1 sheet printed (4 labels)" }, { 2, "2 sheets printed (7 labels)" } };
+        for (const auto& one : cases) {
+            dialog.OnLabelPrinted(one.sheets);
+            QCOMPARE(dialog.PrintedText()->text(), QString::fromUtf8(one.shown));
+        }
+    }
+
     void aDoneJobSaysHowManyRecordsItSkipped()
     {
         CDlgPringProgress dialog(nullptr, nullptr);
