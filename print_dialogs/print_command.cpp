@@ -9,6 +9,7 @@
 #include "printing/job/print_output.h"
 #include "print_dialogs/print_dialog.h"
 #include "print_dialogs/print_progress_dialog.h"
+#include "print_dialogs/printing_texts.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -196,8 +197,9 @@ std::unique_ptr<PrintSession> RunPrintCommand(QWidget* workArea, const std::vect
     if (answer == PrintDialogAnswer::SelfTest) {
         QString message;
         const PortlinqEntryPoints& portlinq = JobOptions().portlinq ? *JobOptions().portlinq : g_PortlinqEntryPoints;
-        if (!SendSelfTest(request.settings, portlinq, message))
-            Prompts().ShowMessage(message);
+        // Either way the user is told: the print dialog has closed.
+        Prompts().ShowMessage(
+            SendSelfTest(request.settings, portlinq, message) ? Lang_Text(kTextSelfTestSent) : message);
         return nullptr;
     }
     PageAttribBlock page = first.PageAttrib();

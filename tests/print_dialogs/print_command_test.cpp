@@ -4,7 +4,9 @@
 // without the confirmation no job sends it.
 #include "config/config_store.h"
 #include "platform/vocabra/vocabra.h"
+#include "model/ui_prompts.h"
 #include "print_dialogs/print_command.h"
+#include "print_dialogs/printing_texts.h"
 #include "tests/printing/job/thread/print_job_fixture.h"
 
 #include <QApplication>
@@ -68,7 +70,12 @@ private slots:
             return answer;
         });
         if (selfTestFirst) {
+            model_test::RecordingPrompts prompts;
+            SetUiPrompts(&prompts);
             QVERIFY(RunPrintCommand(&workArea, { label.get() }) == nullptr);
+            SetUiPrompts(nullptr);
+            // The print dialog has gone: the user is told the page was sent.
+            QCOMPARE(prompts.shown, QStringList { Lang_Text(kTextSelfTestSent) });
             PrinterPeer selfTest(listener.Accept());
             QVERIFY(selfTest.WaitForLines(1));
             QTest::qWait(100);
