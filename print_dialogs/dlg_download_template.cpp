@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -15,6 +16,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int kCloseTextId = 40053;
 
 PortRecordSet TemplatePortRecords()
 {
@@ -51,10 +54,17 @@ CDlgDownloadTemplate::CDlgDownloadTemplate(QWidget* parent) : QDialog(parent), m
     m_progress->setTextVisible(false);
     layout->addWidget(m_progress);
     m_download = WithId(new QPushButton(Lang_Text(pellanor::kTextDownload), this), 1212);
-    layout->addWidget(m_download, 0, Qt::AlignRight);
+    m_close = WithId(new QPushButton(Lang_Text(kCloseTextId), this), 2);
+    m_close->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_download);
+    buttons->addWidget(m_close);
+    layout->addLayout(buttons);
 
     connect(browse, &QPushButton::clicked, this, &CDlgDownloadTemplate::OnBrowse);
     connect(m_download, &QPushButton::clicked, this, &CDlgDownloadTemplate::OnDownload);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(&m_controller, &pellanor::TemplateDownloadController::ProgressChanged, m_progress, &QProgressBar::setValue);
 }
 

@@ -22,6 +22,7 @@ public:
     QLineEdit* PathEdit() const { return m_path; }
     QProgressBar* ProgressBar() const { return m_progress; }
     QPushButton* DownloadButton() const { return m_download; }
+    QPushButton* CloseButton() const { return m_close; }
 
 private:
     void OnBrowse();
@@ -32,6 +33,7 @@ private:
     QLineEdit* m_path;
     QProgressBar* m_progress;
     QPushButton* m_download;
+    QPushButton* m_close;
 };
 
 namespace pellanor {

@@ -1,8 +1,10 @@
 #include "print_dialogs/dlg_printer_app_update.h"
 
+#include "config/config_store.h"
 #include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"
 #include "print_dialogs/dlg_update_password.h"
+#include "printing/maintenance/bounded_fetch.h"
 #include "printing/maintenance/maintenance_texts.h"
 #include "print_dialogs/maintenance_port_tabs.h"
 #include "widgets/controls/property_host.h"
@@ -19,19 +21,36 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace {
+
+constexpr int kCloseTextId = 40053;
+
+// The network page starts at the address and port last printed to.
+PortRecordSet LastUsedPortRecords()
+{
+    PortRecordSet records;
+    records.net.ip = pellanor::Cfg_GetNetIP();
+    records.net.port = pellanor::Cfg_GetNetPort();
+    return records;
+}
+
+} // namespace
+
 CDlgPrinterAppUpdate::CDlgPrinterAppUpdate(QWidget* parent) : QDialog(parent), m_controller(this)
 {
     setObjectName(QStringLiteral("idd_473"));
     setWindowTitle(Lang_Text(pellanor::kTextUpgradeTitle));
     auto* layout = new QVBoxLayout(this);
-    m_tabs = new CMaintenancePortTabs(PortRecordSet(), this);
+    m_tabs = new CMaintenancePortTabs(LastUsedPortRecords(), this);
     layout->addWidget(m_tabs);
 
     auto* way = new QGroupBox(Lang_Text(pellanor::kTextUpgradeMethod), this);
     auto* wayRow = new QHBoxLayout(way);
     m_local = WithId(new QRadioButton(Lang_Text(pellanor::kTextLocalUpgrade), way), 1016);
     m_online = WithId(new QRadioButton(Lang_Text(pellanor::kTextOnlineUpgrade), way), 1017);
-    m_online->setChecked(true);
+    // Online only when there is a server to go to.
+    const bool serverSet = !pellanor::DownloadServer::FromSettings().address.isEmpty();
+    (serverSet ? m_online : m_local)->setChecked(true);
     wayRow->addWidget(m_local);
     wayRow->addWidget(m_online);
     wayRow->addStretch();
@@ -52,10 +71,17 @@ CDlgPrinterAppUpdate::CDlgPrinterAppUpdate(QWidget* parent) : QDialog(parent), m
     m_progress->setTextVisible(false);
     layout->addWidget(m_progress);
     m_upgrade = WithId(new QPushButton(Lang_Text(pellanor::kTextUpgrade), this), 1214);
-    layout->addWidget(m_upgrade, 0, Qt::AlignRight);
+    m_close = WithId(new QPushButton(Lang_Text(kCloseTextId), this), 2);
+    m_close->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_upgrade);
+    buttons->addWidget(m_close);
+    layout->addLayout(buttons);
 
     connect(browse, &QPushButton::clicked, this, &CDlgPrinterAppUpdate::OnBrowse);
     connect(m_upgrade, &QPushButton::clicked, this, &CDlgPrinterAppUpdate::OnUpgrade);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(&m_controller, &pellanor::FirmwareUpgradeController::StatusChanged, m_status, &QLabel::setText);
     connect(&m_controller, &pellanor::FirmwareUpgradeController::IdleChanged, m_upgrade, &QPushButton::setEnabled);
     m_controller.SetPasswordPrompt([this](const QByteArray& expected) {

@@ -105,10 +105,10 @@ private slots:
 
     void upgradeButtonAndStatusFollowTheSteps()
     {
+        Cfg_SetUpgradeServer(QString());
         CDlgPrinterAppUpdate dialog;
         dialog.show();
-        QVERIFY(dialog.OnlineChoice()->isChecked());
-        Cfg_SetUpgradeServer(QString());
+        QTest::mouseClick(dialog.OnlineChoice(), Qt::LeftButton);
         QTest::mouseClick(dialog.UpgradeButton(), Qt::LeftButton);
         QCOMPARE(m_prompts.shown, QStringList { Lang_Text(kTextNoUpgradeServer) });
         QVERIFY(dialog.UpgradeButton()->isEnabled());
@@ -134,6 +134,34 @@ private slots:
         QCOMPARE(m_prompts.questions.last(), Lang_Text(pellanor::kTextImageOlder));
         QCOMPARE(dialog.StatusLine()->text(), Lang_Text(pellanor::kTextVersionRead));
         QVERIFY(peer.Downloads().empty());
+    }
+
+    void upgradeDialogStartsFromWhatIsSetAndCloses()
+    {
+        // The network page starts at the address last printed to.
+        Cfg_SetNetIP(0x0A000002);
+        Cfg_SetNetPort(9101);
+        // Online only with a server to go to.
+        for (const QString& server : { QString(), QStringLiteral("https://upgrades.example.com") }) {
+            Cfg_SetUpgradeServer(server);
+            CDlgPrinterAppUpdate dialog;
+            dialog.show();
+            QCOMPARE(dialog.OnlineChoice()->isChecked(), !server.isEmpty());
+            QCOMPARE(dialog.LocalChoice()->isChecked(), server.isEmpty());
+            QCOMPARE(dialog.PortTabs()->NetPage()->AddressField()->text(), QStringLiteral("10.0.0.2"));
+            QCOMPARE(dialog.PortTabs()->NetPage()->PortField()->text(), QStringLiteral("9101"));
+            QCOMPARE(dialog.CloseButton()->text(), Lang_Text(40053));
+            QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        }
+        Cfg_SetUpgradeServer(QString());
+        Cfg_SetNetIP(0);
+        CDlgDownloadTemplate download;
+        download.show();
+        QTest::mouseClick(download.CloseButton(), Qt::LeftButton);
+        QVERIFY(!download.isVisible());
+        QVERIFY(m_prompts.shown.isEmpty());
     }
 
     void passwordDialogKeepsAskingUntilItMatches()
