@@ -6,6 +6,10 @@
 // is reopened); the counter "ready_ms" is the time until the welcome dialog
 // is shown or the reopened label's first frame is drawn. The first start in
 // a folder, which registers the file types, is made before the timing.
+//
+// PeakMemoryWithLabelOpen: the program's peak resident size (VmHWM) once a
+// label of 500 components given on the command line is open and its first
+// frame drawn. Goal: 50 MiB.
 #include "bench/bench_labels.h"
 #include "model/label_model.h"
 #include "model/xml/xml_label_file.h"
@@ -58,9 +62,25 @@ private:
 struct StartTimes {
     double shownMs = -1;
     double readyMs = -1;
+    double peakBytes = -1; // when ready
 };
 
-// Reads the program's lines until "ready", noting when each moment came.
+// A line of /proc/<pid>/status in bytes ("VmHWM"), or -1.
+double StatusBytes(qint64 pid, const char* field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').front().toDouble() * 1024;
+    }
+    return -1;
+}
+
+// Reads the program's lines until "ready", noting when each moment came and,
+// when asked, the peak resident size then.
 bool WaitForLines(QProcess& program, const QElapsedTimer& clock, StartTimes& times)
 {
     while (times.readyMs < 0) {
@@ -71,8 +91,10 @@ bool WaitForLines(QProcess& program, const QElapsedTimer& clock, StartTimes& tim
             const double ms = double(clock.nsecsElapsed()) / 1e6;
             if (line == "main window shown")
                 times.shownMs = ms;
-            else if (line == "ready")
+            else if (line == "ready") {
                 times.readyMs = ms;
+                times.peakBytes = StatusBytes(program.processId(), "VmHWM");
+            }
         }
     }
     return times.shownMs >= 0;
@@ -146,5 +168,34 @@ BENCHMARK(BM_StartToMainWindowShown)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(10);
+
+void BM_PeakMemoryWithLabelOpen(benchmark::State& state)
+{
+    ProgramHome home;
+    const QString label = WriteLabel(home, static_cast<int>(state.range(0)));
+    if (label.isEmpty()) {
+        state.SkipWithError("the label file was not written");
+        return;
+    }
+    double peakTotal = 0;
+    for (auto _ : state) {
+        StartTimes times;
+        if (!StartOnce(home, { label }, times) || times.peakBytes < 0) {
+            state.SkipWithError("the program did not come up and end");
+            break;
+        }
+        peakTotal += times.peakBytes;
+        state.SetIterationTime(times.readyMs / 1000.0);
+    }
+    if (state.iterations() > 0)
+        state.counters["peak_MiB"] = peakTotal / double(state.iterations()) / (1024.0 * 1024.0);
+    state.SetLabel("goal: peak 50 MiB");
+}
+BENCHMARK(BM_PeakMemoryWithLabelOpen)
+    ->ArgName("components")
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 } // namespace
