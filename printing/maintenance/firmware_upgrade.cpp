@@ -78,9 +78,22 @@ void FirmwareUpgradeController::Confirm()
         Prompts().ShowMessage(Lang_Text(kTextChooseUpgradeFile));
         return;
     }
-    if (!Prompts().AskYesNo(Lang_Text(kTextConfirmUpgrade), Caption()))
+    // A local file that cannot be an upgrade file is told before anything
+    // is asked or sent; it is read once, and checked against the printer's
+    // report when that comes.
+    m_image.clear();
+    if (m_source == Source::Local) {
+        LocalUpgradeFile file = ReadLocalUpgradeFile(m_localPath);
+        if (!file.error.isEmpty()) {
+            Prompts().ShowMessage(file.error);
+            return;
+        }
+        m_image = std::move(file.bytes);
+    }
+    if (!Prompts().AskYesNo(Lang_Text(kTextConfirmUpgrade), Caption())) {
+        m_image.clear();
         return;
-    Prompts().ShowMessage(Lang_Text(kTextRestartNotice));
+    }
     SetStatus(Lang_Text(kTextConnecting));
     if (!Connect()) {
         SetStatus(Lang_Text(kTextConnectFailed));
@@ -158,12 +171,7 @@ void FirmwareUpgradeController::OnFirmwareReport(const ConnectionReport& report)
     m_report = *parsed;
     SetStep(Step::Image);
     if (m_source == Source::Local) {
-        const LocalUpgradeFile file = ReadLocalUpgradeFile(m_localPath);
-        if (!file.error.isEmpty()) {
-            Stop(file.error);
-            return;
-        }
-        CheckImage(file.bytes);
+        CheckImage(QByteArray(m_image));
         return;
     }
     const std::optional<QString> path = OnlineImagePath(m_report);
@@ -206,6 +214,9 @@ void FirmwareUpgradeController::CheckImage(const QByteArray& file)
     case ImageCheck::Newer: break;
     }
     m_image = file;
+    // Only a file that fits the printer gets this far: now the printer may
+    // restart and take it. Told without waiting, like the step's other texts.
+    Prompts().ShowNotice(Lang_Text(kTextRestartNotice), nullptr);
     SetStep(Step::RunState);
     SendCommand(CMD_REPORT_RUNSTATUS, nullptr, 1);
 }

@@ -17,31 +17,26 @@ TEST_F(FirmwareUpgrade, LocalFileCheckedBeforeAnythingIsDownloaded)
 {
     QByteArray noHash = UpgradeFile("QX80", "V2", ImageBytes(10));
     noHash[0] = 'x';
-    QDir(dir.path()).mkdir(QStringLiteral("folder.qvz"));
     const struct {
         const char* what;
         QString path;
         std::deque<bool> answers; // after the confirmation
         QString question; // empty: none asked
-        QString shown; // the last message; empty: the upgrade went through
+        QString shown; // the last message; empty: none (a question answered No)
+        bool through; // the upgrade went through
     } cases[] = {
-        { "no '#'", WriteFile(QStringLiteral("a.qvz"), noHash), {}, {}, Lang_Text(pellanor::kTextImageNoModel) },
+        { "no '#'", WriteFile(QStringLiteral("a.qvz"), noHash), {}, {}, Lang_Text(pellanor::kTextImageNoModel), false },
         { "another model", WriteFile(QStringLiteral("b.qvz"), UpgradeFile("QX81", "V2", ImageBytes(10))), {}, {},
-            Lang_Text(pellanor::kTextImageOtherModel) },
+            Lang_Text(pellanor::kTextImageOtherModel), false },
         { "older, No", WriteFile(QStringLiteral("c.qvz"), UpgradeFile("QX80", "V1.9", ImageBytes(10))), { false },
-            Lang_Text(pellanor::kTextImageOlder), RestartNotice() },
+            Lang_Text(pellanor::kTextImageOlder), {}, false },
         { "older, Yes", WriteFile(QStringLiteral("d.qvz"), UpgradeFile("QX80", "V1.9", ImageBytes(10))), { true },
-            Lang_Text(pellanor::kTextImageOlder), {} },
+            Lang_Text(pellanor::kTextImageOlder), {}, true },
         { "V1.2 against V1.10", WriteFile(QStringLiteral("e.qvz"), UpgradeFile("QX80", "V1.2", ImageBytes(10))),
-            { false }, Lang_Text(pellanor::kTextImageOlder), RestartNotice() },
+            { false }, Lang_Text(pellanor::kTextImageOlder), {}, false },
         { "same, No", WriteFile(QStringLiteral("f.qvz"), UpgradeFile("QX80", "V1.10", ImageBytes(10))), { false },
-            Lang_Text(pellanor::kTextImageSame), RestartNotice() },
-        { "newer", WriteFile(QStringLiteral("g.QVZ"), UpgradeFile("QX80", "V1.11", ImageBytes(10))), {}, {}, {} },
-        { "60 bytes", WriteFile(QStringLiteral("h.qvz"), UpgradeFile("QX80", "V2", {})), {}, {},
-            Lang_Text(pellanor::kTextImageInvalid) },
-        { "x.bin", WriteFile(QStringLiteral("x.bin"), UpgradeFile("QX80", "V2", ImageBytes(10))), {}, {},
-            Lang_Text(pellanor::kTextImageUnknownFile) },
-        { "a folder", dir.filePath(QStringLiteral("folder.qvz")), {}, {}, Lang_Text(pellanor::kTextImageOpenFailed) },
+            Lang_Text(pellanor::kTextImageSame), {}, false },
+        { "newer", WriteFile(QStringLiteral("g.QVZ"), UpgradeFile("QX80", "V1.11", ImageBytes(10))), {}, {}, {}, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -51,13 +46,15 @@ TEST_F(FirmwareUpgrade, LocalFileCheckedBeforeAnythingIsDownloaded)
         auto peer = StartLocal(c.path, BootPrinter(), c.answers);
         ASSERT_TRUE(peer);
         EXPECT_FALSE(controller.IsIdle()) << "the button is disabled while it runs";
-        if (c.shown.isEmpty()) {
+        if (c.through) {
             ASSERT_TRUE(WaitUntil([&] { return finished.size() == 1; }));
-            EXPECT_EQ(prompts.shown.last(), Lang_Text(pellanor::kTextUpgradeDone));
+            // The restart is told once the file has been found to fit.
+            EXPECT_EQ(prompts.shown, (QStringList { RestartNotice(), Lang_Text(pellanor::kTextUpgradeDone) }));
             ASSERT_EQ(peer->Downloads().size(), 1u);
         } else {
             ASSERT_TRUE(WaitIdle());
-            EXPECT_EQ(prompts.shown.last(), c.shown);
+            // A file that does not fit never gets as far as the restart.
+            EXPECT_EQ(prompts.shown, c.shown.isEmpty() ? QStringList() : QStringList { c.shown });
             WaitUntil([] { return false; }, 50ms);
             EXPECT_TRUE(peer->Downloads().empty());
             EXPECT_EQ(finished.size(), 0);
@@ -67,6 +64,33 @@ TEST_F(FirmwareUpgrade, LocalFileCheckedBeforeAnythingIsDownloaded)
         if (!c.question.isEmpty())
             questions.append(c.question);
         EXPECT_EQ(prompts.questions, questions);
+    }
+}
+
+TEST_F(FirmwareUpgrade, UnreadableLocalFileIsToldBeforeTheQuestion)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("folder.qvz"));
+    const struct {
+        const char* what;
+        QString path;
+        QString shown;
+    } cases[] = {
+        { "60 bytes", WriteFile(QStringLiteral("h.qvz"), UpgradeFile("QX80", "V2", {})),
+            Lang_Text(pellanor::kTextImageInvalid) },
+        { "x.bin", WriteFile(QStringLiteral("x.bin"), UpgradeFile("QX80", "V2", ImageBytes(10))),
+            Lang_Text(pellanor::kTextImageUnknownFile) },
+        { "a folder", dir.filePath(QStringLiteral("folder.qvz")), Lang_Text(pellanor::kTextImageOpenFailed) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.shown.clear();
+        prompts.questions.clear();
+        prompts.answers = { true };
+        controller.Start(FirmwareUpgradeController::Source::Local, c.path, NetPort());
+        EXPECT_TRUE(controller.IsIdle());
+        EXPECT_EQ(prompts.shown, QStringList { c.shown });
+        EXPECT_TRUE(prompts.questions.isEmpty()); // nothing asked, nothing connected
+        EXPECT_TRUE(statuses.isEmpty()); // never connecting
     }
 }
 
