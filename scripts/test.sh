@@ -36,7 +36,10 @@ export QT_QPA_PLATFORM=offscreen
 
 if wants gcc; then
   echo "== GCC build, every test"
+  # Optimised as the program ships, without debug information: a test build
+  # does not need it and it costs about a fifth of the compile and link time.
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
     -DPELLANOR_BUILD_APP=ON -DPELLANOR_BUILD_TESTS=ON -DPELLANOR_BUILD_BENCH=ON \
     -DPELLANOR_FUZZ=OFF -DPELLANOR_SANITIZE=
   cmake --build build/release -j "$jobs"
@@ -56,7 +59,10 @@ fi
 
 if wants tsan; then
   echo "== clang, ThreadSanitizer: thread stress tests"
+  # Line tables are all a thread report needs to name its places.
   CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
     -DPELLANOR_BUILD_APP=OFF -DPELLANOR_BUILD_TESTS=ON -DPELLANOR_BUILD_BENCH=OFF \
     -DPELLANOR_FUZZ=OFF -DPELLANOR_SANITIZE=thread
   cmake --build build/tsan -j "$jobs" --target tests_tsan
