@@ -12,12 +12,19 @@ constexpr std::size_t kRawHeaderSize = 5; // properties, dictionary size
 constexpr std::uint64_t kUnknownSize = UINT64_MAX;
 constexpr std::uint32_t kMinDictionary = 4096;
 constexpr std::uint32_t kMaxDictionary = 64u << 20; // the largest any preset uses
-// The fast mode with a 1 MiB dictionary: label documents repeat the same
-// elements component after component, so short searches find long matches.
-// Against the normal mode it packs several times faster, a document of 5000
-// components to some 60 KB instead of 45 KB. Readers need not know: the
-// properties and dictionary size in the header are all they use.
+// The fast mode: label documents repeat the same elements component after
+// component, so short searches find long matches. Against the normal mode it
+// packs several times faster, a document of 5000 components to some 75 KB
+// instead of 45 KB. Readers need not know: the properties and dictionary
+// size in the header are all they use.
 constexpr int kPreset = 1;
+// A 64 KiB dictionary (the preset's is 1 MiB): the same elements come back
+// within a few kilobytes, so a document packs only some 15 % larger, while
+// the finder's tables (a few times the dictionary) stay in the processor's
+// cache and come from memory already mapped instead of from fresh pages,
+// which made most of the time a document took to pack; a reader needs only
+// as much memory.
+constexpr std::uint32_t kDictionary = 64u << 10;
 // Within the fast mode, a three-byte hash chain searched eight deep that
 // takes any match of the longest length at once: on label documents some
 // 13 % fewer instructions than the preset's own finder, and a little smaller.
@@ -151,8 +158,7 @@ LzmaResult LzmaCompress(std::span<const std::uint8_t> source, std::vector<std::u
     options.depth = kSearchDepth;
     options.nice_len = kNiceLength;
     // A dictionary larger than the input buys nothing and costs the reader memory.
-    options.dict_size
-        = static_cast<std::uint32_t>(std::clamp<std::size_t>(source.size(), kMinDictionary, options.dict_size));
+    options.dict_size = static_cast<std::uint32_t>(std::clamp<std::size_t>(source.size(), kMinDictionary, kDictionary));
     options.ext_flags = 0; // the size is in the header; no end marker
 
     const lzma_filter filters[] = { { LZMA_FILTER_LZMA1EXT, &options }, { LZMA_VLI_UNKNOWN, nullptr } };
