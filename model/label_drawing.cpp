@@ -24,16 +24,6 @@ int WholeMillimetrePixels(float millimetres, int dotsPerMm)
     return static_cast<int>(std::clamp(pixels, 1.0, double(kMaxPixels)));
 }
 
-// The fixed image shows one label cell; a sheet of several cells designed
-// as one picture is shown whole.
-QSize FixedImageSize(const PageAttribBlock& page, int dotsPerMm)
-{
-    const std::int64_t cells = std::int64_t(std::max(page.Rows, 1)) * std::max(page.Cols, 1);
-    const bool wholeSheet = cells >= 2 && page.MultiLabel == 1;
-    return { WholeMillimetrePixels(wholeSheet ? page.LabelSizeWidth : page.PageSizeWidth, dotsPerMm),
-        WholeMillimetrePixels(wholeSheet ? page.LabelSizeHeight : page.PageSizeHeight, dotsPerMm) };
-}
-
 // A page picture is shown when its switch is on, its length is above 0 and
 // the label holds its bytes, and the bytes decode.
 QImage PagePicture(const CLabelModel& label, PageImageIndex index, std::int32_t shown, std::int32_t size)
@@ -65,6 +55,16 @@ void DrawLace(QPainter& painter, const QImage& picture, float leftMm, float widt
 
 } // namespace
 
+// The fixed image shows one label cell; a sheet of several cells designed
+// as one picture is shown whole.
+QSize FixedImageSize(const PageAttribBlock& page, int dotsPerMm)
+{
+    const std::int64_t cells = std::int64_t(std::max(page.Rows, 1)) * std::max(page.Cols, 1);
+    const bool wholeSheet = cells >= 2 && page.MultiLabel == 1;
+    return { WholeMillimetrePixels(wholeSheet ? page.LabelSizeWidth : page.PageSizeWidth, dotsPerMm),
+        WholeMillimetrePixels(wholeSheet ? page.LabelSizeHeight : page.PageSizeHeight, dotsPerMm) };
+}
+
 void DrawPageBackground(const CLabelModel& label, QPainter& painter, int dotsPerMm)
 {
     const PageAttribBlock& page = label.PageAttrib();
@@ -86,15 +86,19 @@ void DrawPageBackground(const CLabelModel& label, QPainter& painter, int dotsPer
 
 QImage RenderFixedImage(CLabelModel& label, int dotsPerMm)
 {
-    const PageAttribBlock& page = label.PageAttrib();
-    QImage image(FixedImageSize(page, dotsPerMm), QImage::Format_RGB32);
+    QImage image(FixedImageSize(label.PageAttrib(), dotsPerMm), QImage::Format_RGB32);
     image.fill(Qt::white);
+    DrawFixedImage(label, image, dotsPerMm);
+    return image;
+}
+
+void DrawFixedImage(CLabelModel& label, QImage& image, int dotsPerMm)
+{
     QPainter painter(&image);
     DrawPageBackground(label, painter, dotsPerMm);
     for (CComponentManager* component : label.Components())
         if (component->Kind() != KIND_RFID && !component->IsPrintVariant())
             QVZ_Print(component->Component(), &painter, float(dotsPerMm), float(dotsPerMm));
-    return image;
 }
 
 } // namespace pellanor

@@ -18,5 +18,10 @@ void DrawPageBackground(const CLabelModel& label, QPainter& painter, int dotsPer
 // sheet (LabelSizeWidth x LabelSizeHeight, truncated the same way) when the
 // page has several cells and MultiLabel is 1.
 QImage RenderFixedImage(CLabelModel& label, int dotsPerMm);
+// The size of that image.
+QSize FixedImageSize(const PageAttribBlock& page, int dotsPerMm);
+// The same drawn onto image, which is white and of that size (it may be a
+// place in a larger image).
+void DrawFixedImage(CLabelModel& label, QImage& image, int dotsPerMm);
 
 } // namespace pellanor

@@ -11,7 +11,6 @@
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -59,28 +58,33 @@ bool HasLabelFileHeader(const std::vector<std::uint8_t>& bytes)
 
 QImage RenderPreview(const std::vector<CLabelModel*>& labels, int dotsPerMm)
 {
-    std::vector<QImage> images;
+    std::vector<QSize> sizes;
     for (CLabelModel* label : labels) {
-        if (static_cast<int>(images.size()) == kPreviewMaxLabels)
+        if (static_cast<int>(sizes.size()) == kPreviewMaxLabels)
             break;
-        images.push_back(RenderFixedImage(*label, dotsPerMm));
+        sizes.push_back(FixedImageSize(label->PageAttrib(), dotsPerMm));
     }
-    if (images.empty())
+    if (sizes.empty())
         return {};
     int width = 0;
     int height = 0;
-    for (const QImage& image : images) {
-        width += image.width();
-        height = std::max(height, image.height());
+    for (const QSize size : sizes) {
+        width += size.width();
+        height = std::max(height, size.height());
     }
-    width += kPreviewGap * static_cast<int>(images.size() - 1);
-    QImage preview(width, height, images.front().format());
+    width += kPreviewGap * static_cast<int>(sizes.size() - 1);
+    QImage preview(width, height, QImage::Format_RGB32);
+    if (preview.isNull())
+        return {};
     preview.fill(Qt::white);
-    QPainter painter(&preview);
+    // Each label is drawn straight into its place: no image of its own to
+    // fill and copy.
     int x = 0;
-    for (const QImage& image : images) {
-        painter.drawImage(x, 0, image);
-        x += image.width() + kPreviewGap;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        QImage place(preview.bits() + static_cast<qsizetype>(x) * 4, sizes[i].width(), sizes[i].height(),
+            preview.bytesPerLine(), QImage::Format_RGB32);
+        DrawFixedImage(*labels[i], place, dotsPerMm);
+        x += sizes[i].width() + kPreviewGap;
     }
     return preview;
 }

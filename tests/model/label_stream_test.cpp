@@ -385,6 +385,40 @@ TEST_F(StreamTest, PreviewShowsAtMostFiveLabels)
     EXPECT_TRUE(RenderPreview({}, 1).isNull());
 }
 
+// The preview shows each label's fixed image, side by side from the left,
+// the rest white; labels of different sizes and a width that leaves the
+// second label off a whole word of pixels.
+TEST_F(StreamTest, PreviewShowsEachLabelsFixedImageInItsPlace)
+{
+    auto first = NewLabel();
+    EditPage(*first, [](PageAttribBlock& page) {
+        page.LabelSizeWidth = 33.0f;
+        page.LabelSizeHeight = 20.0f;
+        CalcPageSize(page);
+    });
+    first->AddText(1, 2);
+    first->AddEllipse(5, 5);
+    auto second = NewLabel();
+    EditPage(*second, [](PageAttribBlock& page) {
+        page.LabelSizeWidth = 25.0f;
+        page.LabelSizeHeight = 30.0f;
+        CalcPageSize(page);
+    });
+    second->AddBox(1, 1);
+    second->AddText(3, 12);
+    const int dpm = 3;
+    const QImage preview = RenderPreview({ first.get(), second.get() }, dpm);
+    const QImage images[] = { RenderFixedImage(*first, dpm), RenderFixedImage(*second, dpm) };
+    ASSERT_EQ(preview.size(), QSize(images[0].width() + kPreviewGap + images[1].width(), images[1].height()));
+    QImage expected(preview.size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    QPainter painter(&expected);
+    painter.drawImage(0, 0, images[0]);
+    painter.drawImage(images[0].width() + kPreviewGap, 0, images[1]);
+    painter.end();
+    EXPECT_EQ(preview.convertToFormat(QImage::Format_RGB32), expected);
+}
+
 // Each label of the preview is one label cell in whole millimetres times
 // the dots per millimetre; a sheet of several cells designed as one picture
 // is shown whole.
