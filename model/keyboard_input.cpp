@@ -90,9 +90,13 @@ std::vector<KeyboardInputItem> CollectKeyboardInput(const CLabelModel& label)
 
 int AskKeyboardInput(CLabelModel& label, KeyboardQuestionStop* stop)
 {
+    // A label without keyboard sources asks nothing: no trip to the thread
+    // that shows the question, which may be busy with other windows.
+    if (CollectKeyboardInput(label).empty())
+        return 0;
     KeyboardInputPrompt* prompt = g_prompt.load();
     if (!prompt)
-        return CollectKeyboardInput(label).empty() ? 0 : kKeyboardInputUnavailable;
+        return kKeyboardInputUnavailable;
     KeyboardQuestionStop never;
     KeyboardQuestionStop& watched = stop ? *stop : never;
     return prompt->RunQuestion([&label, prompt, &watched] { return AskOnThisThread(label, *prompt, watched); });

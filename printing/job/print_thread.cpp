@@ -22,6 +22,9 @@ constexpr int kLinkLostMessageText = 91101;
 constexpr int kLinkLostRecordText = 91114;
 constexpr int kNoKeyboardPromptText = 91130;
 constexpr int kSkippedEmptyText = 91131;
+// The print thread's notices (sending, progress, write-back) reach the
+// user-interface thread at most this late while pages go out.
+constexpr std::chrono::milliseconds kHandOverPeriod { 20 };
 
 } // namespace
 
@@ -38,8 +41,10 @@ PrintJob::PrintJob(const std::vector<CLabelModel*>& labels, Options options)
     m_kind = m_settings.printKind;
     m_plan = MakePrintPlan(m_settings, m_labels.front()->PageAttrib());
     m_words = { m_plan.mode, m_settings.directionCode, m_settings.compressed, m_settings.reserved };
-    for (const auto& snapshot : m_snapshots)
+    for (const auto& snapshot : m_snapshots) {
         m_lastCounted.push_back(snapshot->CaptureState());
+        m_asksKeyboard = m_asksKeyboard || !CollectKeyboardInput(snapshot->Label()).empty();
+    }
 
     if (m_kind == PRINT_TO_FILE) {
         m_printFile = m_options.printFile.isEmpty() ? PrintFilePath() : m_options.printFile;
@@ -67,8 +72,22 @@ PrintJob::~PrintJob()
 template <typename Call>
 void PrintJob::Post(Call&& call)
 {
+    m_gathered.emplace_back(std::forward<Call>(call));
+    if (std::chrono::steady_clock::now() - m_lastHandOver >= kHandOverPeriod)
+        HandOver();
+}
+
+void PrintJob::HandOver()
+{
+    if (m_gathered.empty())
+        return;
     // Dropped with this object: nothing runs after the job is gone.
-    m_mailbox.Post(std::forward<Call>(call));
+    m_mailbox.Post([calls = std::move(m_gathered)] {
+        for (const UiMailbox::Call& call : calls)
+            call();
+    });
+    m_gathered.clear();
+    m_lastHandOver = std::chrono::steady_clock::now();
 }
 
 void PrintJob::Start()
@@ -97,9 +116,13 @@ void PrintJob::Cancel()
 void PrintJob::WaitFinished()
 {
     // The thread may be waiting for the user-interface thread (a keyboard
-    // question, a queued call): the event loop serves it meanwhile.
-    while (IsRunning())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    // question, a queued call): an event loop serves it meanwhile, asleep
+    // between events, until the job tells it has finished.
+    if (!IsRunning())
+        return;
+    QEventLoop loop;
+    connect(this, &PrintJob::Finished, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void PrintJob::Next()
@@ -130,6 +153,12 @@ std::int64_t PrintJob::SkippedEmptyRecords() const
 {
     std::lock_guard lock(m_mutex);
     return m_skippedEmpty;
+}
+
+std::size_t PrintJob::PagesAwaitingWriteBack() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pages.size();
 }
 
 PrintJobEnd PrintJob::End() const
@@ -200,6 +229,8 @@ void PrintJob::PrintThreadProc()
                 break;
             m_choice = Choice::None; // a choice counts for the page sent next
         }
+        if (m_asksKeyboard)
+            HandOver(); // the progress stands where the job is while the question is open
         const int asked = AskKeyboardInputs();
         if (asked == kKeyboardInputUnavailable) {
             // Nobody can type the values: printing the samples instead
@@ -232,6 +263,7 @@ void PrintJob::PrintThreadProc()
         if (waiting) {
             if (m_kind == PRINT_SCAN_CHECK)
                 Post([this, expected] { emit ExpectedContents(expected); });
+            HandOver(); // the operator sees the page before it is waited for
             const std::optional<Choice> choice = WaitForPage(reportedBefore + reports);
             if (!choice) {
                 std::lock_guard lock(m_mutex);
@@ -347,14 +379,20 @@ bool PrintJob::SendPage(
 
 bool PrintJob::WaitForReports(int pagesAhead)
 {
-    std::unique_lock lock(m_mutex);
-    m_wake.wait(lock, [&] {
+    const auto mayGoOn = [&] {
         if (m_cancel || m_stop || m_linkLost)
             return true;
         const auto unreported = std::count_if(
             m_pages.begin(), m_pages.end(), [&](const SentPage& page) { return page.reportsNeeded > m_reported; });
         return unreported < std::max(pagesAhead, 1);
-    });
+    };
+    std::unique_lock lock(m_mutex);
+    if (!mayGoOn()) {
+        lock.unlock();
+        HandOver(); // nothing waits behind the printer
+        lock.lock();
+        m_wake.wait(lock, mayGoOn);
+    }
     return !(m_cancel || m_stop || m_linkLost);
 }
 
@@ -381,6 +419,10 @@ void PrintJob::RecordPage(std::int64_t reportsNeeded)
         page.after.back().printDir = snapshot->Label().PageAttrib().PrintDir;
     }
     std::lock_guard lock(m_mutex);
+    // A file's labels take only its last page's data, at the end: the file
+    // keeps one page, however long the run.
+    if (m_kind == PRINT_TO_FILE)
+        m_pages.clear();
     m_pages.push_back(std::move(page));
     // A file keeps its pages only when it is complete: its labels follow at the end.
     if (m_kind != PRINT_TO_FILE && !m_applyQueued && reportsNeeded <= m_reported) {
@@ -399,6 +441,7 @@ void PrintJob::FinishThread(PrintJobEnd end, const QString& message)
             m_pages.clear(); // a failed file is not kept; a failed port printed nothing more
     }
     Post([this] { OnThreadEnded(); });
+    HandOver();
 }
 
 // User-interface thread.

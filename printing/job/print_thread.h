@@ -114,6 +114,9 @@ public:
     std::int64_t LabelsReported() const;
     // Labels left unprinted because a database field they show was empty.
     std::int64_t SkippedEmptyRecords() const;
+    // Pages sent whose data the labels have not taken yet: a few at most
+    // (the report's round trip), whatever the length of the run.
+    std::size_t PagesAwaitingWriteBack() const;
 
 signals:
     void Sending();
@@ -155,11 +158,20 @@ private:
     void OnReport(const ConnectionReport& report);
     void ApplyCountedPages(bool final);
     void OnThreadEnded();
+    // Print thread: a call for this object on the user-interface thread. The
+    // calls gather and are handed over together (HandOver), at the latest
+    // after a short while and whenever the thread is about to wait, so that
+    // the user-interface thread is woken once for many pages; they run there
+    // in the order they were made.
     template <typename Call>
     void Post(Call&& call);
+    void HandOver();
 
     Options m_options;
     UiMailbox m_mailbox; // the print thread's calls to this object
+    std::vector<UiMailbox::Call> m_gathered; // print thread: calls not yet handed over
+    std::chrono::steady_clock::time_point m_lastHandOver {}; // print thread
+    bool m_asksKeyboard = false; // a label has keyboard sources: a question before every page
     std::vector<CLabelModel*> m_labels;
     std::vector<std::unique_ptr<PrintLabelSnapshot>> m_snapshots;
     PrintSettingsBlock m_settings {};

@@ -159,6 +159,12 @@ void PrinterPeer::LimitReadRate(size_t bytesPerSecond)
     m_readRate = bytesPerSecond;
 }
 
+void PrinterPeer::KeepOnlyCounts()
+{
+    std::lock_guard lock(m_mutex);
+    m_keepOnlyCounts = true;
+}
+
 int PrinterPeer::PrintedJobs() const
 {
     std::lock_guard lock(m_mutex);
@@ -221,10 +227,12 @@ void PrinterPeer::Run()
         size_t readRate = 0;
         {
             std::lock_guard lock(m_mutex);
-            m_received.insert(m_received.end(), piece.begin(), piece.end());
-            m_readSizes.push_back(piece.size());
-            m_unparsed.insert(m_unparsed.end(), piece.begin(), piece.end());
-            ParseReceived(replies);
+            if (!m_keepOnlyCounts) {
+                m_received.insert(m_received.end(), piece.begin(), piece.end());
+                m_readSizes.push_back(piece.size());
+                m_unparsed.insert(m_unparsed.end(), piece.begin(), piece.end());
+                ParseReceived(replies);
+            }
             if (m_countJobs) {
                 m_jobBytes.insert(m_jobBytes.end(), piece.begin(), piece.end());
                 ParseJobs(replies, hangUp);

@@ -102,6 +102,9 @@ public:
     // Reads at most this many bytes a second (0: as fast as they come), as a
     // printer whose buffer drains while it prints.
     void LimitReadRate(size_t bytesPerSecond);
+    // Keeps nothing of what arrives but what counting and reporting jobs
+    // need: no bytes, read sizes or lines (a long run's memory stays flat).
+    void KeepOnlyCounts();
     // The PRINT lines read so far.
     int PrintedJobs() const;
     bool WaitForJobs(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
@@ -143,6 +146,7 @@ private:
     int m_slicesDone = 0;
     bool m_countJobs = false;
     bool m_reportLabels = false;
+    bool m_keepOnlyCounts = false;
     int m_hangUpAfterJob = 0;
     size_t m_readRate = 0;
     Bytes m_jobBytes; // what the job decoder has not taken yet

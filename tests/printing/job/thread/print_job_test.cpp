@@ -9,6 +9,10 @@
 #include "tests/support/csv_connection.h"
 #include "tests/support/test_files.h"
 
+#include <QAbstractEventDispatcher>
+#include <QTimer>
+
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -258,6 +262,71 @@ TEST_F(PrintJobTest, AKeyboardQuestionCancelledEndsTheJobBeforeThePage)
     EXPECT_EQ(events.finished, 1);
     EXPECT_TRUE(wire.jobs.empty());
     EXPECT_EQ(Content(label), "1");
+}
+
+// Labels without keyboard sources ask nothing before their pages: the print
+// thread does not wait for the user-interface thread to find that out.
+TEST_F(PrintJobTest, LabelsWithoutKeyboardSourcesAskNothing)
+{
+    class Counting final : public KeyboardInputPrompt {
+    public:
+        bool Ask(std::vector<KeyboardInputItem>&) override { return true; }
+        int RunQuestion(const std::function<int()>& question) override
+        {
+            ++questions;
+            return question();
+        }
+        std::atomic<int> questions = 0;
+    } prompt;
+    CLabelModel& label = AddLabel(5, 1);
+    SetKeyboardInputPrompt(&prompt);
+    PrintJob job(Labels());
+    JobEvents events;
+    const WireJobs wire = RunToEnd(job, events);
+    SetKeyboardInputPrompt(nullptr);
+    EXPECT_EQ(prompt.questions, 0);
+    EXPECT_EQ(wire.Records(), (Strings { "1", "2", "3", "4", "5" }));
+    EXPECT_EQ(Content(label), "6");
+}
+
+// A long print to a file keeps one page's data for its labels, not one per
+// page sent; the labels still take the last page's data at the end.
+TEST_F(PrintJobTest, APrintFileKeepsOnePagesDataHoweverLongTheRun)
+{
+    CLabelModel& label = AddLabel(200, 1, PRINT_TO_FILE);
+    PrintJob job(Labels());
+    std::size_t mostKept = 0;
+    int progressSeen = 0;
+    QObject::connect(&job, &PrintJob::Progress, [&](int, int) {
+        ++progressSeen;
+        mostKept = std::max(mostKept, job.PagesAwaitingWriteBack());
+    });
+    job.Start();
+    job.WaitFinished();
+    EXPECT_EQ(job.End(), PrintJobEnd::Done);
+    EXPECT_EQ(progressSeen, 200);
+    EXPECT_LE(mostKept, 1u);
+    EXPECT_EQ(job.PagesAwaitingWriteBack(), 0u);
+    EXPECT_EQ(Content(label), "201");
+}
+
+// Waiting for a job sleeps until an event comes: over a wait of a few tenths
+// of a second the event loop wakes a handful of times, not in a busy loop.
+TEST_F(PrintJobTest, WaitingForAJobSleepsBetweenEvents)
+{
+    AddLabel(2, 1, PRINT_WITH_FEEDBACK);
+    PrintJob job(Labels());
+    job.Start();
+    PrinterPeer peer(listener.Accept(), PrinterPeer::Jobs::Count); // no reports: the job waits for the operator
+    ASSERT_TRUE(peer.WaitForJobs(1));
+    int wakeUps = 0;
+    const QMetaObject::Connection counting
+        = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] { ++wakeUps; });
+    QTimer::singleShot(300, [&] { job.Stop(); });
+    job.WaitFinished();
+    QObject::disconnect(counting);
+    EXPECT_EQ(job.End(), PrintJobEnd::Stopped);
+    EXPECT_LT(wakeUps, 100);
 }
 
 TEST_F(PrintJobTest, DestroyingARunningJobCancelsItAndWaits)
