@@ -27,7 +27,8 @@ public:
     // components are never printed).
     void DrawForPrint(QPainter& painter, const PrintDrawRequest& request) override;
     // A copy of the kept base image (drawn again when the label no longer
-    // matches it) with the components after it drawn on.
+    // matches it) with the components it does not hold drawn on, in drawing
+    // order.
     QImage RenderForPrint(QSize size, const PrintDrawRequest& request) override;
     std::vector<PrintBarcode> Barcodes() override;
     // The first barcode the engine holds no symbol for, with the engine's reason.
@@ -41,8 +42,8 @@ public:
 
 private:
     // The components a request draws, split into those the base image holds
-    // (every fixed one that lies under no component drawn for each label)
-    // and those drawn for each label, each in drawing order.
+    // (every fixed one that no component drawn for each label before it can
+    // reach) and those drawn for each label, each in drawing order.
     struct BaseSplit {
         std::vector<int> base;
         std::vector<int> eachLabel;
