@@ -20,8 +20,6 @@ const QColor kEdgeColor(250, 250, 250);
 constexpr int kEdgeLength = 3000;
 // Backward ticks stop once they pass this far beyond the ruler's start.
 constexpr int kBackwardLimit = -100;
-// The least space between a number moved to the left edge and the next one.
-constexpr int kNumberGap = 4;
 
 bool UsableScale(float pixelsPerMm)
 {
@@ -35,6 +33,13 @@ int Depth(int k, int fullEvery, int halfEvery, int across)
     if (k % halfEvery == 0)
         return across / 2;
     return across * 9 / 12;
+}
+
+// The least space between a number moved to the left edge and the next
+// one: a digit, so that the two read apart.
+int EdgeGap(const QFontMetrics& numberMetrics)
+{
+    return numberMetrics.horizontalAdvance(QLatin1Char('0'));
 }
 
 } // namespace
@@ -201,7 +206,8 @@ std::vector<RulerNumber> CRulerView::Numbers() const
         return {};
     const QFontMetrics numberMetrics(NumberFont());
     return HorizontalRulerNumbers(
-        Ticks(size()), [&](int value) { return numberMetrics.horizontalAdvance(QString::number(value)); }, kNumberGap);
+        Ticks(size()), [&](int value) { return numberMetrics.horizontalAdvance(QString::number(value)); },
+        EdgeGap(numberMetrics));
 }
 
 void CRulerView::DrawTicks(QImage& image) const
@@ -233,7 +239,7 @@ void CRulerView::DrawTicks(QImage& image) const
     if (!vertical) {
         painter.setPen(kNumberColor);
         const auto widthOf = [&](int value) { return numberMetrics.horizontalAdvance(QString::number(value)); };
-        for (const RulerNumber& number : HorizontalRulerNumbers(ticks, widthOf, kNumberGap))
+        for (const RulerNumber& number : HorizontalRulerNumbers(ticks, widthOf, EdgeGap(numberMetrics)))
             painter.drawText(number.left, numberMetrics.ascent(), QString::number(number.value));
     }
     painter.setPen(kEdgeColor);

@@ -179,14 +179,18 @@ TEST(Ruler, NumbersNeverMeetAtAnyOrigin)
 {
     auto ruler = MakeRuler(false);
     ruler->SetScale(8.0f, 8.0f);
+    QFont numberFont(ruler->FaceName());
+    numberFont.setPixelSize(14);
+    const int digit = QFontMetrics(numberFont).horizontalAdvance(QLatin1Char('0'));
     int movedToEdge = 0;
     int leftOut = 0;
     for (int origin = -100; origin <= 1300; ++origin) {
         ruler->SetOrigin(origin, 0);
         const std::vector<RulerNumber> numbers = ruler->Numbers();
         ASSERT_FALSE(numbers.empty()) << origin;
+        // At least a digit apart, the space numbers keep along the ruler.
         for (size_t i = 0; i + 1 < numbers.size(); ++i)
-            ASSERT_LT(numbers[i].left + numbers[i].width, numbers[i + 1].left) << "origin " << origin;
+            ASSERT_LE(numbers[i].left + numbers[i].width + digit, numbers[i + 1].left) << "origin " << origin;
         ASSERT_GE(numbers.front().left, 0) << origin;
         movedToEdge += numbers.front().left == 0;
         const std::vector<RulerTick> ticks = RulerTicks(false, origin, 500, 20, 8.0f, 10);
