@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #ifdef Q_OS_UNIX
@@ -13,29 +15,27 @@
 
 namespace pellanor {
 
-#ifdef Q_OS_UNIX
 namespace {
 
-int g_signalSocket[2] = { -1, -1 };
 bool g_ended = false;
+// How often the close waits 10 ms for the loops of closed dialogs to return.
+constexpr int kUnwindTries = 100;
 
-// Only writes one byte: the rest runs in the event loop.
-void OnSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(g_signalSocket[0], &byte, 1);
-}
-
-// Ends the program as its close button would. The dialogs and messages up
-// are closed first, topmost first, as their close boxes would; one that
-// stays open (a question answered Cancel) keeps the program running, and so
-// does a Cancel at the main window's save question.
-void EndOnTerminationSignal(QWidget* mainWindow)
+void EndAsCloseButtonWould(const QPointer<QWidget>& mainWindow, int triesLeft)
 {
     while (QWidget* modal = QApplication::activeModalWidget()) {
         modal->close();
         if (QApplication::activeModalWidget() == modal)
             return;
+    }
+    // A dialog closed here leaves its own event loop only after this call.
+    // What its caller does then (a print job's keyboard question handing
+    // back its answer, so that the job can end) comes first: the window is
+    // closed from the loop outside. A loop that does not return is not
+    // waited for long.
+    if (QThread::currentThread()->loopLevel() > 1 && triesLeft > 0) {
+        QTimer::singleShot(10, qApp, [mainWindow, triesLeft] { EndAsCloseButtonWould(mainWindow, triesLeft - 1); });
+        return;
     }
     if (!mainWindow || !mainWindow->close())
         return;
@@ -43,6 +43,25 @@ void EndOnTerminationSignal(QWidget* mainWindow)
     // at once: the program ends instead of going on without a window.
     g_ended = true;
     QCoreApplication::exit(0);
+}
+
+} // namespace
+
+void EndOnTerminationRequest(QWidget* mainWindow)
+{
+    EndAsCloseButtonWould(mainWindow, kUnwindTries);
+}
+
+#ifdef Q_OS_UNIX
+namespace {
+
+int g_signalSocket[2] = { -1, -1 };
+
+// Only writes one byte: the rest runs in the event loop.
+void OnSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalSocket[0], &byte, 1);
 }
 
 } // namespace
@@ -55,7 +74,7 @@ void CloseOnTerminationSignals(QWidget* mainWindow)
     QObject::connect(notifier, &QSocketNotifier::activated, mainWindow, [window = QPointer<QWidget>(mainWindow)] {
         char byte = 0;
         [[maybe_unused]] const ssize_t read = ::read(g_signalSocket[1], &byte, 1);
-        EndOnTerminationSignal(window);
+        EndOnTerminationRequest(window);
     });
     struct sigaction action { };
     action.sa_handler = OnSignal;

@@ -12,6 +12,14 @@ namespace pellanor {
 
 void CloseOnTerminationSignals(QWidget* mainWindow);
 
+// What a termination signal does: the dialogs and messages up are closed,
+// topmost first, as their close boxes would; one that stays open (a question
+// answered Cancel) keeps the program running, and so does a Cancel at the
+// main window's save question. The main window is closed once the event
+// loops of the dialogs closed have returned (a dialog's caller finishes
+// first), then the program ends.
+void EndOnTerminationRequest(QWidget* mainWindow);
+
 // True once a termination signal has closed the main window: the program
 // ends and runs no event loop any more.
 bool EndedOnTerminationSignal();

@@ -73,6 +73,7 @@ private slots:
     void startsAndEndsCleanly();
     void secondStartEndsAtOnce();
     void crashedInstanceDoesNotBlockTheNext();
+    void terminationClosesTheWindowOnceTheDialogsLoopHasReturned();
 };
 
 class WelcomeTest : public QObject {

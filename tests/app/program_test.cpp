@@ -2,13 +2,19 @@
 // it as the close button does and exits with code 0.
 #include "tests/app/app_tests.h"
 
+#include "app/signal_close.h"
+
+#include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -91,4 +97,47 @@ void ProgramTest::crashedInstanceDoesNotBlockTheNext()
     next.terminate();
     QVERIFY(next.waitForFinished(10000));
     QCOMPARE(next.exitCode(), 0);
+}
+
+// A termination request while a dialog runs its own event loop inside the
+// program's (a print job's keyboard question): the dialog is closed at once,
+// the main window only once the dialog's loop has returned, so that what the
+// dialog's caller does then (handing the job its answer) is not held up by
+// the window's close, which waits for the job.
+void ProgramTest::terminationClosesTheWindowOnceTheDialogsLoopHasReturned()
+{
+    struct Window : QWidget {
+        bool dialogLoopRuns = false;
+        int closes = 0;
+        bool closedInsideTheDialogsLoop = false;
+        void closeEvent(QCloseEvent* event) override
+        {
+            ++closes;
+            closedInsideTheDialogsLoop = dialogLoopRuns;
+            event->ignore(); // the program goes on: the test ends it
+        }
+    } window;
+    window.show();
+    QEventLoop programLoop; // stands for the program's own loop
+    bool dialogClosed = false;
+    QTimer::singleShot(0, &window, [&] {
+        QDialog question(&window);
+        question.setModal(true);
+        QTimer::singleShot(0, &question, [&] { pellanor::EndOnTerminationRequest(&window); });
+        window.dialogLoopRuns = true;
+        question.exec();
+        window.dialogLoopRuns = false;
+        dialogClosed = true;
+    });
+    QTimer check;
+    connect(&check, &QTimer::timeout, [&] {
+        if (window.closes > 0)
+            programLoop.quit();
+    });
+    check.start(10);
+    QTimer::singleShot(20000, &programLoop, &QEventLoop::quit); // a hang guard
+    programLoop.exec();
+    QVERIFY(dialogClosed);
+    QCOMPARE(window.closes, 1);
+    QVERIFY(!window.closedInsideTheDialogsLoop);
 }
