@@ -12,10 +12,6 @@
 
 #include <QFileInfo>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace pellanor {
 
 namespace {
@@ -54,16 +50,6 @@ constexpr SaveFileType kTemplateFileTypes[] = {
     { u"Pellanor Template Files (*.PWB)", u".PWB" },
 };
 
-// Reading a label file frees its document and parsed copies, and taking the
-// new labels frees the old ones, in the middle of the heap, where the
-// allocator would keep them for good: they go back to the system.
-void ReleaseFreedMemory()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
-
 } // namespace
 
 void CWorkAreaView::OpenLabelFile(const QString& path, int mode)
@@ -93,7 +79,6 @@ void CWorkAreaView::OpenLabelFile(const QString& path, int mode)
     else if (extension == u"PWB")
         SetPrintTemplate(1);
     TakeLabels(std::move(opened.labels));
-    ReleaseFreedMemory();
     m_szPath = path;
     const QString title = FileTitle(path);
     SetTitle(title.isNull() ? QStringLiteral("Unknow") : title);
