@@ -1,17 +1,19 @@
 // Opening and saving label files of 500 and 5000 components, in the XML form
 // (.PVX) and the binary form (.PVB), from bytes in memory to label models and
-// back. The XML figures measure these goals: open + save of 500 components
-// within 25 ms, of 5000 components within 250 ms, time growing in proportion
-// to the component count. The binary figures are the yardstick the XML form
-// is held against.
+// back. The XML figures measure these goals: open, one component moved, and
+// save, of 500 components within 25 ms and 1.5 x the binary form, of 5000
+// components within 250 ms. The binary figures are the yardstick the XML
+// form is held against.
 //
 // The files are saved as this program saves a new label of this machine,
 // with the configured printer values, so that an XML file opened and saved
-// unchanged keeps its preview. OpenAndSaveDrawn opens files whose printer
-// values the configuration replaces: their preview is drawn anew.
+// unchanged (OpenAndSave/PvxUnchanged) keeps its preview and packed
+// document. OpenAndSave/PvxDrawn opens files whose printer values the
+// configuration replaces: their preview is drawn anew.
 #include "bench/bench_labels.h"
 #include "model/label_file.h"
 #include "model/label_stream.h"
+#include "model/managers.h"
 #include "model/xml/xml_label_file.h"
 
 #include <benchmark/benchmark.h>
@@ -53,14 +55,33 @@ std::vector<std::uint8_t> SavedFile(
     return form.build({ &label });
 }
 
+// Whether the label is changed between opening and saving: a component
+// moved, so that the XML form's document, packed document and preview are
+// all made anew; or nothing, so that it keeps those of the file it read.
+enum class Change { MoveOne, None };
+
+// Moves the first component of the first label half a millimetre.
+void MoveOneComponent(const OpenedLabelFile& opened)
+{
+    CComponentManager* first = opened.labels.front()->Components().front();
+    first->SetLeft(first->GetLeft() + 0.5f);
+    first->PushAttrib();
+}
+
 // What a user waits for when opening a file and saving it again.
-void OpenAndSave(benchmark::State& state, const FileForm& form, PrinterValues printer = PrinterValues::Configured)
+void OpenAndSave(benchmark::State& state, const FileForm& form, Change change = Change::MoveOne,
+    PrinterValues printer = PrinterValues::Configured)
 {
     const std::vector<std::uint8_t> file = SavedFile(form, static_cast<int>(state.range(0)), printer);
     const LabelReadOptions options = ConfiguredReadOptions(); // as the open steps read
     std::size_t bytes = 0;
     for (auto _ : state) {
         OpenedLabelFile opened = form.read(file, options);
+        if (change == Change::MoveOne) {
+            state.PauseTiming(); // the edit is not part of it
+            MoveOneComponent(opened);
+            state.ResumeTiming();
+        }
         const std::vector<std::uint8_t> saved = form.build(Pointers(opened));
         bytes = saved.size();
         state.PauseTiming(); // releasing the labels is not part of it
@@ -68,6 +89,8 @@ void OpenAndSave(benchmark::State& state, const FileForm& form, PrinterValues pr
         state.ResumeTiming();
     }
     state.counters["bytes"] = double(bytes);
+    if (&form == &kPvx && change == Change::MoveOne && printer == PrinterValues::Configured)
+        state.SetLabel("goal <= 25 ms at 500, <= 250 ms at 5000, <= 1.5 x Pvb");
 }
 
 void Open(benchmark::State& state, const FileForm& form)
@@ -119,15 +142,22 @@ void PvxDocumentWriteAndRead(benchmark::State& state)
         benchmark::DoNotOptimize(ReadPvxFile(file).size());
     }
     state.counters["bytes"] = double(file.size());
+    ByteReader in(file);
+    KeptPvxChunks kept;
+    const ScopedXmlDoc document { LoadPvxDocument(in, &kept) };
+    state.counters["text_bytes"] = double(kept.document.size());
 }
 
 BENCHMARK(PvxDocumentWriteAndRead)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+// Goals: open + save after an edit, 500 components within 25 ms and 1.5 x
+// the binary form, 5000 components within 250 ms.
 BENCHMARK_CAPTURE(OpenAndSave, Pvx, kPvx)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(OpenAndSave, PvxDrawn, kPvx, PrinterValues::Others)
+BENCHMARK_CAPTURE(OpenAndSave, Pvb, kPvb)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenAndSave, PvxUnchanged, kPvx, Change::None)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenAndSave, PvxDrawn, kPvx, Change::None, PrinterValues::Others)
     ->Arg(500)
     ->Arg(5000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(OpenAndSave, Pvb, kPvb)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SaveOpened, Pvx, kPvx)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Open, Pvx, kPvx)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Save, Pvx, kPvx)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);

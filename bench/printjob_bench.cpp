@@ -69,7 +69,7 @@ void ImageToGraphCommand(benchmark::State& state)
         }
     }
     state.counters["coded_bytes"] = static_cast<double>(bytes);
-    state.SetLabel(reference ? "old implementation" : "goal <= 60 us (stretch 40)");
+    state.SetLabel(reference ? "old implementation" : "goal <= 45 us");
 }
 
 // The row coding alone, on the rows of the same label.
