@@ -97,6 +97,7 @@ void FirmwareUpgradeController::Confirm()
     SetStatus(Lang_Text(kTextConnecting));
     if (!Connect()) {
         SetStatus(Lang_Text(kTextConnectFailed));
+        m_image.clear();
         return;
     }
     m_reconnected = false;
