@@ -222,13 +222,16 @@ void BM_PrintDialogOkToLastByte(benchmark::State& state)
 }
 BENCHMARK(BM_PrintDialogOkToLastByte)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
 
-// Building the job's labels alone (drawing, image, job pieces) on a thread
-// of their own, as the print thread builds them (keeping the fixed part's
-// drawing from one label to the next), without writing them anywhere: the
-// seconds it takes.
-double DrawingAloneSeconds(int labels)
+// Building the labels of a job alone (drawing, image, job pieces) on a
+// thread of their own, as the print thread builds them (with the page and
+// settings the print dialog gave `printed`, keeping the fixed part's drawing
+// from one label to the next), without writing them anywhere: the seconds it
+// takes.
+double DrawingAloneSeconds(int labels, const CLabelModel& printed)
 {
     std::unique_ptr<CLabelModel> label = SerialLabel();
+    label->SetPageAttrib(printed.PageAttrib());
+    label->SetPrintSettings(printed.PrintSettings());
     double seconds = 0;
     std::thread drawing([&] {
         PrintBaseImage base;
@@ -257,7 +260,6 @@ void BM_PrintDialogToFile(benchmark::State& state)
     double printingSeconds = 0;
     double startMs = 0;
     for (auto _ : state) {
-        drawingSeconds += DrawingAloneSeconds(kLabels);
         std::unique_ptr<CLabelModel> label = SerialLabel();
         Clock::time_point pressed;
         PressWhenUp(9100, kLabels, true, pressed);
@@ -280,6 +282,7 @@ void BM_PrintDialogToFile(benchmark::State& state)
         }
         state.SetIterationTime(std::chrono::duration<double>(end - pressed).count());
         printingSeconds += std::chrono::duration<double>(end - firstPage).count();
+        drawingSeconds += DrawingAloneSeconds(kLabels, *label);
         startMs += std::chrono::duration<double, std::milli>(firstPage - pressed).count();
         CloseProgressDialogs();
     }

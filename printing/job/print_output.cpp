@@ -6,6 +6,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 namespace pellanor {
 namespace {
 
@@ -113,9 +118,14 @@ private:
     ConnectionHandle m_handle = -1;
 };
 
+// The pages are written on a thread of their own, so that the print thread
+// builds the next pages meanwhile; a few pages wait at most. A failed write
+// shows at the next page or at the end.
 class FileOutput final : public PrintOutput {
 public:
     explicit FileOutput(const QString& path) : m_path(path) { }
+    // A job that failed leaves without Close: the old file stays.
+    ~FileOutput() override { StopWriter(); }
 
     bool Open(QString& message) override
     {
@@ -127,22 +137,31 @@ public:
             message = Failure();
             return false;
         }
+        m_writer = std::thread(&FileOutput::WriterLoop, this);
         return true;
     }
 
     bool Write(const JobItems& items, QString& message) override
     {
-        const QByteArray bytes = JobRawBytes(items, true);
-        if (m_file->write(bytes) != bytes.size()) {
-            message = Failure();
-            m_file->cancelWriting();
+        QByteArray bytes = JobRawBytes(items, true);
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_failed || m_waiting.size() < kPagesWaiting; });
+        if (m_failed) {
+            message = m_failure;
             return false;
         }
+        m_waiting.push_back(std::move(bytes));
+        m_changed.notify_all();
         return true;
     }
 
     bool Close(QString& message) override
     {
+        StopWriter(); // once what waits is written
+        if (m_failed) {
+            message = m_failure;
+            return false;
+        }
         if (!m_file->commit()) {
             message = Failure();
             return false;
@@ -153,14 +172,63 @@ public:
     bool ReportsLabels() const override { return false; }
 
 private:
+    static constexpr size_t kPagesWaiting = 8;
+
     QString Failure() const
     {
         return Lang_Text(kFileNotWrittenText).arg(QDir::toNativeSeparators(m_path)) + QLatin1Char('\n')
             + m_file->errorString();
     }
 
+    // The writer thread: the file is its own from Open until it ends.
+    void WriterLoop()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [&] { return m_ending || !m_waiting.empty(); });
+            if (m_waiting.empty())
+                return; // ending, everything written
+            const QByteArray bytes = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            lock.unlock();
+            const bool written = m_file->write(bytes) == bytes.size();
+            QString failure;
+            if (!written) {
+                failure = Failure();
+                m_file->cancelWriting();
+            }
+            lock.lock();
+            if (!written) {
+                m_failed = true;
+                m_failure = failure;
+                m_waiting.clear();
+                m_changed.notify_all();
+                return;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    void StopWriter()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_ending = true;
+            m_changed.notify_all();
+        }
+        if (m_writer.joinable())
+            m_writer.join();
+    }
+
     QString m_path;
     std::unique_ptr<QSaveFile> m_file;
+    std::thread m_writer;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<QByteArray> m_waiting; // pages not yet written
+    bool m_ending = false;
+    bool m_failed = false;
+    QString m_failure;
 };
 
 } // namespace
