@@ -6,11 +6,13 @@
 // could have left it at.
 #include "printing/job/label_model_print.h"
 #include "tests/printing/job/thread/print_job_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 #include <QImage>
 #include <QPainter>
 
 #include <atomic>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -92,6 +94,48 @@ TEST_F(PrintJobStressTest, ReportsAndTheOperatorAtRandomWhileTheLabelsArePainted
         const int record = Content(first).toInt();
         EXPECT_GE(record, 1);
         EXPECT_LE(record, labelCount + 1);
+    }
+}
+
+// Prints to a file whose pages are written on a thread of their own, ended
+// by a cancel or by a write that fails at random moments, while the labels
+// are painted: every job ends, a failed one keeps the old file and leaves
+// its label where it was.
+TEST_F(PrintJobStressTest, PrintsToAFileCancelledOrFailingAtRandom)
+{
+    std::mt19937 random(20261218);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        labels.clear();
+        const int labelCount = 10 + static_cast<int>(random() % 40);
+        CLabelModel& label = AddLabel(labelCount, 1, PRINT_TO_FILE);
+        const int ending = static_cast<int>(random() % 3); // 0 runs out, 1 cancel, 2 a write fails
+        std::optional<FileSizeLimit> limit;
+        if (ending == 2)
+            limit.emplace(64 + random() % 1500); // less than the pages need
+        PrintJob job(Labels());
+        for (const auto& each : labels)
+            Repaint(*each);
+        job.Start();
+        const int endAfter = static_cast<int>(random() % 20);
+        for (int step = 0; job.IsRunning() && step < 4000; ++step) {
+            QCoreApplication::processEvents();
+            Repaint(label);
+            if (step == endAfter && ending == 1)
+                job.Cancel();
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        job.WaitFinished();
+        limit.reset();
+        const int record = Content(label).toInt();
+        if (ending == 2) {
+            EXPECT_EQ(job.End(), PrintJobEnd::Failed);
+            EXPECT_EQ(record, 1);
+        } else {
+            EXPECT_NE(job.End(), PrintJobEnd::Failed) << job.EndMessage().toStdString();
+            EXPECT_GE(record, 1);
+            EXPECT_LE(record, labelCount + 1);
+        }
     }
 }
 
