@@ -38,9 +38,6 @@ constexpr int kLptOpenFailedTextId = 91200;
 constexpr int kTextIpAddressCaption = 10168;
 constexpr int kTextPortCaption = 10169;
 
-// The page ignores what the printer reports.
-void SendFileConnectionCallback(ConnectionHandle, intptr_t, uint32_t, int32_t, const uint8_t*) { }
-
 bool WriteAll(int fd, const QByteArray& bytes)
 {
     const char* data = bytes.constData();
@@ -59,7 +56,8 @@ bool WriteAll(int fd, const QByteArray& bytes)
 
 } // namespace
 
-CDlgChildPrintSendfile::CDlgChildPrintSendfile(QWidget* parent) : QWidget(parent)
+CDlgChildPrintSendfile::CDlgChildPrintSendfile(QWidget* parent)
+    : QWidget(parent), m_reports([this](const ConnectionReport& report) { OnReport(report); })
 {
     setObjectName(QStringLiteral("idd_404"));
     auto* grid = new QGridLayout(this);
@@ -226,9 +224,7 @@ bool CDlgChildPrintSendfile::SendFileOnce()
         return false;
     }
     const auto send = g_PortlinqEntryPoints.QVZ_SendBuffer;
-    if (!send
-        || send(m_connection, reinterpret_cast<intptr_t>(this), bytes.constData(), static_cast<int>(bytes.size()))
-            < 0) {
+    if (!send || send(m_connection, m_reports.Tag(), bytes.constData(), static_cast<int>(bytes.size())) < 0) {
         CloseConnection();
         StopRepeating();
         Prompts().ShowMessage(Lang_Text(kTextConnectionFailed));
@@ -247,10 +243,9 @@ int CDlgChildPrintSendfile::Connect()
         CloseConnection();
     }
     const PortlinqEntryPoints& portlinq = g_PortlinqEntryPoints;
-    if (!portlinq.QVZ_OpenUsb || !portlinq.QVZ_OpenNet || !portlinq.QVZ_SendCmd)
+    if (!portlinq.QVZ_OpenUsbEx || !portlinq.QVZ_OpenNet || !portlinq.QVZ_SendCmd)
         return 4;
-    ConnectionHandle handle = -1;
-    int command = CMD_INTERFACE_USB;
+    PrinterPort port;
     if (way == Way::Usb) {
         if (g_UsbPrinters.GetSize() == 0) {
             Prompts().ShowMessage(Lang_Text(kTextConnectPrinter));
@@ -260,21 +255,22 @@ int CDlgChildPrintSendfile::Connect()
             Prompts().ShowMessage(Lang_Text(kTextOnlyOnePrinter));
             return 2;
         }
-        m_devicePath = ConnectedUsbPrinters().front().devicePath;
-        handle
-            = portlinq.QVZ_OpenUsb(reinterpret_cast<const char16_t*>(m_devicePath.utf16()), SendFileConnectionCallback);
-        if (handle < 0) {
-            Prompts().ShowMessage(Lang_Text(kTextCheckUsbCable));
-            return 3;
-        }
+        port.kind = PORT_USB;
+        port.devicePath = ConnectedUsbPrinters().front().devicePath;
     } else {
-        // The page owns the connection: a failure to connect is shown.
-        handle = portlinq.QVZ_OpenNet(this, m_ip, m_tcpPort, SendFileConnectionCallback);
-        if (handle < 0)
-            return 3;
-        command = CMD_INTERFACE_NET;
+        port.kind = PORT_NET;
+        port.ip = m_ip;
+        port.tcpPort = m_tcpPort;
     }
-    portlinq.QVZ_SendCmd(handle, reinterpret_cast<intptr_t>(this), command, "", 0);
+    // The printer's connection, shared with any window that uses it too (a
+    // print job); a failure to connect to a network printer is shown.
+    const ConnectionHandle handle = m_reports.Open(port);
+    if (handle < 0) {
+        if (way == Way::Usb)
+            Prompts().ShowMessage(Lang_Text(kTextCheckUsbCable));
+        return 3;
+    }
+    portlinq.QVZ_SendCmd(handle, m_reports.Tag(), way == Way::Usb ? CMD_INTERFACE_USB : CMD_INTERFACE_NET, "", 0);
     m_connection = handle;
     m_connectedWay = way;
     m_connectedIp = m_ip;
@@ -284,9 +280,18 @@ int CDlgChildPrintSendfile::Connect()
 
 void CDlgChildPrintSendfile::CloseConnection()
 {
-    if (m_connection >= 0 && g_PortlinqEntryPoints.QVZ_CloseDevice)
-        g_PortlinqEntryPoints.QVZ_CloseDevice(m_connection);
+    // Closed only when no other window uses it.
+    if (m_connection >= 0)
+        m_reports.Leave(m_connection);
     m_connection = -1;
+}
+
+void CDlgChildPrintSendfile::OnReport(const ConnectionReport& report)
+{
+    // The page sends without waiting for answers; it only notices that its
+    // printer went away, and connects anew on the next send.
+    if (report.handle == m_connection && report.codeAndLength == LINK_LOST_REPORT)
+        m_connection = -1;
 }
 
 bool CDlgChildPrintSendfile::SendToParallelPort(const QByteArray& bytes)

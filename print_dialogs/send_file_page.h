@@ -2,7 +2,7 @@
 // CDlgChildPrintSendfile: the print dialog's page that sends the bytes of any
 // file unchanged to a printer, once or again every few seconds: over USB to
 // the one connected printer, over TCP, or to the parallel port device.
-#include "printing/job/portlinq_types.h"
+#include "printing/job/report_router.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,7 +24,7 @@ public:
     static constexpr int kMaxInterval = 10000;
 
     explicit CDlgChildPrintSendfile(QWidget* parent = nullptr);
-    // Closes the page's connection.
+    // Leaves the page's printer connection; the last window to leave closes it.
     ~CDlgChildPrintSendfile() override;
     // USB chosen; the network address and port the print page prints to
     // (an address 0 gives the settings' address, a port 0 port 9100).
@@ -61,13 +61,14 @@ private:
     // 0 when connected; otherwise the message is shown.
     int Connect();
     void CloseConnection();
+    void OnReport(const ConnectionReport& report);
     bool SendToParallelPort(const QByteArray& bytes);
 
     QString m_path;
+    pellanor::PrinterReportSubscription m_reports;
     ConnectionHandle m_connection = -1;
     // What the open connection goes to, so another choice connects anew.
     Way m_connectedWay = Way::Usb;
-    QString m_devicePath;
     std::uint32_t m_ip = 0;
     int m_tcpPort = kDefaultTcpPort;
     std::uint32_t m_connectedIp = 0;
