@@ -19,7 +19,7 @@ constexpr std::uint32_t kMaxDictionary = 64u << 20; // the largest any preset us
 // size in the header are all they use.
 constexpr int kPreset = 1;
 // A 64 KiB dictionary (the preset's is 1 MiB): the same elements come back
-// within a few kilobytes, so a document packs only some 15 % larger, while
+// within a few kilobytes, so a document packs only some 15-35 % larger, while
 // the finder's tables (a few times the dictionary) stay in the processor's
 // cache and come from memory already mapped instead of from fresh pages,
 // which made most of the time a document took to pack; a reader needs only
