@@ -181,13 +181,14 @@ XmlDoc LoadPvxDocument(ByteReader& in, KeptPvxChunks* kept)
     std::vector<std::uint8_t> packed;
     if (!in.ReadU32(packedLength) || !in.ReadBytes(packed, packedLength))
         return 0;
-    std::vector<std::uint8_t> text;
+    // Unpacked straight into the string kept: a document is megabytes.
+    std::string text;
     if (LzmaUncompress(packed, &text) != LZMA_RESULT_OK)
         return 0;
-    const XmlDoc document = xml_load_buf(reinterpret_cast<const char*>(text.data()), text.size());
+    const XmlDoc document = xml_load_buf(text.data(), text.size());
     if (kept && document) {
         kept->packed = std::move(packed);
-        kept->document.assign(reinterpret_cast<const char*>(text.data()), text.size());
+        kept->document = std::move(text);
     }
     return document;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -67,12 +68,12 @@ bool DecodeProperties(std::uint8_t properties, lzma_options_lzma* options)
 // Runs the coder until it ends, growing output as it goes but never beyond
 // maxOutput bytes; one byte more than maxOutput is asked for so that an
 // overlong stream is seen.
-lzma_ret RunCoder(lzma_stream* stream, std::vector<std::uint8_t>* output, std::size_t firstSize, std::size_t maxOutput,
-    bool* tooLarge)
+template <typename Bytes>
+lzma_ret RunCoder(lzma_stream* stream, Bytes* output, std::size_t firstSize, std::size_t maxOutput, bool* tooLarge)
 {
     const std::size_t ceiling = maxOutput == SIZE_MAX ? maxOutput : maxOutput + 1;
     output->resize(std::min(std::max<std::size_t>(firstSize, 64), ceiling));
-    stream->next_out = output->data();
+    stream->next_out = reinterpret_cast<std::uint8_t*>(output->data());
     stream->avail_out = output->size();
     for (;;) {
         const lzma_ret ret = lzma_code(stream, LZMA_FINISH);
@@ -89,13 +90,13 @@ lzma_ret RunCoder(lzma_stream* stream, std::vector<std::uint8_t>* output, std::s
         }
         const std::size_t used = output->size();
         output->resize(std::min(std::max(used * 2, used + 64), ceiling));
-        stream->next_out = output->data() + used;
+        stream->next_out = reinterpret_cast<std::uint8_t*>(output->data()) + used;
         stream->avail_out = output->size() - used;
     }
 }
 
-LzmaResult Decode(
-    std::span<const std::uint8_t> source, const Header& header, std::size_t limit, std::vector<std::uint8_t>* output)
+template <typename Bytes>
+LzmaResult Decode(std::span<const std::uint8_t> source, const Header& header, std::size_t limit, Bytes* output)
 {
     lzma_options_lzma options {};
     if (!DecodeProperties(header.properties, &options))
@@ -186,8 +187,10 @@ LzmaResult LzmaCompress(std::span<const std::uint8_t> source, std::vector<std::u
     return LZMA_RESULT_OK;
 }
 
-LzmaResult LzmaUncompress(
-    std::span<const std::uint8_t> source, std::vector<std::uint8_t>* output, std::size_t unpackLimit)
+namespace {
+
+template <typename Bytes>
+LzmaResult UncompressInto(std::span<const std::uint8_t> source, Bytes* output, std::size_t unpackLimit)
 {
     if (!output)
         return LZMA_RESULT_BAD_ARGUMENT;
@@ -222,6 +225,19 @@ LzmaResult LzmaUncompress(
     }
     output->clear();
     return result;
+}
+
+} // namespace
+
+LzmaResult LzmaUncompress(
+    std::span<const std::uint8_t> source, std::vector<std::uint8_t>* output, std::size_t unpackLimit)
+{
+    return UncompressInto(source, output, unpackLimit);
+}
+
+LzmaResult LzmaUncompress(std::span<const std::uint8_t> source, std::string* output, std::size_t unpackLimit)
+{
+    return UncompressInto(source, output, unpackLimit);
 }
 
 int Lzma_Compress(unsigned char* dest, std::size_t* destLen, const unsigned char* src, std::size_t srcLen)

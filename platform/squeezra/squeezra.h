@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 enum LzmaResult : int {
@@ -33,6 +34,9 @@ LzmaResult LzmaCompress(std::span<const std::uint8_t> source, std::vector<std::u
 // with what a header announces.
 LzmaResult LzmaUncompress(std::span<const std::uint8_t> source, std::vector<std::uint8_t>* output,
     std::size_t unpackLimit = kLzmaDefaultUnpackLimit);
+// The same into a string, for text.
+LzmaResult LzmaUncompress(
+    std::span<const std::uint8_t> source, std::string* output, std::size_t unpackLimit = kLzmaDefaultUnpackLimit);
 
 // The buffer form: *destLen holds the capacity of dest on entry and the
 // number of bytes written on return. When dest is too small nothing usable is

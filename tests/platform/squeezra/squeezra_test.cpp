@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -93,6 +94,10 @@ TEST(Squeezra, RoundTripsWithTheStandardHeader)
         Bytes unpacked { 1, 2, 3 };
         ASSERT_EQ(LzmaUncompress(packed, &unpacked), LZMA_RESULT_OK);
         EXPECT_TRUE(unpacked == c.data);
+        std::string text = "old";
+        ASSERT_EQ(LzmaUncompress(packed, &text), LZMA_RESULT_OK);
+        EXPECT_TRUE(std::equal(text.begin(), text.end(), c.data.begin(), c.data.end(),
+            [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }));
         // Any reader of the form reads it, whatever search settings packed it.
         EXPECT_TRUE(UnpackedByStandardReader(packed, c.data.size()) == c.data);
     }
@@ -222,6 +227,9 @@ TEST(Squeezra, DamagedInputFailsCleanly)
         Bytes unpacked { 9 };
         EXPECT_NE(LzmaUncompress(c.input, &unpacked), LZMA_RESULT_OK);
         EXPECT_TRUE(unpacked.empty());
+        std::string text = "old";
+        EXPECT_NE(LzmaUncompress(c.input, &text), LZMA_RESULT_OK);
+        EXPECT_TRUE(text.empty());
         unsigned char* array = reinterpret_cast<unsigned char*>(1);
         std::size_t length = 1;
         EXPECT_NE(Lzma_Uncompress(&array, &length, c.input.data(), c.input.size()), LZMA_RESULT_OK);
