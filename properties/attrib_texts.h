@@ -12,6 +12,5 @@ enum AttribTextId : int {
     kTextMonths = 94158,
     kTextDays = 94159,
     kTextCircle = 94160,
-    kTextDatabaseSettingsButton = 94161,
     kTextPictureFilter = 94162,
 };

@@ -50,6 +50,15 @@ QPushButton* Button(QWidget* parent, int textId, int id)
     return button;
 }
 
+constexpr int kVariablePicture = 2;
+
+bool IsVariablePicture(CPictureManager* manager)
+{
+    return manager
+        && (manager->Source().PictureFrom == kVariablePicture
+            || (manager->Attrib() && manager->Attrib()->PictureSource == kVariablePicture));
+}
+
 } // namespace
 
 namespace picture_path {
@@ -107,7 +116,11 @@ CDlgChildImageSource::CDlgChildImageSource(CPictureManager* manager, QWidget* pa
     auto* source = WithId(new QGroupBox(Lang_Text(32190), this), 1118);
     auto* grid = new QGridLayout(source);
     m_type = WithId(new QComboBox(source), 1030);
-    m_type->addItems({ Lang_Text(32209), Lang_Text(32210), Lang_Text(32211) });
+    m_type->addItems({ Lang_Text(32209), Lang_Text(32210) });
+    // A variable picture has nowhere to take its picture from yet: the kind
+    // is listed only for a picture stored with it, which keeps it that way.
+    if (IsVariablePicture(m_manager))
+        m_type->addItem(Lang_Text(32211));
     QLabel* typeCaption = Caption(source, 32191, 1120);
     typeCaption->setBuddy(m_type);
     grid->addWidget(typeCaption, 0, 0);
@@ -116,9 +129,9 @@ CDlgChildImageSource::CDlgChildImageSource(CPictureManager* manager, QWidget* pa
     // Embedded image: where to take it from.
     auto* from = WithId(new QGroupBox(Lang_Text(32198), source), 1139);
     auto* fromRow = new QHBoxLayout(from);
+    // Only a file: there is no scanner or camera acquisition here.
     m_chooseEmbedded = Button(from, 32194, 1128);
     fromRow->addWidget(m_chooseEmbedded);
-    fromRow->addWidget(Button(from, 32195, 1129));
     fromRow->addStretch(1);
     grid->addWidget(from, 1, 0, 1, 3);
     m_embeddedControls = { from };
@@ -134,33 +147,7 @@ CDlgChildImageSource::CDlgChildImageSource(CPictureManager* manager, QWidget* pa
     grid->addWidget(m_chooseLinked, 2, 2);
     m_linkedControls = { fileCaption, m_fileName, m_chooseLinked };
 
-    // Variable picture: a path or a database field.
-    QLabel* variableCaption = Caption(source, 32193, 1138);
-    m_variableSource = WithId(new QComboBox(source), 1109);
-    m_variableSource->addItems({ Lang_Text(32212), Lang_Text(32213) });
-    QLabel* fieldCaption = Caption(source, 32197, 1133);
-    QLabel* pathCaption = Caption(source, 32196, 1130);
-    auto* path = WithId(new QLineEdit(source), 1131);
-    QPushButton* choosePath = Button(source, 32207, 1132);
-    auto* fields = WithId(new QComboBox(source), 1031);
-    variableCaption->setBuddy(m_variableSource);
-    pathCaption->setBuddy(path);
-    fieldCaption->setBuddy(fields);
-    auto* databaseSettings = WithId(new QPushButton(Lang_Text(kTextDatabaseSettingsButton), source), 1134);
-    databaseSettings->setAutoDefault(false);
-    grid->addWidget(variableCaption, 3, 0);
-    grid->addWidget(m_variableSource, 3, 1, 1, 2);
-    grid->addWidget(pathCaption, 4, 0);
-    grid->addWidget(path, 4, 1);
-    grid->addWidget(choosePath, 4, 2);
-    grid->addWidget(fieldCaption, 5, 0);
-    grid->addWidget(fields, 5, 1);
-    grid->addWidget(databaseSettings, 5, 2);
     grid->setColumnStretch(1, 1);
-    m_variableControls = { variableCaption, m_variableSource };
-    m_variablePathControls = { pathCaption, path, choosePath };
-    // The field caption shows only with its field.
-    m_variableFieldControls = { fieldCaption, fields, databaseSettings };
     column->addWidget(source);
 
     auto* size = WithId(new QGroupBox(Lang_Text(32199), this), 1124);
@@ -185,7 +172,6 @@ CDlgChildImageSource::CDlgChildImageSource(CPictureManager* manager, QWidget* pa
     sizeGrid->addWidget(Caption(size, 32201, 1140), 2, 0);
     sizeGrid->addWidget(m_height, 2, 1);
     sizeGrid->addWidget(m_heightPercent, 2, 2);
-    sizeGrid->addWidget(WithId(new QCheckBox(Lang_Text(32205), size), 1152), 3, 0, 1, 3);
     sizeGrid->setColumnStretch(3, 1);
     column->addWidget(size);
     column->addStretch(1);
@@ -197,7 +183,6 @@ CDlgChildImageSource::CDlgChildImageSource(CPictureManager* manager, QWidget* pa
         m_manager->Attrib()->PictureSource = kind;
         LayOut(kind);
     });
-    connect(m_variableSource, &QComboBox::activated, this, [this] { LayOut(2); });
     connect(m_width, &CSpinEditEx::changed, this, [this] {
         if (PictureAttribBlock* record = m_manager ? m_manager->Attrib() : nullptr) {
             record->Common.Width = CSpinEditEx::GetFloat(m_width, 2);
@@ -216,7 +201,7 @@ CDlgChildImageSource::CDlgChildImageSource(CPictureManager* manager, QWidget* pa
     // What the page shows from the start; its shows only follow the kind.
     if (const PictureAttribBlock* record = m_manager ? m_manager->Attrib() : nullptr) {
         const int kind = record->PictureSource;
-        if (kind >= 0 && kind <= 2)
+        if (kind >= 0 && kind < m_type->count())
             m_type->setCurrentIndex(kind);
         LayOut(m_type->currentIndex());
         if (record->ScaleMode >= 0 && record->ScaleMode <= 2) {
@@ -244,7 +229,7 @@ void CDlgChildImageSource::Load()
     if (!m_manager)
         return;
     const int kind = m_manager->Source().PictureFrom;
-    if (kind < 0 || kind > 2)
+    if (kind < 0 || kind >= m_type->count())
         return;
     m_type->setCurrentIndex(kind);
     LayOut(kind);
@@ -257,13 +242,6 @@ void CDlgChildImageSource::LayOut(int kind)
         control->setVisible(kind == 0);
     for (QWidget* control : m_linkedControls)
         control->setVisible(kind == 1);
-    for (QWidget* control : m_variableControls)
-        control->setVisible(kind == 2);
-    const int entry = m_variableSource->currentIndex();
-    for (QWidget* control : m_variablePathControls)
-        control->setVisible(kind == 2 && entry == 0);
-    for (QWidget* control : m_variableFieldControls)
-        control->setVisible(kind == 2 && entry == 1);
     if (kind == 1 && m_manager)
         m_fileName->setText(ReadWideField(m_manager->Source().FileName));
 }

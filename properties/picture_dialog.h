@@ -1,7 +1,8 @@
 #pragma once
 // CDlgImageAttrib: the dialog of a picture component: where the picture
-// comes from (an image embedded in the label, a linked file, a variable
-// picture) and how it is sized, its position and its general settings. The
+// comes from (an image embedded in the label or a linked file; a variable
+// picture keeps its kind but is not offered, as nothing gives it a picture
+// yet) and how it is sized, its position and its general settings. The
 // last picture file chosen is remembered in "PicPath.ini" (its full path in
 // UTF-16LE, no byte-order mark, no terminator), where both choosers start.
 // A file that cannot be read or decoded is refused with a message and the
@@ -60,7 +61,6 @@ private:
 
     pellanor::CPictureManager* m_manager;
     QComboBox* m_type;
-    QComboBox* m_variableSource;
     QLineEdit* m_fileName;
     QPushButton* m_chooseLinked;
     QPushButton* m_chooseEmbedded;
@@ -69,12 +69,9 @@ private:
     CSpinEditEx* m_height;
     CSpinEditEx* m_widthPercent;
     CSpinEditEx* m_heightPercent;
-    // Controls of each source kind, and of the variable kind's two entries.
+    // Controls of each source kind; a variable picture has none.
     QList<QWidget*> m_embeddedControls;
     QList<QWidget*> m_linkedControls;
-    QList<QWidget*> m_variableControls;
-    QList<QWidget*> m_variablePathControls;
-    QList<QWidget*> m_variableFieldControls;
 };
 
 // The picture processing settings; it has no tab and stays hidden. Only the

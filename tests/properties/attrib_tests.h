@@ -78,6 +78,8 @@ private slots:
     void percentages_data();
     void percentages();
     void typeStoredAtOnce();
+    void offersNoControlWithoutAction();
+    void storedVariablePictureKeepsItsKind();
     void sizeModeEnables_data();
     void sizeModeEnables();
     void chosenPictureShowsItsFrameAtOnce();

@@ -114,27 +114,58 @@ void PictureDialogTest::typeStoredAtOnce()
     CDlgChildImageSource* page = dialog.SourcePage();
     QVERIFY(Control(page, 1139)->isVisible());
     QVERIFY(!Control(page, 1126)->isVisible());
-    for (int kind : { 1, 2, 0 }) {
+    // A new picture is offered the embedded image and the linked file only.
+    QCOMPARE(page->TypeList()->count(), 2);
+    for (int kind : { 1, 0 }) {
         page->TypeList()->setCurrentIndex(kind);
         emit page->TypeList()->activated(kind);
         QCOMPARE(PictureOf(edit).Source().PictureFrom, kind);
         QCOMPARE(PictureOf(edit).Attrib()->PictureSource, kind);
         QCOMPARE(Control(page, 1139)->isVisible(), kind == 0);
         QCOMPARE(Control(page, 1126)->isVisible(), kind == 1);
-        QCOMPARE(Control(page, 1109)->isVisible(), kind == 2);
-        QCOMPARE(Control(page, 1131)->isVisible(), kind == 2);
-        QVERIFY(!Control(page, 1031)->isVisible());
-        QVERIFY(!Control(page, 1133)->isVisible()); // no field caption without its field
     }
-    // The database-field entry shows the field with its caption.
-    page->TypeList()->setCurrentIndex(2);
-    emit page->TypeList()->activated(2);
-    auto* entries = Control<QComboBox>(page, 1109);
-    entries->setCurrentIndex(1);
-    emit entries->activated(1);
-    QVERIFY(Control(page, 1031)->isVisible());
-    QVERIFY(Control(page, 1133)->isVisible());
-    QVERIFY(!Control(page, 1131)->isVisible());
+}
+
+void PictureDialogTest::offersNoControlWithoutAction()
+{
+    // Scanner or camera, lock aspect ratio, and the variable picture's
+    // source list, path, field and their buttons.
+    Edit edit(KIND_PICTURE);
+    PictureOf(edit).Source().PictureFrom = 2;
+    PictureOf(edit).Attrib()->PictureSource = 2;
+    CDlgImageAttrib dialog(edit.context);
+    Open(dialog);
+    for (int id : { 1129, 1152, 1138, 1109, 1130, 1131, 1132, 1133, 1031, 1134 })
+        QVERIFY2(!Control(dialog.SourcePage(), id), qPrintable(QString::number(id)));
+}
+
+void PictureDialogTest::storedVariablePictureKeepsItsKind()
+{
+    Edit edit(KIND_PICTURE);
+    CPictureManager& picture = PictureOf(edit);
+    picture.Source().PictureFrom = 2;
+    picture.Attrib()->PictureSource = 2;
+    WriteWideField(picture.Source().FileName, QStringLiteral("kept.png"));
+    CDlgImageAttrib dialog(edit.context);
+    Open(dialog);
+    CDlgChildImageSource* page = dialog.SourcePage();
+    QCOMPARE(page->TypeList()->count(), 3);
+    QCOMPARE(page->TypeList()->currentIndex(), 2);
+    QVERIFY(!Control(page, 1139)->isVisible());
+    QVERIFY(!Control(page, 1126)->isVisible());
+    // Shown again after another tab, it still names its kind.
+    dialog.SelectTab(1);
+    dialog.SelectTab(0);
+    QCOMPARE(page->TypeList()->currentIndex(), 2);
+    QCOMPARE(picture.Source().PictureFrom, 2);
+    QCOMPARE(picture.Attrib()->PictureSource, 2);
+    QCOMPARE(ReadWideField(picture.Source().FileName), QStringLiteral("kept.png"));
+    // Another kind can be chosen, and the stored one again.
+    for (int kind : { 0, 2 }) {
+        page->TypeList()->setCurrentIndex(kind);
+        emit page->TypeList()->activated(kind);
+        QCOMPARE(picture.Source().PictureFrom, kind);
+    }
 }
 
 void PictureDialogTest::sizeModeEnables_data()
