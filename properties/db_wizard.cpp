@@ -94,18 +94,16 @@ CDlgDBWizard::CDlgDBWizard(QWidget* parent) : QDialog(parent), m_record(NewDbCon
         m_pages->addWidget(page);
 
     auto* buttons = new QHBoxLayout;
-    auto* help = WithId(new QPushButton(Lang_Text(50009), this), 1015); // no action
     m_back = WithId(new QPushButton(Lang_Text(50005), this), 1004);
     m_next = WithId(new QPushButton(Lang_Text(50006), this), 1013);
     m_finish = WithId(new QPushButton(Lang_Text(50007), this), 1014);
     auto* cancel = WithId(new QPushButton(Lang_Text(50008), this), 2);
-    buttons->addWidget(help);
+    // No help button: the wizard has no help page to open.
     buttons->addStretch(1);
     for (QPushButton* button : { m_back, m_next, m_finish, cancel }) {
         button->setAutoDefault(false);
         buttons->addWidget(button);
     }
-    help->setAutoDefault(false);
     layout->addLayout(buttons);
     connect(m_back, &QPushButton::clicked, this, &CDlgDBWizard::GoBack);
     connect(m_next, &QPushButton::clicked, this, &CDlgDBWizard::GoNext);

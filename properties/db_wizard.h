@@ -47,8 +47,8 @@ private:
     QButtonGroup* m_group;
 };
 
-// Steps 2 and 7: an Excel or Access file with browse and test buttons; the
-// Access page also asks for a user and a password.
+// Steps 2 and 7: an Excel or Access file with browse and test-connection
+// buttons; the Access page also asks for a user and a password.
 class CDlgChildExcelSelectFile : public QWidget {
     Q_OBJECT
 public:
@@ -69,12 +69,14 @@ public:
     QLineEdit* UserEdit() const { return m_user; }
     QLineEdit* PasswordEdit() const { return m_password; }
     QCheckBox* KeepUser() const { return m_keepUser; }
+    QLabel* TestResult() const { return m_result; }
 
 private:
     QLineEdit* m_file;
     QLineEdit* m_user;
     QLineEdit* m_password;
     QCheckBox* m_keepUser;
+    QLabel* m_result;
 };
 
 // Step 3: the text file.
@@ -199,6 +201,9 @@ public:
     // Called by the pages.
     void SetDbTypeFromName(const QString& caption);
     int ConnectExcel();
+    // Connects to the Access page's file as its user: 0 when connected, else
+    // with a message.
+    int ConnectAccess();
     int CheckTextFile();
     void SetDelimiter(const QString& delimiter);
     void SetTitleRow(int titleRow);
@@ -228,7 +233,6 @@ protected:
 private:
     void MoveTo(int step);
     QWidget* PageOfStep(int step) const;
-    int ConnectAccess();
     int ConnectOdbc();
     // Sets the source, forgets what was read and connects: 0 when connected.
     int ConnectSource(const QString& source, const QString& password);

@@ -21,6 +21,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace pellanor {
 
 namespace {
@@ -50,6 +52,22 @@ void BrowseInto(QPushButton* button, QLineEdit* edit, int filterNameId, const QS
         if (!path.isEmpty())
             edit->setText(path);
     });
+}
+
+// The test-connection button (caption "测试连接") with the line that tells
+// its result.
+QHBoxLayout* TestConnectionRow(QWidget* page, int buttonId, std::function<int()> connect, QLabel** result)
+{
+    auto* row = new QHBoxLayout;
+    auto* test = Button(page, buttonId, Lang_Text(40046));
+    auto* said = new QLabel(page);
+    said->setObjectName(QStringLiteral("testResult"));
+    row->addWidget(test);
+    row->addWidget(said, 1);
+    QObject::connect(test, &QPushButton::clicked, said,
+        [said, connect] { said->setText(connect() == 0 ? QStringLiteral("Success") : QStringLiteral("Failed")); });
+    *result = said;
+    return row;
 }
 
 QPushButton* PreviewButton(QWidget* parent, CDlgDBWizard* wizard, int id)
@@ -122,21 +140,13 @@ CDlgChildExcelSelectFile::CDlgChildExcelSelectFile(CDlgDBWizard* wizard, QWidget
     layout->addWidget(m_file, 1, 1);
     auto* browse = Button(this, 1032, Lang_Text(50044));
     layout->addWidget(browse, 1, 2);
-    auto* row = new QHBoxLayout;
-    auto* advanced = Button(this, 1034, Lang_Text(50045)); // no action
-    auto* test = Button(this, 1035, Lang_Text(40046));
-    m_result = new QLabel(this);
-    m_result->setObjectName(QStringLiteral("testResult"));
-    row->addWidget(advanced);
-    row->addWidget(test);
-    row->addWidget(m_result, 1);
-    layout->addLayout(row, 2, 0, 1, 3);
+    // No "高级..." button: a workbook has no further connection settings.
+    layout->addLayout(TestConnectionRow(
+                          this, 1035, [wizard] { return wizard->ConnectExcel(); }, &m_result),
+        2, 0, 1, 3);
     layout->setColumnStretch(1, 1);
     layout->setRowStretch(3, 1);
     BrowseInto(browse, m_file, kTextDbExcelFilter, QStringLiteral("*.xlsx *.xls *.xl*"));
-    connect(test, &QPushButton::clicked, this, [this, wizard] {
-        m_result->setText(wizard->ConnectExcel() == 0 ? QStringLiteral("Success") : QStringLiteral("Failed"));
-    });
 }
 
 // Access file.
@@ -159,16 +169,13 @@ CDlgChildAccessSelectFile::CDlgChildAccessSelectFile(CDlgDBWizard* wizard, QWidg
     layout->addWidget(m_password, 2, 1);
     m_keepUser = WithId(new QCheckBox(Lang_Text(kTextDbKeepUser), this), 1037);
     layout->addWidget(m_keepUser, 3, 1);
-    auto* row = new QHBoxLayout;
-    row->addWidget(Button(this, 1005, Lang_Text(50045))); // no action
-    auto* test = Button(this, 1006, Lang_Text(40046));
-    row->addWidget(test);
-    row->addStretch(1);
-    layout->addLayout(row, 4, 0, 1, 3);
+    // No "高级..." button: the driver takes no further settings from here.
+    layout->addLayout(TestConnectionRow(
+                          this, 1006, [wizard] { return wizard->ConnectAccess(); }, &m_result),
+        4, 0, 1, 3);
     layout->setColumnStretch(1, 1);
     layout->setRowStretch(5, 1);
     BrowseInto(browse, m_file, kTextDbAccessFilter, QStringLiteral("*.mdb *.accdb"));
-    (void)wizard;
 }
 
 // Text file.
@@ -255,8 +262,6 @@ CDlgChildExcelTable::CDlgChildExcelTable(CDlgDBWizard* wizard, QWidget* parent) 
         buttons->addWidget(button);
     buttons->addStretch(1);
     layout->addLayout(buttons, 2, 1);
-    auto* types = Button(this, 1028, Lang_Text(50021)); // no action
-    layout->addWidget(types, 3, 0, Qt::AlignLeft);
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(2, 1);
     connect(add, &QPushButton::clicked, this, [this] {

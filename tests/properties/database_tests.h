@@ -9,6 +9,9 @@ private slots:
     void walks_data();
     void walks();
     void refusals();
+    void testConnection_data();
+    void testConnection();
+    void offersNoControlWithoutAction();
     void finishNeedsATable();
     void textEncodingChoice_data();
     void textEncodingChoice();

@@ -285,6 +285,62 @@ void DbWizardTest::refusals()
     }
 }
 
+void DbWizardTest::testConnection_data()
+{
+    QTest::addColumn<int>("platform");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("message"); // how the message shown starts; empty: none
+    const QString missing = Lang_Text(kTextFileMissing);
+    QTest::newRow("workbook") << 1017 << "book.xlsx"
+                              << "Success"
+                              << "";
+    QTest::newRow("no workbook") << 1017 << "none.xlsx"
+                                 << "Failed" << missing;
+    QTest::newRow("no Access file") << 1016 << "none.mdb"
+                                    << "Failed" << missing;
+    if (testing::UseOwnDriverList())
+        QTest::newRow("unreadable Access file")
+            << 1016 << "junk.mdb"
+            << "Failed" << QStringLiteral("The database %1 cannot be reached").arg(FixturePath("junk.mdb"));
+}
+
+void DbWizardTest::testConnection()
+{
+    QFETCH(int, platform);
+    QFETCH(QString, file);
+    QFETCH(QString, result);
+    QFETCH(QString, message);
+    QVERIFY(testing::WriteBytes(FixturePath("junk.mdb"), QByteArray(4096, 'x')));
+    RecordingPrompts prompts;
+    CDlgDBWizard wizard;
+    wizard.show();
+    Choose(wizard, platform);
+    const int step = wizard.Step();
+    if (platform == 1016) {
+        wizard.AccessPage()->FileEdit()->setText(FixturePath(qPrintable(file)));
+        Click(wizard.AccessPage(), 1006);
+        QCOMPARE(wizard.AccessPage()->TestResult()->text(), result);
+    } else {
+        wizard.ExcelPage()->FileEdit()->setText(FixturePath(qPrintable(file)));
+        Click(wizard.ExcelPage(), 1035);
+        QCOMPARE(wizard.ExcelPage()->TestResult()->text(), result);
+    }
+    QCOMPARE(prompts.messages.size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty())
+        QVERIFY2(prompts.messages[0].startsWith(message), qPrintable(prompts.messages[0]));
+    QCOMPARE(wizard.Step(), step); // testing moves no step
+}
+
+void DbWizardTest::offersNoControlWithoutAction()
+{
+    // Help, the advanced settings of the Excel and Access pages and the
+    // tables page's table types have nothing to do.
+    CDlgDBWizard wizard;
+    for (int id : { 1015, 1034, 1005, 1028 })
+        QVERIFY2(!wizard.findChild<QWidget*>(QStringLiteral("idc_%1").arg(id)), qPrintable(QString::number(id)));
+}
+
 void DbWizardTest::finishNeedsATable()
 {
     CDlgDBWizard wizard;
