@@ -62,11 +62,9 @@ bool ShootKind(ComponentKind kind, const QString& name, const QString& language)
     if (kind == KIND_PICTURE) {
         auto* page = static_cast<CDlgImageAttrib&>(*dialog).SourcePage();
         dialog->SelectTab(0);
-        for (int type : { 0, 2 }) {
-            page->TypeList()->setCurrentIndex(type);
-            emit page->TypeList()->activated(type);
-            ok &= SaveScreenshot(*dialog, QStringLiteral("attrib-%1-type%2-%3").arg(name).arg(type).arg(language));
-        }
+        page->TypeList()->setCurrentIndex(0);
+        emit page->TypeList()->activated(0);
+        ok &= SaveScreenshot(*dialog, QStringLiteral("attrib-%1-type0-%2").arg(name).arg(language));
     }
     CDlgChildDataSource* dataSource = nullptr;
     if (kind == KIND_TEXT)
@@ -83,6 +81,20 @@ bool ShootKind(ComponentKind kind, const QString& name, const QString& language)
     return ok;
 }
 
+// A picture stored as a variable picture, the only one that lists the kind.
+bool ShootVariablePicture(const QString& language)
+{
+    Edit edit(KIND_PICTURE);
+    auto* picture = static_cast<CPictureManager*>(edit.copy.get());
+    picture->Source().PictureFrom = 2;
+    picture->Attrib()->PictureSource = 2;
+    const std::unique_ptr<CAttribDialog> dialog = MakeAttribDialog(edit.context);
+    Open(*dialog);
+    const bool ok = SaveScreenshot(*dialog, QStringLiteral("attrib-picture-type2-%1").arg(language));
+    dialog->reject();
+    return ok;
+}
+
 bool Shoot(const QString& language)
 {
     bool ok = true;
@@ -91,6 +103,7 @@ bool Shoot(const QString& language)
               { KIND_BOX, "box" }, { KIND_ELLIPSE, "ellipse" }, { KIND_PICTURE, "picture" } };
     for (const auto& [kind, name] : kinds)
         ok &= ShootKind(kind, QString::fromLatin1(name), language);
+    ok &= ShootVariablePicture(language);
     return ok;
 }
 

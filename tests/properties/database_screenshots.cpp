@@ -43,6 +43,7 @@ bool ShootWizard(const QTemporaryDir& folder, const QString& language)
         dbtest::ClickBox(wizard.PlatformPage()->Button(1017));
         Press(wizard.NextButton());
         wizard.ExcelPage()->FileEdit()->setText(folder.filePath(QStringLiteral("book.xlsx")));
+        Press(wizard.ExcelPage()->findChild<QPushButton*>(QStringLiteral("idc_1035")));
         ok &= Save(wizard, QStringLiteral("dbwizard-2-excel"), language);
         Press(wizard.NextButton());
         QTreeWidget* available = wizard.TablesPage()->Available();
