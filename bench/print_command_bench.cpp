@@ -199,6 +199,7 @@ void BM_PrintDialogOkToLastByte(benchmark::State& state)
             return;
         }
         PrinterPeer peer(listener.Accept(std::chrono::seconds(30)), PrinterPeer::Jobs::Report);
+        peer.KeepOnlyCounts(); // as a printer, which keeps no label it printed
         Clock::time_point firstPage;
         WaitForJob(*job, [&] {
             if (firstPage == Clock::time_point() && peer.PrintedJobs() > 0)

@@ -143,14 +143,13 @@ public:
 
     bool Write(const JobItems& items, QString& message) override
     {
-        QByteArray bytes = JobRawBytes(items, true);
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return m_failed || m_waiting.size() < kPagesWaiting; });
         if (m_failed) {
             message = m_failure;
             return false;
         }
-        m_waiting.push_back(std::move(bytes));
+        m_waiting.push_back(items); // the pieces' bytes are shared, not copied
         m_changed.notify_all();
         return true;
     }
@@ -188,9 +187,10 @@ private:
             m_changed.wait(lock, [&] { return m_ending || !m_waiting.empty(); });
             if (m_waiting.empty())
                 return; // ending, everything written
-            const QByteArray bytes = std::move(m_waiting.front());
+            const JobItems items = std::move(m_waiting.front());
             m_waiting.pop_front();
             lock.unlock();
+            const QByteArray bytes = JobRawBytes(items, true);
             const bool written = m_file->write(bytes) == bytes.size();
             QString failure;
             if (!written) {
@@ -225,7 +225,7 @@ private:
     std::thread m_writer;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<QByteArray> m_waiting; // pages not yet written
+    std::deque<JobItems> m_waiting; // pages not yet written
     bool m_ending = false;
     bool m_failed = false;
     QString m_failure;
