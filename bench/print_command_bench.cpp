@@ -19,7 +19,11 @@
 // drawing_per_s: the same 1000 labels built alone on a thread, written
 // nowhere (what drawing allows); file_per_s: the job from its first page to
 // its end, the print file committed; file_vs_drawing their ratio (the goal is
-// 0.8 or more); start_ms: from the press to the first page.
+// 0.8 or more); start_ms: from the press to the first page. writing_per_s:
+// the print file's bytes written alone, page by page (uncompressed pages are
+// 44 KB); file_vs_stages: the job against drawing and writing alone one
+// after the other (near 1 when the hand-over between the threads costs
+// nothing; above 1 where the machine lets the writer thread overlap).
 //
 // Goal: a long run keeps its memory. BM_LongRunMemory prints 9000 labels to
 // the peer, which keeps nothing of them but their count, and reports the
@@ -46,6 +50,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QSaveFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -55,6 +60,7 @@
 #include <benchmark/benchmark.h>
 #include <zint.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -251,6 +257,28 @@ double DrawingAloneSeconds(int labels, const CLabelModel& printed)
     return seconds;
 }
 
+// Writing the bytes of a print file alone, page by page as the job writes
+// them, into a file beside it (unbuffered, committed at the end as the job
+// commits): the seconds it takes.
+double WritingAloneSeconds(const QString& printFile, int pages)
+{
+    QFile file(printFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray bytes = file.readAll();
+    const qsizetype page = bytes.size() / pages + 1;
+    const auto start = Clock::now();
+    QSaveFile copy(printFile + QStringLiteral(".copy"));
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return 0;
+    for (qsizetype at = 0; at < bytes.size(); at += page)
+        copy.write(bytes.constData() + at, std::min(page, bytes.size() - at));
+    copy.commit();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    QFile::remove(printFile + QStringLiteral(".copy"));
+    return seconds;
+}
+
 void BM_PrintDialogToFile(benchmark::State& state)
 {
     QTemporaryDir home; // the settings and the print file stay here
@@ -258,6 +286,7 @@ void BM_PrintDialogToFile(benchmark::State& state)
     InstallKeyboardInputDialog(true); // as the program does at start-up
     QWidget workArea;
     double drawingSeconds = 0;
+    double writingSeconds = 0;
     double printingSeconds = 0;
     double startMs = 0;
     for (auto _ : state) {
@@ -284,6 +313,7 @@ void BM_PrintDialogToFile(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(end - pressed).count());
         printingSeconds += std::chrono::duration<double>(end - firstPage).count();
         drawingSeconds += DrawingAloneSeconds(kLabels, *label);
+        writingSeconds += WritingAloneSeconds(job->PrintFile(), kLabels);
         startMs += std::chrono::duration<double, std::milli>(firstPage - pressed).count();
         CloseProgressDialogs();
     }
@@ -292,6 +322,8 @@ void BM_PrintDialogToFile(benchmark::State& state)
     state.counters["drawing_per_s"] = labels / drawingSeconds;
     state.counters["file_per_s"] = labels / printingSeconds;
     state.counters["file_vs_drawing"] = drawingSeconds / printingSeconds;
+    state.counters["writing_per_s"] = labels / writingSeconds;
+    state.counters["file_vs_stages"] = (drawingSeconds + writingSeconds) / printingSeconds;
     state.counters["start_ms"] = startMs / static_cast<double>(state.iterations());
     state.SetLabel("goal: printing 1000 labels to a file at 0.8 or more of what drawing alone allows");
 }
