@@ -49,7 +49,7 @@ void BM_PreviewFirstRows(benchmark::State& state)
 {
     const QString path = CsvOfRows(int(state.range(0)));
     for (auto _ : state) {
-        CDlgTextFilePreview preview(path, QStringLiteral(",\""), true);
+        CDlgTextFilePreview preview(path, QStringLiteral(",\""), true, rowvane::TextEncoding::Detect);
         preview.show();
         QApplication::processEvents();
         benchmark::DoNotOptimize(preview.Table()->model()->rowCount());
