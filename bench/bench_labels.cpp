@@ -42,16 +42,7 @@ void FillLabel(CLabelModel& label, int componentCount)
     label.ClearSelection();
 }
 
-namespace {
-
-DataSource Fixed(const QString& text)
-{
-    DataSource source(DSKIND_SCREEN);
-    WriteWideField(source.Get<ScreenStruct>()->String, text);
-    return source;
-}
-
-DataSource Serial(const QString& first)
+DataSource CountingSerial(const QString& first)
 {
     DataSource source(DSKIND_SERIAL);
     SerialStruct* serial = source.Get<SerialStruct>();
@@ -59,6 +50,23 @@ DataSource Serial(const QString& first)
     serial->IncreaseDir = 1;
     serial->IncreaseStep = 1;
     serial->ChangeFreq = 1;
+    return source;
+}
+
+void SetOnlySource(CLabelModel& label, CComponentManager* component, DataSource source)
+{
+    component->GetDataSourceList().clear();
+    component->GetDataSourceList().push_back(std::move(source));
+    component->PushDataSourceList();
+    label.UpdateContent(component);
+}
+
+namespace {
+
+DataSource Fixed(const QString& text)
+{
+    DataSource source(DSKIND_SCREEN);
+    WriteWideField(source.Get<ScreenStruct>()->String, text);
     return source;
 }
 
@@ -127,7 +135,7 @@ void FillReferenceLabel(CLabelModel& label, int componentCount, const DbConnecti
         AddText(label, 40, 20, { Fixed(QStringLiteral("Qty 1")) });
         AddLine(label, 36, 13, 36, 58);
     }
-    AddCode128(label, 3, 19, { Fixed(QStringLiteral("PLN-")), Serial(QStringLiteral("200001")) });
+    AddCode128(label, 3, 19, { Fixed(QStringLiteral("PLN-")), CountingSerial(QStringLiteral("200001")) });
     AddText(label, 3, 34, { Fixed(QStringLiteral("Lot")) });
     AddCode128(label, 3, 38, { Field(connection, QStringLiteral("Code")) });
     if (full) {

@@ -9,6 +9,12 @@ namespace pellanor_bench {
 
 void FillLabel(pellanor::CLabelModel& label, int componentCount);
 
+// A serial number counting up by one on every label, from `first`.
+pellanor::DataSource CountingSerial(const QString& first);
+
+// Makes `source` the one data source of `component` and refreshes its content.
+void SetOnlySource(pellanor::CLabelModel& label, pellanor::CComponentManager* component, pellanor::DataSource source);
+
 // The reference print label of 11 or 20 components on a 72 x 76 mm page: a
 // Code 128 counting a serial number, a Code 128 and a text read from the
 // fields "Code" and "Name" of the label's connection `connection` (opened

@@ -30,7 +30,7 @@
 // process's resident size after 3000 labels and after 9000, and growth_kib,
 // the growth between them (the goal is no growth per label after the first
 // thousands: a few hundred KiB of allocator noise at most).
-#include "common/text/wide_field.h"
+#include "bench/bench_labels.h"
 #include "model/label_model.h"
 #include "model/managers.h"
 #include "printing/job/label_model_print.h"
@@ -76,28 +76,16 @@ namespace {
 constexpr int kLabels = 1000;
 using Clock = std::chrono::steady_clock;
 
-void Count(CLabelModel& label, CComponentManager* component, const QString& first)
-{
-    DataSource source(DSKIND_SERIAL);
-    SerialStruct* serial = source.Get<SerialStruct>();
-    WriteWideField(serial->CurValue, first);
-    serial->IncreaseDir = 1;
-    serial->IncreaseStep = 1;
-    serial->ChangeFreq = 1;
-    component->GetDataSourceList() = { source };
-    component->PushDataSourceList();
-    label.UpdateContent(component);
-}
-
 std::unique_ptr<CLabelModel> SerialLabel()
 {
     auto label = std::make_unique<CLabelModel>();
     label->AddBox(1, 1);
-    Count(*label, label->AddText(4, 4), QStringLiteral("1000001"));
+    pellanor_bench::SetOnlySource(
+        *label, label->AddText(4, 4), pellanor_bench::CountingSerial(QStringLiteral("1000001")));
     auto* barcode = static_cast<CCodebarManager*>(label->AddBarcode(4, 14));
     barcode->Attrib()->Zint.symbology = BARCODE_CODE128;
     barcode->Attrib()->Common.Height = 12;
-    Count(*label, barcode, QStringLiteral("PLN-500001"));
+    pellanor_bench::SetOnlySource(*label, barcode, pellanor_bench::CountingSerial(QStringLiteral("PLN-500001")));
     label->ClearSelection();
     return label;
 }

@@ -9,7 +9,7 @@
 // efficiency = labels_per_s / ideal_per_s (the goal is 0.9 or more). With a
 // peer reading at a capped rate the ideal is that rate over the bytes of a
 // label.
-#include "common/text/wide_field.h"
+#include "bench/bench_labels.h"
 #include "model/label_model.h"
 #include "model/managers.h"
 #include "printing/job/label_model_print.h"
@@ -35,25 +35,6 @@ namespace {
 
 constexpr int kLabels = 1000;
 
-DataSource Counting(const QString& first)
-{
-    DataSource source(DSKIND_SERIAL);
-    SerialStruct* serial = source.Get<SerialStruct>();
-    WriteWideField(serial->CurValue, first);
-    serial->IncreaseDir = 1;
-    serial->IncreaseStep = 1;
-    serial->ChangeFreq = 1;
-    return source;
-}
-
-void SetSource(CLabelModel& label, CComponentManager* component, DataSource source)
-{
-    component->GetDataSourceList().clear();
-    component->GetDataSourceList().push_back(std::move(source));
-    component->PushDataSourceList();
-    label.UpdateContent(component);
-}
-
 // A typical serial label: a frame, a counting text, a counting Code 128.
 std::unique_ptr<CLabelModel> SerialLabel(int labelCount, int kind, std::uint16_t port, bool sheets = false)
 {
@@ -68,11 +49,12 @@ std::unique_ptr<CLabelModel> SerialLabel(int labelCount, int kind, std::uint16_t
         label->SetPageAttrib(page);
     }
     label->AddBox(1, 1);
-    SetSource(*label, label->AddText(4, 4), Counting(QStringLiteral("1000001")));
+    pellanor_bench::SetOnlySource(
+        *label, label->AddText(4, 4), pellanor_bench::CountingSerial(QStringLiteral("1000001")));
     auto* barcode = static_cast<CCodebarManager*>(label->AddBarcode(4, 14));
     barcode->Attrib()->Zint.symbology = BARCODE_CODE128;
     barcode->Attrib()->Common.Height = 12;
-    SetSource(*label, barcode, Counting(QStringLiteral("PLN-500001")));
+    pellanor_bench::SetOnlySource(*label, barcode, pellanor_bench::CountingSerial(QStringLiteral("PLN-500001")));
     label->ClearSelection();
     PrintSettingsBlock settings = label->PrintSettings();
     settings.portKind = PORT_NET;
