@@ -13,7 +13,7 @@ constexpr char16_t kReplacement = pellanor::kWideReplacementChar;
 
 // Converts from a buffer of exactly the input's size, with nothing after it,
 // so that AddressSanitizer sees any read past the end.
-pellanor::WideText DecodeExact(std::string_view bytes)
+pellanor::WideText DecodeExactly(std::string_view bytes)
 {
     const std::vector<char> exact(bytes.begin(), bytes.end());
     return CodePageToWide(std::string_view(exact.data(), exact.size()));
@@ -42,7 +42,7 @@ TEST(CodePage, RoundTripsWithTheCodePagesBytes)
         const pellanor::NarrowText narrow = EncodeExact(text);
         EXPECT_EQ(narrow.bytes, bytes);
         EXPECT_TRUE(narrow.exact);
-        const pellanor::WideText wide = DecodeExact(bytes);
+        const pellanor::WideText wide = DecodeExactly(bytes);
         EXPECT_EQ(wide.text, text);
         EXPECT_TRUE(wide.exact);
     }
@@ -83,7 +83,7 @@ TEST(CodePage, InvalidAndTruncatedBytesBecomeTheReplacementCharacter)
         { "\x94\x32", { kReplacement } },
     };
     for (const auto& [bytes, text] : cases) {
-        const pellanor::WideText wide = DecodeExact(bytes);
+        const pellanor::WideText wide = DecodeExactly(bytes);
         EXPECT_EQ(wide.text, text) << bytes;
         EXPECT_FALSE(wide.exact) << bytes;
     }
@@ -99,7 +99,7 @@ TEST(CodePage, TheWindowsEuroByteReadsAsTheEuroSign)
         { "\xA2\xE3\x80", u"€€" },
     };
     for (const auto& [bytes, text] : cases) {
-        const pellanor::WideText wide = DecodeExact(bytes);
+        const pellanor::WideText wide = DecodeExactly(bytes);
         EXPECT_EQ(wide.text, text) << bytes;
         EXPECT_TRUE(wide.exact) << bytes;
     }

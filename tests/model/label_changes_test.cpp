@@ -22,14 +22,14 @@ public:
 
 // A label with S (a text), T (a text taking its content from S) and a box B,
 // ids 1, 2 and 3; nothing selected.
-struct Sample {
+struct ChangesSample {
     CLabelModel label;
     CComponentManager* s = nullptr;
     CComponentManager* t = nullptr;
     CComponentManager* b = nullptr;
     std::vector<std::uint8_t> stream;
 
-    Sample()
+    ChangesSample()
     {
         s = label.AddText(1, 1);
         s->SetName(QStringLiteral("S"));
@@ -52,8 +52,8 @@ constexpr unsigned kSelection = LABEL_CHANGED_SELECTION;
 
 struct Case {
     const char* name;
-    std::function<void(Sample&)> prepare; // before the listener is set; may be empty
-    std::function<void(Sample&)> operation;
+    std::function<void(ChangesSample&)> prepare; // before the listener is set; may be empty
+    std::function<void(ChangesSample&)> operation;
     unsigned what; // kNone: no notice at all
     std::vector<ComponentId> components;
 };
@@ -61,90 +61,99 @@ struct Case {
 const std::vector<Case>& Cases()
 {
     static const std::vector<Case> cases = {
-        { "add a text", {}, [](Sample& x) { x.label.AddText(5, 5); }, kComponents | kSelection, { kNew } },
-        { "add a component of a kind", {}, [](Sample& x) { x.label.AddComponentOfKind(KIND_ELLIPSE); }, kComponents,
-            { kNew } },
-        { "append nothing", {}, [](Sample& x) { x.label.AppendComponent(nullptr); }, kNone, {} },
-        { "select", {}, [](Sample& x) { x.label.Select(x.b); }, kSelection, { kB } },
-        { "select again", [](Sample& x) { x.label.Select(x.b); }, [](Sample& x) { x.label.Select(x.b); }, kNone, {} },
+        { "add a text", {}, [](ChangesSample& x) { x.label.AddText(5, 5); }, kComponents | kSelection, { kNew } },
+        { "add a component of a kind", {}, [](ChangesSample& x) { x.label.AddComponentOfKind(KIND_ELLIPSE); },
+            kComponents, { kNew } },
+        { "append nothing", {}, [](ChangesSample& x) { x.label.AppendComponent(nullptr); }, kNone, {} },
+        { "select", {}, [](ChangesSample& x) { x.label.Select(x.b); }, kSelection, { kB } },
+        { "select again", [](ChangesSample& x) { x.label.Select(x.b); }, [](ChangesSample& x) { x.label.Select(x.b); },
+            kNone, {} },
         { "clear a selection of two",
-            [](Sample& x) {
+            [](ChangesSample& x) {
                 x.label.Select(x.s);
                 x.label.Select(x.b);
             },
-            [](Sample& x) { x.label.ClearSelection(); }, kSelection, { kS, kB } },
-        { "clear an empty selection", {}, [](Sample& x) { x.label.ClearSelection(); }, kNone, {} },
+            [](ChangesSample& x) { x.label.ClearSelection(); }, kSelection, { kS, kB } },
+        { "clear an empty selection", {}, [](ChangesSample& x) { x.label.ClearSelection(); }, kNone, {} },
         { "set a selection", {},
-            [](Sample& x) {
+            [](ChangesSample& x) {
                 x.label.SetSelection({ x.b, x.s });
             },
             kSelection, { kS, kB } },
-        { "set a selection in place of another", [](Sample& x) { x.label.Select(x.t); },
-            [](Sample& x) { x.label.SetSelection({ x.s }); }, kSelection, { kS, kT } },
-        { "set an empty selection when none is", {}, [](Sample& x) { x.label.SetSelection({}); }, kNone, {} },
-        { "move a component in the drawing order", {}, [](Sample& x) { x.label.MoveComponent(x.b, 0); }, kComponents,
-            { kB } },
+        { "set a selection in place of another", [](ChangesSample& x) { x.label.Select(x.t); },
+            [](ChangesSample& x) { x.label.SetSelection({ x.s }); }, kSelection, { kS, kT } },
+        { "set an empty selection when none is", {}, [](ChangesSample& x) { x.label.SetSelection({}); }, kNone, {} },
+        { "move a component in the drawing order", {}, [](ChangesSample& x) { x.label.MoveComponent(x.b, 0); },
+            kComponents, { kB } },
         { "move a component of no label", {},
-            [](Sample& x) {
+            [](ChangesSample& x) {
                 auto stray = CreateBoxComponent(0, 0, 4, 4, 8);
                 x.label.MoveComponent(stray.get(), 0);
             },
             kNone, {} },
-        { "edit a component", {}, [](Sample& x) { x.label.ComponentEdited(x.b); }, kComponents, { kB } },
-        { "evaluate a source and what takes from it", {}, [](Sample& x) { x.label.UpdateContent(x.s); }, kComponents,
-            { kS, kT } },
-        { "evaluate a component nothing takes from", {}, [](Sample& x) { x.label.UpdateContent(x.t); }, kComponents,
+        { "edit a component", {}, [](ChangesSample& x) { x.label.ComponentEdited(x.b); }, kComponents, { kB } },
+        { "evaluate a source and what takes from it", {}, [](ChangesSample& x) { x.label.UpdateContent(x.s); },
+            kComponents, { kS, kT } },
+        { "evaluate a component nothing takes from", {}, [](ChangesSample& x) { x.label.UpdateContent(x.t); },
+            kComponents, { kT } },
+        { "link a source", {}, [](ChangesSample& x) { x.label.LinkObjectSources(x.s); }, kComponents, { kS, kT } },
+        { "bind database sources", {}, [](ChangesSample& x) { x.label.BindDatabaseSources(x.t); }, kComponents,
             { kT } },
-        { "link a source", {}, [](Sample& x) { x.label.LinkObjectSources(x.s); }, kComponents, { kS, kT } },
-        { "bind database sources", {}, [](Sample& x) { x.label.BindDatabaseSources(x.t); }, kComponents, { kT } },
-        { "refresh every content", {}, [](Sample& x) { x.label.RefreshContents(); }, kComponents, { kS, kT, kB } },
-        { "advance records without connections", {}, [](Sample& x) { x.label.AdvanceRecords(); }, kComponents,
+        { "refresh every content", {}, [](ChangesSample& x) { x.label.RefreshContents(); }, kComponents,
             { kS, kT, kB } },
-        { "advance the records of a connection", [](Sample& x) { x.label.AddConnection(NewDbConnectionRecord()); },
-            [](Sample& x) { x.label.AdvanceRecords(); }, kComponents | LABEL_CHANGED_CONNECTIONS, { kS, kT, kB } },
-        { "delete an unselected component", {}, [](Sample& x) { x.label.DeleteManager(x.b); }, kComponents, { kB } },
-        { "delete a selected component", [](Sample& x) { x.label.Select(x.t); },
-            [](Sample& x) { x.label.DeleteManager(x.t); }, kComponents | kSelection, { kT } },
-        { "delete the selection", [](Sample& x) { x.label.Select(x.b); }, [](Sample& x) { x.label.DeleteSelection(); },
-            kComponents | kSelection, { kB } },
+        { "advance records without connections", {}, [](ChangesSample& x) { x.label.AdvanceRecords(); }, kComponents,
+            { kS, kT, kB } },
+        { "advance the records of a connection",
+            [](ChangesSample& x) { x.label.AddConnection(NewDbConnectionRecord()); },
+            [](ChangesSample& x) { x.label.AdvanceRecords(); }, kComponents | LABEL_CHANGED_CONNECTIONS,
+            { kS, kT, kB } },
+        { "delete an unselected component", {}, [](ChangesSample& x) { x.label.DeleteManager(x.b); }, kComponents,
+            { kB } },
+        { "delete a selected component", [](ChangesSample& x) { x.label.Select(x.t); },
+            [](ChangesSample& x) { x.label.DeleteManager(x.t); }, kComponents | kSelection, { kT } },
+        { "delete the selection", [](ChangesSample& x) { x.label.Select(x.b); },
+            [](ChangesSample& x) { x.label.DeleteSelection(); }, kComponents | kSelection, { kB } },
         { "delete a source: what took content from it is evaluated again", {},
-            [](Sample& x) { x.label.DeleteComponent(x.s); }, kComponents, { kS, kT } },
-        { "revive a deleted component under its id", [](Sample& x) { x.label.DeleteManager(x.b); },
-            [](Sample& x) { x.label.ReviveComponent(CreateBoxComponent(0, 0, 4, 4, 8), kB, 0); }, kComponents, { kB } },
+            [](ChangesSample& x) { x.label.DeleteComponent(x.s); }, kComponents, { kS, kT } },
+        { "revive a deleted component under its id", [](ChangesSample& x) { x.label.DeleteManager(x.b); },
+            [](ChangesSample& x) { x.label.ReviveComponent(CreateBoxComponent(0, 0, 4, 4, 8), kB, 0); }, kComponents,
+            { kB } },
         { "revive under an id in use", {},
-            [](Sample& x) { x.label.ReviveComponent(CreateBoxComponent(0, 0, 4, 4, 8), kS, 0); }, kNone, {} },
+            [](ChangesSample& x) { x.label.ReviveComponent(CreateBoxComponent(0, 0, 4, 4, 8), kS, 0); }, kNone, {} },
         { "undo state: what can be done", {},
-            [](Sample& x) {
+            [](ChangesSample& x) {
                 x.label.SetUndoState({ true, false, 1 });
             },
             LABEL_CHANGED_UNDO_STATE | LABEL_CHANGED_MODIFIED, {} },
-        { "undo state: the position only", [](Sample& x) { x.label.SetModified(1); },
-            [](Sample& x) {
+        { "undo state: the position only", [](ChangesSample& x) { x.label.SetModified(1); },
+            [](ChangesSample& x) {
                 x.label.SetUndoState({ false, false, 7 });
             },
             kNone, {} },
-        { "clear the label", {}, [](Sample& x) { x.label.ClearLabel(); }, kComponents, { kS, kT, kB } },
+        { "clear the label", {}, [](ChangesSample& x) { x.label.ClearLabel(); }, kComponents, { kS, kT, kB } },
         { "clear a label with a selection and pictures",
-            [](Sample& x) {
+            [](ChangesSample& x) {
                 x.label.Select(x.s);
                 x.label.SetPageImage(PAGE_IMAGE_BACKGROUND, PngBytes(2, 2));
             },
-            [](Sample& x) { x.label.ClearLabel(); }, kComponents | kSelection | LABEL_CHANGED_PICTURES,
+            [](ChangesSample& x) { x.label.ClearLabel(); }, kComponents | kSelection | LABEL_CHANGED_PICTURES,
             { kS, kT, kB } },
-        { "set the page record", {}, [](Sample& x) { x.label.SetPageAttrib(x.label.PageAttrib()); }, LABEL_CHANGED_PAGE,
-            {} },
-        { "set a page picture", {}, [](Sample& x) { x.label.SetPageImage(PAGE_IMAGE_LEFT_LACE, PngBytes(2, 2)); },
+        { "set the page record", {}, [](ChangesSample& x) { x.label.SetPageAttrib(x.label.PageAttrib()); },
+            LABEL_CHANGED_PAGE, {} },
+        { "set a page picture", {},
+            [](ChangesSample& x) { x.label.SetPageImage(PAGE_IMAGE_LEFT_LACE, PngBytes(2, 2)); },
             LABEL_CHANGED_PICTURES, {} },
-        { "set the print settings", {}, [](Sample& x) { x.label.SetPrintSettings(x.label.PrintSettings()); },
+        { "set the print settings", {}, [](ChangesSample& x) { x.label.SetPrintSettings(x.label.PrintSettings()); },
             LABEL_CHANGED_PRINT_SETTINGS, {} },
-        { "add a connection", {}, [](Sample& x) { x.label.AddConnection(NewDbConnectionRecord()); },
+        { "add a connection", {}, [](ChangesSample& x) { x.label.AddConnection(NewDbConnectionRecord()); },
             LABEL_CHANGED_CONNECTIONS, {} },
-        { "set the connections", {}, [](Sample& x) { x.label.SetConnections({}); }, LABEL_CHANGED_CONNECTIONS, {} },
-        { "mark modified", {}, [](Sample& x) { x.label.SetModified(1); }, LABEL_CHANGED_MODIFIED, {} },
-        { "mark unmodified when it is not", {}, [](Sample& x) { x.label.SetModified(0); }, kNone, {} },
-        { "set the file path", {}, [](Sample& x) { x.label.SetFilePath(QStringLiteral("a.PVB")); }, kNone, {} },
+        { "set the connections", {}, [](ChangesSample& x) { x.label.SetConnections({}); }, LABEL_CHANGED_CONNECTIONS,
+            {} },
+        { "mark modified", {}, [](ChangesSample& x) { x.label.SetModified(1); }, LABEL_CHANGED_MODIFIED, {} },
+        { "mark unmodified when it is not", {}, [](ChangesSample& x) { x.label.SetModified(0); }, kNone, {} },
+        { "set the file path", {}, [](ChangesSample& x) { x.label.SetFilePath(QStringLiteral("a.PVB")); }, kNone, {} },
         { "a batch of three operations", {},
-            [](Sample& x) {
+            [](ChangesSample& x) {
                 CLabelModel::ChangeBatch batch(x.label);
                 x.label.SetPageAttrib(x.label.PageAttrib());
                 x.label.Select(x.t);
@@ -152,11 +161,11 @@ const std::vector<Case>& Cases()
             },
             LABEL_CHANGED_PAGE | kSelection | kComponents, { kT } },
         { "read a label stream into an emptied label",
-            [](Sample& x) {
+            [](ChangesSample& x) {
                 x.stream = BuildLabelStream(x.label);
                 x.label.ClearLabel();
             },
-            [](Sample& x) {
+            [](ChangesSample& x) {
                 ByteReader in(x.stream);
                 ReadLabelStream(x.label, in);
             },
@@ -180,7 +189,7 @@ TEST_F(LabelChangesTest, EachOperationGivesOneNoticeOfWhatItChanged)
 {
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
-        Sample sample;
+        ChangesSample sample;
         ASSERT_EQ(sample.label.IdOf(sample.b), kB);
         if (c.prepare)
             c.prepare(sample);
@@ -200,7 +209,7 @@ TEST_F(LabelChangesTest, EachOperationGivesOneNoticeOfWhatItChanged)
 
 TEST_F(LabelChangesTest, IdsNameComponentsAndAreNeverReused)
 {
-    Sample sample;
+    ChangesSample sample;
     EXPECT_EQ(sample.label.FindComponent(kT), sample.t);
     EXPECT_EQ(sample.label.IdOf(sample.t), kT);
     sample.label.DeleteManager(sample.t);
@@ -215,7 +224,7 @@ TEST_F(LabelChangesTest, IdsNameComponentsAndAreNeverReused)
 
 TEST_F(LabelChangesTest, AClearedListenerHearsNothing)
 {
-    Sample sample;
+    ChangesSample sample;
     sample.label.SetListener(&listener_);
     sample.label.SetListener(nullptr);
     sample.label.AddText(0, 0);
@@ -225,7 +234,7 @@ TEST_F(LabelChangesTest, AClearedListenerHearsNothing)
 
 TEST_F(LabelChangesTest, SelectionOrderAndDrawingOrderKeepIds)
 {
-    Sample sample;
+    ChangesSample sample;
     CLabelModel& label = sample.label;
     label.SetSelection({ sample.b, sample.s, sample.b });
     EXPECT_EQ(label.Selection(), (ComponentManagerList { sample.b, sample.s })) << "each once, in the order given";

@@ -57,7 +57,7 @@ void PutWord(Bytes& bytes, std::size_t offset, std::uint32_t word)
     std::memcpy(bytes.data() + offset, &word, 4);
 }
 
-Bytes PngOf(int width, int height)
+Bytes StreamPngOf(int width, int height)
 {
     return PngBytes(width, height);
 }
@@ -171,7 +171,7 @@ protected:
         ellipse->SetCircle(1);
         ellipse->PushAttrib();
         auto* picture = static_cast<CPictureManager*>(label.AddPicture(11, 12));
-        picture->SetImage(PngOf(4, 3));
+        picture->SetImage(StreamPngOf(4, 3));
         picture->PushAttrib();
         label.AddRfid(13, 14);
         DbConnectionRecord connection = NewDbConnectionRecord();
@@ -281,7 +281,7 @@ TEST_F(StreamTest, EveryKindAndEveryDataSourceKindRoundTrip)
             std::int32_t imageLength = 0;
             ASSERT_TRUE(walk.ReadU32(sourceLength) && walk.ReadRecord(source) && walk.ReadI32(imageLength));
             EXPECT_EQ(source.Data, 0u);
-            EXPECT_EQ(imageLength, static_cast<std::int32_t>(PngOf(4, 3).size()));
+            EXPECT_EQ(imageLength, static_cast<std::int32_t>(StreamPngOf(4, 3).size()));
             ASSERT_TRUE(walk.Skip(static_cast<std::size_t>(imageLength)));
         }
     }
@@ -309,7 +309,7 @@ TEST_F(StreamTest, EveryKindAndEveryDataSourceKindRoundTrip)
     EXPECT_EQ(read->Component(0)->GetDependedList(), (ComponentManagerList { read->Component(1) }));
     EXPECT_TRUE(read->Component(1)->GetDependedList().empty());
     EXPECT_EQ(static_cast<CEllipseManager*>(read->Component(4))->GetCircle(), 1);
-    EXPECT_EQ(static_cast<CPictureManager*>(read->Component(5))->Image(), PngOf(4, 3));
+    EXPECT_EQ(static_cast<CPictureManager*>(read->Component(5))->Image(), StreamPngOf(4, 3));
     ASSERT_EQ(read->Connections().size(), 1u);
     EXPECT_NE(read->Connections()[0].AdoHandle, 0) << "reconnected";
     EXPECT_EQ(read->Modified(), 0);
@@ -547,7 +547,7 @@ Sample MakeSample()
     SetSources(text, { ScreenSource("x") });
     label->AddBox(2, 2);
     auto* picture = static_cast<CPictureManager*>(label->AddPicture(3, 3));
-    picture->SetImage(PngOf(2, 2));
+    picture->SetImage(StreamPngOf(2, 2));
     picture->PushAttrib();
     Sample sample;
     sample.bytes = BuildLabelStream(*label);
@@ -653,8 +653,8 @@ TEST_F(StreamTest, PagePictures)
 {
     auto label = NewLabel();
     PageAttribBlock page = label->PageAttrib();
-    const Bytes background = PngOf(3, 3);
-    const Bytes lace = PngOf(1, 5);
+    const Bytes background = StreamPngOf(3, 3);
+    const Bytes lace = StreamPngOf(1, 5);
     page.HaveBackgroundImage = 1;
     page.BackgroundImageSize = static_cast<std::int32_t>(background.size());
     label->SetPageImage(PAGE_IMAGE_BACKGROUND, background);

@@ -22,7 +22,7 @@ using namespace pellanor;
 using namespace pellanor::elemiq;
 using namespace model_test;
 
-class RecordingListener final : public LabelModelListener {
+class UndoRecordingListener final : public LabelModelListener {
 public:
     void LabelModelChanged(const LabelChanges& changes) override { notices.push_back(changes); }
     std::vector<LabelChanges> notices;
@@ -33,7 +33,7 @@ public:
 struct Desk {
     CLabelModel label;
     CLabelUndo undo { label };
-    RecordingListener listener;
+    UndoRecordingListener listener;
 
     Desk() { label.SetListener(&listener); }
     ~Desk() { label.SetListener(nullptr); }

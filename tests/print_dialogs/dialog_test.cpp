@@ -27,7 +27,7 @@
 using namespace pellanor;
 
 namespace {
-RecordingPrompts* g_prompts = nullptr;
+RecordingPrompts* g_dialogPrompts = nullptr;
 
 // Runs step on the modal page setup dialog once it is up.
 void WhenModal(std::function<void(CDlgPageSetting&)> step)
@@ -48,13 +48,13 @@ void WhenModal(std::function<void(CDlgPageSetting&)> step)
 
 void DialogTest::init()
 {
-    g_prompts = new RecordingPrompts;
+    g_dialogPrompts = new RecordingPrompts;
 }
 
 void DialogTest::cleanup()
 {
-    delete g_prompts;
-    g_prompts = nullptr;
+    delete g_dialogPrompts;
+    g_dialogPrompts = nullptr;
 }
 
 void DialogTest::okWarnsAboutWidePaper_data()
@@ -81,9 +81,9 @@ void DialogTest::okWarnsAboutWidePaper()
     start.PageSizeHeightPI = heightPI;
     WhenModal([](CDlgPageSetting& dialog) { QTest::mouseClick(dialog.OkButton(), Qt::LeftButton); });
     QVERIFY(RunPageSetup(nullptr, start));
-    QCOMPARE(g_prompts->shown.size(), warnings);
+    QCOMPARE(g_dialogPrompts->shown.size(), warnings);
     if (warnings)
-        QCOMPARE(g_prompts->shown.front(), Lang_Text(pellanor::kTextGreyAreaNotPrinted));
+        QCOMPARE(g_dialogPrompts->shown.front(), Lang_Text(pellanor::kTextGreyAreaNotPrinted));
 }
 
 void DialogTest::enterInTheWidthFieldIsOk()
@@ -97,7 +97,7 @@ void DialogTest::enterInTheWidthFieldIsOk()
     QVERIFY(RunPageSetup(nullptr, page));
     QCOMPARE(page.LabelSizeWidth, 120.0f);
     // Portrait 120 is kept, and OK warns once.
-    QCOMPARE(g_prompts->shown.size(), 1);
+    QCOMPARE(g_dialogPrompts->shown.size(), 1);
 }
 
 void DialogTest::shapePageNeverShows()

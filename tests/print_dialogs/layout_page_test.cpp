@@ -16,7 +16,7 @@
 using namespace pellanor;
 
 namespace {
-RecordingPrompts* g_prompts = nullptr;
+RecordingPrompts* g_layoutPrompts = nullptr;
 
 // The dialog open on its layout tab.
 std::unique_ptr<CDlgPageSetting> OnLayoutTab(const PageAttribBlock& page)
@@ -30,13 +30,13 @@ std::unique_ptr<CDlgPageSetting> OnLayoutTab(const PageAttribBlock& page)
 
 void LayoutPageTest::init()
 {
-    g_prompts = new RecordingPrompts;
+    g_layoutPrompts = new RecordingPrompts;
 }
 
 void LayoutPageTest::cleanup()
 {
-    delete g_prompts;
-    g_prompts = nullptr;
+    delete g_layoutPrompts;
+    g_layoutPrompts = nullptr;
 }
 
 void LayoutPageTest::rowsResetGapsAndSteps()
@@ -127,8 +127,8 @@ void LayoutPageTest::marginsWiderThanTheSheetRefuseOk()
     QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->result(), 0);
-    QCOMPARE(g_prompts->shown.size(), 1);
-    QVERIFY(g_prompts->shown.front().contains(QStringLiteral("边距")));
+    QCOMPARE(g_layoutPrompts->shown.size(), 1);
+    QVERIFY(g_layoutPrompts->shown.front().contains(QStringLiteral("边距")));
     // With room again, OK closes.
     Type(layout.Field(1168), QStringLiteral("0"));
     QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);

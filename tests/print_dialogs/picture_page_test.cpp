@@ -19,7 +19,7 @@
 using namespace pellanor;
 
 namespace {
-RecordingPrompts* g_prompts = nullptr;
+RecordingPrompts* g_picturePrompts = nullptr;
 
 QByteArray ImageBytes(const char* format, QColor colour)
 {
@@ -66,7 +66,7 @@ struct LabelWithPicture {
 // Runs the dialog over the label: chooses path for the background, then OK or Cancel.
 bool RunChoosing(LabelWithPicture& label, const QString& path, bool ok)
 {
-    g_prompts->paths = { path };
+    g_picturePrompts->paths = { path };
     QTimer::singleShot(0, [ok] {
         auto* dialog = qobject_cast<CDlgPageSetting*>(QApplication::activeModalWidget());
         if (!dialog)
@@ -81,13 +81,13 @@ bool RunChoosing(LabelWithPicture& label, const QString& path, bool ok)
 
 void PicturePageTest::init()
 {
-    g_prompts = new RecordingPrompts;
+    g_picturePrompts = new RecordingPrompts;
 }
 
 void PicturePageTest::cleanup()
 {
-    delete g_prompts;
-    g_prompts = nullptr;
+    delete g_picturePrompts;
+    g_picturePrompts = nullptr;
 }
 
 void PicturePageTest::openingStoresWholeMillimetres()
@@ -131,13 +131,13 @@ void PicturePageTest::unreadableChoicesChangeNothing()
     LabelWithPicture label;
     const PagePictureSet before = label.pictures;
     auto dialog = OpenDialog(label.page, label.pictures);
-    g_prompts->paths = { path };
+    g_picturePrompts->paths = { path };
     dialog->PicturePage()->ChoosePicture(0);
     QCOMPARE(dialog->Pictures(), before);
     QCOMPARE(dialog->GetPageAttrib()->BackgroundImageSize, static_cast<std::int32_t>(before[0].size()));
     // The chooser starts in "pic" of the data folder, offering pictures.
-    QVERIFY(g_prompts->folders.front().endsWith(QStringLiteral("/pic")));
-    QVERIFY(g_prompts->filters.front().contains(QStringLiteral("*.png")));
+    QVERIFY(g_picturePrompts->folders.front().endsWith(QStringLiteral("/pic")));
+    QVERIFY(g_picturePrompts->filters.front().contains(QStringLiteral("*.png")));
 }
 
 void PicturePageTest::cancelKeepsTheLabelsPictures()

@@ -28,11 +28,11 @@ using namespace dbtest;
 
 namespace {
 
-QTemporaryDir* g_folder = nullptr;
+QTemporaryDir* g_settingsFolder = nullptr;
 
 QString CsvPath()
 {
-    return g_folder->filePath(QStringLiteral("records.csv"));
+    return g_settingsFolder->filePath(QStringLiteral("records.csv"));
 }
 
 DbConnectionRecord Connection(int kind, const QString& alias, const QString& source, const QString& tables = {})
@@ -93,13 +93,13 @@ void AddCsvInWizard(CDlgDBWizard* wizard, const QString& name)
 
 void DbSettingsTest::initTestCase()
 {
-    g_folder = new QTemporaryDir;
+    g_settingsFolder = new QTemporaryDir;
     QVERIFY(testing::WriteBytes(CsvPath(), "name,qty\nr1,1\nr2,2\nr3,3\nr4,4\nr5,5\n"));
 }
 
 void DbSettingsTest::cleanupTestCase()
 {
-    delete g_folder;
+    delete g_settingsFolder;
 }
 
 void DbSettingsTest::emptyLabelStartsWithTheWizard()

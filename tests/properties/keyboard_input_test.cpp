@@ -22,9 +22,9 @@ using namespace pellanor;
 
 namespace {
 
-std::unique_ptr<CLabelModel> g_label;
+std::unique_ptr<CLabelModel> g_keyboardLabel;
 
-DataSource Keyboard(const QString& content, const QString& prompt)
+DataSource KeyboardSource(const QString& content, const QString& prompt)
 {
     DataSource source(DSKIND_KEYBOARD);
     WriteWideField(source.Get<KeyboardStruct>()->Content, content);
@@ -41,7 +41,7 @@ DataSource Screen(const QString& text)
 
 CComponentManager* TextWith(DataSourceList sources)
 {
-    CComponentManager* text = g_label->AddText(0, 0);
+    CComponentManager* text = g_keyboardLabel->AddText(0, 0);
     text->GetDataSourceList() = std::move(sources);
     text->PushAttrib();
     return text;
@@ -91,7 +91,7 @@ void Type(CDlgInputKeyboardData* dialog, const QStringList& values)
 QStringList KeyboardContents()
 {
     QStringList contents;
-    for (CComponentManager* c : g_label->Components())
+    for (CComponentManager* c : g_keyboardLabel->Components())
         for (const DataSource& source : c->DataSources())
             if (const KeyboardStruct* keyboard = source.Get<KeyboardStruct>())
                 contents.append(ReadWideField(keyboard->Content));
@@ -102,22 +102,22 @@ QStringList KeyboardContents()
 
 void KeyboardInputTest::init()
 {
-    g_label = std::make_unique<CLabelModel>();
+    g_keyboardLabel = std::make_unique<CLabelModel>();
     InstallKeyboardInputDialog(true);
 }
 
 void KeyboardInputTest::cleanup()
 {
     InstallKeyboardInputDialog(false);
-    g_label.reset();
+    g_keyboardLabel.reset();
 }
 
 void KeyboardInputTest::collectsInComponentThenSourceOrder()
 {
-    TextWith({ Keyboard("a", "first"), Screen("-"), Keyboard("b", "second") });
-    g_label->AddBox(0, 0);
-    TextWith({ Keyboard("c", "third") });
-    const std::vector<KeyboardInputItem> items = CollectKeyboardInput(*g_label);
+    TextWith({ KeyboardSource("a", "first"), Screen("-"), KeyboardSource("b", "second") });
+    g_keyboardLabel->AddBox(0, 0);
+    TextWith({ KeyboardSource("c", "third") });
+    const std::vector<KeyboardInputItem> items = CollectKeyboardInput(*g_keyboardLabel);
     QCOMPARE(items.size(), std::size_t(3));
     QCOMPARE(items[0].prompt, QStringLiteral("first"));
     QCOMPARE(items[1].prompt, QStringLiteral("second"));
@@ -139,9 +139,9 @@ void KeyboardInputTest::answers()
 {
     QFETCH(QString, how);
     QFETCH(int, result);
-    CComponentManager* first = TextWith({ Keyboard("a", "first"), Screen("-"), Keyboard("b", "second") });
-    CComponentManager* second = TextWith({ Keyboard("c", "third") });
-    g_label->RefreshContents();
+    CComponentManager* first = TextWith({ KeyboardSource("a", "first"), Screen("-"), KeyboardSource("b", "second") });
+    CComponentManager* second = TextWith({ KeyboardSource("c", "third") });
+    g_keyboardLabel->RefreshContents();
     QCOMPARE(Content(first), QStringLiteral("a-b"));
     // What the dialog showed is noted and checked after it closed: a check
     // that failed inside the timer would leave the dialog open for ever.
@@ -171,7 +171,7 @@ void KeyboardInputTest::answers()
             QTest::keyClick(edits[0], Qt::Key_Escape);
         checked = true;
     });
-    const int answer = AskKeyboardInput(*g_label);
+    const int answer = AskKeyboardInput(*g_keyboardLabel);
     QCOMPARE(editCount, std::size_t(3));
     QCOMPARE(firstText, QStringLiteral("a"));
     QCOMPARE(thirdSelected, QStringLiteral("c"));
@@ -197,20 +197,20 @@ void KeyboardInputTest::noKeyboardSourceAsksNothing()
         asked = true;
         dialog->reject();
     }));
-    QCOMPARE(AskKeyboardInput(*g_label), 0);
+    QCOMPARE(AskKeyboardInput(*g_keyboardLabel), 0);
     QTest::qWait(20);
     QVERIFY(!asked);
 }
 
 void KeyboardInputTest::askedFromAWorkerThread()
 {
-    CComponentManager* text = TextWith({ Screen("<"), Keyboard("old", "value"), Screen(">") });
+    CComponentManager* text = TextWith({ Screen("<"), KeyboardSource("old", "value"), Screen(">") });
     std::atomic<int> result { 2 };
     WhenAsked([](CDlgInputKeyboardData* dialog) {
         Type(dialog, { "new" });
         QTest::keyClick(dialog->Form()->Edits()[0], Qt::Key_Enter);
     });
-    std::thread printer([&result] { result = AskKeyboardInput(*g_label); });
+    std::thread printer([&result] { result = AskKeyboardInput(*g_keyboardLabel); });
     QTRY_VERIFY_WITH_TIMEOUT(result != 2, 10000);
     printer.join();
     QCOMPARE(result.load(), 1);
@@ -221,16 +221,16 @@ void KeyboardInputTest::askedFromAWorkerThread()
 void KeyboardInputTest::serialKeepsCountingBetweenQuestions()
 {
     DataSource serial(DSKIND_SERIAL);
-    CComponentManager* text = TextWith({ Keyboard("", "lot"), serial });
+    CComponentManager* text = TextWith({ KeyboardSource("", "lot"), serial });
     QStringList printed;
     for (const QString& typed : { QStringLiteral("K1-"), QStringLiteral("K2-"), QStringLiteral("K3-") }) {
         WhenAsked([typed](CDlgInputKeyboardData* dialog) {
             Type(dialog, { typed });
             QTest::keyClick(dialog->Form()->Edits()[0], Qt::Key_Return);
         });
-        QCOMPARE(AskKeyboardInput(*g_label), 1);
+        QCOMPARE(AskKeyboardInput(*g_keyboardLabel), 1);
         printed.append(Content(text));
-        g_label->AdvanceRecords();
+        g_keyboardLabel->AdvanceRecords();
     }
     QCOMPARE(printed, QStringList({ "K1-0001", "K2-0002", "K3-0003" }));
 }

@@ -33,7 +33,7 @@ using namespace pellanor;
 
 namespace {
 
-QByteArray Bytes(const DataSource& source)
+QByteArray KindBytes(const DataSource& source)
 {
     QByteArray bytes(reinterpret_cast<const char*>(&source.Record()), sizeof(DataSourceRecord));
     const auto sub = source.SubRecordBytes();
@@ -165,13 +165,13 @@ void KindPagesTest::aiCodes()
     WriteWideField(unknown.Get<AiCodeStruct>()->AiCode, QStringLiteral("ZZ"));
     DataSource known(DSKIND_AICODE);
     std::memcpy(known.Get<AiCodeStruct>(), &list[5], sizeof(AiCodeStruct));
-    const QByteArray unknownBefore = Bytes(unknown);
+    const QByteArray unknownBefore = KindBytes(unknown);
     PageOn on({ unknown, known });
     auto* rows = on.find<CListCtrlAlwaysShowSelect>(1073);
     QCOMPARE(rows->topLevelItemCount(), count);
     QVERIFY(rows->selectedItems().isEmpty());
     QCOMPARE(on.find<QLineEdit>(1071)->text(), QStringLiteral("ZZ"));
-    QVERIFY(Bytes(on.source(0)) == unknownBefore);
+    QVERIFY(KindBytes(on.source(0)) == unknownBefore);
     on.page.List()->setCurrentItem(on.page.List()->topLevelItem(1));
     QCOMPARE(rows->selectedItems().size(), 1);
     QCOMPARE(rows->indexOfTopLevelItem(rows->selectedItems().first()), 5);
@@ -184,11 +184,11 @@ void KindPagesTest::aiCodes()
 void KindPagesTest::keyboardData()
 {
     const DataSource keyboard = Keyboard(QStringLiteral("sample"), QStringLiteral("prompt"));
-    const QByteArray before = Bytes(keyboard);
+    const QByteArray before = KindBytes(keyboard);
     PageOn on({ keyboard });
     QCOMPARE(on.find<QPlainTextEdit>(1142)->toPlainText(), QStringLiteral("sample"));
     QCOMPARE(on.find<QPlainTextEdit>(1103)->toPlainText(), QStringLiteral("prompt"));
-    QVERIFY2(Bytes(on.source()) == before, "showing the page changes nothing");
+    QVERIFY2(KindBytes(on.source()) == before, "showing the page changes nothing");
     on.find<QPlainTextEdit>(1142)->setPlainText(QString(1100, u'c'));
     on.find<QPlainTextEdit>(1103)->setPlainText(QString(200, u'p'));
     QCOMPARE(ReadWideField(on.source().Get<KeyboardStruct>()->Content), QString(1023, u'c'));
@@ -384,12 +384,12 @@ void KindPagesTest::databaseField()
     QCOMPARE(database->ConnectionHandle, static_cast<uint32_t>(connections[0].AdoHandle));
 
     // Without connections both lists stay empty and the source is unchanged.
-    const QByteArray before = Bytes(source);
+    const QByteArray before = KindBytes(source);
     PageOn none({ source });
     QCOMPARE(none.find<QComboBox>(1049)->count(), 0);
     QCOMPARE(none.find<QComboBox>(1053)->count(), 0);
     QVERIFY(none.find<QLineEdit>(1024)->text().isEmpty());
-    QVERIFY(Bytes(none.source()) == before);
+    QVERIFY(KindBytes(none.source()) == before);
     for (const DbConnectionRecord& connection : connections)
         Ado_Release(connection.AdoHandle);
 }
@@ -408,7 +408,7 @@ void KindPagesTest::withoutSourceNothingIsWritten()
     pages.emplace_back(new CDlgChildTime);
     pages.emplace_back(new CDlgChildExtDbField);
     DataSource other(DSKIND_EXCEL);
-    const QByteArray before = Bytes(other);
+    const QByteArray before = KindBytes(other);
     for (auto& page : pages) {
         for (DataSource* source : { &other, static_cast<DataSource*>(nullptr) }) {
             page->SetSource(source);
@@ -423,6 +423,6 @@ void KindPagesTest::withoutSourceNothingIsWritten()
                 combo->setCurrentIndex(combo->count() - 1);
             page->hide();
         }
-        QVERIFY2(Bytes(other) == before, page->metaObject()->className());
+        QVERIFY2(KindBytes(other) == before, page->metaObject()->className());
     }
 }

@@ -32,7 +32,7 @@ std::string TextAt(const Bytes& bytes, std::size_t at, std::size_t length)
 }
 
 // Two labels: the sample with two connections, and a plain one without.
-std::vector<LabelXmlData> TwoLabels()
+std::vector<LabelXmlData> TwoPvxLabels()
 {
     std::vector<LabelXmlData> labels;
     labels.push_back(labelxml_test::SampleLabel());
@@ -57,7 +57,7 @@ Bytes Build(const std::vector<LabelXmlData>& labels, const Bytes& jpeg = kJpeg)
 
 TEST(PvxFile, HeaderPreviewDocumentAndTrailersLieWhereReadersLookForThem)
 {
-    const auto labels = TwoLabels();
+    const auto labels = TwoPvxLabels();
     const Bytes file = Build(labels);
     ASSERT_GT(file.size(), 420u);
     EXPECT_EQ(TextAt(file, 0, 3), "pvx");
@@ -96,7 +96,7 @@ TEST(PvxFile, HeaderPreviewDocumentAndTrailersLieWhereReadersLookForThem)
 
 TEST(PvxFile, TwoLabelsRoundTrip)
 {
-    auto labels = TwoLabels();
+    auto labels = TwoPvxLabels();
     labels[0].connections[0].AdoHandle = 1234; // a run-time handle is never stored
     const auto back = ReadPvxFile(Build(labels));
     ASSERT_EQ(back.size(), 2u);
@@ -152,7 +152,7 @@ Bytes WithDocumentPackedBy(const Bytes& file, std::uint32_t preset, bool raw)
 
 TEST(PvxFile, DocumentsPackedByOtherLzmaWritersRead)
 {
-    const auto labels = TwoLabels();
+    const auto labels = TwoPvxLabels();
     const Bytes own = Build(labels);
     const Bytes expected = Build(ReadPvxFile(own));
     const struct {
@@ -191,7 +191,7 @@ std::string DocumentOf(const Bytes& file)
 // be lost.
 TEST(PvxFile, KeptChunksAreTakenOnlyForTheirOwnDocument)
 {
-    const auto labels = TwoLabels();
+    const auto labels = TwoPvxLabels();
     const std::string text = DocumentOf(Build(labels));
     const Bytes drawn { 0xFF, 0xD8, 'n', 'e', 'w', 0xFF, 0xD9 };
     const auto makePreview = [&drawn] { return drawn; };
@@ -231,7 +231,7 @@ TEST(PvxFile, KeptChunksAreTakenOnlyForTheirOwnDocument)
 // The document kept at reading is the one the file's chunk holds.
 TEST(PvxFile, ReadingKeepsTheDocumentOfTheFile)
 {
-    const Bytes file = Build(TwoLabels());
+    const Bytes file = Build(TwoPvxLabels());
     ByteReader in(file);
     KeptPvxChunks kept;
     const ScopedXmlDoc document { LoadPvxDocument(in, &kept) };
@@ -251,7 +251,7 @@ TEST(PvxFile, NothingToSave)
 
 TEST(PvxFile, MagicWordsAreComparedWithoutCase)
 {
-    Bytes file = Build(TwoLabels());
+    Bytes file = Build(TwoPvxLabels());
     std::memcpy(file.data() + 400, "jpeg", 4);
     std::memcpy(file.data() + 408 + kJpeg.size(), "xDaR", 4);
     EXPECT_EQ(ReadPvxFile(file).size(), 2u);
@@ -262,7 +262,7 @@ TEST(PvxFile, AFileWithoutPreviewReadsNoLabel)
 {
     // The document chunk straight at 400: the four bytes after it must be
     // "XDAR", so nothing is read.
-    const Bytes full = Build(TwoLabels());
+    const Bytes full = Build(TwoPvxLabels());
     Bytes file(full.begin(), full.begin() + 400);
     file.insert(file.end(), full.begin() + 408 + kJpeg.size(), full.end());
     EXPECT_TRUE(ReadPvxFile(file).empty());
@@ -271,7 +271,7 @@ TEST(PvxFile, AFileWithoutPreviewReadsNoLabel)
 // Replaces the document chunk by the compressed form of text.
 Bytes WithDocument(const std::string& text)
 {
-    Bytes file = Build(TwoLabels(), {});
+    Bytes file = Build(TwoPvxLabels(), {});
     Bytes packed;
     EXPECT_EQ(LzmaCompress(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), &packed),
         LZMA_RESULT_OK);
@@ -285,7 +285,7 @@ Bytes WithDocument(const std::string& text)
 
 TEST(PvxFile, DamagedFilesYieldNoLabelAndNoCrash)
 {
-    const Bytes good = Build(TwoLabels());
+    const Bytes good = Build(TwoPvxLabels());
     const std::size_t xdar = 408 + kJpeg.size();
     const std::uint32_t m = static_cast<std::uint32_t>(I32At(good, xdar + 4));
     const std::size_t chunkEnd = xdar + 8 + m;
@@ -344,7 +344,7 @@ TEST(PvxFile, DamagedFilesYieldNoLabelAndNoCrash)
 
 TEST(PvxFile, TrailersAreFoundByScanningAndReadAsFarAsTheyGo)
 {
-    const auto labels = TwoLabels();
+    const auto labels = TwoPvxLabels();
     const Bytes good = Build(labels);
     const std::size_t xdar = 408 + kJpeg.size();
     const std::size_t chunkEnd = xdar + 8 + static_cast<std::uint32_t>(I32At(good, xdar + 4));

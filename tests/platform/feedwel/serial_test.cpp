@@ -12,7 +12,7 @@ namespace {
 
 using namespace pellanor;
 
-struct Case {
+struct SerialCase {
     const char* name;
     QString start;
     std::function<void(SerialStruct&)> set;
@@ -30,7 +30,7 @@ SerialStruct NewSerial(const QString& start)
 
 TEST(FeedwelSerial, StepsCountsAndResets)
 {
-    const Case cases[] = {
+    const SerialCase cases[] = {
         { "up by one", "0001", [](auto&) {}, { "0002", "0003", "0004" } },
         { "up by a step", "0001", [](auto& s) { s.IncreaseStep = 5; }, { "0006", "0011" } },
         { "a negative step counts as its size", "0001", [](auto& s) { s.IncreaseStep = -2; }, { "0003" } },

@@ -19,7 +19,7 @@ using namespace pellanor;
 
 namespace {
 
-RecordingPrompts* g_prompts = nullptr;
+RecordingPrompts* g_lockPrompts = nullptr;
 QStringList g_log;
 
 void RecordLog(QtMsgType, const QMessageLogContext&, const QString& message)
@@ -31,13 +31,13 @@ void RecordLog(QtMsgType, const QMessageLogContext&, const QString& message)
 
 void LockTest::init()
 {
-    g_prompts = new RecordingPrompts;
+    g_lockPrompts = new RecordingPrompts;
 }
 
 void LockTest::cleanup()
 {
-    delete g_prompts;
-    g_prompts = nullptr;
+    delete g_lockPrompts;
+    g_lockPrompts = nullptr;
     Cfg_SetOutPaperLock(QString());
     Lang_LoadLanguage(QStringLiteral("Chinese"));
 }
@@ -66,7 +66,7 @@ void LockTest::password()
     QTest::keyClick(lock.PasswordEdit(), Qt::Key_Return);
     QCOMPARE(lock.result() == QDialog::Accepted, accepted);
     QCOMPARE(lock.isVisible(), !accepted);
-    QCOMPARE(g_prompts->shown, accepted ? QStringList() : QStringList { Lang_Text(pellanor::kTextWrongPassword) });
+    QCOMPARE(g_lockPrompts->shown, accepted ? QStringList() : QStringList { Lang_Text(pellanor::kTextWrongPassword) });
     if (!accepted)
         QCOMPARE(lock.PasswordEdit()->text(), typed);
 }
@@ -85,7 +85,7 @@ void LockTest::anotherDigestInTheSetting()
     lock.accept();
     qInstallMessageHandler(previous);
     QCOMPARE(lock.result(), int(QDialog::Accepted));
-    QCOMPARE(g_prompts->shown, QStringList { Lang_Text(pellanor::kTextWrongPassword) });
+    QCOMPARE(g_lockPrompts->shown, QStringList { Lang_Text(pellanor::kTextWrongPassword) });
 
     // Neither the settings file nor the log holds the password.
     QFile settings(Cfg_DefaultFilePath());
@@ -211,7 +211,7 @@ void LockTest::advancedSettingsMakeAScanCheckPrint()
         });
     });
     QTest::mouseClick(dialog.AdvancedButton(), Qt::LeftButton);
-    QCOMPARE(g_prompts->shown, QStringList { Lang_Text(pellanor::kTextWrongPassword) });
+    QCOMPARE(g_lockPrompts->shown, QStringList { Lang_Text(pellanor::kTextWrongPassword) });
     QCOMPARE(dialog.IsAdvancedChanged(), 1);
     QCOMPARE(dialog.IsScanCheck(), 1);
     QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);

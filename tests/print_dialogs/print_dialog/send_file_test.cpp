@@ -34,7 +34,7 @@ using namespace pellanor::testing;
 
 namespace {
 
-RecordingPrompts* g_prompts = nullptr;
+RecordingPrompts* g_sendFilePrompts = nullptr;
 QTemporaryDir* g_folder = nullptr;
 
 QString WriteFile(const QString& name, const QByteArray& bytes)
@@ -72,14 +72,14 @@ void ChooseNetwork(CDlgChildPrintSendfile& page, int port)
 
 void SendFileTest::init()
 {
-    g_prompts = new RecordingPrompts;
+    g_sendFilePrompts = new RecordingPrompts;
     g_folder = new QTemporaryDir;
 }
 
 void SendFileTest::cleanup()
 {
-    delete g_prompts;
-    g_prompts = nullptr;
+    delete g_sendFilePrompts;
+    g_sendFilePrompts = nullptr;
     delete g_folder;
     g_folder = nullptr;
     SetUsbPrinters({});
@@ -103,7 +103,7 @@ void SendFileTest::opensOnUsbWithTheSettingsAddress()
     QTest::mouseClick(page.LptChoice(), Qt::LeftButton, {}, QPoint(6, page.LptChoice()->height() / 2));
     QVERIFY(!page.AddressField()->isVisible());
 
-    g_prompts->paths.append(QStringLiteral("/tmp/label.prn"));
+    g_sendFilePrompts->paths.append(QStringLiteral("/tmp/label.prn"));
     QTest::mouseClick(page.BrowseButton(), Qt::LeftButton);
     QCOMPARE(page.FilePath(), QStringLiteral("/tmp/label.prn"));
     QCOMPARE(page.findChild<QLineEdit*>(QStringLiteral("idc_1270"))->text(), QStringLiteral("/tmp/label.prn"));
@@ -119,7 +119,7 @@ void SendFileTest::bytesArriveUnchanged()
     page.SetFilePath(WriteFile(QStringLiteral("awkward.bin"), bytes));
     ChooseNetwork(page, listener.Port());
     QTest::mouseClick(page.SendButton(), Qt::LeftButton);
-    QVERIFY(g_prompts->shown.isEmpty());
+    QVERIFY(g_sendFilePrompts->shown.isEmpty());
     QVERIFY(page.IsConnected());
     auto link = listener.Accept();
     QVERIFY(link);
@@ -153,7 +153,7 @@ void SendFileTest::timedSendReadsTheFileAnew()
     QTRY_VERIFY_WITH_TIMEOUT(ToByteArray(peer.Received()).contains("SECOND\r\n"), 5000);
     QTest::mouseClick(page.TimedSend(), Qt::LeftButton, {}, QPoint(6, page.TimedSend()->height() / 2));
     QVERIFY(!page.RepeatTimer()->isActive());
-    QVERIFY(g_prompts->shown.isEmpty());
+    QVERIFY(g_sendFilePrompts->shown.isEmpty());
 }
 
 void SendFileTest::badIntervals_data()
@@ -173,7 +173,7 @@ void SendFileTest::badIntervals()
     page.show();
     TypeInto(page.IntervalField(), interval);
     QTest::mouseClick(page.TimedSend(), Qt::LeftButton, {}, QPoint(6, page.TimedSend()->height() / 2));
-    QCOMPARE(g_prompts->shown, QStringList { Lang_Text(pellanor::kTextBadInterval) });
+    QCOMPARE(g_sendFilePrompts->shown, QStringList { Lang_Text(pellanor::kTextBadInterval) });
     QVERIFY(!page.TimedSend()->isChecked());
     QVERIFY(!page.RepeatTimer()->isActive());
 }
@@ -201,7 +201,7 @@ void SendFileTest::usbPrinterCount()
     page.Init();
     page.SetFilePath(WriteFile(QStringLiteral("job.prn"), QByteArray("X")));
     QVERIFY(!page.SendFile());
-    QCOMPARE(g_prompts->shown, QStringList({ message, Lang_Text(pellanor::kTextConnectionFailed) }));
+    QCOMPARE(g_sendFilePrompts->shown, QStringList({ message, Lang_Text(pellanor::kTextConnectionFailed) }));
     QVERIFY(!page.IsConnected());
 }
 
@@ -219,12 +219,13 @@ void SendFileTest::refusedConnectionStopsTheRepeat()
     QTest::mouseClick(page.TimedSend(), Qt::LeftButton, {}, QPoint(6, page.TimedSend()->height() / 2));
     QVERIFY(page.RepeatTimer()->isActive());
     // The first tick fails: one message, and no more ticks.
-    QTRY_COMPARE_WITH_TIMEOUT(g_prompts->shown, QStringList { Lang_Text(pellanor::kTextConnectionFailed) }, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        g_sendFilePrompts->shown, QStringList { Lang_Text(pellanor::kTextConnectionFailed) }, 5000);
     QVERIFY(!page.RepeatTimer()->isActive());
     QVERIFY(!page.TimedSend()->isChecked());
     QVERIFY(!page.IsConnected());
     QTest::qWait(1500);
-    QCOMPARE(g_prompts->shown.size(), 1);
+    QCOMPARE(g_sendFilePrompts->shown.size(), 1);
 }
 
 void SendFileTest::parallelPortFifo()
@@ -259,7 +260,7 @@ void SendFileTest::parallelPortFifo()
     QTest::mouseClick(page.SendButton(), Qt::LeftButton);
     readAll.join();
     ::close(reader);
-    QVERIFY(g_prompts->shown.isEmpty());
+    QVERIFY(g_sendFilePrompts->shown.isEmpty());
     QCOMPARE(arrived.size(), bytes.size());
     QVERIFY(arrived == bytes);
 }
@@ -274,14 +275,14 @@ void SendFileTest::missingParallelPortIsNeverMade()
     QTest::mouseClick(page.LptChoice(), Qt::LeftButton, {}, QPoint(6, page.LptChoice()->height() / 2));
     page.SetFilePath(WriteFile(QStringLiteral("job.prn"), QByteArray("X")));
     QTest::mouseClick(page.SendButton(), Qt::LeftButton);
-    QCOMPARE(g_prompts->shown, QStringList { Lang_Text(91200).arg(device) });
+    QCOMPARE(g_sendFilePrompts->shown, QStringList { Lang_Text(91200).arg(device) });
     QVERIFY(!QFile::exists(device));
 
     // An ordinary file at the device's path is left as it is.
     const QString ordinary = WriteFile(QStringLiteral("ordinary"), QByteArray("keep me"));
     Cfg_SetParallelPort(ordinary);
     QTest::mouseClick(page.SendButton(), Qt::LeftButton);
-    QCOMPARE(g_prompts->shown.size(), 2);
+    QCOMPARE(g_sendFilePrompts->shown.size(), 2);
     QFile kept(ordinary);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("keep me"));
@@ -291,7 +292,7 @@ void SendFileTest::missingParallelPortIsNeverMade()
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     Cfg_SetParallelPort(fifo);
     QTest::mouseClick(page.SendButton(), Qt::LeftButton);
-    QCOMPARE(g_prompts->shown.size(), 3);
+    QCOMPARE(g_sendFilePrompts->shown.size(), 3);
 }
 
 void SendFileTest::unreadableFile()
@@ -300,7 +301,7 @@ void SendFileTest::unreadableFile()
     page.Init();
     page.SetFilePath(g_folder->filePath(QStringLiteral("missing.prn")));
     QVERIFY(!page.SendFile());
-    QCOMPARE(g_prompts->shown, QStringList { Lang_Text(pellanor::kTextFileOpenError) });
+    QCOMPARE(g_sendFilePrompts->shown, QStringList { Lang_Text(pellanor::kTextFileOpenError) });
 }
 
 void SendFileTest::startsAtThePrintAddressAndSaysItSent()
@@ -324,7 +325,7 @@ void SendFileTest::startsAtThePrintAddressAndSaysItSent()
     // A send that worked says so on the page; one that failed clears it.
     page.SetFilePath(WriteFile(QStringLiteral("job.prn"), QByteArray("JOB\r\n")));
     QTest::mouseClick(page.SendButton(), Qt::LeftButton);
-    QVERIFY(g_prompts->shown.isEmpty());
+    QVERIFY(g_sendFilePrompts->shown.isEmpty());
     auto link = listener.Accept();
     QVERIFY(link);
     const QString sentPrefix = Lang_Text(kTextFileSent).section(QStringLiteral("%1"), 0, 0);
@@ -332,6 +333,6 @@ void SendFileTest::startsAtThePrintAddressAndSaysItSent()
     QVERIFY2(page.StatusLine()->text().startsWith(sentPrefix), qPrintable(page.StatusLine()->text()));
     page.SetFilePath(g_folder->filePath(QStringLiteral("gone.prn")));
     QTest::mouseClick(page.SendButton(), Qt::LeftButton);
-    QCOMPARE(g_prompts->shown, QStringList { Lang_Text(kTextFileOpenError) });
+    QCOMPARE(g_sendFilePrompts->shown, QStringList { Lang_Text(kTextFileOpenError) });
     QVERIFY(page.StatusLine()->text().isEmpty());
 }

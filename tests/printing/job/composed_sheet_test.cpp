@@ -15,7 +15,7 @@ namespace {
 namespace pl = printer_language;
 using testing::FakeLabel;
 
-constexpr int kDpm = 8;
+constexpr int kSheetDpm = 8;
 
 PageAttribBlock SheetPage(int rows, int cols)
 {
@@ -34,10 +34,10 @@ PageAttribBlock SheetPage(int rows, int cols)
 // placed from the sheet's bottom edge up (row 0 at the top).
 QPoint CellOrigin(const PageAttribBlock& page, int row, int col, int sheetHeight)
 {
-    const int left = static_cast<int>((page.PageSizeWidth + page.ColsSpace) * static_cast<float>(col) * kDpm);
-    const int bottomOffset
-        = static_cast<int>((page.PageSizeHeight + page.RowsSpace) * static_cast<float>(page.Rows - row - 1) * kDpm);
-    const int cellHeight = static_cast<int>(page.PageSizeHeight) * kDpm;
+    const int left = static_cast<int>((page.PageSizeWidth + page.ColsSpace) * static_cast<float>(col) * kSheetDpm);
+    const int bottomOffset = static_cast<int>(
+        (page.PageSizeHeight + page.RowsSpace) * static_cast<float>(page.Rows - row - 1) * kSheetDpm);
+    const int cellHeight = static_cast<int>(page.PageSizeHeight) * kSheetDpm;
     return { left, sheetHeight - bottomOffset - cellHeight };
 }
 
@@ -51,7 +51,7 @@ int RecordInCell(const pl::Image& image, QPoint origin)
     int dots = 0;
     while (image.Black(origin.x() + dots, origin.y()))
         ++dots;
-    return dots == 0 ? -1 : dots / kDpm - 1;
+    return dots == 0 ? -1 : dots / kSheetDpm - 1;
 }
 
 struct PrintedSheets {
@@ -75,7 +75,7 @@ PrintedSheets PrintSheets(int rows, int cols, int labels, int copies, FakeLabel&
     int cursor = 0;
     for (int sheet = 0; sheet < ComposedSheetCount(total, cells); ++sheet) {
         const auto items = BuildLabelJob(
-            label, settings, page, { .dotsPerMm = kDpm }, cursor, ComposedCellsOnSheet(sheet, cells, total));
+            label, settings, page, { .dotsPerMm = kSheetDpm }, cursor, ComposedCellsOnSheet(sheet, cells, total));
         EXPECT_TRUE(items);
         if (!items)
             return printed;
@@ -87,8 +87,8 @@ PrintedSheets PrintSheets(int rows, int cols, int labels, int copies, FakeLabel&
         if (jobs.size() != 1)
             return printed;
         const pl::Image& image = jobs[0].images.at(0);
-        EXPECT_EQ(image.widthDots, static_cast<int>(page.LabelSizeWidth * kDpm));
-        EXPECT_EQ(image.rowCount, static_cast<int>(page.LabelSizeHeight * kDpm));
+        EXPECT_EQ(image.widthDots, static_cast<int>(page.LabelSizeWidth * kSheetDpm));
+        EXPECT_EQ(image.rowCount, static_cast<int>(page.LabelSizeHeight * kSheetDpm));
         std::vector<int> records;
         for (int row = 0; row < rows; ++row)
             for (int col = 0; col < cols; ++col) {
@@ -140,7 +140,7 @@ TEST(ComposedSheet, RefusedRecordEndsTheSheetAfterThePlacedOnes)
     PageAttribBlock page = SheetPage(2, 2);
     PrintSettingsBlock settings = MakeDefaultPrintSettings();
     int cursor = 0;
-    const auto first = BuildLabelJob(label, settings, page, { .dotsPerMm = kDpm }, cursor, 4);
+    const auto first = BuildLabelJob(label, settings, page, { .dotsPerMm = kSheetDpm }, cursor, 4);
     ASSERT_TRUE(first);
     const std::vector<pl::Job> jobs = pl::SplitJobs(pl::Decode(JobRawBytes(*first, false).toStdString()).items);
     ASSERT_EQ(jobs.size(), 1u);
@@ -152,7 +152,7 @@ TEST(ComposedSheet, RefusedRecordEndsTheSheetAfterThePlacedOnes)
     EXPECT_EQ(records, (std::vector<int> { 0, 1, -1, -1 }));
     EXPECT_EQ(label.advances, 2);
 
-    EXPECT_FALSE(BuildLabelJob(label, settings, page, { .dotsPerMm = kDpm }, cursor, 1));
+    EXPECT_FALSE(BuildLabelJob(label, settings, page, { .dotsPerMm = kSheetDpm }, cursor, 1));
     EXPECT_EQ(label.record, 2);
     EXPECT_EQ(label.advances, 2);
 }
@@ -188,7 +188,7 @@ TEST(ComposedSheet, BarcodeContentsOfEveryPlacedCell)
     // The printer-drawn barcode is drawn into the cells instead.
     for (const PrintDrawRequest& request : label.requests)
         EXPECT_FALSE(request.leaveOutPrinterDrawn);
-    EXPECT_TRUE(printed.jobs[0].images[0].Black(10 * kDpm, 5 * kDpm));
+    EXPECT_TRUE(printed.jobs[0].images[0].Black(10 * kSheetDpm, 5 * kSheetDpm));
 }
 
 TEST(ComposedSheet, FileJobKeepsImageAndPrintLineOnly)
@@ -198,7 +198,7 @@ TEST(ComposedSheet, FileJobKeepsImageAndPrintLineOnly)
     PageAttribBlock page = SheetPage(2, 1);
     PrintSettingsBlock settings = MakeDefaultPrintSettings();
     int cursor = 0;
-    const auto items = BuildLabelJob(label, settings, page, { .dotsPerMm = kDpm, .toFile = true }, cursor, 2);
+    const auto items = BuildLabelJob(label, settings, page, { .dotsPerMm = kSheetDpm, .toFile = true }, cursor, 2);
     ASSERT_TRUE(items);
     const std::string bytes = JobRawBytes(*items, true).toStdString();
     EXPECT_TRUE(bytes.ends_with("PRINT 1,1\r\n"));
@@ -216,12 +216,12 @@ TEST(ComposedSheet, WholeSheetDesignedAsOneIsOneImage)
     PrintSettingsBlock settings = MakeDefaultPrintSettings();
     settings.copies = 4;
     int cursor = 0;
-    const auto items = BuildLabelJob(label, settings, page, { .dotsPerMm = kDpm }, cursor, 0);
+    const auto items = BuildLabelJob(label, settings, page, { .dotsPerMm = kSheetDpm }, cursor, 0);
     ASSERT_TRUE(items);
     const auto jobs = pl::SplitJobs(pl::Decode(JobRawBytes(*items, false).toStdString()).items);
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].copies, 4);
-    EXPECT_EQ(jobs[0].images[0].widthDots, static_cast<int>(page.LabelSizeWidth) * kDpm);
+    EXPECT_EQ(jobs[0].images[0].widthDots, static_cast<int>(page.LabelSizeWidth) * kSheetDpm);
     EXPECT_EQ(label.advances, 0); // the print thread advances single images
 }
 

@@ -42,7 +42,7 @@ using model_test::ScreenSource;
 using model_test::SerialSource;
 using model_test::SetSources;
 
-constexpr int kDpm = 8;
+constexpr int kModelDpm = 8;
 
 class LabelPrintTest : public ::testing::Test {
 protected:
@@ -80,7 +80,8 @@ protected:
         LabelModelPrintLabel printLabel(*label_);
         int cursor = 0;
         PageAttribBlock page = label_->PageAttrib();
-        std::optional<JobItems> items = BuildLabelJob(printLabel, settings, page, { .dotsPerMm = kDpm }, cursor, 1);
+        std::optional<JobItems> items
+            = BuildLabelJob(printLabel, settings, page, { .dotsPerMm = kModelDpm }, cursor, 1);
         label_->SetPageAttrib(page);
         EXPECT_TRUE(items);
         return items.value_or(JobItems {});
@@ -99,9 +100,10 @@ protected:
     // The decoded dots within a rectangle, as a grey image.
     static QImage Within(const pl::Image& image, QRectF boundsMm, int marginMm = 0)
     {
-        const QRect area = QRectF(boundsMm.topLeft() * kDpm, boundsMm.size() * kDpm)
-                               .toAlignedRect()
-                               .adjusted(-marginMm * kDpm, -marginMm * kDpm, marginMm * kDpm, marginMm * kDpm);
+        const QRect area
+            = QRectF(boundsMm.topLeft() * kModelDpm, boundsMm.size() * kModelDpm)
+                  .toAlignedRect()
+                  .adjusted(-marginMm * kModelDpm, -marginMm * kModelDpm, marginMm * kModelDpm, marginMm * kModelDpm);
         QImage grey(area.size(), QImage::Format_Grayscale8);
         grey.fill(255);
         for (int y = 0; y < area.height(); ++y)
@@ -117,7 +119,7 @@ protected:
     // The top-left corner of the black dots within a rectangle, in dots.
     static QPoint BlackCorner(const pl::Image& image, QRectF boundsMm)
     {
-        const QRect area = QRectF(boundsMm.topLeft() * kDpm, boundsMm.size() * kDpm).toAlignedRect();
+        const QRect area = QRectF(boundsMm.topLeft() * kModelDpm, boundsMm.size() * kModelDpm).toAlignedRect();
         QPoint corner(INT_MAX, INT_MAX);
         for (int y = area.top(); y <= area.bottom(); ++y)
             for (int x = area.left(); x <= area.right(); ++x)
@@ -322,7 +324,7 @@ TEST_F(LabelPrintTest, PrinterDrawnBarcodesTurnWithTheRows)
                 const QRectF turned = QRectF(a, b).normalized();
                 const QPoint first = BlackCorner(page.images[0], turned);
                 QPoint last(-1, -1);
-                const QRect area = QRectF(turned.topLeft() * kDpm, turned.size() * kDpm).toAlignedRect();
+                const QRect area = QRectF(turned.topLeft() * kModelDpm, turned.size() * kModelDpm).toAlignedRect();
                 for (int y = area.top(); y <= area.bottom(); ++y)
                     for (int x = area.left(); x <= area.right(); ++x)
                         if (page.images[0].Black(x, y))
@@ -377,7 +379,7 @@ TEST_F(LabelPrintTest, UnsupportedGoesIntoImageAndEncodeErrorRefuses)
         << printLabel.PrintRefusal().toStdString();
     int cursor = 0;
     PageAttribBlock page = label_->PageAttrib();
-    EXPECT_FALSE(BuildLabelJob(printLabel, settings, page, { .dotsPerMm = kDpm }, cursor, 1));
+    EXPECT_FALSE(BuildLabelJob(printLabel, settings, page, { .dotsPerMm = kModelDpm }, cursor, 1));
 }
 
 // A barcode whose content is empty for this record (a blank field) prints
@@ -461,7 +463,7 @@ TEST_F(LabelPrintTest, ComposedSheetsOfRealLabels)
     std::vector<std::vector<std::string>> sheets;
     for (int sheet = 0; sheet < ComposedSheetCount(total, 2); ++sheet) {
         const auto items = BuildLabelJob(
-            printLabel, settings, page, { .dotsPerMm = kDpm }, cursor, ComposedCellsOnSheet(sheet, 2, total));
+            printLabel, settings, page, { .dotsPerMm = kModelDpm }, cursor, ComposedCellsOnSheet(sheet, 2, total));
         ASSERT_TRUE(items);
         const pl::Job job = DecodeOne(*items);
         ASSERT_EQ(job.images.size(), 1u);

@@ -26,7 +26,7 @@ using namespace elemiq;
 using model_test::ScreenSource;
 using model_test::SerialSource;
 
-constexpr int kDpm = 8;
+constexpr int kBaseImageDpm = 8;
 constexpr int kRecords = 4;
 
 // The same label drawn whole each time: everything but the drawing is the
@@ -172,7 +172,8 @@ std::unique_ptr<CLabelModel> MakeLabel(const Case& c, int orientation)
 
 std::string Job(PrintJobLabel& label, const PrintSettingsBlock& settings, PageAttribBlock& page, int& cursor)
 {
-    const std::optional<JobItems> items = BuildLabelJob(label, settings, page, { .dotsPerMm = kDpm }, cursor, 2);
+    const std::optional<JobItems> items
+        = BuildLabelJob(label, settings, page, { .dotsPerMm = kBaseImageDpm }, cursor, 2);
     return items ? JobRawBytes(*items, false).toStdString() : "<no job>";
 }
 
@@ -216,8 +217,8 @@ TEST(PrintBaseImage, PrintsWhatTheLabelDrawnWholePrints)
                 // A new print label for each page, as the print thread makes
                 // them, keeping the run's base image.
                 LabelModelPrintLabel kept(*keptLabel, &base);
-                const QImage keptImage = RenderPrintImage(kept, settings, keptPage, kDpm);
-                const QImage wholeImage = RenderPrintImage(whole, settings, wholePage, kDpm);
+                const QImage keptImage = RenderPrintImage(kept, settings, keptPage, kBaseImageDpm);
+                const QImage wholeImage = RenderPrintImage(whole, settings, wholePage, kBaseImageDpm);
                 ASSERT_FALSE(wholeImage.isNull());
                 EXPECT_TRUE(keptImage == wholeImage) << "the pixels differ";
                 EXPECT_TRUE(Job(kept, settings, keptPage, keptCursor) == Job(whole, settings, wholePage, wholeCursor))
@@ -245,7 +246,8 @@ TEST(PrintBaseImage, IsDrawnOnceAndAgainOnlyWhenTheLabelNoLongerMatchesIt)
     const PageAttribBlock page = keptLabel->PageAttrib();
     const auto print = [&] {
         LabelModelPrintLabel kept(*keptLabel, &base);
-        EXPECT_TRUE(RenderPrintImage(kept, settings, page, kDpm) == RenderPrintImage(whole, settings, page, kDpm));
+        EXPECT_TRUE(RenderPrintImage(kept, settings, page, kBaseImageDpm)
+            == RenderPrintImage(whole, settings, page, kBaseImageDpm));
     };
     const auto advance = [&] {
         LabelModelPrintLabel(*keptLabel).AdvanceRecords();
@@ -331,13 +333,14 @@ TEST(PrintBaseImage, PrintedPixelsStayWithinTheEngineExtents)
     const QRgb grey = qRgb(128, 128, 128);
     for (CComponentManager* component : label.Components()) {
         SCOPED_TRACE("component of kind " + std::to_string(int(component->Kind())));
-        QImage image(72 * kDpm, 76 * kDpm, QImage::Format_RGB32);
+        QImage image(72 * kBaseImageDpm, 76 * kBaseImageDpm, QImage::Format_RGB32);
         image.fill(grey);
         {
             QPainter painter(&image);
-            QVZ_Print(component->Component(), &painter, float(kDpm), float(kDpm));
+            QVZ_Print(component->Component(), &painter, float(kBaseImageDpm), float(kBaseImageDpm));
         }
-        const QRect extent = QVZ_GetDrawExtent(component->Component(), float(kDpm), float(kDpm)).pixels;
+        const QRect extent
+            = QVZ_GetDrawExtent(component->Component(), float(kBaseImageDpm), float(kBaseImageDpm)).pixels;
         int outside = 0;
         int drawn = 0;
         for (int y = 0; y < image.height(); ++y)
