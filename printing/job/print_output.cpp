@@ -85,30 +85,7 @@ private:
     // did not open, -2 when the library lacks the open call.
     ConnectionHandle OpenUnsubscribed()
     {
-        const PrinterPort port = PrinterPortOf(m_settings);
-        if (const ConnectionHandle shared = PrinterReportRouter::Instance().Find(port); shared >= 0)
-            return shared;
-        switch (m_settings.portKind) {
-        case PORT_USB: {
-            if (!m_portlinq.QVZ_OpenUsbEx)
-                return -2;
-            const std::u16string path = port.devicePath.toStdU16String();
-            return m_portlinq.QVZ_OpenUsbEx(nullptr, path.c_str(), &PrinterReportCallback);
-        }
-        case PORT_NET:
-            if (!m_portlinq.QVZ_OpenNet)
-                return -2;
-            // A connection still open to the address from an earlier self-test goes first.
-            if (m_portlinq.QVZ_CloseNet)
-                m_portlinq.QVZ_CloseNet(m_settings.ip, m_settings.tcpPort);
-            return m_portlinq.QVZ_OpenNet(nullptr, m_settings.ip, m_settings.tcpPort, &PrinterReportCallback);
-        case PORT_SERIAL:
-            if (!m_portlinq.QVZ_OpenCom)
-                return -2;
-            return m_portlinq.QVZ_OpenCom(
-                nullptr, m_settings.comPort, m_settings.baudRate, m_settings.parity, &PrinterReportCallback);
-        default: return -1;
-        }
+        return PrinterReportRouter::Instance().OpenUnsubscribed(PrinterPortOf(m_settings), m_portlinq);
     }
 
     PrintSettingsBlock m_settings;

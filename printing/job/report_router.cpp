@@ -125,6 +125,14 @@ ConnectionHandle PrinterReportRouter::Open(const PrinterPort& port, int id, cons
     return handle;
 }
 
+ConnectionHandle PrinterReportRouter::OpenUnsubscribed(const PrinterPort& port, const PortlinqEntryPoints& portlinq)
+{
+    std::lock_guard opening(m_openMutex);
+    if (const ConnectionHandle shared = Find(port); shared >= 0)
+        return shared;
+    return OpenAtPortlinq(port, 0, portlinq);
+}
+
 ConnectionHandle PrinterReportRouter::OpenAtPortlinq(
     const PrinterPort& port, int id, const PortlinqEntryPoints& portlinq)
 {

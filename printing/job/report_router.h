@@ -94,6 +94,10 @@ public:
     // Any thread: the open connection to port that some client uses, -1 for
     // none.
     ConnectionHandle Find(const PrinterPort& port) const;
+    // Any thread: a connection to port that no client joins (a self-test's):
+    // the open one some client uses, else one Portlinq opens and keeps, with
+    // no user value. The handle, -1 or -2 as Open gives them.
+    ConnectionHandle OpenUnsubscribed(const PrinterPort& port, const PortlinqEntryPoints& portlinq);
     // Any thread: the clients using a connection, in the order they joined.
     std::vector<int> SubscribersOf(ConnectionHandle handle) const;
 
