@@ -101,8 +101,9 @@ private:
 class FileOutput final : public PrintOutput {
 public:
     explicit FileOutput(const QString& path) : m_path(path) { }
-    // A job that failed leaves without Close: the old file stays.
-    ~FileOutput() override { StopWriter(); }
+    // A job that failed leaves without Close: the old file stays, and the
+    // pages still waiting are not written to the file it drops.
+    ~FileOutput() override { StopWriter(WaitingPages::Drop); }
 
     bool Open(QString& message) override
     {
@@ -133,7 +134,7 @@ public:
 
     bool Close(QString& message) override
     {
-        StopWriter(); // once what waits is written
+        StopWriter(WaitingPages::Write);
         if (m_failed) {
             message = m_failure;
             return false;
@@ -186,10 +187,13 @@ private:
         }
     }
 
-    void StopWriter()
+    enum class WaitingPages { Write, Drop };
+    void StopWriter(WaitingPages waiting)
     {
         {
             std::lock_guard lock(m_mutex);
+            if (waiting == WaitingPages::Drop)
+                m_waiting.clear();
             m_ending = true;
             m_changed.notify_all();
         }
