@@ -1,7 +1,9 @@
 #include "platform/elemiq/component.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <span>
 
 namespace pellanor::elemiq {
 
@@ -13,6 +15,29 @@ CommonHead& HeadOf(AttribRecord& record)
 const CommonHead& HeadOf(const AttribRecord& record)
 {
     return std::visit([](const auto& r) -> const CommonHead& { return r.Common; }, record);
+}
+
+namespace {
+
+std::span<const std::byte> BytesOf(const AttribRecord& record)
+{
+    return std::visit([](const auto& r) { return std::as_bytes(std::span(&r, 1)); }, record);
+}
+
+} // namespace
+
+void RecordBytes::Keep(const AttribRecord& record)
+{
+    const std::span<const std::byte> bytes = BytesOf(record);
+    m_kind = record.index();
+    m_bytes.assign(bytes.begin(), bytes.end());
+}
+
+bool RecordBytes::Same(const AttribRecord& record) const
+{
+    const std::span<const std::byte> bytes = BytesOf(record);
+    return m_kind == record.index() && m_bytes.size() == bytes.size()
+        && std::memcmp(m_bytes.data(), bytes.data(), bytes.size()) == 0;
 }
 
 Frame FrameOfRecord(const Component& component)
@@ -74,7 +99,7 @@ Component DrawingCopy(const Component& component)
         .encodedZint = component.encodedZint,
         .encodeCount = component.encodeCount,
         .settledContent = QString(),
-        .settledRecord = std::nullopt,
+        .settledRecord = RecordBytes(),
     };
 }
 

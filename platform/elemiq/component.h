@@ -15,10 +15,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace pellanor::elemiq {
 
@@ -26,6 +28,21 @@ using AttribRecord = std::variant<TextAttribBlock, CodebarAttribBlock, LineAttri
     EllipseAttribBlock, PictureAttribBlock, RfidAttribBlock>;
 
 class ReferenceFontCache;
+
+// A record's bytes as they stood at one moment, to tell later whether it
+// changed since. Only the bytes of the record's own kind are held (a few
+// kilobytes, less than the record type's room for its largest kind), and
+// nothing until something is kept.
+class RecordBytes {
+public:
+    void Keep(const AttribRecord& record);
+    // Whether a record was kept and record holds the same kind and bytes.
+    bool Same(const AttribRecord& record) const;
+
+private:
+    std::size_t m_kind = std::variant_npos; // the variant index kept
+    std::vector<std::byte> m_bytes;
+};
 
 // A text laid out at the reference size (kTextReferencePixels per em).
 struct TextLayout {
@@ -81,7 +98,7 @@ struct Component {
     // out (text) or encoded and fitted (barcode); while both are unchanged
     // and no gesture is pending, doing it again would give the same state.
     QString settledContent;
-    std::optional<AttribRecord> settledRecord;
+    RecordBytes settledRecord;
 };
 
 // A copy with texts of its own, for drawing outside the engine's mutex.

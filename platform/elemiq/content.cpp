@@ -10,36 +10,24 @@
 #include "platform/elemiq/text_layout.h"
 
 #include <cstring>
-#include <type_traits>
 #include <utility>
 
 namespace pellanor::elemiq {
 
 namespace {
 
-bool SameRecord(const AttribRecord& a, const AttribRecord& b)
-{
-    return a.index() == b.index()
-        && std::visit(
-            [&b](const auto& record) {
-                using Record = std::decay_t<decltype(record)>;
-                return std::memcmp(&record, &std::get<Record>(b), sizeof(Record)) == 0;
-            },
-            a);
-}
-
 // Laying out or encoding the content again would change nothing: neither
 // content nor record changed since it was last done, and no gesture is
 // showing a frame of its own.
 bool Settled(const Component& c)
 {
-    return c.settledRecord && !c.pending && c.content == c.settledContent && SameRecord(c.record, *c.settledRecord);
+    return !c.pending && c.content == c.settledContent && c.settledRecord.Same(c.record);
 }
 
 void MarkSettled(Component& c)
 {
     c.settledContent = c.content;
-    c.settledRecord = c.record;
+    c.settledRecord.Keep(c.record);
 }
 
 } // namespace

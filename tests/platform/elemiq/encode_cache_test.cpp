@@ -5,10 +5,13 @@
 // records relies on this: an unchanged component costs no encoding.
 #include "engine_fixture.h"
 
+#include "platform/elemiq/component.h"
+
 #include <zint.h>
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace elemiq_test {
@@ -212,6 +215,44 @@ TEST_F(EncodeCacheTest, TextsMadeWithTheirContentOrLaidOutAgainMatchOnesMadeEmpt
     QVZ_SetTextAttrib(plainFresh, record(text));
     expectSame(text, plainFresh, QStringLiteral("plain again"));
     EXPECT_GT(record(boldFresh).Common.Width, record(plainFresh).Common.Width); // laid out in its own font
+}
+
+// What a component keeps of its record to tell a settled layout answers
+// "unchanged" only for the same kind with every byte the same, the last
+// byte of the record included.
+TEST(RecordBytesTest, TellsTheKeptRecordFromAnyOther)
+{
+    TextAttribBlock text {};
+    text.FontSize = 12;
+    TextAttribBlock lastByteChanged = text;
+    reinterpret_cast<unsigned char*>(&lastByteChanged)[sizeof lastByteChanged - 1] ^= 1;
+    TextAttribBlock fontChanged = text;
+    fontChanged.FontSize = 13;
+
+    struct Case {
+        const char* name;
+        std::optional<AttribRecord> kept;
+        AttribRecord asked;
+        bool same;
+    };
+    const Case cases[] = {
+        { "nothing kept", std::nullopt, text, false },
+        { "the same text", text, text, true },
+        { "a field changed", text, fontChanged, false },
+        { "the last byte changed", text, lastByteChanged, false },
+        // A box and an ellipse take as many bytes, all zero here.
+        { "another kind of as many bytes", BoxAttribBlock {}, EllipseAttribBlock {}, false },
+        { "the same box", BoxAttribBlock {}, BoxAttribBlock {}, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordBytes bytes;
+        if (c.kept)
+            bytes.Keep(*c.kept);
+        EXPECT_EQ(bytes.Same(c.asked), c.same);
+        const RecordBytes copy = bytes;
+        EXPECT_EQ(copy.Same(c.asked), c.same) << "a copied component answers as its original";
+    }
 }
 
 } // namespace
