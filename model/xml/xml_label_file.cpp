@@ -175,6 +175,9 @@ int ReadLabelXml(XmlDoc doc, int number, CLabelModel& label, ByteReader& file, c
         if (!m)
             return DefaultComponentRecord(kind);
         m->InitAttrib(); // the record only: the sources come from the document
+        // Nor are the new component's own sources held meanwhile: with many
+        // texts their copies (kilobytes each) would all be alive at once.
+        m->GetDataSourceList() = DataSourceList();
         return RecordOf(m).value_or(DefaultComponentRecord(kind));
     };
     std::optional<PageConfigValues> config;
