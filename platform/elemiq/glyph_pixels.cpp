@@ -15,6 +15,28 @@
 
 namespace pellanor::elemiq {
 
+QImage* PlainImageOf(QPainter& painter)
+{
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image || painter.hasClipping()
+        || !painter.paintEngine()->systemClip().isEmpty() || painter.opacity() != 1.0
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver
+        || painter.pen().brush().style() != Qt::SolidPattern)
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
+            && format != QImage::Format_ARGB32_Premultiplied)
+        || !image->isDetached())
+        return nullptr;
+    return image;
+}
+
+QRgb* LineAt(QImage& image, int y)
+{
+    return reinterpret_cast<QRgb*>(image.bits() + y * image.bytesPerLine());
+}
+
 namespace {
 
 // Pixels around the glyphs' outlines the drawing is checked to leave alone:
@@ -46,31 +68,6 @@ struct KeptDrawing {
     QRect changed; // the pixels within the area the drawing changed
     std::vector<QRgb> after; // those pixels after it
 };
-
-// The image the painter draws on, where what Qt blends into a pixel depends
-// on nothing but the state kept, the runs and the pixel: a 32-bit image of
-// its own, nothing clipped or made transparent, a plain pen.
-QImage* PlainImageOf(QPainter& painter)
-{
-    QPaintDevice* device = painter.device();
-    if (!device || device->devType() != QInternal::Image || painter.hasClipping()
-        || !painter.paintEngine()->systemClip().isEmpty() || painter.opacity() != 1.0
-        || painter.compositionMode() != QPainter::CompositionMode_SourceOver
-        || painter.pen().brush().style() != Qt::SolidPattern)
-        return nullptr;
-    auto* image = static_cast<QImage*>(device);
-    const QImage::Format format = image->format();
-    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
-            && format != QImage::Format_ARGB32_Premultiplied)
-        || !image->isDetached())
-        return nullptr;
-    return image;
-}
-
-QRgb* LineAt(QImage& image, int y)
-{
-    return reinterpret_cast<QRgb*>(image.bits() + y * image.bytesPerLine());
-}
 
 // Where the runs' glyphs lie, in the runs' coordinates.
 QRectF InkBounds(const QList<QGlyphRun>& runs)

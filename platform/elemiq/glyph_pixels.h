@@ -7,6 +7,7 @@
 // then are what it would give again, and are put back instead.
 #include <QByteArray>
 #include <QGlyphRun>
+#include <QImage>
 #include <QList>
 #include <QPainter>
 #include <QPointF>
@@ -18,5 +19,13 @@ namespace pellanor::elemiq {
 // runs: runs of the same name must be the same while the fonts on offer stay
 // the same. Each thread keeps the drawings of the few lines it drew last.
 void DrawKeptGlyphs(QPainter& painter, const QByteArray& line, const QList<QGlyphRun>& runs, QPointF origin);
+
+// The image the painter draws on, where what Qt blends into a pixel depends
+// on nothing but the painter's transform and hints, what is drawn and the
+// pixel: a 32-bit image of its own, nothing clipped or made transparent, a
+// plain pen. Null for any other device or state.
+QImage* PlainImageOf(QPainter& painter);
+// The pixels of line y of such an image.
+QRgb* LineAt(QImage& image, int y);
 
 } // namespace pellanor::elemiq

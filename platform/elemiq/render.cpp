@@ -2,6 +2,7 @@
 
 #include "platform/elemiq/barcode_renderer.h"
 #include "platform/elemiq/elemiq.h"
+#include "platform/elemiq/shape_stamps.h"
 #include "platform/elemiq/text_layout.h"
 
 #include <QPainterPath>
@@ -74,28 +75,22 @@ enum class Outline { Rectangle, Ellipse };
 
 // Qt cuts curves into lines in the path's own units before it maps them to
 // the device; in millimetres that makes an ellipse thousands of sub-pixel
-// lines. The screen fills the path mapped to pixels first, where a curve
-// takes a few dozen. Printed pixels are made as they always were.
-class ShapeFiller {
-public:
-    ShapeFiller(QPainter& painter, Target target) : m_painter(painter), m_inPixels(target == Target::Screen)
-    {
-        if (!m_inPixels)
-            return;
-        m_toDevice = painter.combinedTransform();
-        painter.resetTransform();
+// lines. The screen fills the paths mapped to pixels first, where a curve
+// takes a few dozen. Printed pixels are made as they always were, each shape
+// of a size cut and filled by Qt once (shape_stamps.h).
+void FillShapes(QPainter& painter, std::span<const ShapeFill> fills, Target target)
+{
+    if (target == Target::Printer) {
+        FillShapesStamped(painter, fills);
+        return;
     }
-
-    void Fill(const QPainterPath& path, const QColor& color)
-    {
-        m_painter.fillPath(m_inPixels ? m_toDevice.map(path) : path, color);
-    }
-
-private:
-    QPainter& m_painter;
-    bool m_inPixels;
-    QTransform m_toDevice;
-};
+    const QTransform toDevice = painter.combinedTransform();
+    painter.save();
+    painter.resetTransform();
+    for (const ShapeFill& fill : fills)
+        painter.fillPath(toDevice.map(fill.path), fill.color);
+    painter.restore();
+}
 
 // A rectangle mapped to the device, when its edges fall on whole pixels
 // there (within rounding): filling it as a path sets the very pixels that
@@ -161,20 +156,21 @@ void RenderOutlinedShape(QPainter& painter, QRectF outer, Outline outline, doubl
         else
             path.addRect(rect);
     };
-    ShapeFiller filler(painter, target);
+    ShapeFill fills[2];
+    std::size_t count = 0;
     if (fillColor != kNoColor) {
-        QPainterPath fill;
-        addShape(fill, inner.isValid() ? inner : outer, std::max(0.0, radius - pen.width()));
-        filler.Fill(fill, ColorOf(fillColor));
+        addShape(fills[count].path, inner.isValid() ? inner : outer, std::max(0.0, radius - pen.width()));
+        fills[count++].color = ColorOf(fillColor);
     }
-    if (thickness <= 0)
-        return;
-    QPainterPath ring;
-    ring.setFillRule(Qt::OddEvenFill);
-    addShape(ring, outer, radius);
-    if (inner.isValid())
-        addShape(ring, inner, std::max(0.0, radius - pen.width()));
-    filler.Fill(ring, ColorOf(lineColor));
+    if (thickness > 0) {
+        QPainterPath& ring = fills[count].path;
+        ring.setFillRule(Qt::OddEvenFill);
+        addShape(ring, outer, radius);
+        if (inner.isValid())
+            addShape(ring, inner, std::max(0.0, radius - pen.width()));
+        fills[count++].color = ColorOf(lineColor);
+    }
+    FillShapes(painter, std::span(fills, count), target);
 }
 
 void RenderLine(QPainter& painter, const LineAttribBlock& record, QSizeF size)

@@ -1,6 +1,7 @@
 // Print images at printer resolution and the screen drawing beside them.
 #include "engine_fixture.h"
 
+#include "platform/elemiq/shape_stamps.h"
 #include "platform/elemiq/text_layout.h"
 #include "tests/support/crafted_images.h"
 
@@ -209,6 +210,80 @@ TEST_F(EngineTest, ScreenBoxesMatchPrintedOnesAtAnyScale)
         const QImage printed = Printed(box, size, c.scale);
         EXPECT_EQ(Drawn(box, size), printed);
         EXPECT_NE(printed, WhiteImage(size.width(), size.height()));
+    }
+}
+
+// Printed boxes and ellipses of one size are filled by Qt once and then
+// copied from that filling: every pixel must be the one Qt's own filling
+// sets, at every printer resolution, turned or not, at whole and fractional
+// places and where the image's edges cut them.
+TEST_F(EngineTest, StampedShapesSetThePixelsQtSets)
+{
+    struct Shape {
+        bool ellipse;
+        float width, height, thickness, radius;
+        std::int32_t fill;
+        bool circle = false;
+        double degrees = 0;
+    };
+    const Shape shapes[] = {
+        { true, 20, 10, 0.3f, 0, kNoColor }, // the new ellipse
+        { false, 20, 10, 0.3f, 0, kNoColor }, // the new box
+        { true, 7.3f, 11.1f, 0.5f, 0, 0x00A0FF }, { true, 9, 6, 0.25f, 0, 0x00FF00, true },
+        { false, 12.4f, 5.2f, 0.7f, 2.0f, 0x0000FF }, // rounded
+        { false, 8, 8, 0, 0, 0x808080 }, // filled only
+        { true, 10, 4, 0.4f, 0, kNoColor, false, 90 }, { true, 6, 3, 2.0f, 0, 0x123456 }, // the pen meets itself
+    };
+    const QPointF places[]
+        = { { 1, 1 }, { 23, 4 }, { 3.125, 30.5 }, { 41.37, 17.9 }, { -3, 20 }, { 60, 45 }, { 30, -2 }, { 12.5, 12.5 } };
+    std::vector<ComponentHandle> handles;
+    for (const Shape& shape : shapes)
+        for (const QPointF& place : places) {
+            const auto style = [&](auto& record) {
+                record.Common.Left = static_cast<float>(place.x());
+                record.Common.Top = static_cast<float>(place.y());
+                record.Common.Width = shape.width;
+                record.Common.Height = shape.height;
+                record.Common.Angle = static_cast<float>(qDegreesToRadians(shape.degrees));
+                record.Thickness = shape.thickness;
+                record.Radius = shape.radius;
+                record.LineColor = 0x203040;
+                record.FillColor = shape.fill;
+            };
+            if (shape.ellipse) {
+                const ComponentHandle ellipse = Keep(QVZ_AddEllipse(nullptr, 0, 0));
+                EllipseAttribBlock record {};
+                QVZ_GetEllipseAttrib(ellipse, &record);
+                style(record);
+                record.Circle = shape.circle ? 1 : 0;
+                QVZ_SetEllipseAttrib(ellipse, record);
+                handles.push_back(ellipse);
+            } else {
+                const ComponentHandle box = Keep(QVZ_AddBox(nullptr, 0, 0));
+                BoxAttribBlock record {};
+                QVZ_GetBoxAttrib(box, &record);
+                style(record);
+                QVZ_SetBoxAttrib(box, record);
+                handles.push_back(box);
+            }
+        }
+    for (const float dotsPerMm : { 8.0f, 11.81f, 12.0f, 24.0f }) {
+        SCOPED_TRACE(testing::Message() << dotsPerMm << " dots/mm");
+        const auto print = [&](bool throughQt) {
+            QImage image = WhiteImage(64 * static_cast<int>(dotsPerMm), 48 * static_cast<int>(dotsPerMm));
+            QPainter painter(&image);
+            if (throughQt)
+                painter.setClipRect(image.rect()); // a clip keeps Qt filling every shape
+            for (const ComponentHandle handle : handles)
+                QVZ_Print(handle, &painter, dotsPerMm, dotsPerMm);
+            return image;
+        };
+        const unsigned long stampedBefore = ShapesFilledFromStamps();
+        const QImage stamped = print(false);
+        if (dotsPerMm == 8.0f) {
+            EXPECT_GT(ShapesFilledFromStamps(), stampedBefore);
+        }
+        EXPECT_EQ(stamped, print(true));
     }
 }
 
