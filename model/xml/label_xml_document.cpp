@@ -1035,7 +1035,7 @@ void WriteLabelXml(XmlTextTree& tree, int label, const LabelXmlData& data)
 }
 
 int ReadLabelXml(XmlDoc doc, int label, LabelXmlData* data, const PageConfigValues* overrides,
-    const NewComponentRecord& newRecord, LabelFileBudget* budget)
+    const NewComponentRecord& newRecord, LabelFileBudget* budget, const TakeComponent& take)
 {
     XmlCursor cursor(doc);
     SelectXmlNode(cursor, XML_NODE_LABEL, label, 0, 0);
@@ -1067,7 +1067,10 @@ int ReadLabelXml(XmlDoc doc, int label, LabelXmlData* data, const PageConfigValu
             continue;
         // The component is kept (the caller may have made it already) with
         // the sources that fitted.
-        data->components.push_back(std::move(*item));
+        if (take)
+            take(*item);
+        else
+            data->components.push_back(std::move(*item));
         if (room.sources.Exceeded()) {
             data->cut = true;
             break;

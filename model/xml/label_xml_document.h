@@ -120,13 +120,18 @@ void WriteLabelXml(XmlDoc doc, int label, const LabelXmlData& data);
 // The same into a text tree, which prints the same text and is quicker to
 // write when the document is made in one go.
 void WriteLabelXml(XmlTextTree& tree, int label, const LabelXmlData& data);
+// Takes each component read from a label, in the document's order; what it
+// leaves in the component is dropped.
+using TakeComponent = std::function<void(LabelXmlComponent& component)>;
+
 // 0 when label number label was read into *data (connections untouched), -1
 // when the document has no such label (nothing changed). Components and
 // sources past the room the budget (of the file being read; none: the label
 // is held to a file's bounds on its own) has are not read (data->cut). With
-// overrides the configuration's page values replace the file's.
+// overrides the configuration's page values replace the file's. With take,
+// the components go to it as they are read, none into data->components.
 int ReadLabelXml(XmlDoc doc, int label, LabelXmlData* data, const PageConfigValues* overrides = nullptr,
-    const NewComponentRecord& newRecord = {}, LabelFileBudget* budget = nullptr);
+    const NewComponentRecord& newRecord = {}, LabelFileBudget* budget = nullptr, const TakeComponent& take = {});
 
 // Kind attribute of a barcode: two-dimensional for PDF417, QR Code and Data
 // Matrix.

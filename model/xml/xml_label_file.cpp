@@ -183,21 +183,14 @@ int ReadLabelXml(XmlDoc doc, int number, CLabelModel& label, ByteReader& file, c
     std::optional<PageConfigValues> config;
     if (options.printer)
         config = PageConfigValuesOf(*options.printer);
-    LabelXmlData data;
-    if (ReadLabelXml(doc, number, &data, config ? &*config : nullptr, newRecord, &budget) != 0)
-        return -1;
-
-    label.SetPageAttrib(data.page);
-    for (int i = 0; i < kPageImageCount; ++i)
-        if (!data.pagePictures[i].empty())
-            label.SetPageImage(static_cast<PageImageIndex>(i), std::move(data.pagePictures[i]));
-    if (data.printSettings)
-        label.SetPrintSettings(*data.printSettings);
-    for (std::size_t i = 0; i < data.components.size() && i < made.size(); ++i) {
-        CComponentManager* m = made[i];
-        LabelXmlComponent& item = data.components[i];
+    // Each component takes its record, sources and picture as it is read:
+    // the label's components are never all held apart from it.
+    std::size_t given = 0;
+    const TakeComponent take = [&](LabelXmlComponent& item) {
+        CComponentManager* m = given < made.size() ? made[given] : nullptr;
+        ++given;
         if (!m)
-            continue;
+            return;
         GiveRecord(m, item.record);
         if (m->Kind() == KIND_TEXT || m->Kind() == KIND_CODEBAR) {
             m->GetDataSourceList() = std::move(item.sources);
@@ -207,7 +200,17 @@ int ReadLabelXml(XmlDoc doc, int number, CLabelModel& label, ByteReader& file, c
             picture->SetImage(std::move(item.image));
             budget.pictures.Admit(*picture);
         }
-    }
+    };
+    LabelXmlData data;
+    if (ReadLabelXml(doc, number, &data, config ? &*config : nullptr, newRecord, &budget, take) != 0)
+        return -1;
+
+    label.SetPageAttrib(data.page);
+    for (int i = 0; i < kPageImageCount; ++i)
+        if (!data.pagePictures[i].empty())
+            label.SetPageImage(static_cast<PageImageIndex>(i), std::move(data.pagePictures[i]));
+    if (data.printSettings)
+        label.SetPrintSettings(*data.printSettings);
     LabelReadResult read;
     read.picturesHidden = budget.pictures.AnyHidden();
     // The trailer: connections, reconnected only when the first database exists.
