@@ -1016,8 +1016,11 @@ void WriteLabel(XmlCursor& cursor, int label, const LabelXmlData& data)
     if (data.printSettings)
         WritePrintSettings(cursor, label, *data.printSettings);
     int number = 0;
-    for (const LabelXmlComponent& item : data.components)
-        WriteComponent(cursor, label, ++number, item);
+    const auto write = [&](const LabelXmlComponent& item) { WriteComponent(cursor, label, ++number, item); };
+    if (data.eachComponent)
+        data.eachComponent(write);
+    else
+        std::for_each(data.components.begin(), data.components.end(), write);
 }
 
 } // namespace

@@ -59,6 +59,10 @@ struct LabelXmlData {
     PagePictures pagePictures;
     std::optional<PrintSettingsBlock> printSettings; // absent in files of older writers
     std::vector<LabelXmlComponent> components;
+    // Where set, the components written are those this hands to write, in
+    // order, each made as it is written (from a label model, none copied
+    // before); components is then left alone.
+    std::function<void(const std::function<void(const LabelXmlComponent&)>& write)> eachComponent;
     std::vector<DbConnectionRecord> connections; // stored in the label's trailer, not in the document
     // The document held more components or sources than a file may hold
     // (label_limits.h); what lay past the bound was not read.

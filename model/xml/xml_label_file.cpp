@@ -31,27 +31,92 @@ auto CopyOf(const From* record)
     return copy;
 }
 
+// Copies the manager's record, in the XML form, into *to; false (nothing
+// copied) for an RFID component or a manager without a record.
+bool CopyRecordInto(CComponentManager* m, XmlComponentRecord* to)
+{
+    return VisitManager(*m,
+        ManagerVisitor {
+            [](CComponentManager&) { return false; },
+            [](CRfidManager&) { return false; },
+            [to](CEllipseManager& ellipse) {
+                // The ellipse keeps its record in the box layout, which has its size.
+                const auto* record = ellipse.Attrib();
+                if (record)
+                    to->emplace<EllipseAttribBlock>(CopyOf<EllipseAttribBlock>(record));
+                return record != nullptr;
+            },
+            [to](auto& typed) {
+                const auto* record = typed.Attrib();
+                if (record)
+                    to->emplace<std::remove_cvref_t<decltype(*record)>>(*record);
+                return record != nullptr;
+            },
+        });
+}
+
 // The manager's record in the XML form; nothing for an RFID component or a
 // manager without a record.
 std::optional<XmlComponentRecord> RecordOf(CComponentManager* m)
 {
-    using Result = std::optional<XmlComponentRecord>;
-    return VisitManager(*m,
-        ManagerVisitor {
-            [](CComponentManager&) -> Result { return std::nullopt; },
-            [](CRfidManager&) -> Result { return std::nullopt; },
-            [](CEllipseManager& ellipse) -> Result {
-                // The ellipse keeps its record in the box layout, which has its size.
-                if (auto* record = ellipse.Attrib())
-                    return CopyOf<EllipseAttribBlock>(record);
-                return std::nullopt;
-            },
-            [](auto& typed) -> Result {
-                if (auto* record = typed.Attrib())
-                    return CopyOf(record);
-                return std::nullopt;
-            },
-        });
+    XmlComponentRecord record;
+    if (!CopyRecordInto(m, &record))
+        return std::nullopt;
+    return record;
+}
+
+// Sets *item to the component as this form carries it, in the memory the
+// item already holds; false for a component the form does not carry. The
+// manager's record is taken as it is, not pulled from the engine.
+bool CopyComponentInto(CComponentManager* m, LabelXmlComponent* item)
+{
+    if (!CopyRecordInto(m, &item->record))
+        return false; // RFID components are not carried by this form
+    item->content.clear();
+    item->sources.clear();
+    item->pictureSource = {};
+    item->image.clear();
+    if (m->Kind() == KIND_TEXT || m->Kind() == KIND_CODEBAR) {
+        QString content;
+        m->GetContent(content);
+        item->content.assign(reinterpret_cast<const char16_t*>(content.utf16()), content.size());
+        item->sources = m->DataSources();
+    } else if (m->Kind() == KIND_PICTURE) {
+        const auto* picture = static_cast<CPictureManager*>(m);
+        item->pictureSource = picture->Source();
+        item->image = picture->Image();
+    }
+    return true;
+}
+
+// The label's page, pictures, print settings and connections.
+LabelXmlData LabelXmlHeadOf(const CLabelModel& label)
+{
+    LabelXmlData data;
+    data.page = label.PageAttrib();
+    static_assert(kPageImageCount == PAGE_PICTURE_COUNT);
+    for (int i = 0; i < kPageImageCount; ++i)
+        data.pagePictures[i] = label.PageImages()[i];
+    data.printSettings = label.PrintSettings();
+    data.connections = label.Connections();
+    return data;
+}
+
+// The label's XML form with its components made one at a time as they are
+// written, every record pulled from the engine first. Writing only reads the
+// label, which must stay as it is until the data is written.
+LabelXmlData LabelXmlDataOverModel(CLabelModel& label)
+{
+    LabelXmlData data = LabelXmlHeadOf(label);
+    for (CComponentManager* m : label.Components())
+        m->PullAttrib();
+    data.eachComponent = [&label](const std::function<void(const LabelXmlComponent&)>& write) {
+        LabelXmlComponent item; // one item's memory for them all
+        for (CComponentManager* m : label.Components())
+            if (CopyComponentInto(m, &item))
+                write(item);
+    };
+    return data;
 }
 
 template <class Record, class Target>
@@ -123,33 +188,14 @@ void KeepChunks(const std::vector<std::uint8_t>& file, KeptPvxChunks kept, const
 
 LabelXmlData LabelXmlDataFromModel(CLabelModel& label)
 {
-    LabelXmlData data;
-    data.page = label.PageAttrib();
-    static_assert(kPageImageCount == PAGE_PICTURE_COUNT);
-    for (int i = 0; i < kPageImageCount; ++i)
-        data.pagePictures[i] = label.PageImages()[i];
-    data.printSettings = label.PrintSettings();
-    data.connections = label.Connections();
+    LabelXmlData data = LabelXmlHeadOf(label);
     const std::vector<CComponentManager*> components = label.Components();
     data.components.reserve(std::min(components.size(), kMaxFileComponents));
     for (CComponentManager* m : components) {
         m->PullAttrib();
-        std::optional<XmlComponentRecord> record = RecordOf(m);
-        if (!record)
-            continue; // RFID components are not carried by this form
         LabelXmlComponent item;
-        item.record = std::move(*record);
-        if (m->Kind() == KIND_TEXT || m->Kind() == KIND_CODEBAR) {
-            QString content;
-            m->GetContent(content);
-            item.content = content.toStdU16String();
-            item.sources = m->DataSources();
-        } else if (m->Kind() == KIND_PICTURE) {
-            const auto* picture = static_cast<CPictureManager*>(m);
-            item.pictureSource = picture->Source();
-            item.image = picture->Image();
-        }
-        data.components.push_back(std::move(item));
+        if (CopyComponentInto(m, &item))
+            data.components.push_back(std::move(item));
     }
     return data;
 }
@@ -230,9 +276,9 @@ std::vector<std::uint8_t> BuildXmlLabelFile(const std::vector<CLabelModel*>& lab
     std::vector<LabelXmlData> data;
     data.reserve(labels.size());
     for (CLabelModel* label : labels)
-        data.push_back(LabelXmlDataFromModel(*label));
-    // The preview reads the label models only; the document is written from
-    // their copies in data meanwhile.
+        data.push_back(LabelXmlDataOverModel(*label));
+    // The preview and the document both read the label models, which stay
+    // as they are until both are made.
     const auto makePreview = [&labels] { return EncodeJpeg(RenderPreview(labels, kXmlPreviewDotsPerMm)); };
     std::vector<std::uint8_t> file;
     const PvxWriteResult result = BuildPvxFileBesidePreview(data, makePreview, &file, KeptChunksOf(labels));
