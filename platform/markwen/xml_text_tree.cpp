@@ -20,21 +20,65 @@ constexpr XmlNode kDocumentNode = 1; // the document itself, parent of the root 
 // Parents with more element children than this find them through an index.
 constexpr std::uint32_t kIndexedChildren = 32;
 
+// Blocks of memory a thread's trees leave behind, taken again by its next
+// trees: a document of many components takes megabytes, and memory fresh
+// from the system costs far more than writing into memory already mapped.
+// Each kind of block is kept up to kKeptBytes.
+constexpr std::size_t kKeptBytes = std::size_t { 8 } << 20;
+
+template <class T, std::size_t kCount>
+class KeptBlocks {
+public:
+    using Block = std::unique_ptr<T[]>;
+
+    // A block of kCount uninitialised elements.
+    static Block Take()
+    {
+        std::vector<Block>& kept = Kept();
+        if (kept.empty())
+            return std::make_unique_for_overwrite<T[]>(kCount);
+        Block block = std::move(kept.back());
+        kept.pop_back();
+        return block;
+    }
+
+    static void GiveBack(std::vector<Block>& blocks)
+    {
+        std::vector<Block>& kept = Kept();
+        for (Block& block : blocks)
+            if ((kept.size() + 1) * kCount * sizeof(T) <= kKeptBytes)
+                kept.push_back(std::move(block));
+        blocks.clear();
+    }
+
+private:
+    static std::vector<Block>& Kept()
+    {
+        thread_local std::vector<Block> kept;
+        return kept;
+    }
+};
+
 // Keeps texts at fixed places for the tree's lifetime.
 class TextStore {
 public:
+    TextStore() = default;
+    TextStore(const TextStore&) = delete;
+    TextStore& operator=(const TextStore&) = delete;
+    ~TextStore() { Blocks::GiveBack(blocks_); }
+
     std::string_view Keep(std::string_view text)
     {
         if (text.empty())
             return {};
         size_ += text.size();
         if (text.size() > kBlockSize / 4) {
-            blocks_.push_back(std::make_unique<char[]>(text.size()));
-            std::memcpy(blocks_.back().get(), text.data(), text.size());
-            return { blocks_.back().get(), text.size() };
+            large_.push_back(std::make_unique<char[]>(text.size()));
+            std::memcpy(large_.back().get(), text.data(), text.size());
+            return { large_.back().get(), text.size() };
         }
         if (blocks_.empty() || free_ < text.size()) {
-            blocks_.push_back(std::make_unique<char[]>(kBlockSize));
+            blocks_.push_back(Blocks::Take());
             next_ = blocks_.back().get();
             free_ = kBlockSize;
         }
@@ -50,8 +94,10 @@ public:
 
 private:
     static constexpr std::size_t kBlockSize = 64 * 1024;
+    using Blocks = KeptBlocks<char, kBlockSize>;
     std::size_t size_ = 0;
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::vector<Blocks::Block> blocks_;
+    std::vector<std::unique_ptr<char[]>> large_; // texts of a quarter block or more, each alone
     char* next_ = nullptr;
     std::size_t free_ = 0;
 };
@@ -158,16 +204,18 @@ private:
 } // namespace
 
 struct XmlTextTree::Tree {
+    // Made with {} (all zero: no links); blocks of nodes are left
+    // uninitialised until each node is added.
     struct Node {
         std::string_view name; // empty for character data
         std::string_view value; // of character data
-        XmlNode parent = kNone;
-        XmlNode firstChild = kNone;
-        XmlNode lastChild = kNone;
-        XmlNode next = kNone;
-        std::uint32_t firstAttribute = 0; // attribute index + 1; 0 for none
-        std::uint32_t elementChildren = 0;
-        std::uint64_t childNames = 0; // NameBit of every element child
+        XmlNode parent;
+        XmlNode firstChild;
+        XmlNode lastChild;
+        XmlNode next;
+        std::uint32_t firstAttribute; // attribute index + 1; 0 for none
+        std::uint32_t elementChildren;
+        std::uint64_t childNames; // NameBit of every element child
         bool IsText() const { return name.empty(); }
     };
     struct Attribute {
@@ -181,13 +229,17 @@ struct XmlTextTree::Tree {
     // hundreds of thousands of nodes: blocks never move them as it grows.
     static constexpr std::uint32_t kBlockShift = 12;
     static constexpr std::uint32_t kBlockNodes = 1u << kBlockShift;
-    std::vector<std::unique_ptr<Node[]>> nodeBlocks;
+    using NodeBlocks = KeptBlocks<Node, kBlockNodes>;
+    std::vector<NodeBlocks::Block> nodeBlocks;
     std::uint32_t nodeCount = 0;
     std::vector<Attribute> attributes;
     std::unordered_map<XmlNode, ChildIndex> childIndexes; // by parent
     TextStore texts;
 
     Tree() { AddNode(Node {}); } // the document
+    ~Tree() { NodeBlocks::GiveBack(nodeBlocks); }
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
 
     Node& At(XmlNode node) { return nodeBlocks[(node - 1) >> kBlockShift][(node - 1) & (kBlockNodes - 1)]; }
     const Node& At(XmlNode node) const { return nodeBlocks[(node - 1) >> kBlockShift][(node - 1) & (kBlockNodes - 1)]; }
@@ -196,7 +248,7 @@ struct XmlTextTree::Tree {
     XmlNode AddNode(const Node& node)
     {
         if ((nodeCount & (kBlockNodes - 1)) == 0)
-            nodeBlocks.push_back(std::make_unique_for_overwrite<Node[]>(kBlockNodes));
+            nodeBlocks.push_back(NodeBlocks::Take());
         const XmlNode handle = ++nodeCount;
         At(handle) = node;
         return handle;
@@ -204,7 +256,7 @@ struct XmlTextTree::Tree {
 
     XmlNode Append(XmlNode parent, std::string_view name, std::string_view value)
     {
-        Node node;
+        Node node {};
         node.name = texts.Keep(name);
         node.value = texts.Keep(value);
         node.parent = parent;

@@ -122,31 +122,40 @@ TEST(XmlTextTree, RefusesWhatTheDocumentRefuses)
 
 // Many numbered children, so that large parents are looked up through their
 // index, written in a shuffled order with values set again and emptied.
+// Trees one after another, a smaller after a larger, so that later trees
+// are made in the memory earlier ones left: each prints its own calls only.
 TEST(XmlTextTree, RandomCallsPrintAlike)
 {
-    std::mt19937 random(20261217);
-    const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    const char* names[] = { "Common", "Left", "Top", "Data", "Item", "Source" };
-    const char* texts[] = { "", "<1>", "<-2.500000>", "a&b", "x\ty", "<QUJD>", ">" };
-    Twins twins;
-    ASSERT_GT(twins.MakeNode("<Tovik>"), 0);
-    for (int step = 0; step < 4000; ++step) {
-        std::string path;
-        for (int depth = 1 + pick(3); depth > 0; --depth) {
-            path += '<';
-            path += names[pick(6)];
-            if (pick(2))
-                path += std::to_string(pick(80));
-            path += '>';
+    struct Run {
+        unsigned seed;
+        int steps;
+    };
+    for (const Run run : { Run { 20261217, 12000 }, Run { 7, 3000 }, Run { 11, 12000 } }) {
+        SCOPED_TRACE(run.seed);
+        std::mt19937 random(run.seed);
+        const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        const char* names[] = { "Common", "Left", "Top", "Data", "Item", "Source" };
+        const char* texts[] = { "", "<1>", "<-2.500000>", "a&b", "x\ty", "<QUJD>", ">" };
+        Twins twins;
+        ASSERT_GT(twins.MakeNode("<Tovik>"), 0);
+        for (int step = 0; step < run.steps; ++step) {
+            std::string path;
+            for (int depth = 1 + pick(3); depth > 0; --depth) {
+                path += '<';
+                path += names[pick(6)];
+                if (pick(2))
+                    path += std::to_string(pick(80));
+                path += '>';
+            }
+            const int at = 1 + pick(twins.NodeCount() - 1);
+            switch (pick(4)) {
+            case 0: twins.MakeChild(at, path); break;
+            case 1: twins.WriteAttrib(at, names[pick(6)], texts[pick(7)]); break;
+            default: twins.WriteAt(at, path, texts[pick(7)]); break;
+            }
         }
-        const int at = 1 + pick(twins.NodeCount() - 1);
-        switch (pick(4)) {
-        case 0: twins.MakeChild(at, path); break;
-        case 1: twins.WriteAttrib(at, names[pick(6)], texts[pick(7)]); break;
-        default: twins.WriteAt(at, path, texts[pick(7)]); break;
-        }
+        twins.ExpectSameText();
     }
-    twins.ExpectSameText();
 }
 
 } // namespace
