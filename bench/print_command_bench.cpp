@@ -300,8 +300,10 @@ void BM_PrintDialogToFile(benchmark::State& state)
         }
         state.SetIterationTime(std::chrono::duration<double>(end - pressed).count());
         printingSeconds += std::chrono::duration<double>(end - firstPage).count();
+        const QString printFile = job->PrintFile();
+        session.reset(); // the job's threads have all ended: the stages run alone
         drawingSeconds += DrawingAloneSeconds(kLabels, *label);
-        writingSeconds += WritingAloneSeconds(job->PrintFile(), kLabels);
+        writingSeconds += WritingAloneSeconds(printFile, kLabels);
         startMs += std::chrono::duration<double, std::milli>(firstPage - pressed).count();
         CloseProgressDialogs();
     }

@@ -4,12 +4,16 @@
 #include "printing/job/report_router.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace pellanor {
 namespace {
@@ -96,14 +100,23 @@ private:
 };
 
 // The pages are written on a thread of their own, so that the print thread
-// builds the next pages meanwhile; a few pages wait at most. A failed write
-// shows at the next page or at the end.
+// builds the next pages meanwhile. The writer is woken once a stretch of
+// pages waits rather than for every page (each wake-up costs both threads
+// more than a write), and makes what it wrote durable as it goes, so that
+// the commit at the end has little left to flush; pages wait meanwhile, up
+// to a bound. It also commits, and only then lets go of the file the job
+// replaced: freeing a large old file takes a while that the job's end need
+// not wait for. A failed write shows at a later page or at the end.
 class FileOutput final : public PrintOutput {
 public:
     explicit FileOutput(const QString& path) : m_path(path) { }
     // A job that failed leaves without Close: the old file stays, and the
     // pages still waiting are not written to the file it drops.
-    ~FileOutput() override { StopWriter(WaitingPages::Drop); }
+    ~FileOutput() override
+    {
+        StopWriter();
+        LetGoOfReplaced();
+    }
 
     bool Open(QString& message) override
     {
@@ -115,32 +128,46 @@ public:
             message = Failure();
             return false;
         }
+        // Held, the old file outlives the commit's rename (-1: none there).
+        m_replaced = ::open(QFile::encodeName(m_path).constData(), O_PATH | O_CLOEXEC);
         m_writer = std::thread(&FileOutput::WriterLoop, this);
         return true;
     }
 
     bool Write(const JobItems& items, QString& message) override
     {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_failed || m_waiting.size() < kPagesWaiting; });
-        if (m_failed) {
-            message = m_failure;
-            return false;
+        const qint64 size = RawSize(items);
+        bool wake = false;
+        {
+            std::unique_lock lock(m_mutex);
+            const auto fits = [&] { return m_failed || m_waitingBytes == 0 || m_waitingBytes + size <= kMaxWaiting; };
+            if (!fits()) {
+                m_roomWanted = true;
+                m_pagesCame.notify_one();
+                m_roomMade.wait(lock, fits);
+                m_roomWanted = false;
+            }
+            if (m_failed) {
+                message = m_failure;
+                return false;
+            }
+            m_waiting.push_back(items); // the pieces' bytes are shared, not copied
+            m_waitingBytes += size;
+            wake = m_waitingBytes >= kWakeStretch;
         }
-        m_waiting.push_back(items); // the pieces' bytes are shared, not copied
-        m_changed.notify_all();
+        if (wake)
+            m_pagesCame.notify_one();
         return true;
     }
 
     bool Close(QString& message) override
     {
-        StopWriter(WaitingPages::Write);
+        std::unique_lock lock(m_mutex);
+        m_ending = Ending::Commit;
+        m_pagesCame.notify_one();
+        m_roomMade.wait(lock, [&] { return m_committed || m_failed; });
         if (m_failed) {
             message = m_failure;
-            return false;
-        }
-        if (!m_file->commit()) {
-            message = Failure();
             return false;
         }
         return true;
@@ -149,7 +176,23 @@ public:
     bool ReportsLabels() const override { return false; }
 
 private:
-    static constexpr size_t kPagesWaiting = 8;
+    // Pages that may wait for the writer, in bytes (at least one page waits,
+    // however large): a few stretches.
+    static constexpr qint64 kMaxWaiting = 1 << 20;
+    // Waiting pages that wake the writer.
+    static constexpr qint64 kWakeStretch = 128 << 10;
+    // Bytes written between the writer's syncs to the disk.
+    static constexpr qint64 kSyncStretch = 1 << 20;
+
+    static qint64 RawSize(const JobItems& items)
+    {
+        qint64 size = 0;
+        for (const JobItem& item : items) {
+            if (item.route == JobItem::Route::Piece)
+                size += item.bytes.size();
+        }
+        return size;
+    }
 
     QString Failure() const
     {
@@ -162,40 +205,82 @@ private:
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_changed.wait(lock, [&] { return m_ending || !m_waiting.empty(); });
-            if (m_waiting.empty())
-                return; // ending, everything written
-            const JobItems items = std::move(m_waiting.front());
-            m_waiting.pop_front();
-            lock.unlock();
-            const QByteArray bytes = JobRawBytes(items, true);
-            const bool written = m_file->write(bytes) == bytes.size();
-            QString failure;
-            if (!written) {
-                failure = Failure();
-                m_file->cancelWriting();
+            m_pagesCame.wait(lock, [&] {
+                return m_ending != Ending::No
+                    || (!m_waiting.empty() && (m_roomWanted || m_waitingBytes >= kWakeStretch));
+            });
+            while (!m_waiting.empty() && m_ending != Ending::Drop) {
+                const JobItems items = std::move(m_waiting.front());
+                m_waiting.pop_front();
+                m_waitingBytes -= RawSize(items);
+                m_roomMade.notify_one();
+                lock.unlock();
+                const bool written = WritePage(items);
+                lock.lock();
+                if (!written) {
+                    Fail();
+                    return;
+                }
             }
-            lock.lock();
-            if (!written) {
-                m_failed = true;
-                m_failure = failure;
-                m_waiting.clear();
-                m_changed.notify_all();
+            if (m_ending == Ending::Drop)
                 return;
-            }
-            m_changed.notify_all();
+            if (m_ending == Ending::Commit)
+                break; // everything written
         }
+        lock.unlock();
+        const bool committed = m_file->commit();
+        lock.lock();
+        if (!committed) {
+            Fail();
+            return;
+        }
+        m_committed = true;
+        m_roomMade.notify_one();
+        lock.unlock();
+        LetGoOfReplaced(); // the job ends meanwhile
     }
 
-    enum class WaitingPages { Write, Drop };
-    void StopWriter(WaitingPages waiting)
+    void LetGoOfReplaced()
+    {
+        if (m_replaced >= 0)
+            ::close(m_replaced);
+        m_replaced = -1;
+    }
+
+    // Writes a page, and syncs once a stretch is written (a sync that fails
+    // shows at the commit, which syncs again); false when the write failed.
+    bool WritePage(const JobItems& items)
+    {
+        const QByteArray bytes = JobRawBytes(items, true);
+        if (m_file->write(bytes) != bytes.size())
+            return false;
+        m_unsynced += bytes.size();
+        if (m_unsynced >= kSyncStretch) {
+            ::fdatasync(static_cast<int>(m_file->handle()));
+            m_unsynced = 0;
+        }
+        return true;
+    }
+
+    // With m_mutex held, on the writer thread.
+    void Fail()
+    {
+        m_failed = true;
+        m_failure = Failure();
+        m_file->cancelWriting();
+        m_waiting.clear();
+        m_roomMade.notify_one();
+    }
+
+    enum class Ending { No, Commit, Drop };
+    // Drops the pages still waiting (after Close there are none).
+    void StopWriter()
     {
         {
             std::lock_guard lock(m_mutex);
-            if (waiting == WaitingPages::Drop)
-                m_waiting.clear();
-            m_ending = true;
-            m_changed.notify_all();
+            m_waiting.clear();
+            m_ending = Ending::Drop;
+            m_pagesCame.notify_one();
         }
         if (m_writer.joinable())
             m_writer.join();
@@ -203,11 +288,17 @@ private:
 
     QString m_path;
     std::unique_ptr<QSaveFile> m_file;
+    int m_replaced = -1; // the file the job replaces, held until committed
     std::thread m_writer;
+    qint64 m_unsynced = 0; // writer thread: bytes written since the last sync
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_pagesCame; // for the writer
+    std::condition_variable m_roomMade; // for the print thread
     std::deque<JobItems> m_waiting; // pages not yet written
-    bool m_ending = false;
+    qint64 m_waitingBytes = 0;
+    bool m_roomWanted = false; // the print thread waits for the writer
+    Ending m_ending = Ending::No;
+    bool m_committed = false;
     bool m_failed = false;
     QString m_failure;
 };

@@ -237,6 +237,31 @@ TEST_F(PrintJobFailureTest, ThePrintFileHoldsTheJobsRawPieces)
     EXPECT_EQ(Content(*labels.front()), "4");
 }
 
+// Pages larger than the writer thread lets wait (uncompressed 300 x 300 mm
+// pages of 720 KB) make the print thread wait for room before each page: the
+// job still ends, and the file it commits replaces the old one with every
+// page, the old file's bytes nowhere.
+TEST_F(PrintJobFailureTest, APrintFileOfLargePagesReplacesTheOldOneWithEveryPage)
+{
+    CLabelModel& label = AddLabel(4, 1, PRINT_TO_FILE);
+    EditPage(label, [](PageAttribBlock& page) {
+        page.LabelSizeWidth = 300;
+        page.LabelSizeHeight = 300;
+    });
+    model_test::EditPrintSettings(label, [](PrintSettingsBlock& settings) { settings.compressed = 0; });
+    WriteFile(PrintFilePath(), "old print file");
+    PrintJob job(Labels());
+    job.Start();
+    job.WaitFinished();
+    ASSERT_EQ(job.End(), PrintJobEnd::Done);
+    const QByteArray written = ReadFile(PrintFilePath());
+    EXPECT_GT(written.size(), 4 * 700'000);
+    EXPECT_FALSE(written.contains("old print file"));
+    EXPECT_EQ(WireJobs(ToBytes(written.toStdString())).jobs.size(), 4u);
+    EXPECT_EQ(Content(label), "5");
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList { "print.prn" }); // no temporary left
+}
+
 TEST_F(PrintJobFailureTest, APrintFileThatCannotBeWrittenKeepsTheOldOne)
 {
     CLabelModel& label = AddLabel(3, 1, PRINT_TO_FILE);
