@@ -100,13 +100,14 @@ private:
 };
 
 // The pages are written on a thread of their own, so that the print thread
-// builds the next pages meanwhile. The writer is woken once a stretch of
-// pages waits rather than for every page (each wake-up costs both threads
-// more than a write), and makes what it wrote durable as it goes, so that
-// the commit at the end has little left to flush; pages wait meanwhile, up
-// to a bound. It also commits, and only then lets go of the file the job
-// replaced: freeing a large old file takes a while that the job's end need
-// not wait for. A failed write shows at a later page or at the end.
+// builds the next pages meanwhile; a few wait at most. The writer is woken
+// once a stretch of pages waits rather than for every page (each wake-up
+// costs both threads more than a write). A third thread syncs what was
+// written as it goes, so that the commit at the end has little left to
+// flush, without holding up the writer. The writer also commits, and only
+// then lets go of the file the job replaced: freeing a large old file takes
+// a while that the job's end need not wait for. A failed write shows at a
+// later page or at the end.
 class FileOutput final : public PrintOutput {
 public:
     explicit FileOutput(const QString& path) : m_path(path) { }
@@ -114,8 +115,10 @@ public:
     // pages still waiting are not written to the file it drops.
     ~FileOutput() override
     {
-        StopWriter();
+        StopThreads();
         LetGoOfReplaced();
+        if (m_syncHandle >= 0)
+            ::close(m_syncHandle);
     }
 
     bool Open(QString& message) override
@@ -131,6 +134,10 @@ public:
         // Held, the old file outlives the commit's rename (-1: none there).
         m_replaced = ::open(QFile::encodeName(m_path).constData(), O_PATH | O_CLOEXEC);
         m_writer = std::thread(&FileOutput::WriterLoop, this);
+        // Its own descriptor: the file may close while a sync runs.
+        m_syncHandle = ::dup(static_cast<int>(m_file->handle()));
+        if (m_syncHandle >= 0)
+            m_syncer = std::thread(&FileOutput::SyncerLoop, this);
         return true;
     }
 
@@ -181,7 +188,7 @@ private:
     static constexpr qint64 kMaxWaiting = 1 << 20;
     // Waiting pages that wake the writer.
     static constexpr qint64 kWakeStretch = 128 << 10;
-    // Bytes written between the writer's syncs to the disk.
+    // Bytes written that start a sync.
     static constexpr qint64 kSyncStretch = 1 << 20;
 
     static qint64 RawSize(const JobItems& items)
@@ -212,15 +219,20 @@ private:
             while (!m_waiting.empty() && m_ending != Ending::Drop) {
                 const JobItems items = std::move(m_waiting.front());
                 m_waiting.pop_front();
-                m_waitingBytes -= RawSize(items);
+                const qint64 size = RawSize(items);
+                m_waitingBytes -= size;
                 m_roomMade.notify_one();
                 lock.unlock();
-                const bool written = WritePage(items);
+                const QByteArray bytes = JobRawBytes(items, true);
+                const bool written = m_file->write(bytes) == bytes.size();
                 lock.lock();
                 if (!written) {
                     Fail();
                     return;
                 }
+                m_written += size;
+                if (m_written - m_synced >= kSyncStretch)
+                    m_writtenMore.notify_one();
             }
             if (m_ending == Ending::Drop)
                 return;
@@ -247,19 +259,21 @@ private:
         m_replaced = -1;
     }
 
-    // Writes a page, and syncs once a stretch is written (a sync that fails
-    // shows at the commit, which syncs again); false when the write failed.
-    bool WritePage(const JobItems& items)
+    // The syncer thread; a sync that fails shows at the commit, which syncs
+    // again.
+    void SyncerLoop()
     {
-        const QByteArray bytes = JobRawBytes(items, true);
-        if (m_file->write(bytes) != bytes.size())
-            return false;
-        m_unsynced += bytes.size();
-        if (m_unsynced >= kSyncStretch) {
-            ::fdatasync(static_cast<int>(m_file->handle()));
-            m_unsynced = 0;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_writtenMore.wait(lock, [&] { return m_ending == Ending::Drop || m_written - m_synced >= kSyncStretch; });
+            if (m_ending == Ending::Drop)
+                return;
+            const qint64 written = m_written;
+            lock.unlock();
+            ::fdatasync(m_syncHandle);
+            lock.lock();
+            m_synced = written;
         }
-        return true;
     }
 
     // With m_mutex held, on the writer thread.
@@ -274,26 +288,33 @@ private:
 
     enum class Ending { No, Commit, Drop };
     // Drops the pages still waiting (after Close there are none).
-    void StopWriter()
+    void StopThreads()
     {
         {
             std::lock_guard lock(m_mutex);
             m_waiting.clear();
             m_ending = Ending::Drop;
             m_pagesCame.notify_one();
+            m_writtenMore.notify_one();
         }
         if (m_writer.joinable())
             m_writer.join();
+        if (m_syncer.joinable())
+            m_syncer.join();
     }
 
     QString m_path;
     std::unique_ptr<QSaveFile> m_file;
     int m_replaced = -1; // the file the job replaces, held until committed
     std::thread m_writer;
-    qint64 m_unsynced = 0; // writer thread: bytes written since the last sync
+    std::thread m_syncer;
+    int m_syncHandle = -1; // the syncer's descriptor of the file
     std::mutex m_mutex;
     std::condition_variable m_pagesCame; // for the writer
     std::condition_variable m_roomMade; // for the print thread
+    std::condition_variable m_writtenMore; // for the syncer
+    qint64 m_written = 0; // bytes written
+    qint64 m_synced = 0; // bytes written before the last sync began
     std::deque<JobItems> m_waiting; // pages not yet written
     qint64 m_waitingBytes = 0;
     bool m_roomWanted = false; // the print thread waits for the writer
