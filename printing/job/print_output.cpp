@@ -100,14 +100,14 @@ private:
 };
 
 // The pages are written on a thread of their own, so that the print thread
-// builds the next pages meanwhile; a few wait at most. The writer is woken
-// once a stretch of pages waits rather than for every page (each wake-up
-// costs both threads more than a write). A third thread syncs what was
-// written as it goes, so that the commit at the end has little left to
-// flush, without holding up the writer. The writer also commits, and only
-// then lets go of the file the job replaced: freeing a large old file takes
-// a while that the job's end need not wait for. A failed write shows at a
-// later page or at the end.
+// builds the next pages meanwhile; a megabyte of them waits at most. The
+// writer is woken once a stretch of pages waits rather than for every page
+// (each wake-up costs both threads more than a write). A third thread syncs
+// what was written as it goes, so that the commit at the end has little
+// left to flush, without holding up the writer. The writer also commits,
+// and only then lets go of the file the job replaced: freeing a large old
+// file takes a while that the job's end need not wait for. A failed write
+// shows at a later page or at the end.
 class FileOutput final : public PrintOutput {
 public:
     explicit FileOutput(const QString& path) : m_path(path) { }
@@ -133,9 +133,9 @@ public:
         }
         // Held, the old file outlives the commit's rename (-1: none there).
         m_replaced = ::open(QFile::encodeName(m_path).constData(), O_PATH | O_CLOEXEC);
+        // The syncer's own descriptor: the file may close while a sync runs.
+        m_syncHandle = ::fcntl(static_cast<int>(m_file->handle()), F_DUPFD_CLOEXEC, 0);
         m_writer = std::thread(&FileOutput::WriterLoop, this);
-        // Its own descriptor: the file may close while a sync runs.
-        m_syncHandle = ::dup(static_cast<int>(m_file->handle()));
         if (m_syncHandle >= 0)
             m_syncer = std::thread(&FileOutput::SyncerLoop, this);
         return true;
@@ -183,8 +183,8 @@ public:
     bool ReportsLabels() const override { return false; }
 
 private:
-    // Pages that may wait for the writer, in bytes (at least one page waits,
-    // however large): a few stretches.
+    // Pages that may wait for the writer, in bytes (one page waits, however
+    // large).
     static constexpr qint64 kMaxWaiting = 1 << 20;
     // Waiting pages that wake the writer.
     static constexpr qint64 kWakeStretch = 128 << 10;
