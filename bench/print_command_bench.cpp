@@ -17,13 +17,14 @@
 // presses the dialog's print-to-file button instead, with the keyboard
 // question installed as the program installs it and the progress dialog up.
 // drawing_per_s: the same 1000 labels built alone on a thread, written
-// nowhere (what drawing allows); file_per_s: the job from its first page to
-// its end, the print file committed; file_vs_drawing their ratio (the goal is
-// 0.8 or more); start_ms: from the press to the first page. writing_per_s:
-// the print file's bytes written alone, page by page (uncompressed pages are
-// 44 KB); file_vs_stages: the job against drawing and writing alone one
-// after the other (near 1 when the hand-over between the threads costs
-// nothing; above 1 where the machine lets the writer thread overlap).
+// nowhere, once the job and its threads are gone (what drawing allows);
+// file_per_s: the job from its first page to its end, the print file
+// committed; file_vs_drawing their ratio (the goal is 0.8 or more);
+// start_ms: from the press to the first page. writing_per_s: the print
+// file's bytes written alone, page by page (uncompressed pages are 44 KB);
+// file_vs_stages: the job against drawing and writing alone one after the
+// other (near 1 when the hand-over between the threads costs nothing; above
+// 1 where the machine lets the writer thread overlap).
 //
 // Goal: a long run keeps its memory. BM_LongRunMemory prints 9000 labels to
 // the peer, which keeps nothing of them but their count, and reports the
