@@ -100,7 +100,7 @@ private:
 };
 
 // The pages are written on a thread of their own, so that the print thread
-// builds the next pages meanwhile; a megabyte of them waits at most. The
+// builds the next pages meanwhile; two megabytes of them wait at most. The
 // writer is woken once a stretch of pages waits rather than for every page
 // (each wake-up costs both threads more than a write). A third thread syncs
 // what was written as it goes, so that the commit at the end has little
@@ -185,9 +185,9 @@ public:
 private:
     // Pages that may wait for the writer, in bytes (one page waits, however
     // large).
-    static constexpr qint64 kMaxWaiting = 1 << 20;
+    static constexpr qint64 kMaxWaiting = 2 << 20;
     // Waiting pages that wake the writer.
-    static constexpr qint64 kWakeStretch = 128 << 10;
+    static constexpr qint64 kWakeStretch = 512 << 10;
     // Bytes written that start a sync.
     static constexpr qint64 kSyncStretch = 1 << 20;
 

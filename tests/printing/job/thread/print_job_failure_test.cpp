@@ -237,8 +237,8 @@ TEST_F(PrintJobFailureTest, ThePrintFileHoldsTheJobsRawPieces)
     EXPECT_EQ(Content(*labels.front()), "4");
 }
 
-// Pages larger than the writer thread lets wait (uncompressed 300 x 300 mm
-// pages of 720 KB) make the print thread wait for room before each page: the
+// Pages so large (uncompressed 300 x 300 mm pages of 720 KB) that only two
+// may wait for the writer thread make the print thread wait for room: the
 // job still ends, and the file it commits replaces the old one with every
 // page, the old file's bytes nowhere.
 TEST_F(PrintJobFailureTest, APrintFileOfLargePagesReplacesTheOldOneWithEveryPage)
