@@ -12,11 +12,48 @@
 #include <mutex>
 #include <thread>
 
+#if defined(Q_OS_LINUX)
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 namespace pellanor {
 namespace {
+
+// What the print file's writer asks of the system beyond Qt: a hold on the
+// file a job replaces, and a descriptor of its own to sync the new file
+// through. Without them (-1) the old file is freed inside the commit's
+// rename and the commit syncs everything; Windows would refuse to replace a
+// file held open, so only Linux holds it.
+#if defined(Q_OS_LINUX)
+int HoldFile(const QString& path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC);
+}
+int SyncHandleOf(const QFileDevice& file)
+{
+    return ::fcntl(static_cast<int>(file.handle()), F_DUPFD_CLOEXEC, 0);
+}
+void SyncData(int handle)
+{
+    ::fdatasync(handle);
+}
+void ReleaseHandle(int handle)
+{
+    ::close(handle);
+}
+#else
+int HoldFile(const QString&)
+{
+    return -1;
+}
+int SyncHandleOf(const QFileDevice&)
+{
+    return -1;
+}
+void SyncData(int) { }
+void ReleaseHandle(int) { }
+#endif
 
 constexpr int kPortNotOpenedText = 91102;
 constexpr int kNoPortlinqText = 91103;
@@ -118,7 +155,7 @@ public:
         StopThreads();
         LetGoOfReplaced();
         if (m_syncHandle >= 0)
-            ::close(m_syncHandle);
+            ReleaseHandle(m_syncHandle);
     }
 
     bool Open(QString& message) override
@@ -132,9 +169,9 @@ public:
             return false;
         }
         // Held, the old file outlives the commit's rename (-1: none there).
-        m_replaced = ::open(QFile::encodeName(m_path).constData(), O_PATH | O_CLOEXEC);
+        m_replaced = HoldFile(m_path);
         // The syncer's own descriptor: the file may close while a sync runs.
-        m_syncHandle = ::fcntl(static_cast<int>(m_file->handle()), F_DUPFD_CLOEXEC, 0);
+        m_syncHandle = SyncHandleOf(*m_file);
         m_writer = std::thread(&FileOutput::WriterLoop, this);
         if (m_syncHandle >= 0)
             m_syncer = std::thread(&FileOutput::SyncerLoop, this);
@@ -255,7 +292,7 @@ private:
     void LetGoOfReplaced()
     {
         if (m_replaced >= 0)
-            ::close(m_replaced);
+            ReleaseHandle(m_replaced);
         m_replaced = -1;
     }
 
@@ -270,7 +307,7 @@ private:
                 return;
             const qint64 written = m_written;
             lock.unlock();
-            ::fdatasync(m_syncHandle);
+            SyncData(m_syncHandle);
             lock.lock();
             m_synced = written;
         }
