@@ -95,11 +95,6 @@ std::unique_ptr<CComponentManager> CreateShape(
     return manager;
 }
 
-void EraseAll(ComponentManagerList& list, CComponentManager* entry)
-{
-    list.erase(std::remove(list.begin(), list.end(), entry), list.end());
-}
-
 } // namespace
 
 // Factories
@@ -376,7 +371,7 @@ void UnlinkFromDepended(CComponentManager* m)
         return;
     for (CComponentManager* depended : m->GetDependedList())
         if (depended && depended != m)
-            EraseAll(depended->GetDependentList(), m);
+            std::erase(depended->GetDependentList(), m);
 }
 
 void UnlinkDependents(CComponentManager* m)
@@ -389,7 +384,7 @@ void UnlinkDependents(CComponentManager* m)
     for (CComponentManager* dependent : dependents) {
         if (!dependent || dependent == m)
             continue;
-        EraseAll(dependent->GetDependedList(), m);
+        std::erase(dependent->GetDependedList(), m);
         for (DataSource& source : dependent->GetDataSourceList()) {
             ObjectStruct* object = source.Get<ObjectStruct>();
             if (!object)

@@ -34,11 +34,6 @@ void AddOnce(ComponentManagerList& list, CComponentManager* entry)
         list.push_back(entry);
 }
 
-void EraseAll(ComponentManagerList& list, CComponentManager* entry)
-{
-    list.erase(std::remove(list.begin(), list.end(), entry), list.end());
-}
-
 bool NamesOrLinks(const ObjectStruct& source, const QString& name, std::uint32_t handle)
 {
     return ReadWideField(source.ObjectName) == name || (handle && source.ManagerLink == handle);
@@ -349,7 +344,7 @@ void CLabelModel::LinkObjectSources(CComponentManager* m, bool othersMayName)
     // What M took content from is forgotten and found again below.
     for (CComponentManager* depended : m->GetDependedList())
         if (depended && depended != m)
-            EraseAll(depended->GetDependentList(), m);
+            std::erase(depended->GetDependentList(), m);
     m->GetDependedList().clear();
 
     // Components that took content from M keep it when a source still names
@@ -487,7 +482,7 @@ int CLabelModel::LinkAllObjectSources()
                         object && object->ManagerLink == c->DataSourceHandle())
                         object->ManagerLink = 0;
                 depended.erase(depended.begin() + static_cast<std::ptrdiff_t>(next));
-                EraseAll(c->GetDependentList(), m);
+                std::erase(c->GetDependentList(), m);
                 ++broken;
                 continue;
             }
@@ -621,11 +616,11 @@ void CLabelModel::DeleteManager(CComponentManager* m)
     const ChangeBatch batch(*this);
     if (std::find(m_selection.begin(), m_selection.end(), m) != m_selection.end())
         Note(LABEL_CHANGED_SELECTION, m);
-    EraseAll(m_selection, m);
+    std::erase(m_selection, m);
     // No component may keep a pointer to a deleted one.
     for (const auto& c : m_components) {
-        EraseAll(c->GetDependedList(), m);
-        EraseAll(c->GetDependentList(), m);
+        std::erase(c->GetDependedList(), m);
+        std::erase(c->GetDependentList(), m);
     }
     auto owned = std::find_if(m_components.begin(), m_components.end(), [m](const auto& c) { return c.get() == m; });
     if (owned != m_components.end()) {

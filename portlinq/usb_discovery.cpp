@@ -12,7 +12,7 @@
 namespace portlinq {
 namespace {
 
-char16_t Upper(char16_t c)
+char16_t UpperPathChar(char16_t c)
 {
     return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
 }
@@ -213,7 +213,7 @@ int UsbDiscovery::ScanUsbPrinters()
             continue; // not a printer
         const UsbPrinterPort& port = device.port;
         std::u16string path = DevicePathOf(port);
-        std::transform(path.begin(), path.end(), path.begin(), Upper);
+        std::transform(path.begin(), path.end(), path.begin(), UpperPathChar);
         // A printer's names are read only when it is new: a listed one keeps
         // the record it was found with.
         const bool isNew = !IsListed(path);

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kCloseTextId = 40053;
+constexpr int kCloseUpdateTextId = 40053;
 
 // The network page starts at the address and port last printed to.
 PortRecordSet LastUsedPortRecords()
@@ -71,7 +71,7 @@ CDlgPrinterAppUpdate::CDlgPrinterAppUpdate(QWidget* parent) : QDialog(parent), m
     m_progress->setTextVisible(false);
     layout->addWidget(m_progress);
     m_upgrade = WithId(new QPushButton(Lang_Text(pellanor::kTextUpgrade), this), 1214);
-    m_close = WithId(new QPushButton(Lang_Text(kCloseTextId), this), 2);
+    m_close = WithId(new QPushButton(Lang_Text(kCloseUpdateTextId), this), 2);
     m_close->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

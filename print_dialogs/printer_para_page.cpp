@@ -27,7 +27,7 @@ constexpr int kSpeedId = 1125;
 constexpr int kOriginXId = 1126;
 constexpr int kOriginYId = 1127;
 constexpr int kCutterCountId = 1261;
-constexpr int kNoMinimum = -65535;
+constexpr int kParameterNoMinimum = -65535;
 constexpr int kMaxDensity = 15;
 constexpr int kMaxSpeed = 8;
 constexpr int kCutByField = 3;
@@ -118,16 +118,16 @@ void CDlgChildPrinterPara::OnFieldChanged(int id)
         return;
     CSpinEditEx* field = Field(id);
     switch (id) {
-    case kGapId: page->GapSize = CSpinEditEx::GetInt(field, kNoMinimum); break;
+    case kGapId: page->GapSize = CSpinEditEx::GetInt(field, kParameterNoMinimum); break;
     case kDensityId:
-        page->Density = CSpinEditEx::GetInt(field, kNoMinimum);
+        page->Density = CSpinEditEx::GetInt(field, kParameterNoMinimum);
         if (page->Density > kMaxDensity) {
             page->Density = kMaxDensity;
             field->SetText(QString::number(kMaxDensity));
         }
         break;
     case kSpeedId:
-        page->Speed = CSpinEditEx::GetInt(field, kNoMinimum);
+        page->Speed = CSpinEditEx::GetInt(field, kParameterNoMinimum);
         if (page->Speed > kMaxSpeed) {
             page->Speed = kMaxSpeed;
             field->SetText(QString::number(kMaxSpeed));
@@ -136,7 +136,7 @@ void CDlgChildPrinterPara::OnFieldChanged(int id)
     case kOffsetId: page->Offset = CSpinEditEx::GetFloat(field, 1); break;
     case kOriginXId: page->ReferenceX = CSpinEditEx::GetFloat(field, 2); break;
     case kOriginYId: page->ReferenceY = CSpinEditEx::GetFloat(field, 2); break;
-    case kCutterCountId: page->CutterNum = CSpinEditEx::GetInt(field, kNoMinimum); break;
+    case kCutterCountId: page->CutterNum = CSpinEditEx::GetInt(field, kParameterNoMinimum); break;
     default: break;
     }
 }
@@ -152,7 +152,7 @@ void CDlgChildPrinterPara::OnSpin(int id, int direction)
         return;
     }
     // The field's change rule stores the value (and holds density and speed).
-    const long long typed = std::clamp<long long>(CSpinEditEx::GetInt(field, kNoMinimum), -65535, 65535);
+    const long long typed = std::clamp<long long>(CSpinEditEx::GetInt(field, kParameterNoMinimum), -65535, 65535);
     long long value = typed + direction;
     if (direction < 0)
         value = std::max<long long>(value, id == kCutterCountId ? 1 : 0);
@@ -167,7 +167,7 @@ void CDlgChildPrinterPara::OnPaperType(int index)
     page->PageType = index;
     m_gap->SetText(index == 0 ? QStringLiteral("0") : QStringLiteral("2"));
     m_gap->EnableInput(index != 0);
-    page->GapSize = CSpinEditEx::GetInt(m_gap, kNoMinimum);
+    page->GapSize = CSpinEditEx::GetInt(m_gap, kParameterNoMinimum);
 }
 
 void CDlgChildPrinterPara::OnCutter(int index)
@@ -184,7 +184,7 @@ void CDlgChildPrinterPara::OnCutter(int index)
         m_host->OnCutterListChanged(m_connections);
     }
     page->CutterMode = index;
-    page->CutterNum = CSpinEditEx::GetInt(m_cutterCount, kNoMinimum);
+    page->CutterNum = CSpinEditEx::GetInt(m_cutterCount, kParameterNoMinimum);
 }
 
 CDlgCutwithAdo::CDlgCutwithAdo(QWidget* parent) : QDialog(parent)

@@ -83,4 +83,9 @@ QString MillimetreUnit()
     return Lang_Text(kMillimetreTextId);
 }
 
+QString TwoDecimals(float value)
+{
+    return QString::asprintf("%.2f", static_cast<double>(value));
+}
+
 } // namespace attrib_ui

@@ -73,4 +73,6 @@ QLabel* Literal(QWidget* parent, const QString& text, int controlId = 0);
 CSpinEditEx* NumberField(QWidget* parent, int controlId, const QString& unit, int inputMode);
 // The millimetre unit caption of the number fields.
 QString MillimetreUnit();
+// A size in millimetres as a number field shows it: two decimals.
+QString TwoDecimals(float value);
 } // namespace attrib_ui

@@ -10,6 +10,7 @@
 #include "platform/elemiq/barcode_symbology.h"
 #include "platform/feedwel/feedwel.h"
 #include "platform/vocabra/vocabra.h"
+#include "widgets/controls/edit_ex.h"
 #include "widgets/controls/spin_edit_ex.h"
 
 #include <QComboBox>
@@ -29,7 +30,6 @@ constexpr int kQrCode = 58;
 constexpr int kEan = 13;
 constexpr int kUpcA = 34;
 constexpr int kUpcE = 37;
-constexpr int kSignedDecimal = 1;
 constexpr int kListTextBuffer = 200;
 // The messages of a content of the wrong length for EAN, UPC-A and UPC-E.
 constexpr int kEanLengthId = 90203;
@@ -179,9 +179,9 @@ CDlgCodeBarReadability::CDlgCodeBarReadability(CCodebarManager* manager, QWidget
     QLabel* alignmentCaption = Caption(group, 30923, 1158);
     m_alignment = WithId(new QComboBox(group), 1156);
     QLabel* verticalCaption = Caption(group, 30924, 1139);
-    m_vertical = attrib_ui::NumberField(group, 1162, attrib_ui::MillimetreUnit(), kSignedDecimal);
+    m_vertical = attrib_ui::NumberField(group, 1162, attrib_ui::MillimetreUnit(), EDIT_SIGNED_DECIMAL);
     QLabel* horizontalCaption = Caption(group, 30925, 1160);
-    m_horizontal = attrib_ui::NumberField(group, 1163, attrib_ui::MillimetreUnit(), kSignedDecimal);
+    m_horizontal = attrib_ui::NumberField(group, 1163, attrib_ui::MillimetreUnit(), EDIT_SIGNED_DECIMAL);
     grid->addWidget(placementCaption, 0, 0);
     grid->addWidget(m_placement, 0, 1);
     grid->addWidget(alignmentCaption, 1, 0);

@@ -5,6 +5,7 @@
 #include "platform/feedwel/feedwel.h"
 #include "platform/rowvane/rowvane.h"
 #include "platform/vocabra/vocabra.h"
+#include "properties/attrib_dialog_base.h"
 #include "widgets/controls/edit_ex.h"
 #include "widgets/controls/spin_edit_ex.h"
 
@@ -19,6 +20,7 @@
 #include <utility>
 
 using namespace pellanor;
+using attrib_ui::Caption;
 
 namespace {
 
@@ -32,14 +34,6 @@ constexpr int kSerialTextMax = 127;
 // Characters of a database sample shown, terminator included.
 constexpr std::size_t kSampleCapacity = 256;
 constexpr int kShiftMinimum = -65535;
-
-QLabel* Caption(QWidget* parent, int textId, int controlId = 0)
-{
-    auto* label = new QLabel(Lang_Text(textId), parent);
-    if (controlId)
-        WithId(label, controlId);
-    return label;
-}
 
 // The caption of a date or time format entry (the part before "|") in the
 // interface's language; the entries themselves are stored in label files and

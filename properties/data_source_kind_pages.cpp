@@ -5,6 +5,7 @@
 #include "platform/elemiq/elemiq.h"
 #include "platform/feedwel/feedwel.h"
 #include "platform/vocabra/vocabra.h"
+#include "properties/attrib_dialog_base.h"
 #include "widgets/controls/selection_list.h"
 #include "widgets/controls/spin_edit_ex.h"
 #include "widgets/controls/symbol_edit.h"
@@ -27,6 +28,7 @@
 #include <cstring>
 
 using namespace pellanor;
+using attrib_ui::Caption;
 
 namespace {
 
@@ -36,14 +38,6 @@ constexpr int kEmptyCaptionId = 30597;
 constexpr int kScreenTextMax = 2047;
 constexpr int kKeyboardContentMax = 1023;
 constexpr int kKeyboardPromptMax = 127;
-
-QLabel* Caption(QWidget* parent, int textId, int controlId = 0)
-{
-    auto* label = new QLabel(Lang_Text(textId), parent);
-    if (controlId)
-        WithId(label, controlId);
-    return label;
-}
 
 } // namespace
 

@@ -27,7 +27,7 @@ namespace pellanor {
 
 namespace {
 
-QLabel* Caption(QWidget* parent, int id, int textId)
+QLabel* WizardCaption(QWidget* parent, int id, int textId)
 {
     return WithId(new QLabel(Lang_Text(textId), parent), id);
 }
@@ -101,7 +101,7 @@ constexpr PlatformButton kPlatforms[] = {
 CDlgChildDBPlat::CDlgChildDBPlat(CDlgDBWizard* wizard, QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Caption(this, 1001, 50018));
+    layout->addWidget(WizardCaption(this, 1001, 50018));
     m_group = new QButtonGroup(this);
     for (const PlatformButton& platform : kPlatforms) {
         auto* radio = WithId(new QRadioButton(Lang_Text(platform.textId), this), platform.id);
@@ -133,8 +133,8 @@ QString CDlgChildDBPlat::TemplateCaption(int id)
 CDlgChildExcelSelectFile::CDlgChildExcelSelectFile(CDlgDBWizard* wizard, QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QGridLayout(this);
-    layout->addWidget(Caption(this, 1012, 50043), 0, 0, 1, 3);
-    layout->addWidget(Caption(this, 1013, 45002), 1, 0);
+    layout->addWidget(WizardCaption(this, 1012, 50043), 0, 0, 1, 3);
+    layout->addWidget(WizardCaption(this, 1013, 45002), 1, 0);
     m_file = WithId(new QLineEdit(this), 1033);
     m_file->setMaxLength(511);
     layout->addWidget(m_file, 1, 1);
@@ -154,16 +154,16 @@ CDlgChildExcelSelectFile::CDlgChildExcelSelectFile(CDlgDBWizard* wizard, QWidget
 CDlgChildAccessSelectFile::CDlgChildAccessSelectFile(CDlgDBWizard* wizard, QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QGridLayout(this);
-    layout->addWidget(Caption(this, 1007, kTextDbAccessFile), 0, 0);
+    layout->addWidget(WizardCaption(this, 1007, kTextDbAccessFile), 0, 0);
     m_file = WithId(new QLineEdit(this), 1024);
     m_file->setMaxLength(511);
     layout->addWidget(m_file, 0, 1);
     auto* browse = Button(this, 1004, Lang_Text(50044));
     layout->addWidget(browse, 0, 2);
-    layout->addWidget(Caption(this, 1002, kTextDbUser), 1, 0);
+    layout->addWidget(WizardCaption(this, 1002, kTextDbUser), 1, 0);
     m_user = WithId(new QLineEdit(this), 1008);
     layout->addWidget(m_user, 1, 1);
-    layout->addWidget(Caption(this, 1003, kTextDbPassword), 2, 0);
+    layout->addWidget(WizardCaption(this, 1003, kTextDbPassword), 2, 0);
     m_password = WithId(new QLineEdit(this), 1036);
     m_password->setEchoMode(QLineEdit::Password);
     layout->addWidget(m_password, 2, 1);
@@ -183,13 +183,13 @@ CDlgChildAccessSelectFile::CDlgChildAccessSelectFile(CDlgDBWizard* wizard, QWidg
 CDlgChildSelectTxtFile::CDlgChildSelectTxtFile(CDlgDBWizard* wizard, QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QGridLayout(this);
-    layout->addWidget(Caption(this, 1001, kTextDbTextFile), 0, 0);
+    layout->addWidget(WizardCaption(this, 1001, kTextDbTextFile), 0, 0);
     m_file = WithId(new QLineEdit(this), 1090);
     m_file->setMaxLength(511);
     layout->addWidget(m_file, 0, 1);
     auto* choose = Button(this, 1088, Lang_Text(50044));
     layout->addWidget(choose, 0, 2);
-    layout->addWidget(Caption(this, 1002, kTextDbEncoding), 1, 0);
+    layout->addWidget(WizardCaption(this, 1002, kTextDbEncoding), 1, 0);
     // Found from the file (as connections made before the choice are read),
     // or one the text reader knows; the item data is the encoding.
     m_encoding = WithId(new QComboBox(this), 1091);
@@ -245,9 +245,9 @@ void Fill(QTreeWidget* view, const std::vector<rowvane::TableInfo>& tables)
 CDlgChildExcelTable::CDlgChildExcelTable(CDlgDBWizard* wizard, QWidget* parent) : QWidget(parent), m_wizard(wizard)
 {
     auto* layout = new QGridLayout(this);
-    layout->addWidget(Caption(this, 1011, 50023), 0, 0, 1, 3);
-    layout->addWidget(Caption(this, 1009, 50020), 1, 0);
-    layout->addWidget(Caption(this, 1010, 50022), 1, 2);
+    layout->addWidget(WizardCaption(this, 1011, 50023), 0, 0, 1, 3);
+    layout->addWidget(WizardCaption(this, 1009, 50020), 1, 0);
+    layout->addWidget(WizardCaption(this, 1010, 50022), 1, 2);
     m_available = TableView(this, 1025);
     m_used = TableView(this, 1026);
     layout->addWidget(m_available, 2, 0);
@@ -294,7 +294,7 @@ QString CDlgChildTxtDelimiter::FixedDelimiter(int index)
 CDlgChildTxtDelimiter::CDlgChildTxtDelimiter(CDlgDBWizard* wizard, QWidget* parent) : QWidget(parent), m_wizard(wizard)
 {
     auto* layout = new QGridLayout(this);
-    layout->addWidget(Caption(this, 1001, kTextDbDelimiter), 0, 0);
+    layout->addWidget(WizardCaption(this, 1001, kTextDbDelimiter), 0, 0);
     m_choice = WithId(new QComboBox(this), 1092);
     for (int i = 0; i < 6; ++i)
         m_choice->addItem(Lang_Text(kTextDbDelimiterFirst + i));
@@ -302,7 +302,7 @@ CDlgChildTxtDelimiter::CDlgChildTxtDelimiter(CDlgDBWizard* wizard, QWidget* pare
     m_custom = WithId(new QLineEdit(this), 1093);
     m_custom->setMaxLength(255);
     m_custom->setEnabled(false);
-    QLabel* customCaption = Caption(this, 1096, kTextDbCustomDelimiter);
+    QLabel* customCaption = WizardCaption(this, 1096, kTextDbCustomDelimiter);
     customCaption->setBuddy(m_custom);
     layout->addWidget(customCaption, 1, 0);
     layout->addWidget(m_custom, 1, 1);

@@ -2,6 +2,7 @@
 
 #include "platform/vocabra/vocabra.h"
 #include "properties/attrib_texts.h"
+#include "widgets/controls/edit_ex.h"
 #include "widgets/controls/spin_edit_ex.h"
 
 #include <QCheckBox>
@@ -21,14 +22,13 @@ using attrib_ui::Literal;
 
 namespace {
 
-constexpr int kUnsignedInteger = 4;
 constexpr int kArrowMaximum = 200;
 constexpr int kTypedMinimum = -65535;
 constexpr int kNameBuffer = 128;
 
 CSpinEditEx* WholeNumberField(QWidget* parent, int id)
 {
-    return attrib_ui::NumberField(parent, id, QString(), kUnsignedInteger);
+    return attrib_ui::NumberField(parent, id, QString(), EDIT_UNSIGNED_INTEGER);
 }
 
 QString NumberText(int value)

@@ -28,7 +28,7 @@ constexpr int kFillMax = 9;
 constexpr int kCountChars = 9;
 constexpr int kCapacityMinimum = -65535;
 
-QLabel* Caption(QWidget* parent, int textId, int controlId)
+QLabel* PanelCaption(QWidget* parent, int textId, int controlId)
 {
     return WithId(new QLabel(Lang_Text(textId), parent), controlId);
 }
@@ -55,10 +55,10 @@ void CDlgChildDSPage::Load()
 CDlgChildDSNormal::CDlgChildDSNormal(QWidget* parent) : CDlgChildDSPage(parent)
 {
     auto* layout = new QGridLayout(this);
-    layout->addWidget(Caption(this, 32006, 1097), 0, 0);
+    layout->addWidget(PanelCaption(this, 32006, 1097), 0, 0);
     m_prefix = WithId(new QLineEdit(this), 1035);
     layout->addWidget(m_prefix, 0, 1);
-    layout->addWidget(Caption(this, 32007, 1098), 1, 0);
+    layout->addWidget(PanelCaption(this, 32007, 1098), 1, 0);
     m_suffix = WithId(new QLineEdit(this), 1034);
     layout->addWidget(m_suffix, 1, 1);
     m_upper = WithId(new QCheckBox(Lang_Text(32008), this), 1032);
@@ -133,7 +133,7 @@ CDlgChildDSTrim::CDlgChildDSTrim(QWidget* parent) : CDlgChildDSPage(parent)
         Row row { WithId(new QCheckBox(Lang_Text(spec.boxText), this), spec.boxId), spec.flag,
             WithId(new QLineEdit(this), spec.editId), spec.value };
         layout->addWidget(row.box, line++, 0, 1, 2);
-        layout->addWidget(Caption(this, spec.captionText, spec.captionId), line, 0);
+        layout->addWidget(PanelCaption(this, spec.captionText, spec.captionId), line, 0);
         layout->addWidget(row.count, line++, 1);
         connect(row.box, &QCheckBox::toggled, this, [this, flag = row.flag](bool on) {
             if (DataSourceRecord* record = Editable())
@@ -170,16 +170,16 @@ CDlgChildDSLimit::CDlgChildDSLimit(bool minimum, QWidget* parent) : CDlgChildDSP
     auto* layout = new QGridLayout(group);
     m_enable = WithId(new QCheckBox(Lang_Text(minimum ? 40209 : 40206), group), minimum ? 1040 : 1042);
     layout->addWidget(m_enable, 0, 0, 1, 2);
-    layout->addWidget(Caption(group, minimum ? 40210 : 40207, minimum ? 1147 : 1143), 1, 0);
+    layout->addWidget(PanelCaption(group, minimum ? 40210 : 40207, minimum ? 1147 : 1143), 1, 0);
     m_capacity = new CSpinEditEx(group, minimum ? 1041 : 1043);
     m_capacity->SetInputMode(EDIT_UNSIGNED_INTEGER);
     layout->addWidget(m_capacity, 1, 1);
-    layout->addWidget(Caption(group, minimum ? 40211 : 40208, minimum ? 1148 : 1146), 2, 0);
+    layout->addWidget(PanelCaption(group, minimum ? 40211 : 40208, minimum ? 1148 : 1146), 2, 0);
     m_mode = WithId(new QComboBox(group), minimum ? 1038 : 1044);
     m_mode->addItems({ Lang_Text(40213), Lang_Text(40214) });
     layout->addWidget(m_mode, 2, 1);
     if (minimum) {
-        layout->addWidget(Caption(group, 40212, 1149), 3, 0);
+        layout->addWidget(PanelCaption(group, 40212, 1149), 3, 0);
         m_fill = WithId(new QLineEdit(group), 1039);
         layout->addWidget(m_fill, 3, 1);
         connect(m_fill, &QLineEdit::textChanged, this, [this](const QString& text) {

@@ -8,6 +8,7 @@
 #include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"
 #include "properties/attrib_texts.h"
+#include "widgets/controls/edit_ex.h"
 #include "widgets/controls/spin_edit_ex.h"
 
 #include <QBuffer>
@@ -30,18 +31,11 @@ using attrib_ui::Caption;
 
 namespace {
 
-constexpr int kUnsignedDecimal = 2;
-constexpr int kUnsignedInteger = 4;
 constexpr int kUnreadablePictureId = 90200;
 constexpr int kPathNotSavedId = 90201;
 constexpr int kChooserCaptionId = 90202;
 // A remembered path longer than this is not a path.
 constexpr qint64 kMaxStoredPathBytes = 64 * 1024;
-
-QString TwoDecimals(float value)
-{
-    return QString::asprintf("%0.2f", static_cast<double>(value));
-}
 
 QPushButton* Button(QWidget* parent, int textId, int id)
 {
@@ -162,10 +156,10 @@ CDlgChildImageSource::CDlgChildImageSource(CPictureManager* manager, QWidget* pa
     }
     modes->addStretch(1);
     sizeGrid->addLayout(modes, 0, 0, 1, 4);
-    m_width = attrib_ui::NumberField(size, 1121, attrib_ui::MillimetreUnit(), kUnsignedDecimal);
-    m_height = attrib_ui::NumberField(size, 1119, attrib_ui::MillimetreUnit(), kUnsignedDecimal);
-    m_widthPercent = attrib_ui::NumberField(size, 1123, QStringLiteral("%"), kUnsignedInteger);
-    m_heightPercent = attrib_ui::NumberField(size, 1122, QStringLiteral("%"), kUnsignedInteger);
+    m_width = attrib_ui::NumberField(size, 1121, attrib_ui::MillimetreUnit(), EDIT_UNSIGNED_DECIMAL);
+    m_height = attrib_ui::NumberField(size, 1119, attrib_ui::MillimetreUnit(), EDIT_UNSIGNED_DECIMAL);
+    m_widthPercent = attrib_ui::NumberField(size, 1123, QStringLiteral("%"), EDIT_UNSIGNED_INTEGER);
+    m_heightPercent = attrib_ui::NumberField(size, 1122, QStringLiteral("%"), EDIT_UNSIGNED_INTEGER);
     sizeGrid->addWidget(Caption(size, 32200, 1141), 1, 0);
     sizeGrid->addWidget(m_width, 1, 1);
     sizeGrid->addWidget(m_widthPercent, 1, 2);
@@ -218,8 +212,8 @@ void CDlgChildImageSource::ShowSize()
     if (!record)
         return;
     // Width and height first: setting their texts stores them rounded.
-    m_width->SetText(TwoDecimals(record->Common.Width));
-    m_height->SetText(TwoDecimals(record->Common.Height));
+    m_width->SetText(attrib_ui::TwoDecimals(record->Common.Width));
+    m_height->SetText(attrib_ui::TwoDecimals(record->Common.Height));
     m_widthPercent->SetText(PercentageText(record->Common.Width, record->OrginalWidth));
     m_heightPercent->SetText(PercentageText(record->Common.Height, record->OrginalHeight));
 }

@@ -1,6 +1,7 @@
 #include "properties/position_page.h"
 
 #include "platform/vocabra/vocabra.h"
+#include "widgets/controls/edit_ex.h"
 #include "widgets/controls/spin_edit_ex.h"
 
 #include <QGridLayout>
@@ -12,8 +13,6 @@ using namespace pellanor;
 using attrib_ui::Caption;
 
 namespace {
-constexpr int kUnsignedDecimal = 2;
-constexpr int kSignedDecimal = 1;
 constexpr int kTextBuffer = 100;
 
 float ReadField(const CSpinEditEx& field)
@@ -42,8 +41,8 @@ CDlgChildPosition::CDlgChildPosition(AttribHostKind host, QWidget* parent) : CPr
     auto* column = new QVBoxLayout(this);
     auto* position = WithId(new QGroupBox(Lang_Text(30400), this), 1055);
     auto* grid = new QGridLayout(position);
-    m_left = attrib_ui::NumberField(position, 1050, attrib_ui::MillimetreUnit(), kUnsignedDecimal);
-    m_top = attrib_ui::NumberField(position, 1051, attrib_ui::MillimetreUnit(), kSignedDecimal);
+    m_left = attrib_ui::NumberField(position, 1050, attrib_ui::MillimetreUnit(), EDIT_UNSIGNED_DECIMAL);
+    m_top = attrib_ui::NumberField(position, 1051, attrib_ui::MillimetreUnit(), EDIT_SIGNED_DECIMAL);
     grid->addWidget(Caption(position, 30403, 1058), 0, 0);
     grid->addWidget(m_left, 0, 1);
     grid->addWidget(Caption(position, 30404, 1059), 1, 0);
@@ -53,7 +52,7 @@ CDlgChildPosition::CDlgChildPosition(AttribHostKind host, QWidget* parent) : CPr
 
     auto* rotation = WithId(new QGroupBox(Lang_Text(30401), this), 1056);
     auto* rotationGrid = new QGridLayout(rotation);
-    m_angle = attrib_ui::NumberField(rotation, 1052, QString(), kSignedDecimal);
+    m_angle = attrib_ui::NumberField(rotation, 1052, QString(), EDIT_SIGNED_DECIMAL);
     rotationGrid->addWidget(Caption(rotation, 30402, 1057), 0, 0);
     rotationGrid->addWidget(m_angle, 0, 1);
     rotationGrid->setColumnStretch(2, 1);

@@ -5,6 +5,7 @@
 
 #include "platform/vocabra/vocabra.h"
 #include "properties/attrib_texts.h"
+#include "widgets/controls/edit_ex.h"
 #include "widgets/controls/spin_edit_ex.h"
 
 #include <QCheckBox>
@@ -20,16 +21,9 @@ using attrib_ui::Caption;
 
 namespace {
 
-constexpr int kSignedDecimal = 1;
-
 CSpinEditEx* MillimetreField(QWidget* parent, int id)
 {
-    return attrib_ui::NumberField(parent, id, attrib_ui::MillimetreUnit(), kSignedDecimal);
-}
-
-QString TwoDecimals(float value)
-{
-    return QString::asprintf("%.2f", static_cast<double>(value));
+    return attrib_ui::NumberField(parent, id, attrib_ui::MillimetreUnit(), EDIT_SIGNED_DECIMAL);
 }
 
 float Distance(float x0, float y0, float x1, float y1)
@@ -88,9 +82,9 @@ void CDlgChildShapeSize::Load()
     const float width = record->Common.Width;
     const float height = record->Common.Height;
     const float thickness = record->Thickness;
-    m_widthField->SetText(TwoDecimals(width));
-    m_heightField->SetText(TwoDecimals(height));
-    m_thicknessField->SetText(TwoDecimals(thickness));
+    m_widthField->SetText(attrib_ui::TwoDecimals(width));
+    m_heightField->SetText(attrib_ui::TwoDecimals(height));
+    m_thicknessField->SetText(attrib_ui::TwoDecimals(thickness));
     LoadMore();
 }
 
@@ -102,7 +96,7 @@ CDlgChildBox::CDlgChildBox(CBoxManager* manager, QWidget* parent) : CDlgChildSha
 void CDlgChildBox::LoadMore()
 {
     if (const BoxAttribBlock* record = m_manager ? m_manager->Attrib() : nullptr)
-        m_radiusField->SetText(TwoDecimals(record->Radius));
+        m_radiusField->SetText(attrib_ui::TwoDecimals(record->Radius));
 }
 
 bool CDlgChildBox::Store(int id, float value)
@@ -124,7 +118,7 @@ CDlgChildEllipse::CDlgChildEllipse(CEllipseManager* manager, QWidget* parent) : 
             return;
         // A circle is as high as it is wide; later width changes do not follow.
         if (on)
-            m_heightField->SetText(TwoDecimals(m_width));
+            m_heightField->SetText(attrib_ui::TwoDecimals(m_width));
         ellipse->SetCircle(on ? 1 : 0);
     });
 }
@@ -197,8 +191,8 @@ void CDlgChildLine::Load()
     const float values[] = { record->Common.Left, record->Common.Top, m_manager->GetRight(), m_manager->GetBottom() };
     const float thickness = record->Thickness;
     for (int i = 0; i < 4; ++i)
-        m_points[i]->SetText(TwoDecimals(values[i]));
-    m_thicknessField->SetText(TwoDecimals(thickness));
+        m_points[i]->SetText(attrib_ui::TwoDecimals(values[i]));
+    m_thicknessField->SetText(attrib_ui::TwoDecimals(thickness));
     m_dashed->setChecked(record->VisualLine != 0);
 }
 
@@ -223,7 +217,7 @@ void CDlgChildLine::OnPointChanged(int id)
     default: return;
     }
     const float length = Distance(values[0], values[1], values[2], values[3]);
-    m_lengthField->SetText(TwoDecimals(length));
+    m_lengthField->SetText(attrib_ui::TwoDecimals(length));
     m_length = length; // the exact distance, not the rounded text
 }
 

@@ -18,12 +18,12 @@
 
 namespace {
 
-constexpr int kOpenCaption = 33005;
-constexpr int kCloseCaption = 33006;
+constexpr int kOpenTemplateCaption = 33005;
+constexpr int kCloseLibraryCaption = 33006;
 constexpr int kTreeWidth = 200;
 
 template <class Control>
-Control* Named(Control* control, int id)
+Control* WithControlId(Control* control, int id)
 {
     control->setObjectName(QStringLiteral("idc_%1").arg(id));
     return control;
@@ -67,10 +67,10 @@ QString DefaultTemplateRoot()
 CChildDlgLoadSysLabel::CChildDlgLoadSysLabel(QWidget* parent, const QString& root)
     : QWidget(parent),
       m_root(WithFinalSlash(root)),
-      m_tree(Named(new QTreeWidget(this), 1254)),
-      m_thumbnails(Named(new CThumbnailStatic(this), 1255)),
-      m_open(Named(new QPushButton(Lang_Text(kOpenCaption), this), 1256)),
-      m_close(Named(new QPushButton(Lang_Text(kCloseCaption), this), 1158))
+      m_tree(WithControlId(new QTreeWidget(this), 1254)),
+      m_thumbnails(WithControlId(new CThumbnailStatic(this), 1255)),
+      m_open(WithControlId(new QPushButton(Lang_Text(kOpenTemplateCaption), this), 1256)),
+      m_close(WithControlId(new QPushButton(Lang_Text(kCloseLibraryCaption), this), 1158))
 {
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(false);

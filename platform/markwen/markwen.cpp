@@ -91,7 +91,7 @@ bool HasOneRootElement(const pugi::xml_document& xml)
 // Parents with more element children than this get a child index once a
 // child with a numbered name ("Component12") is looked up in them: numbered
 // children are what makes a parent large.
-constexpr int kIndexedChildren = 48;
+constexpr int kDocumentIndexedChildren = 48;
 
 void IndexChildren(Document& document, pugi::xml_node parent)
 {
@@ -127,14 +127,15 @@ pugi::xml_node FindChild(Document& document, pugi::xml_node parent, std::string_
         return ChildNamed(parent, name);
     // A numbered name: count the children on the way, up to the limit.
     int seen = 0;
-    for (pugi::xml_node child = parent.first_child(); child && seen <= kIndexedChildren; child = child.next_sibling()) {
+    for (pugi::xml_node child = parent.first_child(); child && seen <= kDocumentIndexedChildren;
+         child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
         if (name == child.name())
             return child;
         ++seen;
     }
-    if (seen <= kIndexedChildren)
+    if (seen <= kDocumentIndexedChildren)
         return {};
     IndexChildren(document, parent);
     return FindChild(document, parent, name);

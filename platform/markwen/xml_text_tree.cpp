@@ -18,7 +18,7 @@ constexpr XmlNode kNone = 0;
 constexpr XmlNode kDocumentNode = 1; // the document itself, parent of the root element
 
 // Parents with more element children than this find them through an index.
-constexpr std::uint32_t kIndexedChildren = 32;
+constexpr std::uint32_t kTreeIndexedChildren = 32;
 
 // Blocks of memory a thread's trees leave behind, taken again by its next
 // trees: a document of many components takes megabytes, and memory fresh
@@ -273,7 +273,7 @@ struct XmlTextTree::Tree {
             const auto indexed = childIndexes.find(parent);
             if (indexed != childIndexes.end())
                 indexed->second.try_emplace(At(handle).name, handle);
-            else if (to.elementChildren > kIndexedChildren)
+            else if (to.elementChildren > kTreeIndexedChildren)
                 IndexChildren(parent);
         }
         return handle;
@@ -299,7 +299,7 @@ struct XmlTextTree::Tree {
         // them at once.
         if (name.empty() || !(At(parent).childNames & NameBit(name)))
             return kNone;
-        if (At(parent).elementChildren > kIndexedChildren) {
+        if (At(parent).elementChildren > kTreeIndexedChildren) {
             const ChildIndex& index = childIndexes.at(parent);
             const auto hit = index.find(name);
             return hit == index.end() ? kNone : hit->second;

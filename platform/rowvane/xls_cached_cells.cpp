@@ -171,7 +171,7 @@ double RkNumber(quint32 rk)
 // For each cell style: whether its number format shows a date. FreeXL cuts a
 // date's time when the format shows none; spreadsheets' day numbers are read
 // by their value instead, as .xlsx cells are.
-class DateStyles {
+class XlsDateStyles {
 public:
     void AddFormat(const QByteArray& record)
     {
@@ -194,7 +194,7 @@ private:
 // The sheet whose records start at `at`; reads no more than *budget bytes
 // of records (sheets that overlap cannot make the work grow without end).
 XlsCellTexts SheetCells(
-    const QByteArray& stream, qsizetype at, const DateStyles& dates, qsizetype* budget, std::size_t* cellsLeft)
+    const QByteArray& stream, qsizetype at, const XlsDateStyles& dates, qsizetype* budget, std::size_t* cellsLeft)
 {
     XlsCellTexts cells;
     std::optional<std::pair<unsigned, unsigned>> pendingString; // a formula whose text follows
@@ -252,7 +252,7 @@ QHash<QString, XlsCellTexts> XlsCachedCells(const QByteArray& file, std::size_t 
     if (U16(*stream, 0) != 0x0809 || U16(*stream, 4) != 0x0600)
         return sheets;
     qsizetype budget = 2 * stream->size();
-    DateStyles dates;
+    XlsDateStyles dates;
     QList<std::pair<QString, quint32>> worksheets;
     for (qsizetype at = 0; at + 4 <= stream->size();) {
         const quint16 type = U16(*stream, at);

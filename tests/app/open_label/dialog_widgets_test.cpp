@@ -30,7 +30,7 @@ using namespace open_label_test;
 
 namespace {
 
-class RecordingPrompts final : public pellanor::UiPrompts {
+class RecordingWidgetPrompts final : public pellanor::UiPrompts {
 public:
     void ShowMessage(const QString& text) override { shown.append(text); }
     QStringList shown;
@@ -72,7 +72,7 @@ protected:
     QStringList Roots() const { return { QStringLiteral("/"), root_ }; }
 
     QTemporaryDir dir_;
-    RecordingPrompts prompts_;
+    RecordingWidgetPrompts prompts_;
     QString root_, data_, labels_, templates_;
 };
 
