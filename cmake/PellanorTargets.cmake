@@ -33,6 +33,21 @@ function(pellanor_own_include_root out folder)
   set(${out} ${root} PARENT_SCOPE)
 endfunction()
 
+# Every target is built as a unity build: files share the Qt and gtest
+# headers that take most of a file's compile time, so a few files compiled
+# as one cost little more than one. A file's own helpers stay in its
+# anonymous namespace under names no other file of its target uses; GCC's
+# warning about a class built on such a helper in another file of the batch
+# does not apply here.
+option(PELLANOR_UNITY_BUILD "Build every target as unity builds of up to eight files" ON)
+if(PELLANOR_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(pellanor_warnings INTERFACE -Wno-subobject-linkage)
+  endif()
+endif()
+
 # pellanor_library(NAME [STATIC|SHARED] [OWN_FOLDER_ONLY] SOURCES ... [LIBS ...])
 # OWN_FOLDER_ONLY: the library and its users see only its own folder through
 # it (pellanor_own_include_root), not the whole tree.
@@ -67,21 +82,6 @@ function(_pellanor_attach_labels target)
   endforeach()
 endfunction()
 
-# The test programs are built as unity builds: their files share the Qt and
-# gtest headers that take most of a test file's compile time, so a few
-# files compiled as one cost little more than one. A test file's own
-# helpers stay in its anonymous namespace; GCC's warning about a class built
-# on such a helper in another file of the batch does not apply here.
-option(PELLANOR_UNITY_TESTS "Build the test programs as unity builds" ON)
-function(_pellanor_unity_test target)
-  if(PELLANOR_UNITY_TESTS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-    endif()
-  endif()
-endfunction()
-
 # pellanor_gtest(NAME SOURCES ... [LIBS ...] [LABELS lib tsan ...] [GUI])
 # GUI: the test main creates a QGuiApplication (fonts, QPainter on text).
 # Every test runs with the offscreen platform.
@@ -95,7 +95,6 @@ function(pellanor_gtest name)
   endif()
   target_link_libraries(${name} PRIVATE pellanor_warnings ${ARG_LIBS} ${main_lib} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  _pellanor_unity_test(${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
@@ -113,7 +112,6 @@ function(pellanor_qtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE pellanor_warnings ${ARG_LIBS} Qt6::Test Qt6::Widgets)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  _pellanor_unity_test(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS "gui;${ARG_LABELS}" TIMEOUT 300
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false")
