@@ -10,7 +10,7 @@ libzint-dev liblzma-dev libpugixml-dev libusb-1.0-0-dev
 unixodbc-dev odbcinst libsqliteodbc odbc-postgresql odbc-mdbtools
 libzip-dev libfreexl-dev fonts-dejavu-core fonts-wqy-microhei adwaita-icon-theme
 libgtest-dev libgmock-dev libbenchmark-dev libzxing-dev
-postgresql python3 python3-openpyxl python3-xlwt openssl clang clang-format libclang-rt-14-dev xvfb desktop-file-utils shared-mime-info
+postgresql python3 python3-openpyxl python3-xlwt openssl clang clang-format libclang-rt-14-dev lld xvfb desktop-file-utils shared-mime-info
 "
 
 missing=""
