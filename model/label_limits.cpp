@@ -2,6 +2,8 @@
 
 #include "model/managers.h"
 
+#include <QImage>
+
 #include <algorithm>
 
 namespace pellanor {
@@ -17,9 +19,12 @@ void PictureBudget::Admit(CPictureManager& picture)
         // decoded counts, shown or not, so that the pictures of a file are
         // decoded to be measured only until its room is spent. Bytes that do
         // not decode take nothing: the engine shows them missing.
-        const std::int64_t decoded = MeasurePicture(picture.Image());
+        QImage image;
+        const std::int64_t decoded = MeasurePicture(picture.Image(), &image);
         m_used += std::max<std::int64_t>(decoded, 0);
         fits = decoded <= room;
+        if (fits)
+            picture.KeepDecodedImage(std::move(image)); // the engine takes it instead of decoding again
     }
     if (!fits) {
         picture.HideImage();

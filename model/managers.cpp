@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <utility>
 #include <type_traits>
 
 namespace pellanor {
@@ -307,7 +308,8 @@ void CPictureManager::PushAttrib()
     QVZ_SetPicture(m_component, &buffer);
     // The engine drops its decoded image when it is given other bytes;
     // without decoding them the picture would not be drawn.
-    QVZ_PreparePicture(m_component);
+    QImage decoded = std::exchange(m_decodedImage, QImage());
+    QVZ_PreparePicture(m_component, handed ? std::move(decoded) : QImage());
 }
 
 void CPictureManager::CopyFrom(CPictureManager& source)
@@ -324,6 +326,7 @@ void CPictureManager::CopyFrom(CPictureManager& source)
         m_database.reset();
         m_image.clear();
         m_decodedBytes = -1;
+        m_decodedImage = QImage();
         m_source = source.m_source;
         m_source.Data = 0;
         m_source.DatabaseSlot = 0;
@@ -334,6 +337,7 @@ void CPictureManager::CopyFrom(CPictureManager& source)
             m_image = source.m_image;
             m_decodedBytes = source.m_decodedBytes;
             m_imageShown = source.m_imageShown;
+            m_decodedImage = source.m_decodedImage;
         }
         m_source.Size = static_cast<std::int32_t>(m_image.size());
     }
@@ -345,7 +349,20 @@ void CPictureManager::SetImage(std::vector<std::uint8_t> bytes)
     m_image = std::move(bytes);
     m_decodedBytes = AnnouncedPictureBytes(m_image);
     m_imageShown = m_decodedBytes <= kMaxPictureDecodedBytes;
+    m_decodedImage = QImage();
     m_source.Size = static_cast<std::int32_t>(m_image.size());
+}
+
+void CPictureManager::HideImage()
+{
+    m_imageShown = false;
+    m_decodedImage = QImage();
+}
+
+void CPictureManager::KeepDecodedImage(QImage decoded)
+{
+    if (m_imageShown)
+        m_decodedImage = std::move(decoded);
 }
 
 int CPictureManager::LoadImageFile(const QString& path)

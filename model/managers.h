@@ -4,6 +4,7 @@
 // engine, the dialogs and the label files.
 #include "model/component_manager.h"
 
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -223,7 +224,11 @@ public:
     // (a label that has no room left for it). A hidden image is drawn as
     // missing; its bytes are kept and saved unchanged.
     bool ImageShown() const { return m_imageShown; }
-    void HideImage() { m_imageShown = false; }
+    void HideImage();
+    // Keeps the image the bytes were decoded to when they were measured, to
+    // be handed to the engine by the next push instead of decoding them
+    // again; new bytes, or hiding the image, drop it.
+    void KeepDecodedImage(QImage decoded);
     // The database source of a picture fed from a database, or null.
     DatabaseStruct* Database() { return m_database.get(); }
     void SetDatabase(std::unique_ptr<DatabaseStruct> database) { m_database = std::move(database); }
@@ -237,6 +242,7 @@ private:
     std::vector<std::uint8_t> m_image;
     std::int64_t m_decodedBytes = -1; // as AnnouncedPictureBytes answers for no bytes
     bool m_imageShown = true;
+    QImage m_decodedImage; // until pushed (see KeepDecodedImage)
     std::unique_ptr<DatabaseStruct> m_database;
 };
 

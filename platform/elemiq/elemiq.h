@@ -140,6 +140,9 @@ inline constexpr std::int64_t kMaxPictureDecodedBytes = std::int64_t(128) << 20;
 // than a picture may take, and a header that already announces more is
 // answered without decoding. -1 when the bytes do not decode.
 std::int64_t MeasurePicture(std::span<const std::uint8_t> bytes);
+// As above, and the image decoded into *decoded when it takes no more than a
+// picture may (left null otherwise), to be handed to QVZ_PreparePicture.
+std::int64_t MeasurePicture(std::span<const std::uint8_t> bytes, QImage* decoded);
 // What the header of image bytes announces they take decoded, without
 // decoding (quick, but see above); -1 when it cannot be read.
 std::int64_t AnnouncedPictureBytes(std::span<const std::uint8_t> bytes);
@@ -248,6 +251,10 @@ void QVZ_SetPicture(ComponentHandle handle, const PictureBuffer* buffer);
 // DecodeBoundedPicture: bytes that do not decode, or decode larger than a
 // picture may be, leave it drawn as missing.
 void QVZ_PreparePicture(ComponentHandle handle);
+// As above, with the image the picture's bytes decode to already decoded
+// (by MeasurePicture or DecodeBoundedPicture): it is taken instead of
+// decoding the bytes again. A null image decodes them.
+void QVZ_PreparePicture(ComponentHandle handle, QImage decoded);
 void QVZ_SetRepeat(ComponentHandle handle, int repeat, int across, int heightMm);
 
 // Identity.

@@ -61,6 +61,11 @@ std::int64_t MeasurePicture(std::span<const std::uint8_t> bytes)
     return ReadPicture(bytes, ReadDepth::Decode);
 }
 
+std::int64_t MeasurePicture(std::span<const std::uint8_t> bytes, QImage* decoded)
+{
+    return ReadPicture(bytes, ReadDepth::Decode, decoded);
+}
+
 QImage DecodeBoundedPicture(std::span<const std::uint8_t> bytes)
 {
     QImage image;
@@ -88,15 +93,22 @@ void QVZ_SetPicture(ComponentHandle handle, const PictureBuffer* buffer)
 
 void QVZ_PreparePicture(ComponentHandle handle)
 {
-    Edit(handle, [](Component& c) {
+    QVZ_PreparePicture(handle, QImage());
+}
+
+void QVZ_PreparePicture(ComponentHandle handle, QImage decoded)
+{
+    Edit(handle, [&decoded](Component& c) {
         auto* picture = std::get_if<PictureAttribBlock>(&c.record);
         if (!picture)
             return;
         // An image already decoded from the bytes (they have not changed
         // since) is not decoded again; the record is set from it all the same.
         if (!c.image) {
-            const QImage image = DecodeBoundedPicture(std::span(
-                reinterpret_cast<const std::uint8_t*>(c.imageBytes.constData()), std::size_t(c.imageBytes.size())));
+            const QImage image = !decoded.isNull()
+                ? std::move(decoded)
+                : DecodeBoundedPicture(std::span(
+                    reinterpret_cast<const std::uint8_t*>(c.imageBytes.constData()), std::size_t(c.imageBytes.size())));
             if (image.isNull())
                 return;
             c.imageDepth = image.depth();

@@ -3,6 +3,7 @@
 #include "tests/model/model_test_support.h"
 
 #include "common/text/wide_field.h"
+#include "model/label_limits.h"
 #include "platform/feedwel/feedwel.h"
 #include "tests/support/test_files.h"
 
@@ -439,6 +440,37 @@ TEST_F(ManagerTest, LoadingImageFiles)
         EXPECT_EQ(picture.LoadImageFile(c.path), LOAD_IMAGE_OK);
         EXPECT_EQ(picture.Source().Size, static_cast<int>(picture.Image().size()));
         EXPECT_EQ(ReadWideField(picture.Source().FileName), c.path);
+    }
+}
+
+// The picture budget decodes a picture to measure it and keeps that image
+// for the engine, which then takes it instead of decoding the bytes again;
+// the kept image never outlives the bytes it was decoded from, nor a hidden
+// picture.
+TEST_F(ManagerTest, AdmittedPicturesHandTheEngineTheImageDecodedForTheBudget)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CPictureManager&)> afterAdmitting;
+        QSize engineImage; // as the engine's record tells it
+    };
+    const Case cases[] = {
+        { "pushed as admitted", [](CPictureManager&) {}, QSize(4, 2) },
+        { "other bytes set", [](CPictureManager& p) { p.SetImage(PngOf(6, 3)); }, QSize(6, 3) },
+        { "hidden", [](CPictureManager& p) { p.HideImage(); }, QSize(0, 0) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto made = CreatePictureComponent(5.0f, 6.0f, 4.0f, 4.0f, 8.0f, nullptr);
+        auto* picture = static_cast<CPictureManager*>(made.get());
+        picture->SetImage(PngOf(4, 2));
+        PictureBudget budget;
+        budget.Admit(*picture);
+        c.afterAdmitting(*picture);
+        picture->PushAttrib();
+        PictureAttribBlock engineRecord {};
+        ASSERT_TRUE(QVZ_GetPictureAttrib(picture->Component(), &engineRecord));
+        EXPECT_EQ(QSize(engineRecord.OrginalWidth, engineRecord.OrginalHeight), c.engineImage);
     }
 }
 
