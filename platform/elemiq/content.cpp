@@ -89,6 +89,33 @@ void FitBarcodeFrame(Component& c)
     CommitAndShow(c, frame);
 }
 
+namespace {
+
+// The symbol the engine encoded last and what from. Barcodes made one after
+// another mostly start from the same content and settings (every one a
+// file's reader makes does): they take it instead of encoding it again.
+// Touched under the engine's mutex only; the symbol is shared read-only.
+struct LastEncoded {
+    QString content;
+    ZintSettings zint {};
+    EncodeResult result;
+    bool held = false;
+};
+
+const EncodeResult& EncodedSymbolOf(const CodebarAttribBlock& record, const QString& content)
+{
+    static LastEncoded last;
+    if (!last.held || content != last.content || std::memcmp(&record.Zint, &last.zint, sizeof(ZintSettings)) != 0) {
+        last.result = EncodeBarcode(record, content); // reads only the content and the symbology settings
+        last.content = content;
+        last.zint = record.Zint;
+        last.held = true;
+    }
+    return last.result;
+}
+
+} // namespace
+
 void EncodeBarcodeOf(Component& c)
 {
     const auto* record = std::get_if<CodebarAttribBlock>(&c.record);
@@ -97,9 +124,9 @@ void EncodeBarcodeOf(Component& c)
     const bool sameInput = c.barcodeEncoded && c.content == c.encodedContent
         && std::memcmp(&record->Zint, &c.encodedZint, sizeof(ZintSettings)) == 0;
     if (!sameInput) {
-        EncodeResult result = EncodeBarcode(*record, c.content);
-        c.barcode = std::move(result.symbol);
-        c.barcodeError = std::move(result.error);
+        const EncodeResult& result = EncodedSymbolOf(*record, c.content);
+        c.barcode = result.symbol;
+        c.barcodeError = result.error;
         c.barcodeEncoded = true;
         c.encodedContent = c.content;
         c.encodedZint = record->Zint;

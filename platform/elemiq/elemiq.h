@@ -286,7 +286,9 @@ QString QVZ_GetEncodeError(ComponentHandle handle);
 
 // How many times the barcode's content has been encoded into a symbol (0 for
 // other kinds): QVZ_Encode and a pushed record encode again only when the
-// content or a symbology setting changed (tests and measurements).
+// content or a symbology setting changed (tests and measurements). A symbol
+// the engine had just encoded from the same content and settings, for this
+// or another barcode, is taken instead of encoding it anew, and counts.
 std::uint64_t QVZ_GetEncodeCount(ComponentHandle handle);
 
 // How many components are alive (tests and leak checks).

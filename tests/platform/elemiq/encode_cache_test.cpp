@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace elemiq_test {
 namespace {
@@ -20,16 +21,18 @@ namespace {
 class EncodeCacheTest : public EngineTest {
 protected:
     // A Code 128 barcode of "12345678", encoded once.
-    ComponentHandle MakeBarcode()
+    ComponentHandle MakeBarcode() { return MakeBarcodeOf(BARCODE_CODE128, QStringLiteral("12345678")); }
+
+    ComponentHandle MakeBarcodeOf(int symbology, const QString& content)
     {
         const ComponentHandle barcode = Keep(QVZ_AddCodebar(nullptr, 5, 5));
         CodebarAttribBlock record {};
         QVZ_GetCodebarAttrib(barcode, &record);
-        record.Zint.symbology = BARCODE_CODE128;
+        record.Zint.symbology = symbology;
         record.Zint.show_hrt = 1;
         record.BarWidth = 0.25f;
         QVZ_SetCodebarAttrib(barcode, record);
-        QVZ_SetContent(barcode, QStringLiteral("12345678"));
+        QVZ_SetContent(barcode, content);
         QVZ_Encode(barcode);
         return barcode;
     }
@@ -97,6 +100,46 @@ TEST_F(EncodeCacheTest, EncodesAgainOnlyForANewContentOrSymbologySetting)
         ASSERT_EQ(before, 1u);
         c.step(barcode);
         EXPECT_EQ(QVZ_GetEncodeCount(barcode), before + (c.encodesAgain ? 1 : 0));
+    }
+}
+
+// The engine keeps the symbol it encoded last: a barcode that then asks for
+// the same content and settings takes it, one that differs from it in either
+// is encoded anew, as a barcode made with those from the start.
+TEST_F(EncodeCacheTest, TheLastSymbolIsTakenOnlyForItsContentAndSettings)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ComponentHandle)> step; // on a barcode just encoded
+        int symbology; // and content it then shows
+        QString content;
+    };
+    const Case cases[] = {
+        { "the same content and settings", [](ComponentHandle) {}, BARCODE_CODE128, QStringLiteral("12345678") },
+        { "another symbology",
+            [](ComponentHandle b) { PushChanged(b, [](CodebarAttribBlock& r) { r.Zint.symbology = BARCODE_QRCODE; }); },
+            BARCODE_QRCODE, QStringLiteral("12345678") },
+        { "another content",
+            [](ComponentHandle b) {
+                QVZ_SetContent(b, QStringLiteral("1234567890123"));
+                QVZ_Encode(b);
+            },
+            BARCODE_CODE128, QStringLiteral("1234567890123") },
+    };
+    const auto frame = [](ComponentHandle barcode) {
+        const CommonHead& head = Record(barcode).Common;
+        return std::make_pair(head.Width, head.Height);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto unrelated = [this] { MakeBarcodeOf(BARCODE_CODE39, QStringLiteral("UNRELATED")); };
+        unrelated();
+        const auto madeSo = frame(MakeBarcodeOf(c.symbology, c.content));
+        unrelated();
+        MakeBarcode(); // the symbol kept
+        const ComponentHandle barcode = MakeBarcode();
+        c.step(barcode);
+        EXPECT_EQ(frame(barcode), madeSo);
     }
 }
 
