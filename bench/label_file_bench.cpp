@@ -66,6 +66,7 @@ void MoveOneComponent(const OpenedLabelFile& opened)
     CComponentManager* first = opened.labels.front()->Components().front();
     first->SetLeft(first->GetLeft() + 0.5f);
     first->PushAttrib();
+    opened.labels.front()->SetModified(1); // as an edit through the view marks it
 }
 
 // What a user waits for when opening a file and saving it again.

@@ -96,7 +96,7 @@ PvxWriteResult BuildPvxFile(
 
 PvxWriteResult BuildPvxFileBesidePreview(std::span<const LabelXmlData> labels,
     const std::function<std::vector<std::uint8_t>()>& makePreview, std::vector<std::uint8_t>* file,
-    const KeptPvxChunks* kept)
+    const KeptPvxChunks* kept, KeptLikely likely)
 {
     if (labels.empty())
         return PvxWriteResult::NoLabel;
@@ -104,7 +104,7 @@ PvxWriteResult BuildPvxFileBesidePreview(std::span<const LabelXmlData> labels,
     const auto startPreview
         = [&makePreview] { return std::async(std::launch::async | std::launch::deferred, makePreview); };
     std::future<std::vector<std::uint8_t>> preview;
-    if (!kept)
+    if (!kept || likely == KeptLikely::Stale)
         preview = startPreview();
     const std::string text = LabelDocumentText(labels);
     if (kept && IsKeptDocument(*kept, labels.size(), text)) {

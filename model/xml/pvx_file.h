@@ -41,15 +41,21 @@ struct KeptPvxChunks {
     std::size_t labelCount = 0;
 };
 
+// Whether the labels were edited since kept was read: a hint of when to start
+// the preview, never of what is written.
+enum class KeptLikely { Holds, Stale };
+
 // As above, with the preview made by makePreview on a thread of its own while
-// the document is written and compressed; makePreview must not touch labels.
-// With kept, the document is written first: when its text is the one kept
-// came with, kept's preview and packed document are taken, and neither
-// makePreview nor the compression runs; else the preview is made while the
-// document is compressed.
+// the document is written and compressed; makePreview must not change what
+// labels read. With kept, the document is written first: when its text is the
+// one kept came with, kept's preview and packed document are taken and the
+// compression does not run; else the preview is made while the document is
+// compressed. A kept that is likely stale does not hold the preview back: it
+// is made while the document is written too, and dropped if kept holds after
+// all.
 PvxWriteResult BuildPvxFileBesidePreview(std::span<const LabelXmlData> labels,
     const std::function<std::vector<std::uint8_t>()>& makePreview, std::vector<std::uint8_t>* file,
-    const KeptPvxChunks* kept = nullptr);
+    const KeptPvxChunks* kept = nullptr, KeptLikely likely = KeptLikely::Holds);
 
 // The label's trailer: "ABCD", the count, each record with its run-time
 // handle written as 0.

@@ -281,7 +281,9 @@ std::vector<std::uint8_t> BuildXmlLabelFile(const std::vector<CLabelModel*>& lab
     // as they are until both are made.
     const auto makePreview = [&labels] { return EncodeJpeg(RenderPreview(labels, kXmlPreviewDotsPerMm)); };
     std::vector<std::uint8_t> file;
-    const PvxWriteResult result = BuildPvxFileBesidePreview(data, makePreview, &file, KeptChunksOf(labels));
+    const bool edited = std::any_of(labels.begin(), labels.end(), [](CLabelModel* l) { return l->Modified() != 0; });
+    const PvxWriteResult result = BuildPvxFileBesidePreview(
+        data, makePreview, &file, KeptChunksOf(labels), edited ? KeptLikely::Stale : KeptLikely::Holds);
     for (CLabelModel* label : labels)
         label->RefreshContents();
     return result == PvxWriteResult::Ok ? file : std::vector<std::uint8_t> {};

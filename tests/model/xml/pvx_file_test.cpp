@@ -209,9 +209,12 @@ TEST(PvxFile, KeptChunksAreTakenOnlyForTheirOwnDocument)
     kept.labelCount = labels.size();
 
     Bytes file;
-    ASSERT_EQ(BuildPvxFileBesidePreview(labels, makePreview, &file, &kept), PvxWriteResult::Ok);
-    EXPECT_EQ(ReadPvxPreview(file), kJpeg);
-    EXPECT_TRUE(file == Build(labels)) << "the kept chunks, as the file had them";
+    // Whether the labels were edited only says when the preview starts.
+    for (const KeptLikely likely : { KeptLikely::Holds, KeptLikely::Stale }) {
+        ASSERT_EQ(BuildPvxFileBesidePreview(labels, makePreview, &file, &kept, likely), PvxWriteResult::Ok);
+        EXPECT_EQ(ReadPvxPreview(file), kJpeg);
+        EXPECT_TRUE(file == Build(labels)) << "the kept chunks, as the file had them";
+    }
 
     KeptPvxChunks impostor = kept;
     impostor.document[impostor.document.find("<Label2>") + 6] = '3'; // same length
@@ -222,9 +225,11 @@ TEST(PvxFile, KeptChunksAreTakenOnlyForTheirOwnDocument)
     KeptPvxChunks fewerLabels = kept;
     fewerLabels.labelCount = 1;
     for (const KeptPvxChunks* stale : { &impostor, &lastCharacter, &fewerLabels }) {
-        ASSERT_EQ(BuildPvxFileBesidePreview(labels, makePreview, &file, stale), PvxWriteResult::Ok);
-        EXPECT_EQ(ReadPvxPreview(file), drawn);
-        EXPECT_EQ(DocumentOf(file), text);
+        for (const KeptLikely likely : { KeptLikely::Holds, KeptLikely::Stale }) {
+            ASSERT_EQ(BuildPvxFileBesidePreview(labels, makePreview, &file, stale, likely), PvxWriteResult::Ok);
+            EXPECT_EQ(ReadPvxPreview(file), drawn);
+            EXPECT_EQ(DocumentOf(file), text);
+        }
     }
 }
 
