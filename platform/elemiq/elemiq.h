@@ -138,11 +138,10 @@ inline constexpr std::int64_t kMaxPictureDecodedBytes = std::int64_t(128) << 20;
 // gives: a header can announce less than its frames hold (an icon's
 // directory entry, a GIF's screen). The decoder itself may allocate no more
 // than a picture may take, and a header that already announces more is
-// answered without decoding. -1 when the bytes do not decode.
-std::int64_t MeasurePicture(std::span<const std::uint8_t> bytes);
-// As above, and the image decoded into *decoded when it takes no more than a
-// picture may (left null otherwise), to be handed to QVZ_PreparePicture.
-std::int64_t MeasurePicture(std::span<const std::uint8_t> bytes, QImage* decoded);
+// answered without decoding. -1 when the bytes do not decode. With decoded,
+// the image is decoded into *decoded when it takes no more than a picture may
+// (left null otherwise), to be handed to QVZ_PreparePicture.
+std::int64_t MeasurePicture(std::span<const std::uint8_t> bytes, QImage* decoded = nullptr);
 // What the header of image bytes announces they take decoded, without
 // decoding (quick, but see above); -1 when it cannot be read.
 std::int64_t AnnouncedPictureBytes(std::span<const std::uint8_t> bytes);
@@ -249,12 +248,10 @@ void QVZ_SetHeight(ComponentHandle handle, float mm);
 void QVZ_SetPicture(ComponentHandle handle, const PictureBuffer* buffer);
 // Decodes the picture's bytes (once for the same bytes) with
 // DecodeBoundedPicture: bytes that do not decode, or decode larger than a
-// picture may be, leave it drawn as missing.
-void QVZ_PreparePicture(ComponentHandle handle);
-// As above, with the image the picture's bytes decode to already decoded
-// (by MeasurePicture or DecodeBoundedPicture): it is taken instead of
-// decoding the bytes again. A null image decodes them.
-void QVZ_PreparePicture(ComponentHandle handle, QImage decoded);
+// picture may be, leave it drawn as missing. A decoded image the bytes
+// decode to (by MeasurePicture or DecodeBoundedPicture) is taken instead of
+// decoding them again; a null one decodes them.
+void QVZ_PreparePicture(ComponentHandle handle, QImage decoded = QImage());
 void QVZ_SetRepeat(ComponentHandle handle, int repeat, int across, int heightMm);
 
 // Identity.

@@ -56,11 +56,6 @@ std::int64_t AnnouncedPictureBytes(std::span<const std::uint8_t> bytes)
     return ReadPicture(bytes, ReadDepth::Header);
 }
 
-std::int64_t MeasurePicture(std::span<const std::uint8_t> bytes)
-{
-    return ReadPicture(bytes, ReadDepth::Decode);
-}
-
 std::int64_t MeasurePicture(std::span<const std::uint8_t> bytes, QImage* decoded)
 {
     return ReadPicture(bytes, ReadDepth::Decode, decoded);
@@ -89,11 +84,6 @@ void QVZ_SetPicture(ComponentHandle handle, const PictureBuffer* buffer)
         c.imageBytes = std::move(bytes); // never shared with the calling thread
         c.image.reset();
     });
-}
-
-void QVZ_PreparePicture(ComponentHandle handle)
-{
-    QVZ_PreparePicture(handle, QImage());
 }
 
 void QVZ_PreparePicture(ComponentHandle handle, QImage decoded)
