@@ -366,8 +366,10 @@ LabelReadResult ReadLabelStream(
             break;
         }
     }
-    if (!read.damaged && read.result == 0 && (!in.AtEnd() || !pageRead))
-        read.damaged = true; // a few bytes too few for another tag, or no label at all
+    // Fewer than four bytes left over end the file as a whole (stray bytes
+    // after the last label, as unknown words are skipped four at a time).
+    if (!pageRead)
+        read.damaged = true; // no label at all
 
     read.picturesHidden = budget.pictures.AnyHidden();
     if (options.reconnectDatabases)

@@ -15,6 +15,9 @@
 // The reader is bounded: a length or count that does not fit the bytes that
 // remain, or a record that stops early, ends the reading of the file; what
 // was read stays in the label and the caller is told the file is damaged.
+// Words it does not know where a tag is expected are skipped four bytes at a
+// time, and fewer than four bytes after the last section end the stream as a
+// whole: a file with a few stray bytes after its labels reads whole.
 #include "common/io/byte_reader.h"
 #include "common/io/byte_writer.h"
 #include "model/label_model.h"

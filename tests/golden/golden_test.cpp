@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,29 @@ TEST_F(GoldenTest, FilesReadWriteAndPrintAsKept)
             ASSERT_FALSE(job.isEmpty());
             const QByteArray printed = PrintRecords(*opened.labels[i], kRecordsPrinted);
             EXPECT_TRUE(printed == job) << "print job differs: " << FirstDifference(printed, job);
+        }
+    }
+    EXPECT_TRUE(prompts_.shown.isEmpty()) << prompts_.shown.join(u'\n').toStdString();
+}
+
+// One to seven stray bytes after the last label (fewer than four, or an
+// unknown word and fewer than four) are no damage: the file opens whole,
+// without a message, and written again it is the golden file.
+TEST_F(GoldenTest, StrayBytesAfterTheLastLabelOpenWhole)
+{
+    const QByteArray kept = ReadBytes(GoldenPath(QStringLiteral("every-kind.PVB")));
+    ASSERT_FALSE(kept.isEmpty());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("padded.PVB"));
+    for (int stray = 1; stray <= 7; ++stray) {
+        for (const char fill : { '\0', '\xAB' }) {
+            SCOPED_TRACE(std::to_string(stray) + " bytes of " + std::to_string(int(static_cast<unsigned char>(fill))));
+            ASSERT_TRUE(WriteBytes(path, kept + QByteArray(stray, fill)));
+            OpenedLabelFile opened = OpenWorkAreaFile(path);
+            EXPECT_FALSE(opened.damaged);
+            ASSERT_EQ(opened.labels.size(), 2u);
+            const QByteArray written = FileBytesOf(Pointers(opened.labels), false);
+            EXPECT_TRUE(written == kept) << "written again differs: " << FirstDifference(written, kept);
         }
     }
     EXPECT_TRUE(prompts_.shown.isEmpty()) << prompts_.shown.join(u'\n').toStdString();

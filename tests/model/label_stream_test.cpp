@@ -565,6 +565,9 @@ Sample MakeSample()
     return sample;
 }
 
+// A cut inside a section or record is damage; one at a section's end, or
+// up to three bytes into the next tag (stray bytes, too few for a tag, end
+// the stream as a whole), is not.
 TEST_F(StreamTest, EveryTruncationPointIsReadSafelyAndReported)
 {
     const Sample sample = MakeSample();
@@ -573,7 +576,9 @@ TEST_F(StreamTest, EveryTruncationPointIsReadSafelyAndReported)
         OpenedLabelFile opened = ReadBinaryLabelFile(cut);
         ASSERT_EQ(opened.labels.size(), 1u);
         ASSERT_LE(opened.labels[0]->ComponentCount(), 3);
-        ASSERT_EQ(opened.damaged, !sample.ends.count(length)) << "cut at " << length;
+        const bool withinATag = std::any_of(sample.ends.begin(), sample.ends.end(),
+            [length](std::size_t end) { return end <= length && length < end + 4; });
+        ASSERT_EQ(opened.damaged, !withinATag) << "cut at " << length;
     }
 }
 
