@@ -1,6 +1,7 @@
 #include "app/skelvane_app.h"
 
 #include "config/config_store.h"
+#include "model/label_file.h"
 #include "platform/vocabra/vocabra.h"
 #include "app/about_dlg.h"
 #include "app/child_frame.h"
@@ -249,9 +250,18 @@ void CSkelvaneApp::OpenLabelFile(const QString& path, int mode)
     if (!GetActiveWorkArea() && m_frame)
         m_frame->NewChild();
     // The work area reads the file before it asks about its own labels, so a
-    // file that does not open leaves them as they are.
-    if (CWorkAreaBase* area = GetActiveWorkArea())
-        area->OpenLabelFile(path, mode);
+    // file that does not open leaves them as they are. What it kept of a
+    // damaged file is tied to no file and named as a new window is.
+    CWorkAreaBase* area = GetActiveWorkArea();
+    if (area && area->OpenLabelFile(path, mode) == LabelFileOpened::DamagedFilesFirstLabels)
+        area->SetTitle(TakeNewWindowTitle(LabelFileExtension(path) == u"PWB"));
+}
+
+QString CSkelvaneApp::TakeNewWindowTitle(bool printTemplate)
+{
+    if (printTemplate)
+        return Lang_Text(pellanor::kTextNewTemplateTitle).arg(m_nextTemplateNumber++);
+    return Lang_Text(40203) + QString::number(m_nextLabelNumber++);
 }
 
 void CSkelvaneApp::OnCreateLabel()
@@ -296,22 +306,22 @@ void CSkelvaneApp::OnCreateLabel()
     // Cancelling page setup still makes the label, with the stored values.
     if (m_frame)
         m_frame->NewChild();
+    const QString title = TakeNewWindowTitle(false);
     if (CWorkAreaBase* area = GetActiveWorkArea()) {
-        area->SetTitle(Lang_Text(40203) + QString::number(m_nextLabelNumber));
+        area->SetTitle(title);
         area->ApplyPage(page);
     }
-    ++m_nextLabelNumber;
 }
 
 void CSkelvaneApp::OnCreateTemplate()
 {
     if (m_frame)
         m_frame->NewChild();
+    const QString title = TakeNewWindowTitle(true);
     if (CWorkAreaBase* area = GetActiveWorkArea()) {
-        area->SetTitle(Lang_Text(pellanor::kTextNewTemplateTitle).arg(m_nextTemplateNumber));
+        area->SetTitle(title);
         area->SetPrintTemplate(1);
     }
-    ++m_nextTemplateNumber;
 }
 
 void CSkelvaneApp::OnOpenLabel()

@@ -81,7 +81,8 @@ public:
     // The work area the user is working in, or null.
     CWorkAreaBase* GetActiveWorkArea() const;
     // Opens a label file into the active work area (making one when none is
-    // open) after its save question.
+    // open) after its save question. The labels read whole of a damaged file
+    // get a new window's title: they are tied to no file.
     void OpenLabelFile(const QString& path, int mode);
 
     void OnCreateLabel();
@@ -132,6 +133,9 @@ private:
     // Starts the desktop's cache tools the file types asked for, without
     // waiting for them.
     void StartCacheTools();
+    // The title of the next new window of labels or, for a print template,
+    // of a template, with its number; each call takes the next number.
+    QString TakeNewWindowTitle(bool printTemplate);
 
     QPointer<CMainFrame> m_frame;
     WorkAreaFactory m_workAreaFactory;

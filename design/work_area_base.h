@@ -14,6 +14,16 @@ struct UsbPrinterInfo;
 
 namespace pellanor {
 
+// What opening a label file put in the work area.
+enum class LabelFileOpened {
+    Nothing, // the work area is as it was
+    File, // the file's labels; the window shows the file's name and Save writes to it
+    // The labels a damaged file held before its damage: the window is tied to
+    // no file (an empty title, for the caller to name as a new window; Save
+    // asks for a path), so the damaged file is never written over.
+    DamagedFilesFirstLabels,
+};
+
 class CWorkAreaBase : public QWidget {
     Q_OBJECT
 public:
@@ -25,11 +35,12 @@ public:
     virtual int CanCloseLabels() = 0;
     // Loads a label file, replacing the labels; mode 1 for a file picked in
     // the template library. The file is read first: one that does not open
-    // (missing, unreadable, damaged, of another kind, without labels) is
-    // reported and leaves the work area as it was. One that opens replaces
-    // the labels after the save question (see CanCloseLabels; Cancel keeps
-    // them and the file is not opened).
-    virtual void OpenLabelFile(const QString& path, int mode) = 0;
+    // (missing, unreadable, of another kind, without labels, damaged before
+    // its first label was read whole) is reported and leaves the work area
+    // as it was. One that opens replaces the labels after the save question
+    // (see CanCloseLabels; Cancel keeps them and the file is not opened); of
+    // a damaged file, the labels read whole, in a work area tied to no file.
+    virtual LabelFileOpened OpenLabelFile(const QString& path, int mode) = 0;
     virtual void SetTitle(const QString& title) = 0;
     virtual void SetPrintTemplate(int isTemplate) = 0;
     // A new label's page settings, copied into every label view.

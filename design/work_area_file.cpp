@@ -25,10 +25,11 @@ QString FileTitle(const QString& path)
 }
 
 // Whether an open gave labels to show: a file that cannot be read, is not a
-// label file, is damaged or holds no label gives none.
-bool OpenedWhole(const OpenedLabelFile& opened)
+// label file, holds no label or is damaged before its first label ends gives
+// none.
+bool GaveLabels(const OpenedLabelFile& opened)
 {
-    return opened.status == LabelFileStatus::Read && !opened.damaged && !opened.labels.empty();
+    return opened.status == LabelFileStatus::Read && WholeLabelCount(opened) > 0;
 }
 
 // Whether the save writes a file of this extension.
@@ -52,25 +53,25 @@ constexpr SaveFileType kTemplateFileTypes[] = {
 
 } // namespace
 
-void CWorkAreaView::OpenLabelFile(const QString& path, int mode)
+LabelFileOpened CWorkAreaView::OpenLabelFile(const QString& path, int mode)
 {
     if (m_LabelPanes.empty())
-        return;
+        return LabelFileOpened::Nothing;
     // The file is read aside; the window changes only once it has given
     // labels, so that a file that does not open leaves everything as it was
     // (the labels, their path and title, which Save writes to).
     OpenedLabelFile opened = OpenWorkAreaFile(path);
-    if (!OpenedWhole(opened))
-        return;
+    if (!GaveLabels(opened))
+        return LabelFileOpened::Nothing;
     const SaveAnswer answer = SaveModifiedLabels();
     if (answer == SaveAnswer::Cancelled)
-        return;
+        return LabelFileOpened::Nothing;
     if (answer == SaveAnswer::Saved && QFileInfo(m_szPath) == QFileInfo(path)) {
         // The labels were just saved over the file being opened: it holds
         // them now, not what was read.
         opened = OpenWorkAreaFile(path);
-        if (!OpenedWhole(opened))
-            return;
+        if (!GaveLabels(opened))
+            return LabelFileOpened::Nothing;
     }
     m_nOpenMode = mode;
     const QString extension = LabelFileExtension(path);
@@ -78,11 +79,23 @@ void CWorkAreaView::OpenLabelFile(const QString& path, int mode)
         SetPrintTemplate(0);
     else if (extension == u"PWB")
         SetPrintTemplate(1);
+    // Of a damaged file only the labels read whole are shown, and the window
+    // is not tied to the file: Save asks for a path, so the damaged file,
+    // which may still hold more than could be read, is never written over.
+    const bool damaged = opened.damaged;
+    opened.labels.resize(WholeLabelCount(opened));
     TakeLabels(std::move(opened.labels));
+    if (damaged) {
+        m_szPath.clear();
+        SetTitle(QString()); // the caller names the window as it names a new one
+        LayoutPanes();
+        return LabelFileOpened::DamagedFilesFirstLabels;
+    }
     m_szPath = path;
     const QString title = FileTitle(path);
     SetTitle(title.isNull() ? QStringLiteral("Unknow") : title);
     LayoutPanes();
+    return LabelFileOpened::File;
 }
 
 void CWorkAreaView::TakeLabels(std::vector<std::unique_ptr<CLabelModel>> labels)

@@ -93,7 +93,7 @@ public:
 
     // CWorkAreaBase
     int CanCloseLabels() override;
-    void OpenLabelFile(const QString& path, int mode) override;
+    LabelFileOpened OpenLabelFile(const QString& path, int mode) override;
     void SetTitle(const QString& title) override;
     void SetPrintTemplate(int isTemplate) override;
     void ApplyPage(const PageAttribBlock& page) override { OnApplyPage(page); }

@@ -154,6 +154,12 @@ OpenedLabelFile ReadBinaryLabelFile(const std::vector<std::uint8_t>& bytes, cons
     return opened;
 }
 
+std::size_t WholeLabelCount(const OpenedLabelFile& opened)
+{
+    const std::size_t count = opened.labels.size();
+    return opened.damaged && count > 0 ? count - 1 : count;
+}
+
 QString LabelFileExtension(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
@@ -242,8 +248,13 @@ void ReportOpenedLabelFile(const QString& path, const OpenedLabelFile& opened)
         Prompts().ShowMessage(Lang_Text(kTextPictureTooLarge));
     if (opened.loopsBroken)
         Prompts().ShowMessage(Lang_Text(kTextContentLoopBroken));
-    if (opened.damaged)
+    const std::size_t whole = WholeLabelCount(opened);
+    if (opened.damaged && whole == 0)
         ReportDamagedLabelFile(path);
+    else if (opened.damaged && whole == 1)
+        Prompts().ShowMessage(Lang_Text(kTextDamagedFirstLabelOpened).arg(path));
+    else if (opened.damaged)
+        Prompts().ShowMessage(Lang_Text(kTextDamagedFirstLabelsOpened).arg(path, QString::number(whole)));
     else if (opened.labels.empty())
         Prompts().ShowMessage(Lang_Text(kTextNoLabelInFile).arg(path));
 }

@@ -25,6 +25,11 @@ inline constexpr int kPreviewGap = 10; // pixels between two labels
 // Ids of the messages on reading a label file ("%1" is the file's path).
 inline constexpr int kTextOpenLabelFileFailed = 94500;
 inline constexpr int kTextLabelFileDamaged = 94501;
+// A damaged file whose first labels were read whole and opened: "%1" is the
+// file's path; the second text, for more than one label, has "%2" for their
+// number.
+inline constexpr int kTextDamagedFirstLabelOpened = 94512;
+inline constexpr int kTextDamagedFirstLabelsOpened = 94513;
 
 inline constexpr int kTextNoLabelToSave = 94502;
 inline constexpr int kTextUnknownFile = 94503;
@@ -69,12 +74,16 @@ struct OpenedLabelFile {
     std::vector<std::unique_ptr<CLabelModel>> labels;
     LabelFileStatus status = LabelFileStatus::Read;
     bool printTemplate = false; // a ".PWB" file
-    bool damaged = false; // the labels read before the damage are kept
+    bool damaged = false; // the labels read before the damage are kept, the last of them the one that broke
     int missingDatabases = 0; // labels whose first database file does not exist
     QStringList failedConnections; // connections that would not connect, each named with why, label by label
     bool picturesHidden = false; // pictures too large to decode are shown as missing
     bool loopsBroken = false; // links between components that formed a loop were broken
 };
+// How many labels of the file were read whole: all of them, or, when the
+// file is damaged, those before the one that broke.
+std::size_t WholeLabelCount(const OpenedLabelFile& opened);
+
 // The extension of a label file's name, upper-cased: the text after the last
 // "." of the file name; a null string when the name has none.
 QString LabelFileExtension(const QString& path);
@@ -103,8 +112,9 @@ OpenedLabelFile ParseLabelFile(const QString& path, const LabelReadOptions& opti
 // <path> 失败!" for a file that cannot be read, that the file is not a label
 // file for one that is empty or foreign (none becomes the last opened file); for a file read: the missing-database
 // message for each label whose database file does not exist, the connections that would not connect, the pictures too
-// large to show (once), then that the file is damaged or holds no label (a window opens neither, and neither becomes
-// the last opened file).
+// large to show (once), then that the file holds no label, or that it is damaged: that it was not opened when no label
+// was read whole, else that only its first labels (so many) were opened. A damaged file or one without labels does not
+// become the last opened file.
 void ReportOpenedLabelFile(const QString& path, const OpenedLabelFile& opened);
 
 // Opens a label file: ParseLabelFile with the configured options, then

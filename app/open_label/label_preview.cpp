@@ -107,9 +107,7 @@ QImage RenderFirstLabel(const QString& path)
         return {};
     // Default options: the file's own printer values, no database connected.
     pellanor::OpenedLabelFile opened = pellanor::ReadBinaryLabelFile(*bytes);
-    // The last label of a damaged file is the one that broke.
-    const std::size_t whole = opened.labels.size() - (opened.damaged ? 1 : 0);
-    if (opened.labels.empty() || whole == 0)
+    if (pellanor::WholeLabelCount(opened) == 0)
         return {};
     pellanor::CLabelModel& label = *opened.labels.front();
     const pellanor::PageAttribBlock& page = label.PageAttrib();

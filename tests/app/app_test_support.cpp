@@ -60,9 +60,10 @@ void RecordingWorkArea::ShowPrinterModels(const std::vector<UsbPrinterInfo>& pri
     Record(QStringLiteral("Printers(%1:%2)").arg(printers.size()).arg(first));
 }
 
-void RecordingWorkArea::OpenLabelFile(const QString& path, int mode)
+pellanor::LabelFileOpened RecordingWorkArea::OpenLabelFile(const QString& path, int mode)
 {
     Record(QStringLiteral("OpenLabelFile(%1,%2)").arg(path).arg(mode));
+    return opens;
 }
 
 void RecordingWorkArea::SetTitle(const QString& newTitle)

@@ -24,7 +24,7 @@ public:
     // The work area's save question, as the label view answers it: nothing
     // to ask when unmodified; Yes saves (which may fail); Cancel keeps it open.
     int CanCloseLabels() override;
-    void OpenLabelFile(const QString& path, int mode) override;
+    pellanor::LabelFileOpened OpenLabelFile(const QString& path, int mode) override;
     void SetTitle(const QString& title) override;
     void SetPrintTemplate(int isTemplate) override;
     void ApplyPage(const pellanor::PageAttribBlock& page) override;
@@ -71,6 +71,7 @@ public:
 
     QString title;
     bool modified = false;
+    pellanor::LabelFileOpened opens = pellanor::LabelFileOpened::File; // what OpenLabelFile answers
     bool saveSucceeds = true;
     bool canUndo = false;
     bool canRedo = false;

@@ -37,6 +37,7 @@ private slots:
     void newLabelStoresTheChosenPage();
     void cancelledPageSetupStillMakesTheLabel();
     void labelAndTemplateTitlesCountApart();
+    void damagedFilesLabelsAreNamedAsNewWindows();
     void openChoiceGoesToTheActiveWorkArea();
     void droppedLabelFilesOpenInDropOrder();
     void closingAsksEveryWorkArea_data();

@@ -404,6 +404,36 @@ void CommandsTest::labelAndTemplateTitlesCountApart()
     }
 }
 
+// What a work area kept of a damaged file is tied to no file: the window
+// takes the next new label's (or, for a print template, template's) title.
+// A file that opened whole, or not at all, leaves the title to the work area.
+void CommandsTest::damagedFilesLabelsAreNamedAsNewWindows()
+{
+    ShellFixture shell(QStringLiteral("English"));
+    shell.app->RunCommand(cmd::NewLabel);
+    shell.app->RunCommand(cmd::NewTemplate);
+    RecordingWorkArea* area = shell.Area(1);
+    struct Case {
+        const char* path;
+        LabelFileOpened opens;
+        const char* title;
+    };
+    const Case cases[] = {
+        { "/labels/cut.PVB", LabelFileOpened::DamagedFilesFirstLabels, "Label2" },
+        { "/labels/cut.pwb", LabelFileOpened::DamagedFilesFirstLabels, "Print template 2" },
+        { "/labels/cut.PVX", LabelFileOpened::DamagedFilesFirstLabels, "Label3" },
+        { "/labels/whole.PVB", LabelFileOpened::File, "Label3" },
+        { "/labels/none.PVB", LabelFileOpened::Nothing, "Label3" },
+    };
+    for (const Case& c : cases) {
+        area->opens = c.opens;
+        shell.app->OpenLabelFile(QString::fromLatin1(c.path), 0);
+        QCOMPARE(area->title, QString::fromLatin1(c.title));
+    }
+    shell.app->RunCommand(cmd::NewLabel);
+    QCOMPARE(shell.Area(2)->title, QStringLiteral("Label4"));
+}
+
 void CommandsTest::openChoiceGoesToTheActiveWorkArea()
 {
     ShellFixture shell;

@@ -336,7 +336,7 @@ TEST_F(WorkAreaFile, AFileThatDoesNotOpenLeavesTheWindowAsItWas)
         { "noextension", QByteArray("some bytes") }, { "notes.txt", QByteArray("some notes\n") },
         { "empty.PVX", QByteArray("") }, { "half.PVX", halfXml },
         { "garbage.PVB", QByteArray("not a label file at all") },
-        { "cut.PVB", binary.left(binary.size() - 40) }, // the second label cut short
+        { "cut.PVB", binary.left(16 + Int32At(binary, 4) + 100) }, // cut in its first label's page record
     };
     QDir(dir_.path()).mkpath(QStringLiteral("folder.PVB"));
     for (const Case& c : cases) {
@@ -361,6 +361,95 @@ TEST_F(WorkAreaFile, AFileThatDoesNotOpenLeavesTheWindowAsItWas)
     EXPECT_EQ(prompts_.saveDialogs, dialogs);
     EXPECT_EQ(LeftsOf(ParseWorkAreaFile(good)), lefts);
     EXPECT_EQ(area->LabelViewAt(0)->IsModified(), 0);
+}
+
+// A file damaged inside a record or section opens the labels before the one
+// that broke, in a window tied to no file: no title of its own, Save asks
+// for a path, the damaged file is never written and is not the last opened
+// file. A few stray bytes after the last label are no damage: the file opens
+// whole, without a message.
+TEST_F(WorkAreaFile, ADamagedFileOpensItsWholeLabelsTiedToNoFile)
+{
+    std::vector<std::unique_ptr<CLabelModel>> labels;
+    std::vector<CLabelModel*> pointers;
+    for (int i = 0; i < 3; ++i) {
+        labels.push_back(std::make_unique<CLabelModel>());
+        FillLabel(*labels.back(), 40, 30, 2, 1.0f + static_cast<float>(i));
+        pointers.push_back(labels.back().get());
+    }
+    const auto fileOf = [&pointers](std::size_t count) {
+        const std::vector<std::uint8_t> bytes
+            = BuildBinaryLabelFile(std::vector<CLabelModel*>(pointers.begin(), pointers.begin() + count));
+        return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    };
+    const QByteArray two = fileOf(2);
+    const QByteArray three = fileOf(3);
+    // Where the second label starts: after the preview ("JPEG", n, width,
+    // height, n bytes) and the first label's stream.
+    const qsizetype second = 16 + Int32At(two, 4) + static_cast<qsizetype>(BuildLabelStream(*labels[0]).size());
+    ASSERT_EQ(Int32At(two, second), static_cast<std::int32_t>(TAG_PAGE));
+    // The second label's first component record: after its page record and
+    // print settings, each with its tag and length.
+    const qsizetype record = second + 8 + static_cast<qsizetype>(sizeof(PageAttribBlock)) + 8
+        + static_cast<qsizetype>(sizeof(PrintSettingsBlock));
+    ASSERT_EQ(Int32At(two, record), static_cast<std::int32_t>(KIND_TEXT));
+    QByteArray wrongLength = two;
+    const std::int32_t length = Int32At(two, record + 4) - 1;
+    wrongLength.replace(record + 4, 4, QByteArray(reinterpret_cast<const char*>(&length), 4));
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int panes; // the labels opened
+        bool damaged;
+    };
+    const Case cases[] = {
+        { "third-cut.PVB", three.left(three.size() - 40), 2, true },
+        { "second-cut-in-its-page.PVB", two.left(second + 100), 1, true },
+        { "second-wrong-length.PVB", wrongLength, 1, true },
+        { "stray-bytes.PVB", two + QByteArray(3, '\0'), 2, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = PathIn(QString::fromLatin1(c.name));
+        pellanor::testing::WriteFile(path, c.bytes);
+        Cfg_SetLastOpenFile(QString());
+        auto area = MakeWorkArea();
+        area->SetTitle(QStringLiteral("Label1"));
+        prompts_.shown.clear();
+        EXPECT_EQ(
+            area->OpenLabelFile(path, 0), c.damaged ? LabelFileOpened::DamagedFilesFirstLabels : LabelFileOpened::File);
+        ASSERT_EQ(area->PaneCount(), c.panes);
+        for (int i = 0; i < c.panes; ++i)
+            EXPECT_EQ(ComponentLefts(area->LabelViewAt(i)->Model()), ComponentLefts(*labels[std::size_t(i)]));
+        if (!c.damaged) {
+            EXPECT_TRUE(prompts_.shown.isEmpty()) << prompts_.shown.join(u'\n').toStdString();
+            EXPECT_EQ(area->Path(), path);
+            EXPECT_EQ(area->Title(), QString::fromLatin1(c.name));
+            EXPECT_EQ(LastOpenFile(), path);
+            continue;
+        }
+        const QString told = c.panes == 1
+            ? Lang_Text(kTextDamagedFirstLabelOpened).arg(path)
+            : Lang_Text(kTextDamagedFirstLabelsOpened).arg(path, QString::number(c.panes));
+        EXPECT_EQ(prompts_.shown, QStringList { told });
+        EXPECT_TRUE(area->Path().isEmpty());
+        EXPECT_TRUE(area->Title().isEmpty()) << "the application names it as a new window";
+        EXPECT_TRUE(LastOpenFile().isEmpty());
+        // Save asks for a path; cancelled, nothing is written.
+        const int dialogs = prompts_.saveDialogs;
+        prompts_.savePath.clear();
+        area->OnSave();
+        EXPECT_EQ(prompts_.saveDialogs, dialogs + 1);
+        const QString rescued = PathIn(QStringLiteral("rescued-%1").arg(QString::fromLatin1(c.name)));
+        prompts_.savePath = rescued;
+        prompts_.saveFilter = 1;
+        area->OnSave();
+        EXPECT_EQ(prompts_.saveDialogs, dialogs + 2);
+        EXPECT_EQ(area->Path(), rescued);
+        EXPECT_EQ(LeftsOf(ParseWorkAreaFile(rescued)), LeftsOf(*area));
+        EXPECT_EQ(ReadAll(path), c.bytes) << "the damaged file is never written";
+    }
 }
 
 // A file that opens replaces modified labels only after the save question:

@@ -14,6 +14,10 @@
 //                    PELLANOR_DRIVE_OPENS (one path a line) on the main
 //                    window, answers its message and prints "kept <title>,
 //                    <n> components"; then Save and the window closed.
+//   damaged-open     answers the message of a damaged file that opened in
+//                    part, prints "window <title>, path '<path>', <n> labels",
+//                    Save, enters PELLANOR_DRIVE_FILE in the file chooser that
+//                    asks for a path, prints "saved <title>", closes the window.
 #include "tests/whole/program_driver.h"
 
 #include "design/work_area_view.h"
@@ -130,6 +134,32 @@ Path FailedOpensSteps()
                         CloseMainWindow();
                     } });
     return path;
+}
+
+Path DamagedOpenSteps()
+{
+    const QString file = DriveFile();
+    return {
+        { "message", MessageShown, [] { Answer("message", QMessageBox::Ok); } },
+        // Named once the open has ended.
+        { "first labels shown",
+            [] { return LabelOpenAndIdle() && !MessageShown() && !ActiveWorkArea()->Title().isEmpty(); },
+            [] {
+                pellanor::CWorkAreaView* area = ActiveWorkArea();
+                std::printf("window %s, path '%s', %d labels\n", qPrintable(area->Title()), qPrintable(area->Path()),
+                    int(area->LabelModels().size()));
+                std::fflush(stdout);
+                theApp()->CommandAction(pellanor::cmd::Save)->trigger();
+            } },
+        { "save asks for a path", [] { return VisibleWindowOfType<QFileDialog>() != nullptr; },
+            [file] { EnterFileName(file); } },
+        { "saved", [file] { return LabelOpenAndIdle() && ActiveWorkArea()->Path() == file; },
+            [] {
+                std::printf("saved %s\n", qPrintable(ActiveWorkArea()->Title()));
+                std::fflush(stdout);
+                CloseMainWindow();
+            } },
+    };
 }
 
 // A text added to the open label, then the window closed: Cancel at the save

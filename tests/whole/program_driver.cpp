@@ -187,6 +187,7 @@ const struct {
     { "unopenable", UnopenableSteps },
     { "quit-modified", QuitModifiedSteps },
     { "failed-opens", FailedOpensSteps },
+    { "damaged-open", DamagedOpenSteps },
     { "startup", StartupSteps },
     { "terminate", TerminateSteps },
     { "print", PrintSteps },

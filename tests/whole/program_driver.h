@@ -72,6 +72,7 @@ Path CheckSteps();
 Path UnopenableSteps();
 Path QuitModifiedSteps();
 Path FailedOpensSteps();
+Path DamagedOpenSteps();
 
 // The paths of startup_paths.cpp.
 Path StartupSteps();

@@ -1,6 +1,9 @@
 // The whole program as a user meets it, in a real window on the X display this
 // runs on (Xvfb): a test build of the program, driven through its own windows,
 // with its home, settings, data and runtime folders in a temporary folder.
+#include "common/records/page_attrib_block.h"
+#include "model/label_file.h"
+#include "model/label_model.h"
 #include "tests/whole/program_run.h"
 
 #include <QBuffer>
@@ -29,6 +32,8 @@ private slots:
     void quitWithModifiedLabelAsksToSave();
     void terminateDuringAStartupMessageEndsTheProgram();
     void failedOpensLeaveTheOpenLabelToItsFile();
+    void damagedFileOpensItsFirstLabelTiedToNoFile_data();
+    void damagedFileOpensItsFirstLabelTiedToNoFile();
     void rfidIsUndoneAndItsSaveWarned();
     void designedLabelReopensFieldForField_data();
     void designedLabelReopensFieldForField();
@@ -199,6 +204,56 @@ void WholeProgramTest::failedOpensLeaveTheOpenLabelToItsFile()
     QCOMPARE(Contents(file), saved);
 }
 
+void WholeProgramTest::damagedFileOpensItsFirstLabelTiedToNoFile_data()
+{
+    newLabelIsSavedAndReopened_data();
+}
+
+// A file of two labels whose second is cut short, given at start: the
+// program says that only the first label opened and shows it in a window of
+// a new label's title, tied to no file; Save asks for a path and writes the
+// label there, and the damaged file is left as it was.
+void WholeProgramTest::damagedFileOpensItsFirstLabelTiedToNoFile()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, language);
+    const auto reset = InLanguage(locale, language);
+    QTemporaryDir home;
+    pellanor::CLabelModel first;
+    pellanor::CLabelModel second;
+    for (pellanor::CLabelModel* label : { &first, &second })
+        label->SetPageAttrib(pellanor::CPage().Attrib());
+    first.AddText(2, 1);
+    second.AddText(10, 1);
+    second.AddText(10, 20);
+    const std::vector<std::uint8_t> whole = pellanor::BuildBinaryLabelFile({ &first, &second });
+    // The last 40 bytes: the connection section and the end of the last text.
+    const QByteArray bytes
+        = QByteArray(reinterpret_cast<const char*>(whole.data()), qsizetype(whole.size())).chopped(40);
+    const QString damaged = home.filePath(QStringLiteral("damaged.PVB"));
+    QFile written(damaged);
+    QVERIFY(written.open(QIODevice::WriteOnly) && written.write(bytes) == bytes.size());
+    written.close();
+    const QString rescued = home.filePath(QStringLiteral("rescued.PVX"));
+
+    const Run run = Drive(home, QStringLiteral("damaged-open"), { damaged }, rescued);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+    const bool chinese = language == QLatin1String("zh");
+    const QString told = chinese
+        ? QStringLiteral("message: 标签文件 %1 已损坏，只打开了其中的第一张标签。")
+        : QStringLiteral("message: The label file %1 is damaged: only its first label was opened.");
+    QVERIFY2(run.output.contains(told.arg(damaged)), qPrintable(run.output));
+    const QString title = chinese ? QStringLiteral("标签1") : QStringLiteral("Label1");
+    QVERIFY2(run.output.contains(QStringLiteral("window %1, path '', 1 labels\n").arg(title)), qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("saved rescued.PVX\n")), qPrintable(run.output));
+    QCOMPARE(Contents(damaged), bytes);
+
+    const Run reopened = Drive(home, QStringLiteral("check"), { rescued });
+    QVERIFY2(reopened.exitCode == 0, qPrintable(reopened.output + reopened.errors));
+    QVERIFY2(reopened.output.contains(QStringLiteral("opened %1 72 76, 1 components").arg(rescued)),
+        qPrintable(reopened.output));
+}
+
 // An RFID placed in an open label, dragged and deleted, each undone and
 // redone; Save warns that label files keep no RFID, and No leaves the file.
 void WholeProgramTest::rfidIsUndoneAndItsSaveWarned()
@@ -354,5 +409,5 @@ void WholeProgramTest::designedLabelReopensFieldForField()
     QCOMPARE(DumpLines(reopened.output), saved);
 }
 
-QTEST_GUILESS_MAIN(WholeProgramTest)
+QTEST_MAIN(WholeProgramTest)
 #include "whole_program_test.moc"
