@@ -144,6 +144,11 @@ QString ColumnName(int column)
 
 } // namespace
 
+QString AccessFixturePath()
+{
+    return QStringLiteral(PELLANOR_ACCESS_FIXTURE);
+}
+
 bool WriteXlsxWorkbook(const QString& path, const std::vector<SheetRows>& sheets)
 {
     const QString ns = QStringLiteral(R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")");

@@ -34,6 +34,10 @@ bool AddDataSource(const QString& name, const std::vector<std::pair<QString, QSt
 // database library under test).
 bool ExecuteSql(const QString& driver, const QString& databaseName, const QStringList& statements, QString* why);
 
+// A real Access database (access/README.md says where it comes from): the
+// table "Monitor_Authenticate", twelve fields, one record.
+QString AccessFixturePath();
+
 // A workbook (.xlsx) of sheets, each a name and rows of texts (inline strings).
 struct SheetRows {
     QString name;
