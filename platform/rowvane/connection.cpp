@@ -3,6 +3,7 @@
 #include "common/text/wide_field.h"
 #include "platform/rowvane/access_file.h"
 #include "platform/rowvane/file_records.h"
+#include "platform/rowvane/odbc_sources.h"
 #include "platform/rowvane/shared_readings.h"
 #include "platform/rowvane/sql_reading.h"
 
@@ -10,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -52,6 +54,26 @@ QStringList ExistingTables(const QStringList& wanted, const std::vector<TableInf
     return found;
 }
 
+// PostgreSQL starts a scan of a large table where another scan of it (by any
+// client) has got to, and gathers the rows of parallel workers as they come:
+// "SELECT *" would give the records in another order on each reading, and a
+// record number would name another record. The session is told to scan from
+// the start, in one process; other servers are left as they are.
+bool KeepRecordOrder(QSqlDatabase& database, const Definition& definition, QString* error)
+{
+    if (OdbcProductName(database).compare(QStringLiteral("PostgreSQL"), Qt::CaseInsensitive) != 0)
+        return true;
+    QSqlQuery query(database);
+    for (const QString& setting :
+        { QStringLiteral("SET synchronize_seqscans = off"), QStringLiteral("SET max_parallel_workers_per_gather = 0") })
+        if (!query.exec(setting)) {
+            *error = QStringLiteral("The records of %1 cannot be read in a steady order: %2")
+                         .arg(MaskPasswords(definition.source), MaskPasswords(query.lastError().text()));
+            return false;
+        }
+    return true;
+}
+
 // Opens the ODBC source of a description, whose connection text is text.
 bool OpenOdbc(
     ScopedDatabase& database, const Definition& definition, QString text, const QString& password, QString* error)
@@ -72,7 +94,7 @@ bool OpenOdbc(
                      .arg(MaskPasswords(definition.source), MaskPasswords(database->lastError().text()));
         return false;
     }
-    return true;
+    return KeepRecordOrder(*database, definition, error);
 }
 
 // The database's tables and views, each once.

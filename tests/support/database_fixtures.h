@@ -51,7 +51,8 @@ bool WriteXlsxWorkbook(const QString& path, const std::vector<SheetRows>& sheets
 class PostgresServer {
 public:
     ~PostgresServer();
-    bool Start(QString* why);
+    // settings: further server settings, each "name=value".
+    bool Start(QString* why, const QStringList& settings = {});
     int Port() const { return port_; }
     // The driver text without and with the password.
     QString Source() const;
