@@ -59,6 +59,22 @@ TEST(AccessFile, EveryTableFieldAndValueIsRead)
     }
 }
 
+// A label's connections to one file are read at the same time, each its own
+// reading.
+TEST(AccessFile, ConnectionsReadTogether)
+{
+    if (!UseOwnDriverList())
+        GTEST_SKIP() << "no ODBC driver list";
+    const Description description { pellanor::DbKindAccess, AccessFixturePath(),
+        QStringLiteral("Monitor_Authenticate;"), 0, {} };
+    const std::vector<int> handles = { Describe(description), Describe(description), Describe(description) };
+    EXPECT_EQ(rowvane::UpdateRecordsTogether(handles), std::vector<QString>(handles.size()));
+    for (const int handle : handles) {
+        EXPECT_EQ(Value(handle, u"EMail_Address"), u"nobody@sunnyline.co.za");
+        Ado_Release(handle);
+    }
+}
+
 TEST(AccessFile, WhatCannotBeReadSaysWhy)
 {
     if (!UseOwnDriverList())
