@@ -1,7 +1,9 @@
 #include "platform/rowvane/connection.h"
 
 #include "common/text/wide_field.h"
+#include "platform/rowvane/access_file.h"
 #include "platform/rowvane/file_records.h"
+#include "platform/rowvane/odbc_sources.h"
 #include "platform/rowvane/shared_readings.h"
 #include "platform/rowvane/sql_reading.h"
 
@@ -9,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -26,12 +29,8 @@ struct Quotes {
 };
 
 // The driver's identifier quotes, learned from how it quotes a plain name.
-// Access's are known: its driver is never asked, as it writes past the room
-// Qt gives for the answer.
-std::optional<Quotes> DriverQuotes(const QSqlDriver* driver, bool access)
+std::optional<Quotes> DriverQuotes(const QSqlDriver* driver)
 {
-    if (access)
-        return Quotes { u'[', u']' };
     const QString quoted = driver->escapeIdentifier(QStringLiteral("a"), QSqlDriver::TableName);
     if (quoted.size() == 3 && quoted[1] == u'a' && !quoted[0].isLetterOrNumber() && !quoted[0].isSpace())
         return Quotes { quoted[0], quoted[2] };
@@ -55,15 +54,30 @@ QStringList ExistingTables(const QStringList& wanted, const std::vector<TableInf
     return found;
 }
 
-// Opens the described ODBC source; *access says whether it is an Access
-// database.
-bool OpenOdbc(
-    ScopedDatabase& database, const Definition& definition, const QString& password, bool* access, QString* error)
+// PostgreSQL starts a scan of a large table where another scan of it (by any
+// client) has got to, and gathers the rows of parallel workers as they come:
+// "SELECT *" would give the records in another order on each reading, and a
+// record number would name another record. The session is told to scan from
+// the start, in one process; other servers are left as they are.
+bool KeepRecordOrder(QSqlDatabase& database, const Definition& definition, QString* error)
 {
-    QString text = OdbcConnectionText(definition, error);
-    if (text.isEmpty())
-        return false;
-    *access = ReachesAccess(text);
+    if (OdbcProductName(database).compare(QStringLiteral("PostgreSQL"), Qt::CaseInsensitive) != 0)
+        return true;
+    QSqlQuery query(database);
+    for (const QString& setting :
+        { QStringLiteral("SET synchronize_seqscans = off"), QStringLiteral("SET max_parallel_workers_per_gather = 0") })
+        if (!query.exec(setting)) {
+            *error = QStringLiteral("The records of %1 cannot be read in a steady order: %2")
+                         .arg(MaskPasswords(definition.source), MaskPasswords(query.lastError().text()));
+            return false;
+        }
+    return true;
+}
+
+// Opens the ODBC source of a description, whose connection text is text.
+bool OpenOdbc(
+    ScopedDatabase& database, const Definition& definition, QString text, const QString& password, QString* error)
+{
     if (!password.isEmpty()) {
         QString braced = password;
         braced.replace(u'}', QStringLiteral("}}"));
@@ -80,19 +94,18 @@ bool OpenOdbc(
                      .arg(MaskPasswords(definition.source), MaskPasswords(database->lastError().text()));
         return false;
     }
-    return true;
+    return KeepRecordOrder(*database, definition, error);
 }
 
-// The database's tables and views, each once; Access's own system tables
-// (MSys...) are left out.
-std::vector<TableInfo> OdbcTables(QSqlDatabase& database, bool access)
+// The database's tables and views, each once.
+std::vector<TableInfo> OdbcTables(QSqlDatabase& database)
 {
     std::vector<TableInfo> tables;
     const auto add = [&](const QStringList& names, const QString& type) {
         for (const QString& name : names) {
             const bool listed
                 = std::any_of(tables.begin(), tables.end(), [&](const TableInfo& table) { return table.name == name; });
-            if (!listed && !(access && name.startsWith(QStringLiteral("MSys"), Qt::CaseInsensitive)))
+            if (!listed)
                 tables.push_back({ name, type });
         }
     };
@@ -104,13 +117,19 @@ std::vector<TableInfo> OdbcTables(QSqlDatabase& database, bool access)
 std::unique_ptr<RecordSet> ReadOdbcRecords(
     const Definition& definition, const QString& password, std::size_t rowLimit, QString* error)
 {
-    ScopedDatabase database(QStringLiteral("QODBC"));
-    bool access = false;
-    if (!OpenOdbc(database, definition, password, &access, error))
+    const QString text = OdbcConnectionText(definition, error);
+    if (text.isEmpty())
         return nullptr;
-    const std::vector<TableInfo> tables = OdbcTables(*database, access);
+    // An Access file is read with MDBTools' own library: its driver cannot run
+    // Qt's queries.
+    if (ReachesAccess(text))
+        return ReadAccessRecords(AccessFilePath(text), UsedTableNames(definition.usedTables), rowLimit, error);
+    ScopedDatabase database(QStringLiteral("QODBC"));
+    if (!OpenOdbc(database, definition, text, password, error))
+        return nullptr;
+    const std::vector<TableInfo> tables = OdbcTables(*database);
     const QStringList used = ExistingTables(UsedTableNames(definition.usedTables), tables);
-    const auto quotes = DriverQuotes(database->driver(), access);
+    const auto quotes = DriverQuotes(database->driver());
     QStringList usable;
     for (const QString& name : used)
         if (quotes || IsPlainIdentifier(name))
@@ -290,11 +309,20 @@ bool Connection::ListTablesLocked(const Definition& definition, QString* error)
                 fileTables_ = std::move(pending);
         }
     } else {
-        ScopedDatabase database(QStringLiteral("QODBC"));
-        bool access = false;
-        if (!OpenOdbc(database, definition, password, &access, error))
+        const QString text = OdbcConnectionText(definition, error);
+        if (text.isEmpty())
             return false;
-        tables = OdbcTables(*database, access);
+        if (ReachesAccess(text)) {
+            auto listed = ReadAccessTables(AccessFilePath(text), error);
+            if (!listed)
+                return false;
+            tables = std::move(*listed);
+        } else {
+            ScopedDatabase database(QStringLiteral("QODBC"));
+            if (!OpenOdbc(database, definition, text, password, error))
+                return false;
+            tables = OdbcTables(*database);
+        }
     }
     std::lock_guard lock(mutex_);
     if (definition == definition_)

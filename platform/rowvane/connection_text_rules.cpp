@@ -390,4 +390,21 @@ bool ReachesAccess(const QString& connectionText)
     return entries && ReachesDriverLibrary(*entries, QStringLiteral("libmdbodbc"));
 }
 
+QString AccessFilePath(const QString& connectionText)
+{
+    const auto entries = ParseConnectionText(connectionText);
+    if (!entries)
+        return {};
+    for (const char* key : { "DBQ", "DATABASE" })
+        if (const QString* path = FindValue(*entries, key); path && !path->isEmpty())
+            return *path;
+    const QString* dataSource = FindValue(*entries, "DSN");
+    if (!dataSource)
+        return {};
+    for (const char* key : { "DBQ", "Database" })
+        if (QString path = OdbcDataSourceValue(*dataSource, key); !path.isEmpty())
+            return path;
+    return {};
+}
+
 } // namespace rowvane

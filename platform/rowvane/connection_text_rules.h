@@ -57,5 +57,8 @@ QString OdbcConnectionText(const Definition& definition, QString* error);
 // Access database through the MDBTools driver (directly or by its data
 // source).
 bool ReachesAccess(const QString& connectionText);
+// The Access file such a connection text names (its DBQ or DATABASE entry, or
+// its data source's); empty when it names none.
+QString AccessFilePath(const QString& connectionText);
 
 } // namespace rowvane

@@ -1,5 +1,7 @@
 #include "platform/rowvane/odbc_sources.h"
 
+#include <QSqlDriver>
+
 #include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -67,6 +69,19 @@ QString OdbcDataSourceValue(const QString& dataSource, const char* key)
     if (SQLGetPrivateProfileString(section.constData(), key, "", value, sizeof value, "ODBC.INI") <= 0)
         return {};
     return QString::fromUtf8(value, qstrnlen(value, sizeof value));
+}
+
+QString OdbcProductName(const QSqlDatabase& database)
+{
+    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
+    if (handle.metaType() != QMetaType::fromType<SQLHANDLE>())
+        return {};
+    const auto connection = *static_cast<const SQLHDBC*>(handle.constData());
+    SQLCHAR name[128] = {};
+    SQLSMALLINT length = 0;
+    if (!connection || !SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DBMS_NAME, name, sizeof name, &length)))
+        return {};
+    return QString::fromUtf8(reinterpret_cast<const char*>(name));
 }
 
 } // namespace rowvane

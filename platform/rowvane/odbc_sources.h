@@ -2,7 +2,8 @@
 // What the ODBC installation lists: the data source names unixODBC knows (the
 // user's and the system's odbc.ini), for choosing one when a connection is
 // defined, and the drivers of odbcinst.ini, the only ones a connection text
-// may name.
+// may name. And what an open connection says of the database it reached.
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -26,5 +27,9 @@ std::vector<OdbcDriver> OdbcDrivers();
 // The value of key in the entry of a data source in odbc.ini (the user's or
 // the system's); empty when there is none.
 QString OdbcDataSourceValue(const QString& dataSource, const char* key);
+
+// The name of the database product an open Qt ODBC connection reached, as its
+// driver gives it ("PostgreSQL", "SQLite", ...); empty when it gives none.
+QString OdbcProductName(const QSqlDatabase& database);
 
 } // namespace rowvane

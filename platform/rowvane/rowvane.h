@@ -4,8 +4,8 @@
 // are read from rows held in memory, so any thread may step and read.
 //
 // Kinds: text files (107), Excel .xlsx and .xls (101), ODBC sources (106,
-// also 102 and 103) through unixODBC, Access files (100) through the mdbtools
-// ODBC driver. OLE DB and UDL sources (104, 105) cannot be reached here.
+// also 102 and 103) through unixODBC, Access files (100) with MDBTools'
+// library. OLE DB and UDL sources (104, 105) cannot be reached here.
 #include "common/records/db_connection_record.h"
 #include "platform/rowvane/connection.h"
 

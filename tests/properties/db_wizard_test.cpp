@@ -1,6 +1,6 @@
 // The connection wizard walked with real widgets over real files: a workbook,
-// text files and an SQLite database reached through unixODBC with the test's
-// own driver list.
+// text files, a real Access database and an SQLite database reached through
+// unixODBC with the test's own driver list.
 #include "tests/properties/database_test_support.h"
 #include "tests/properties/database_tests.h"
 #include "tests/support/database_fixtures.h"
@@ -158,6 +158,19 @@ void DbWizardTest::walks_data()
     QTest::newRow("custom |") << TextWalk("items.csv", 5, "|", true) << Expected { DbKindText, csv, "|", "", 1 };
     QTest::newRow("title row no") << TextWalk("items.csv", 0, {}, false) << Expected { DbKindText, csv, ",\"", "", 0 };
     if (testing::UseOwnDriverList()) {
+        const QString mdb = testing::AccessFixturePath();
+        QTest::newRow("access file") << Walk([mdb](CDlgDBWizard& wizard) {
+            Choose(wizard, 1016);
+            QCOMPARE(wizard.Step(), 7);
+            wizard.AccessPage()->FileEdit()->setText(mdb);
+            Next(wizard);
+            QCOMPARE(wizard.Step(), 8);
+            // The file's own table, none of Access's system tables.
+            QTreeWidget* available = wizard.TablesPage()->Available();
+            QCOMPARE(available->topLevelItemCount(), 1);
+            QCOMPARE(available->topLevelItem(0)->text(0), QStringLiteral("Monitor_Authenticate"));
+            AddTable(wizard, "Monitor_Authenticate");
+        }) << Expected { DbKindAccess, mdb, "Monitor_Authenticate;", "Select * from Monitor_Authenticate", 0 };
         const QString db = FixturePath("stock.db");
         QTest::newRow("sqlite file") << Walk([db](CDlgDBWizard& wizard) {
             Choose(wizard, 1022);
@@ -241,8 +254,8 @@ void DbWizardTest::refusals()
         QCOMPARE(prompts.messages.value(1), Lang_Text(kTextFileMissing));
     }
     if (testing::UseOwnDriverList()) {
-        // An Access file that the driver cannot read: its message, never the
-        // password typed, and the step kept.
+        // A file that is no Access database: a message, never the password
+        // typed, and the step kept.
         prompts.messages.clear();
         QVERIFY(testing::WriteBytes(FixturePath("junk.mdb"), QByteArray(4096, 'x')));
         CDlgDBWizard wizard;
@@ -259,9 +272,9 @@ void DbWizardTest::refusals()
         Next(wizard);
         QCOMPARE(wizard.Step(), 7);
         QCOMPARE(prompts.messages.size(), 2);
-        QVERIFY(prompts.messages[1].startsWith(
-            QStringLiteral("The database DRIVER={MDBTools};DBQ=%1;UID=me cannot be reached")
-                .arg(FixturePath("junk.mdb"))));
+        QCOMPARE(prompts.messages[1],
+            QStringLiteral("The database %1 cannot be reached: it is no Access database file.")
+                .arg(FixturePath("junk.mdb")));
         QVERIFY(!prompts.messages[1].contains(QStringLiteral("hunter2")));
     }
     for (int platform : { 1020, 1021 }) {

@@ -144,6 +144,11 @@ QString ColumnName(int column)
 
 } // namespace
 
+QString AccessFixturePath()
+{
+    return QStringLiteral(PELLANOR_ACCESS_FIXTURE);
+}
+
 bool WriteXlsxWorkbook(const QString& path, const std::vector<SheetRows>& sheets)
 {
     const QString ns = QStringLiteral(R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")");
@@ -223,7 +228,7 @@ int FreePort()
 
 } // namespace
 
-bool PostgresServer::Start(QString* why)
+bool PostgresServer::Start(QString* why, const QStringList& settings)
 {
     bin_ = PostgresBin();
     if (bin_.isEmpty() || OdbcDriverFolder().isEmpty() || !folder_.isValid()) {
@@ -251,9 +256,11 @@ bool PostgresServer::Start(QString* why)
                 "--no-sync" },
             why))
         return false;
-    const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
-                                .arg(port_)
-                                .arg(folder_.filePath(QStringLiteral("run")));
+    QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
+                          .arg(port_)
+                          .arg(folder_.filePath(QStringLiteral("run")));
+    for (const QString& setting : settings)
+        options += QStringLiteral(" -c ") + setting;
     started_ = Run(QStringLiteral("pg_ctl"),
         { "-D", data, "-o", options, "-l", folder_.filePath(QStringLiteral("run/log")), "-w", "-t", "30", "start" },
         why);

@@ -34,6 +34,10 @@ bool AddDataSource(const QString& name, const std::vector<std::pair<QString, QSt
 // database library under test).
 bool ExecuteSql(const QString& driver, const QString& databaseName, const QStringList& statements, QString* why);
 
+// A real Access database (access/README.md says where it comes from): the
+// table "Monitor_Authenticate", twelve fields, one record.
+QString AccessFixturePath();
+
 // A workbook (.xlsx) of sheets, each a name and rows of texts (inline strings).
 struct SheetRows {
     QString name;
@@ -47,7 +51,8 @@ bool WriteXlsxWorkbook(const QString& path, const std::vector<SheetRows>& sheets
 class PostgresServer {
 public:
     ~PostgresServer();
-    bool Start(QString* why);
+    // settings: further server settings, each "name=value".
+    bool Start(QString* why, const QStringList& settings = {});
     int Port() const { return port_; }
     // The driver text without and with the password.
     QString Source() const;

@@ -34,6 +34,25 @@ int CountRows(const QString& driver, const QString& databaseName, const QString&
     return count;
 }
 
+// The first value a query gives, through a Qt SQL driver (not through
+// Rowvane): what any other client of the server would get.
+QString FirstValue(const QString& driver, const QString& databaseName, const QString& select)
+{
+    const QString name = QStringLiteral("first");
+    QString value;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(driver, name);
+        database.setDatabaseName(databaseName);
+        if (database.open()) {
+            QSqlQuery query(database);
+            if (query.exec(select) && query.next())
+                value = query.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return value;
+}
+
 const QStringList kTables = {
     QStringLiteral("CREATE TABLE items (name VARCHAR(40), qty INTEGER)"),
     QStringLiteral("INSERT INTO items VALUES ('bolt', 3), ('nut', 12), ('螺钉', 7), ('washer', NULL)"),
@@ -161,6 +180,56 @@ TEST(OdbcPostgres, ServerOnLoopbackThroughItsDriver)
     Ado_UpdateRecord(handle);
     EXPECT_EQ(Value(handle, u"name"), u"<空>");
     Ado_Release(handle);
+}
+
+// A table far larger than a quarter of the server's buffers is one whose
+// scans PostgreSQL may start where another client's scan got to. Another
+// client leaves a scan half done; every reading still gives the records in
+// the table's order, from the first, on every connection.
+TEST(OdbcPostgres, RecordsKeepTheirOrderWhateverOtherScansDid)
+{
+    if (!UseOwnDriverList())
+        GTEST_SKIP() << "no ODBC drivers installed";
+    PostgresServer server;
+    QString why;
+    ASSERT_TRUE(server.Start(&why, { QStringLiteral("shared_buffers=128kB"), QStringLiteral("max_connections=10") }))
+        << why.toStdString();
+    constexpr int kRows = 4000; // about 120 pages of 8 kB against 16 buffers
+    Execute(QStringLiteral("QODBC"), server.SourceWithPassword(),
+        { QStringLiteral("CREATE TABLE big (n INTEGER, pad TEXT)"),
+            QStringLiteral("INSERT INTO big SELECT g, repeat('x', 200) FROM generate_series(1, %1) g").arg(kRows) });
+    std::vector<std::u16string> inOrder;
+    for (int n = 1; n <= kRows; ++n)
+        inOrder.push_back(QString::number(n).toStdU16String());
+
+    const int first = Describe({ pellanor::DbKindOdbc, server.Source(), QStringLiteral("big;"), 0, {} });
+    const int second = Describe({ pellanor::DbKindOdbc, server.Source(), QStringLiteral("big;"), 0, {} });
+    for (const int handle : { first, second })
+        rowvane::FindConnection(handle)->SetPassword(PostgresServer::kPassword);
+    for (const int abandonedAt : { 2100, 3500 }) {
+        SCOPED_TRACE(abandonedAt);
+        // Another client scans as far as record n = abandonedAt (wherever its
+        // scan started) and goes away.
+        Execute(QStringLiteral("QODBC"), server.SourceWithPassword(),
+            { QStringLiteral("BEGIN"),
+                QStringLiteral("DECLARE part CURSOR FOR SELECT n FROM big WHERE n = %1").arg(abandonedAt),
+                QStringLiteral("FETCH 1 FROM part") });
+        // A client that leaves the server's order as it is starts elsewhere:
+        // the test does make the fault it guards against.
+        EXPECT_NE(FirstValue(QStringLiteral("QODBC"), server.SourceWithPassword(), QStringLiteral("SELECT n FROM big")),
+            QStringLiteral("1"));
+
+        for (const int handle : { first, second }) {
+            Ado_Close(handle);
+            Describe(handle, { pellanor::DbKindOdbc, server.Source(), QStringLiteral("big;"), 0, {} });
+        }
+        // Both of a label's connections read at once, each its own scan.
+        EXPECT_EQ(rowvane::UpdateRecordsTogether({ first, second }), (std::vector<QString> { {}, {} }));
+        for (const int handle : { first, second })
+            EXPECT_EQ(Walk(handle, u"n", kRows), inOrder) << "handle " << handle;
+    }
+    Ado_Release(first);
+    Ado_Release(second);
 }
 
 } // namespace
