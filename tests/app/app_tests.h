@@ -127,4 +127,5 @@ private slots:
     void everyReportReachesTheWorkArea();
     void printerSwitchesTheLanguage_data();
     void printerSwitchesTheLanguage();
+    void faultyModelEntriesAreNamedOnce();
 };
