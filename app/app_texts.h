@@ -37,5 +37,8 @@ inline constexpr int kTextImageUnreadable = 94625; // "%1" is the file
 inline constexpr int kTextDescription = 94626;
 inline constexpr int kTextMainToolBar = 94627;
 inline constexpr int kTextUserImages = 94630;
+// The faulty USB printer entries of the settings file, named at start-up:
+// "%1" is the file, "%2" the entries, one a line.
+inline constexpr int kTextFaultyUsbModels = 94640;
 
 } // namespace pellanor

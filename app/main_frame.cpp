@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include "design/work_area_base.h"
+#include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"
 #include "app/app_texts.h"
 #include "app/child_frame.h"
@@ -376,8 +377,16 @@ bool CMainFrame::StartUsbWatch()
 {
     if (!g_PortlinqEntryPoints.QVZ_FindActiveUsb || m_usbLink)
         return false;
-    // The printer models of the settings file, before the first scan.
-    pellanor::HandUsbModelsToPortlinq(pellanor::GlobalConfigStore().GetUsbModels());
+    // The printer models of the settings file, before the first scan; the
+    // faulty ones are left out and named once.
+    QStringList faultyModels;
+    pellanor::HandUsbModelsToPortlinq(pellanor::GlobalConfigStore().GetUsbModels(&faultyModels));
+    if (!faultyModels.isEmpty()) {
+        pellanor::Prompts().ShowNotice(
+            Lang_Text(pellanor::kTextFaultyUsbModels)
+                .arg(pellanor::GlobalConfigStore().FilePath(), faultyModels.join(QLatin1Char('\n'))),
+            this);
+    }
     // Discovery may call back once more after it was told to end, so its
     // user value lives as long as the process; it forwards nothing once closed.
     m_usbLink = new UsbDiscoveryLink(

@@ -1,11 +1,13 @@
 #include "config/config_store.h"
 
 #include "common/app_folder.h"
+#include "common/records/page_attrib_block.h"
 #include "common/text/tag_list.h"
 
 #include <QDebug>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio> // renameat2
 #include <filesystem>
@@ -406,12 +408,33 @@ void ConfigStore::SetUpgradeHttpHosts(const QStringList& hosts)
     WriteValue(kUpgradeHttpHostsKey.c_str(), value);
 }
 
-std::vector<UsbModelSetting> ConfigStore::GetUsbModels() const
+namespace {
+
+bool IsUsbId(const QString& text)
+{
+    return text.size() == 4 && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    });
+}
+
+bool IsUsbModelDpi(const QString& text)
+{
+    // Digits only, so that "3OO" is no 3; a few of them, so that the number
+    // fits an int.
+    const bool digits = !text.isEmpty() && text.size() <= 4
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return digits && IsPrinterResolution(text.toInt());
+}
+
+} // namespace
+
+std::vector<UsbModelSetting> ConfigStore::GetUsbModels(QStringList* faulty) const
 {
     constexpr int kMostModels = 1000;
     std::vector<UsbModelSetting> models;
     for (int number = 1; number <= kMostModels; ++number) {
-        const std::string key = FullKey(("<UsbModels><Model" + std::to_string(number) + ">").c_str());
+        const std::string element = "Model" + std::to_string(number);
+        const std::string key = FullKey(("<UsbModels><" + element + ">").c_str());
         const XmlNode node = xml_find_node(document_, MakePath(key.c_str()).c_str());
         if (node == 0)
             break;
@@ -424,8 +447,18 @@ std::vector<UsbModelSetting> ConfigStore::GetUsbModels() const
         UsbModelSetting model { attribute("vendorId", ""), attribute("productId", ""), attribute("name", ""),
             attribute("manufacturer", ""), attribute("dpi", "203"), attribute("printWidth", "104"),
             attribute("modelValue", "290") };
-        if (!model.vendorId.isEmpty() && !model.productId.isEmpty())
+        QStringList faults;
+        auto check = [&](bool good, const char* name, const QString& value) {
+            if (!good)
+                faults.append(QStringLiteral("%1=\"%2\"").arg(QLatin1String(name), value));
+        };
+        check(IsUsbId(model.vendorId), "vendorId", model.vendorId);
+        check(IsUsbId(model.productId), "productId", model.productId);
+        check(IsUsbModelDpi(model.dpi), "dpi", model.dpi);
+        if (faults.isEmpty())
             models.push_back(std::move(model));
+        else if (faulty)
+            faulty->append(QString::fromStdString(element) + QStringLiteral(": ") + faults.join(QStringLiteral(", ")));
     }
     return models;
 }

@@ -68,8 +68,9 @@ enum class ConfigTextKey {
 // the first number missing), its values in attributes:
 //   <Model1 vendorId="1A2B" productId="0C3D" name="LP-200" manufacturer="Maker"
 //           dpi="203" printWidth="104" modelValue="290"/>
-// The ids are four hexadecimal digits; dpi, printWidth (millimetres) and
-// modelValue are decimal and default to 203, 104 and 290.
+// The ids are four hexadecimal digits, either case, compared as numbers; dpi
+// is one of 200, 203, 300 and 600; printWidth (millimetres) and modelValue are
+// decimal. dpi, printWidth and modelValue default to 203, 104 and 290.
 struct UsbModelSetting {
     QString vendorId;
     QString productId;
@@ -95,6 +96,8 @@ public:
     void Open(const QString& userName, const QString& filePath);
     void Close();
     bool IsOpen() const { return document_ != 0; }
+    // The settings file given to Open.
+    QString FilePath() const { return filePath_; }
 
     // The document path of a key text: its "<?>" replaced by the user tag.
     std::string MakePath(const char* key) const;
@@ -131,9 +134,12 @@ public:
     QStringList GetUpgradeHttpHosts() const;
     void SetUpgradeHttpHosts(const QStringList& hosts);
 
-    // The USB printer models listed in the file, in order; a model without
-    // both ids is left out.
-    std::vector<UsbModelSetting> GetUsbModels() const;
+    // The USB printer models listed in the file that can be used, in order.
+    // A model is left out when its vendor or product id is not four
+    // hexadecimal digits or its dpi is not a resolution page setup offers
+    // (IsPrinterResolution); faulty, when given, then gets one line naming
+    // it and its faulty values: Model2: vendorId="1", dpi="3OO".
+    std::vector<UsbModelSetting> GetUsbModels(QStringList* faulty = nullptr) const;
 
     // The first failed write after a good one is reported; later ones are
     // not repeated until a write succeeds again. Without a report function a

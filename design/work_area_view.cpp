@@ -1,5 +1,6 @@
 #include "design/work_area_view.h"
 
+#include "common/records/page_attrib_block.h"
 #include "config/config_store.h"
 #include "design/design_services.h"
 #include "design/dialog_hooks.h"
@@ -432,7 +433,9 @@ void CWorkAreaView::ShowPrinterModels(const std::vector<UsbPrinterInfo>& printer
 {
     m_printers = printers;
     SetStripTexts();
-    if (printers.empty())
+    // The labels take the first printer's resolution, but never one page
+    // setup does not offer: that comes from a faulty printer entry.
+    if (printers.empty() || !IsPrinterResolution(printers.front().dpi))
         return;
     for (const LabelPane& pane : m_LabelPanes)
         pane.view->SetDpi(printers.front().dpi);

@@ -292,9 +292,10 @@ struct UsbModelEntry {
 // handle and hands its reports to the newest opener's callback and user.
 //
 // Discovery lists every device with a printer-class interface. One whose
-// vendor and product ids match a row of the model table is reported as that
-// row's model; any other under the names its own descriptors give (maker and
-// product), as a 203-dpi printer. The table is empty until the program hands
+// vendor and product ids are those of a row of the model table (compared as
+// numbers; a row whose ids are not four hexadecimal digits each names no
+// device) is reported as that row's model; any other under the names its own
+// descriptors give (maker and product), as a 203-dpi printer. The table is empty until the program hands
 // its models over with QVZ_SetUsbModels (a copy is kept; each call replaces
 // the table; printers already found keep their records).
 extern "C" {

@@ -220,7 +220,7 @@ int UsbDiscovery::ScanUsbPrinters()
         UsbPrinterInfo info {};
         CopyText(info.devicePath, path);
         FillLocationPieces(info, LocationPathOf(port));
-        if (const UsbModelRow* row = MatchUsbModel(path, table)) {
+        if (const UsbModelRow* row = FindUsbModelByIds(port.vendorId, port.productId, table)) {
             info.dpi = DecimalValue(row->dpi);
             info.printWidth = DecimalValue(row->printWidth);
             info.modelValue = DecimalValue(row->modelValue);

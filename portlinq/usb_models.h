@@ -10,7 +10,8 @@
 
 namespace portlinq {
 
-// One model: ids as four hexadecimal digits, the numbers as decimal text.
+// One model: ids as four hexadecimal digits (either case), the numbers as
+// decimal text.
 struct UsbModelRow {
     std::u16string vendorId;
     std::u16string productId;
@@ -27,11 +28,8 @@ inline constexpr int kUnknownPrinterDpi = 203;
 inline constexpr int kUnknownPrinterWidth = 104;
 inline constexpr int kUnknownPrinterModelValue = 290;
 
-// The first row whose vendor id and product id texts both occur in the
-// upper-cased device path (anywhere in it), or null.
-const UsbModelRow* MatchUsbModel(std::u16string_view upperPath, std::span<const UsbModelRow> table);
-
-// The first row whose ids, read as hexadecimal numbers, are vid and pid.
+// The first row whose ids, read as hexadecimal numbers, are vid and pid, or
+// null. A row whose ids are not four hexadecimal digits each names no device.
 const UsbModelRow* FindUsbModelByIds(int vid, int pid, std::span<const UsbModelRow> table);
 
 // A row's decimal text as a number (0 when it holds none).

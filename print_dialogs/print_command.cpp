@@ -179,7 +179,11 @@ std::unique_ptr<PrintSession> RunPrintCommand(QWidget* workArea, const std::vect
     PrintDialogRequest request;
     request.label = &first;
     request.settings = first.PrintSettings();
+    // The connection of the last print: the dialog starts from it where the
+    // label names no network printer of its own.
     request.settings.portKind = PortKindOfPrintWay(Cfg_CachedPrintWay());
+    request.settings.ip = Cfg_GetNetIP();
+    request.settings.tcpPort = Cfg_GetNetPort();
     request.settings.outPaperSensor = Cfg_GetOutPaperSensor();
     request.page = first.PageAttrib();
     request.connections = first.Connections();

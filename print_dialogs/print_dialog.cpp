@@ -218,13 +218,19 @@ CDlgPrint::CDlgPrint(PrintDialogRequest& request, QWidget* parent)
     connect(m_selfTestButton, &QPushButton::clicked, this, &CDlgPrint::OnSelfTest);
     connect(m_advancedButton, &QPushButton::clicked, this, &CDlgPrint::OnAdvancedSettings);
 
-    // Opening: the settings take the page's network address and direction;
-    // the scan check is chosen again for every print.
-    m_settings.ip = (static_cast<std::uint32_t>(m_page.NetPrintIp1 & 0xFF) << 24)
+    // Opening: the settings take the label's own network printer where it
+    // has one (a label printed over the network keeps its address), else
+    // keep the address and port the opener gave (those of the last print);
+    // and the page's direction. The scan check is chosen again for every
+    // print.
+    const std::uint32_t labelIp = (static_cast<std::uint32_t>(m_page.NetPrintIp1 & 0xFF) << 24)
         | (static_cast<std::uint32_t>(m_page.NetPrintIp2 & 0xFF) << 16)
         | (static_cast<std::uint32_t>(m_page.NetPrintIp3 & 0xFF) << 8)
         | static_cast<std::uint32_t>(m_page.NetPrintIp4 & 0xFF);
-    m_settings.tcpPort = m_page.NetPrintPort;
+    if (labelIp != 0)
+        m_settings.ip = labelIp;
+    if (m_page.NetPrintPort > 0)
+        m_settings.tcpPort = m_page.NetPrintPort;
     m_settings.pageDir = m_page.PageDir;
     m_scanCheck = 0;
 
@@ -235,7 +241,9 @@ CDlgPrint::CDlgPrint(PrintDialogRequest& request, QWidget* parent)
     m_printer->SetHost(this);
     m_printer->Init();
     m_printer->SetAdoAccessorList(m_connections);
-    m_sendFile->Init(m_settings.ip, m_settings.tcpPort);
+    // The send-file page starts from the label's own printer, else from its
+    // own defaults (the last network address, port 9100).
+    m_sendFile->Init(labelIp, m_page.NetPrintPort);
 
     m_print->LabelCount()->SetText(QString::number(m_settings.saveLabelCount ? m_settings.labelCount : 1));
     m_print->Copies()->SetText(QString::number(m_settings.saveCopies ? m_settings.copies : 1));

@@ -26,8 +26,9 @@ public:
     explicit CDlgChildPrintSendfile(QWidget* parent = nullptr);
     // Leaves the page's printer connection; the last window to leave closes it.
     ~CDlgChildPrintSendfile() override;
-    // USB chosen; the network address and port the print page prints to
-    // (an address 0 gives the settings' address, a port 0 port 9100).
+    // USB chosen; the network address and port of the label's own network
+    // printer (an address 0 gives the address of the last network print, a
+    // port 0 port 9100).
     void Init(std::uint32_t ip = 0, int tcpPort = 0);
 
     // Sends the chosen file as it is now; false (with a message shown, the

@@ -192,6 +192,14 @@ void CalcPageSize(PageAttribBlock& page);
 // left as it is.
 int PageDotsPerMm(const PageAttribBlock& page);
 
+// Whether a label may take dpi from a printer as its DPI: the resolutions page
+// setup offers (200, 300 and 600) and 203, which a new label starts with and
+// page setup shows as 200.
+constexpr bool IsPrinterResolution(int dpi)
+{
+    return dpi == 200 || dpi == 203 || dpi == 300 || dpi == 600;
+}
+
 // Holds the page record of one label and gives a new label its defaults. It
 // never owns the picture bytes: the label's holder keeps them.
 class CPage {

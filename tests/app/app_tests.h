@@ -128,4 +128,5 @@ private slots:
     void everyReportReachesTheWorkArea();
     void printerSwitchesTheLanguage_data();
     void printerSwitchesTheLanguage();
+    void faultyModelEntriesAreNamedOnce();
 };

@@ -3,13 +3,20 @@
 // Chinese.
 #include "tests/app/app_tests.h"
 
+#include "config/config_store.h"
+#include "platform/vocabra/vocabra.h"
+#include "printing/job/portlinq_binding.h"
 #include "printing/job/usb_printers.h"
+#include "app/app_texts.h"
 #include "app/command_table.h"
 #include "app/main_frame.h"
 #include "app/skelvane_app.h"
 #include "tests/app/app_test_support.h"
 
+#include <QFile>
 #include <QMenuBar>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace pellanor;
@@ -124,4 +131,45 @@ void UsbListTest::printerSwitchesTheLanguage()
         shell.frame->OnUsbPrintersChanged(report);
         QCOMPARE(shell.frame->LanguageName(), QStringLiteral("Chinese"));
     }
+}
+
+// The USB printer entries of the settings file that cannot be used are named
+// in one message when the watch starts; the good ones say nothing.
+void UsbListTest::faultyModelEntriesAreNamedOnce()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Pellanor.xml"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<Pellanor><User><Qvz><UsbModels>
+  <Model1 vendorId="1A2B" productId="0C3D" name="LP-200"/>
+  <Model2 vendorId="1" productId="0C3D" name="One digit"/>
+  <Model3 vendorId="1A2B" productId="0C3E" dpi="3OO"/>
+</UsbModels></Qvz></User></Pellanor>
+)");
+    file.close();
+    Cfg_Open(QStringLiteral("Qvz"), path);
+    static int watchesStarted = 0;
+    watchesStarted = 0;
+    const PortlinqEntryPoints kept = g_PortlinqEntryPoints;
+    const auto restore = qScopeGuard([&] {
+        g_PortlinqEntryPoints = kept;
+        Cfg_Open(QStringLiteral("Qvz"), Cfg_DefaultFilePath());
+    });
+    g_PortlinqEntryPoints.QVZ_FindActiveUsb = [](void*, UsbDiscoveryCallback) {
+        ++watchesStarted;
+        return 0;
+    };
+    g_PortlinqEntryPoints.QVZ_EndFindActiveUsb = [] { return 0; };
+
+    ShellFixture shell;
+    QVERIFY(shell.frame->StartUsbWatch());
+    QVERIFY(!shell.frame->StartUsbWatch()); // one watch, one message
+    QCOMPARE(watchesStarted, 1);
+    QCOMPARE(shell.prompts.shown,
+        QStringList {
+            Lang_Text(kTextFaultyUsbModels).arg(path, QStringLiteral("Model2: vendorId=\"1\"\nModel3: dpi=\"3OO\"")) });
+    shell.frame->EndUsbWatch();
 }

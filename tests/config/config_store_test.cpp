@@ -581,17 +581,44 @@ TEST_F(Config, TextKeysFallBackToTheirDefaultsAndRoundTrip)
 }
 
 // The USB printer models a user lists by hand: numbered elements with their
-// values in attributes, read in order up to the first number missing; a
-// model without both ids is left out, missing numbers take their defaults.
+// values in attributes, read in order up to the first number missing. A
+// model is used only when its ids are four hexadecimal digits and its dpi
+// one page setup offers; every other one is named with its faulty values.
 TEST_F(Config, UsbModelsListedByHand)
 {
-    const char* text = R"(<?xml version="1.0" encoding="UTF-8"?>
+    const struct {
+        const char* attributes;
+        const char* fault; // null: used
+    } cases[] = {
+        { R"(vendorId="1A2B" productId="0C3D" name="LP-200" manufacturer="Maker One" dpi="300" printWidth="105" modelValue="291")",
+            nullptr },
+        { R"(vendorId=" 1a2b " productId="0c3e" name="LP 100")", nullptr }, // trimmed, lower case, defaults
+        { R"(vendorId="5E6F" productId="0001" dpi="600")", nullptr },
+        { R"(vendorId="CAFE" productId="beef" dpi="200")", nullptr },
+        { R"(vendorId="1" productId="0C3D" name="One digit")", R"(vendorId="1")" },
+        { R"(vendorId="1A2B" productId="2" name="One digit")", R"(productId="2")" },
+        { R"(vendorId="1A2B" name="No product id")", R"(productId="")" },
+        { R"(vendorId="01A2B" productId="0x3D")", R"(vendorId="01A2B", productId="0x3D")" },
+        { R"(vendorId="1A2G" productId="0C3D")", R"(vendorId="1A2G")" },
+        { R"(vendorId="1A2B" productId="0C3D" dpi="3OO")", R"(dpi="3OO")" },
+        { R"(vendorId="1A2B" productId="0C3D" dpi="999999999")", R"(dpi="999999999")" },
+        { R"(vendorId="1A2B" productId="0C3D" dpi="250")", R"(dpi="250")" },
+        { R"(vendorId="1A2B" productId="0C3D" dpi="-300")", R"(dpi="-300")" },
+        { R"(vendorId="1" productId="" dpi="3OO")", R"(vendorId="1", productId="", dpi="3OO")" },
+    };
+    QByteArray text = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Pellanor><User><Qvz><UsbModels>
-  <Model1 vendorId="1A2B" productId="0C3D" name="LP-200" manufacturer="Maker One" dpi="300" printWidth="105" modelValue="291"/>
-  <Model2 vendorId=" 1a2b " productId="0c3e" name="LP 100"/>
-  <Model3 vendorId="1A2B" name="No product id"/>
-  <Model4 vendorId="5E6F" productId="0001"/>
-  <Model6 vendorId="7777" productId="0002" name="After a gap"/>
+)";
+    QStringList expectedFaults;
+    int number = 0;
+    for (const auto& c : cases) {
+        const QString element = QStringLiteral("Model%1").arg(++number);
+        text += "  <" + element.toUtf8() + " " + c.attributes + "/>\n";
+        if (c.fault)
+            expectedFaults.append(element + QStringLiteral(": ") + QString::fromUtf8(c.fault));
+    }
+    // After a gap in the numbers nothing more is read; nor another user's.
+    text += R"(  <Model99 vendorId="7777" productId="0002" name="After a gap"/>
 </UsbModels></Qvz><Other><UsbModels><Model1 vendorId="9999" productId="0001"/></UsbModels></Other></User></Pellanor>
 )";
     QFile file(path_);
@@ -602,14 +629,18 @@ TEST_F(Config, UsbModelsListedByHand)
     ConfigStore store;
     EXPECT_TRUE(store.GetUsbModels().empty()); // not open
     store.Open(QStringLiteral("Qvz"), path_);
-    const std::vector<pellanor::UsbModelSetting> models = store.GetUsbModels();
-    ASSERT_EQ(models.size(), 3u);
+    QStringList faults;
+    const std::vector<pellanor::UsbModelSetting> models = store.GetUsbModels(&faults);
+    EXPECT_EQ(faults, expectedFaults);
+    ASSERT_EQ(models.size(), 4u);
     auto fields = [](const pellanor::UsbModelSetting& m) {
         return QStringList { m.vendorId, m.productId, m.name, m.manufacturer, m.dpi, m.printWidth, m.modelValue };
     };
     EXPECT_EQ(fields(models[0]), (QStringList { "1A2B", "0C3D", "LP-200", "Maker One", "300", "105", "291" }));
     EXPECT_EQ(fields(models[1]), (QStringList { "1a2b", "0c3e", "LP 100", "", "203", "104", "290" }));
-    EXPECT_EQ(fields(models[2]), (QStringList { "5E6F", "0001", "", "", "203", "104", "290" }));
+    EXPECT_EQ(fields(models[2]), (QStringList { "5E6F", "0001", "", "", "600", "104", "290" }));
+    EXPECT_EQ(fields(models[3]), (QStringList { "CAFE", "beef", "", "", "200", "104", "290" }));
+    EXPECT_EQ(store.GetUsbModels().size(), 4u); // without a list for the faulty ones
     store.Close();
 
     store.Open(QStringLiteral("Nobody"), path_);

@@ -340,6 +340,33 @@ TEST_F(WorkArea, PrinterLineShowsEveryPrinterAndLabelsTakeTheFirstResolution)
     }
 }
 
+// A printer reported with a resolution page setup does not offer (a faulty
+// printer entry) gives no label its resolution; the next printer with one
+// does.
+TEST_F(WorkArea, LabelsNeverTakeAResolutionPageSetupDoesNotOffer)
+{
+    auto area = MakeWorkArea();
+    area->SetTwoPart(1);
+    for (CLabelView* view : area->LabelViews()) {
+        PageAttribBlock page = PageOf(view);
+        page.DPI = 300;
+        view->SetPageAttrib(page);
+    }
+    for (int dpi : { 3, 999999999, 0, -203, 202, 1200 }) {
+        SCOPED_TRACE(dpi);
+        area->ShowPrinterModels({ Printer(u"Faulty", dpi), Printer(u"QL-600", 600) });
+        for (CLabelView* view : area->LabelViews()) {
+            EXPECT_EQ(PageOf(view).DPI, 300);
+            EXPECT_EQ(view->DotsPerMm(), 12);
+        }
+    }
+    for (int dpi : { 200, 203, 600, 300 }) {
+        area->ShowPrinterModels({ Printer(u"Good", dpi) });
+        for (CLabelView* view : area->LabelViews())
+            EXPECT_EQ(PageOf(view).DPI, dpi);
+    }
+}
+
 class WorkAreaPageSetup : public WorkAreaFixture {
 protected:
     // A two-label work area whose first label is current; the dialog sets

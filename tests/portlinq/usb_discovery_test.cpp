@@ -27,12 +27,15 @@ std::u16string Text(const char16_t* field)
 }
 
 // Two rows of ids that the tests plug in, a row without a model name, and
-// one that matches any device of vendor 00AA.
+// rows whose ids are not four hexadecimal digits, which name no device.
 const UsbModelRow kTestTable[] = {
     { u"1A2B", u"0C3D", u"LP-200", u"Maker One", u"203", u"104", u"290" },
     { u"1a2b", u"0c3e", u"LP-300", u"Maker One", u"300", u"105", u"290" },
     { u"5E6F", u"0001", u"", u"Maker Two", u"600", u"110", u"290" },
     { u"00AA", u"USB", u"Any", u"Maker Three", u"200", u"104", u"290" },
+    { u"1", u"2", u"One digit", u"Maker Four", u"200", u"104", u"290" },
+    { u"2222", u"00001", u"Five digits", u"Maker Four", u"200", u"104", u"290" },
+    { u"2222", u"0x01", u"Prefixed", u"Maker Four", u"200", u"104", u"290" },
 };
 
 // Records the reports of a discovery: the count and a copy of the records.
@@ -147,17 +150,26 @@ TEST(UsbDevicePaths, DeviceIdReplies)
     EXPECT_EQ(DeviceIdField("MFG:M;", { "MDL", "MODEL" }), "");
 }
 
-TEST(UsbModels, MatchingByIdsInThePath)
+// Ids are four hexadecimal digits in either case, compared as numbers: a
+// row with fewer or more digits, or other characters, names no device.
+TEST(UsbModels, MatchingByIdsAsNumbers)
 {
-    EXPECT_EQ(MatchUsbModel(u"USB#VID_1A2B&PID_0C3D#1-4", kTestTable), &kTestTable[0]);
-    EXPECT_EQ(MatchUsbModel(u"USB#VID_1A2B&PID_0C3E#1-4", kTestTable), &kTestTable[1]); // the row's text in lower case
-    EXPECT_EQ(MatchUsbModel(u"USB#VID_0C3D&PID_1A2B#1-4", kTestTable), &kTestTable[0]); // ids anywhere in the path
-    EXPECT_EQ(MatchUsbModel(u"USB#VID_00AA&PID_9999#1-4", kTestTable), &kTestTable[3]);
-    EXPECT_EQ(MatchUsbModel(u"USB#VID_1A2B&PID_9999#1-4", kTestTable), nullptr);
-
-    EXPECT_EQ(FindUsbModelByIds(0x1A2B, 0x0C3E, kTestTable), &kTestTable[1]); // numbers, not texts
-    EXPECT_EQ(FindUsbModelByIds(0x0C3D, 0x1A2B, kTestTable), nullptr);
-    EXPECT_EQ(FindUsbModelByIds(0x00AA, 0, kTestTable), nullptr); // "USB" is no number
+    const struct {
+        int vid, pid;
+        const UsbModelRow* row;
+    } cases[] = {
+        { 0x1A2B, 0x0C3D, &kTestTable[0] },
+        { 0x1A2B, 0x0C3E, &kTestTable[1] }, // the row's text in lower case
+        { 0x5E6F, 0x0001, &kTestTable[2] },
+        { 0x0C3D, 0x1A2B, nullptr }, // the ids swapped
+        { 0x00AA, 0x9999, nullptr }, // "USB" is no number
+        { 0x0001, 0x0002, nullptr }, // one digit each
+        { 0x2222, 0x0001, nullptr }, // five digits, "0x01"
+        { -1, -1, nullptr },
+        { 0x1A2B, 0x9999, nullptr },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindUsbModelByIds(c.vid, c.pid, kTestTable), c.row) << std::hex << c.vid << ":" << c.pid;
 }
 
 TEST(UsbDiscoveryScan, FoundListFollowsTheBus)

@@ -4,11 +4,14 @@
 #include "tests/print_dialogs/print_dialog/print_dialog_tests.h"
 
 #include "common/text/wide_field.h"
+#include "config/config_store.h"
 #include "model/label_model.h"
 #include "platform/vocabra/vocabra.h"
 #include "print_dialogs/advanced_settings.h"
+#include "print_dialogs/print_command.h"
 #include "print_dialogs/print_dialog.h"
 #include "print_dialogs/printing_texts.h"
+#include "print_dialogs/send_file_page.h"
 #include "widgets/controls/edit_ex.h"
 #include "widgets/controls/spin_edit_ex.h"
 
@@ -16,6 +19,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 
@@ -301,6 +305,87 @@ void PrintDialogTest::networkAddressReachesThePage()
     QCOMPARE(request.page.NetPrintIp4, 100);
     QCOMPARE(request.page.NetPrintPort, 9001);
     QCOMPARE(request.page.PrintWay, 1);
+}
+
+void PrintDialogTest::startsFromTheLastPrintsConnection_data()
+{
+    QTest::addColumn<quint32>("labelIp");
+    QTest::addColumn<int>("labelPort");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("sendFileAddress");
+    QTest::addColumn<QString>("sendFilePort");
+    // A new label names no network printer: the dialog starts on the last
+    // print's; the send-file page on its own start, that address and 9100.
+    QTest::newRow("new label") << 0u << 0 << "192.168.1.100"
+                               << "9101"
+                               << "192.168.1.100"
+                               << "9100";
+    // A label printed over the network keeps its own printer.
+    QTest::newRow("label with its printer") << 0x0A000007u << 9001 << "10.0.0.7"
+                                            << "9001"
+                                            << "10.0.0.7"
+                                            << "9001";
+    QTest::newRow("label with an address only") << 0x0A000007u << 0 << "10.0.0.7"
+                                                << "9101"
+                                                << "10.0.0.7"
+                                                << "9100";
+}
+
+// The print command opens the dialog on the connection the settings keep
+// from the last print: network address, TCP port and out-of-paper sensor.
+void PrintDialogTest::startsFromTheLastPrintsConnection()
+{
+    QFETCH(quint32, labelIp);
+    QFETCH(int, labelPort);
+    QFETCH(QString, address);
+    QFETCH(QString, port);
+    QFETCH(QString, sendFileAddress);
+    QFETCH(QString, sendFilePort);
+    const PrintDialogHook hook = GetPrintDialogHook();
+    const auto restore
+        = qScopeGuard([hook, ip = Cfg_GetNetIP(), tcpPort = Cfg_GetNetPort(), sensorMode = Cfg_GetOutPaperSensor()] {
+              SetPrintDialogHook(hook);
+              Cfg_SetNetIP(ip);
+              Cfg_SetNetPort(tcpPort);
+              Cfg_SetOutPaperSensor(sensorMode);
+          });
+    Cfg_SetNetIP(0xC0A80164);
+    Cfg_SetNetPort(9101);
+    Cfg_SetOutPaperSensor(2);
+    const auto label = TextLabel(false);
+    PageAttribBlock page = label->PageAttrib();
+    page.NetPrintIp1 = static_cast<int>(labelIp >> 24);
+    page.NetPrintIp2 = static_cast<int>((labelIp >> 16) & 0xFF);
+    page.NetPrintIp3 = static_cast<int>((labelIp >> 8) & 0xFF);
+    page.NetPrintIp4 = static_cast<int>(labelIp & 0xFF);
+    page.NetPrintPort = labelPort;
+    page.PrintWay = 1;
+    label->SetPageAttrib(page);
+
+    QStringList seen;
+    QString sensor;
+    SetPrintDialogHook([&](PrintDialogRequest& request) {
+        CDlgPrint dialog(request);
+        dialog.show();
+        CDlgChildNetPrint* net = dialog.PrintPage()->NetPage();
+        CDlgChildPrintSendfile* sendFile = dialog.SendFilePage();
+        seen = QStringList { net->AddressField()->text(), net->PortField()->text(), sendFile->AddressField()->text(),
+            sendFile->PortField()->text() };
+        WhenModal<CDlgOutPaperPassWord>([&](CDlgOutPaperPassWord* lock) {
+            TypeInto(lock->PasswordEdit(), QStringLiteral("quolz"));
+            QTest::keyClick(lock->PasswordEdit(), Qt::Key_Return);
+            WhenModal<CAdvancedSetting>([&](CAdvancedSetting* advanced) {
+                sensor = advanced->SensorList()->currentText();
+                advanced->reject();
+            });
+        });
+        QTest::mouseClick(dialog.AdvancedButton(), Qt::LeftButton);
+        return PrintDialogAnswer::Cancel;
+    });
+    QVERIFY(RunPrintCommand(nullptr, { label.get() }) == nullptr);
+    QCOMPARE(seen, (QStringList { address, port, sendFileAddress, sendFilePort }));
+    QCOMPARE(sensor, Lang_Text(CAdvancedSetting::kSensorTextIds[1]));
 }
 
 void PrintDialogTest::spinLimits()

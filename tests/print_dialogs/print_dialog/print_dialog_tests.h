@@ -35,6 +35,8 @@ private slots:
     void tabShownIsTheWayPrinted_data();
     void tabShownIsTheWayPrinted();
     void networkAddressReachesThePage();
+    void startsFromTheLastPrintsConnection_data();
+    void startsFromTheLastPrintsConnection();
     void spinLimits();
     void enterInAFieldPrints();
     void runOverAModalLoop();

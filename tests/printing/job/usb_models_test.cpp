@@ -44,6 +44,10 @@ struct LastReport {
 
 } // namespace
 
+// Faulty entries (ids that are not four hexadecimal digits, a resolution
+// page setup does not offer) are left out before the library sees them: no
+// printer carries their names or resolutions. A one-digit id, compared as
+// text, would have named every printer whose path holds that digit.
 TEST(UsbModelsFromSettings, DiscoveryKnowsTheListedModelsAndNamesOtherPrinters)
 {
     EXPECT_FALSE(HandUsbModelsToPortlinq({})); // no library loaded: nothing to hand them to
@@ -55,39 +59,56 @@ TEST(UsbModelsFromSettings, DiscoveryKnowsTheListedModelsAndNamesOtherPrinters)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(R"(<?xml version="1.0" encoding="UTF-8"?>
 <Pellanor><User><Qvz><UsbModels>
-  <Model1 vendorId="1A2B" productId="0C3D" name="LP-200" manufacturer="Maker One" dpi="300" printWidth="105"/>
+  <Model1 vendorId="1" productId="2" name="One digit"/>
+  <Model2 vendorId="1A2B" productId="0C3D" name="Misread" dpi="3OO"/>
+  <Model3 vendorId="1A2B" productId="0C3D" name="Too fine" dpi="999999999"/>
+  <Model4 vendorId="1A2B" productId="0C3D" name="LP-200" manufacturer="Maker One" dpi="300" printWidth="105"/>
+  <Model5 vendorId="5e6f" productId="00ab" name="LP-600" dpi="600"/>
 </UsbModels></Qvz></User></Pellanor>
 )");
     file.close();
     ConfigStore store;
     store.Open(QStringLiteral("Qvz"), path);
+    QStringList faulty;
+    const std::vector<UsbModelSetting> models = store.GetUsbModels(&faulty);
+    EXPECT_EQ(faulty,
+        (QStringList {
+            R"(Model1: vendorId="1", productId="2")", R"(Model2: dpi="3OO")", R"(Model3: dpi="999999999")" }));
 
     auto bus = std::make_shared<FakeUsbHost>();
     portlinq::InstallUsbHost(bus);
-    ASSERT_TRUE(HandUsbModelsToPortlinq(store.GetUsbModels(), &QVZ_SetUsbModels));
+    ASSERT_TRUE(HandUsbModelsToPortlinq(models, &QVZ_SetUsbModels));
 
     const auto known = PrinterAt(0x1A2B, 0x0C3D, 1, { 1 });
-    const auto unknown = PrinterAt(0x2222, 0x0001, 1, { 2 });
-    const auto notAPrinter = PrinterAt(0x1A2B, 0x0C3D, 1, { 3 });
+    const auto lowerCase = PrinterAt(0x5E6F, 0x00AB, 1, { 2 });
+    // Its path, "USB#VID_2222&PID_0001#1-3", holds a 1 and a 2.
+    const auto office = PrinterAt(0x2222, 0x0001, 1, { 3 });
+    const auto notAPrinter = PrinterAt(0x1A2B, 0x0C3D, 1, { 4 });
     bus->Plug(known, FakeUsbHost::Descriptors { true, { "Some", "Name" }, {} });
-    bus->Plug(unknown, FakeUsbHost::Descriptors { true, { "Acme Labels", "AL 42" }, {} });
+    bus->Plug(lowerCase, FakeUsbHost::Descriptors { true, { "Maker Two", "X" }, {} });
+    bus->Plug(office, FakeUsbHost::Descriptors { true, { "Office Co", "LaserJet 12" }, {} });
     bus->Plug(notAPrinter, FakeUsbHost::Descriptors { false, { "Maker One", "Disk" }, {} });
 
     LastReport report;
     QVZ_FindActiveUsb(&report, &LastReport::Callback);
-    const bool listed = report.WaitForCount(2);
+    const bool listed = report.WaitForCount(3);
     QVZ_EndFindActiveUsb();
     ASSERT_TRUE(listed);
     const std::vector<UsbPrinterInfo> records = report.records;
-    EXPECT_EQ(std::u16string(records[0].devicePath), portlinq::DevicePathOf(known));
-    EXPECT_EQ(std::u16string(records[0].model), u"LP-200");
-    EXPECT_EQ(records[0].dpi, 300);
-    EXPECT_EQ(records[0].printWidth, 105);
-    EXPECT_EQ(records[0].modelValue, 290);
-    EXPECT_EQ(std::u16string(records[1].devicePath), portlinq::DevicePathOf(unknown));
-    EXPECT_EQ(std::u16string(records[1].model), u"Acme Labels AL 42");
-    EXPECT_EQ(records[1].dpi, 203);
-    EXPECT_EQ(records[1].printWidth, 104);
-    EXPECT_EQ(records[1].modelValue, 290);
+    const struct {
+        portlinq::UsbPrinterPort port;
+        std::u16string model;
+        int dpi, printWidth;
+    } expected[] = {
+        { known, u"LP-200", 300, 105 }, { lowerCase, u"LP-600", 600, 104 },
+        { office, u"Office Co LaserJet 12", 203, 104 }, // its own USB names
+    };
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(std::u16string(records[i].devicePath), portlinq::DevicePathOf(expected[i].port)) << i;
+        EXPECT_EQ(std::u16string(records[i].model), expected[i].model) << i;
+        EXPECT_EQ(records[i].dpi, expected[i].dpi) << i;
+        EXPECT_EQ(records[i].printWidth, expected[i].printWidth) << i;
+        EXPECT_EQ(records[i].modelValue, 290) << i;
+    }
     EXPECT_EQ(std::u16string(QVZ_GetManufacturer(0x0C3D, 0x1A2B)), u"Maker One");
 }
