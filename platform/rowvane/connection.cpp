@@ -2,6 +2,7 @@
 
 #include "common/text/wide_field.h"
 #include "platform/rowvane/file_records.h"
+#include "platform/rowvane/reading_cancel.h"
 #include "platform/rowvane/shared_readings.h"
 #include "platform/rowvane/sql_reading.h"
 
@@ -102,7 +103,7 @@ std::vector<TableInfo> OdbcTables(QSqlDatabase& database, bool access)
 }
 
 std::unique_ptr<RecordSet> ReadOdbcRecords(
-    const Definition& definition, const QString& password, std::size_t rowLimit, QString* error)
+    const Definition& definition, const QString& password, std::size_t rowLimit, QString* error, RecordRoom* room)
 {
     ScopedDatabase database(QStringLiteral("QODBC"));
     bool access = false;
@@ -123,7 +124,7 @@ std::unique_ptr<RecordSet> ReadOdbcRecords(
     // Without identifier quotes only plain names were kept: they need none.
     const QString select = quotes ? BuildSelect(usable, quotes->open, quotes->close)
                                   : QStringLiteral("SELECT * FROM ") + usable.join(u',');
-    return RunSelect(*database, select, rowLimit, error);
+    return RunSelect(*database, select, rowLimit, error, room);
 }
 
 bool CheckReachable(const Definition& definition, QString* error)
@@ -141,10 +142,12 @@ bool CheckReachable(const Definition& definition, QString* error)
 
 } // namespace
 
-// A file read by Connect, kept for the Open that follows.
+// A file read by Connect, kept for the Open that follows, with the room its
+// reading takes in the record memory limit.
 struct PendingFileTables {
     std::optional<FileStamp> stamp;
     std::vector<SourceTable> tables;
+    RecordRoom room;
 };
 
 QStringList UsedTableNames(const QString& usedTables)
@@ -279,7 +282,7 @@ bool Connection::ListTablesLocked(const Definition& definition, QString* error)
         } else {
             auto pending = std::make_shared<PendingFileTables>();
             pending->stamp = StampOf(definition.source);
-            auto fileTables = ReadFileTables(definition, rowLimit, error);
+            auto fileTables = ReadFileTables(definition, rowLimit, error, &pending->room);
             if (!fileTables)
                 return false;
             tables = TableInfos(*fileTables);
@@ -315,16 +318,16 @@ std::shared_ptr<const RecordSet> Connection::FileRecordsLocked(
     if (!pending) {
         pending = std::make_shared<PendingFileTables>();
         pending->stamp = StampOf(definition.source); // before reading: a change while reading is a change
-        auto read = ReadFileTables(definition, rowLimit, error);
+        auto read = ReadFileTables(definition, rowLimit, error, &pending->room);
         if (!read)
             return nullptr;
         pending->tables = std::move(*read);
     }
     SharedReading reading { TableInfos(pending->tables), nullptr };
-    auto records = ReadFileRecords(definition, std::move(pending->tables), rowLimit, error);
+    auto records = ReadFileRecords(definition, std::move(pending->tables), rowLimit, error, &pending->room);
     if (!records)
         return nullptr;
-    reading.records = CountRecords(std::move(records), error);
+    reading.records = CountRecords(std::move(records), error, &pending->room);
     if (reading.records && pending->stamp)
         ShareReading(definition, rowLimit, *pending->stamp, reading);
     return reading.records;
@@ -339,9 +342,10 @@ bool Connection::ReadRowsLocked(const Definition& definition, QString* error)
     if (IsFileKind(definition.kind)) {
         records = FileRecordsLocked(definition, rowLimit, error);
     } else {
-        auto read = ReadOdbcRecords(definition, password, rowLimit, error);
+        RecordRoom room;
+        auto read = ReadOdbcRecords(definition, password, rowLimit, error, &room);
         if (read)
-            records = CountRecords(std::move(read), error);
+            records = CountRecords(std::move(read), error, &room);
     }
     if (!records)
         return false;
@@ -359,7 +363,8 @@ bool Connection::Connect()
     const bool connected = ListTablesLocked(definition, &error);
     std::lock_guard lock(mutex_);
     error_ = error;
-    failed_ = !connected;
+    // A cancelled reading did not fail: the next asks again.
+    failed_ = !connected && error != ReadingCancelledMessage();
     return connected;
 }
 
@@ -373,7 +378,7 @@ bool Connection::Open()
         opened = ReadRowsLocked(definition, &error);
         std::lock_guard lock(mutex_);
         error_ = error;
-        failed_ = !opened;
+        failed_ = !opened && error != ReadingCancelledMessage();
     }
     cursor_.UpdateRecord();
     return opened;

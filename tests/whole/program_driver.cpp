@@ -189,6 +189,7 @@ const struct {
     { "failed-opens", FailedOpensSteps },
     { "startup", StartupSteps },
     { "terminate", TerminateSteps },
+    { "terminate-loading", TerminateLoadingSteps },
     { "print", PrintSteps },
     { "design", DesignSteps },
     { "dump", DumpSteps },

@@ -76,6 +76,7 @@ Path FailedOpensSteps();
 // The paths of startup_paths.cpp.
 Path StartupSteps();
 Path TerminateSteps();
+Path TerminateLoadingSteps();
 
 // The path of print_paths.cpp.
 Path PrintSteps();
