@@ -1,13 +1,25 @@
 #include "app/widget_prompts.h"
 
+#include "platform/vocabra/vocabra.h"
+
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+
+#include <thread>
 
 namespace pellanor {
 
 namespace {
+
+constexpr int kTextProgressCancel = 10012;
+constexpr int kTextProgressCancelling = 94523;
+constexpr int kProgressDialogWidth = 360;
 
 QWidget* DialogParent()
 {
@@ -83,6 +95,76 @@ QString WidgetPrompts::ChooseSaveFileOfType(const QString& caption, const QStrin
     if (chosenFilter)
         *chosenFilter = static_cast<int>(filters.indexOf(selected));
     return path;
+}
+
+void WidgetPrompts::RunCancellable(
+    const QString& text, const std::function<void(const std::atomic<bool>& cancel)>& work)
+{
+    std::atomic<bool> cancel { false };
+    bool done = false;
+    QEventLoop loop;
+    // The end of the work reaches this thread as a queued call to waiter; a
+    // call still pending when waiter goes (the program ending) is dropped.
+    QObject waiter;
+    std::thread worker([&] {
+        work(cancel);
+        QMetaObject::invokeMethod(
+            &waiter,
+            [&] {
+                done = true;
+                loop.quit();
+            },
+            Qt::QueuedConnection);
+    });
+
+    // At first the windows are drawn and timers and signals run, but input
+    // waits: a quick reading shows no dialog and nothing can be clicked
+    // under it.
+    QTimer delay;
+    delay.setSingleShot(true);
+    QObject::connect(&delay, &QTimer::timeout, &loop, &QEventLoop::quit);
+    delay.start(progressDelayMs_);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    // A loop returns at once when the program is ending (every loop was told
+    // to end): the work is then cancelled and only waited for.
+    if (!done) {
+        // On the heap, as the message boxes: a window closing under it may
+        // take it along.
+        const QPointer<QProgressDialog> dialog
+            = new QProgressDialog(text, Lang_Text(kTextProgressCancel), 0, 0, DialogParent());
+        dialog->setWindowTitle(QStringLiteral("Pellanor"));
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->setMinimumWidth(kProgressDialogWidth);
+        dialog->setAutoClose(false);
+        dialog->setAutoReset(false);
+        // Cancel keeps the dialog up, saying so, until the work has ended;
+        // closing it (a request to end the program) cancels as well.
+        QObject::disconnect(dialog, &QProgressDialog::canceled, dialog, &QProgressDialog::cancel);
+        QObject::connect(dialog, &QProgressDialog::canceled, &loop, [&cancel, &loop, dialog] {
+            cancel = true;
+            dialog->setLabelText(Lang_Text(kTextProgressCancelling));
+            if (auto* button = dialog->findChild<QPushButton*>())
+                button->setEnabled(false);
+            loop.quit();
+        });
+        QObject::connect(dialog, &QObject::destroyed, &loop, [&cancel, &loop] {
+            cancel = true;
+            loop.quit();
+        });
+        dialog->show();
+        loop.exec();
+        if (!done) {
+            cancel = true;
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+        if (dialog)
+            QObject::disconnect(dialog, nullptr, &loop, nullptr);
+        delete dialog.data();
+    }
+    if (!done)
+        cancel = true; // the loops ended with the program
+    worker.join();
 }
 
 } // namespace pellanor

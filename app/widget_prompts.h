@@ -1,13 +1,19 @@
 #pragma once
 // The program's prompts: message boxes and file dialogs over the active window.
 // Every message box is made on the heap, so that a window closing under it
-// (and taking it along) never frees what a caller still runs.
+// (and taking it along) never frees what a caller still runs. Long work
+// runs under a progress dialog while the windows stay drawn and answering.
 #include "model/ui_prompts.h"
 
 namespace pellanor {
 
 class WidgetPrompts final : public UiPrompts {
 public:
+    // How long work given to RunCancellable runs before its progress dialog
+    // shows, so that a quick one shows none.
+    static constexpr int kProgressDelayMs = 400;
+    explicit WidgetPrompts(int progressDelayMs = kProgressDelayMs) : progressDelayMs_(progressDelayMs) { }
+
     void ShowMessage(const QString& text) override;
     void ShowNotice(const QString& text, QObject* owner) override;
     bool AskYesNo(const QString& text, const QString& caption) override;
@@ -15,6 +21,14 @@ public:
     QString ChooseOpenFile(const QString& caption, const QString& folder, const QString& filter) override;
     QString ChooseSaveFile(const QString& caption, const QString& suggestedPath, const QString& filter) override;
     QString ChooseSaveFileOfType(const QString& caption, const QStringList& filters, int* chosenFilter) override;
+    // Runs work on a thread of its own while the event loop runs: at first
+    // without user input, then (after the delay) under a modal progress
+    // dialog with Cancel. Cancel, or closing the dialog as a request to end
+    // the program does, sets the flag and waits for work to end.
+    void RunCancellable(const QString& text, const std::function<void(const std::atomic<bool>& cancel)>& work) override;
+
+private:
+    int progressDelayMs_;
 };
 
 } // namespace pellanor

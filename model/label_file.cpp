@@ -144,6 +144,7 @@ OpenedLabelFile ReadBinaryLabelFile(const std::vector<std::uint8_t>& bytes, cons
         opened.labels.push_back(std::move(label));
         opened.missingDatabases += read.missingDatabase ? 1 : 0;
         opened.failedConnections += read.failedConnections;
+        opened.unreadConnections += read.unreadConnections;
         opened.picturesHidden = opened.picturesHidden || read.picturesHidden;
         opened.loopsBroken = opened.loopsBroken || read.loopsBroken;
         if (read.damaged)
@@ -244,6 +245,9 @@ void ReportOpenedLabelFile(const QString& path, const OpenedLabelFile& opened)
         Prompts().ShowMessage(Lang_Text(kTextMissingDatabase));
     if (!opened.failedConnections.isEmpty())
         Prompts().ShowMessage(Lang_Text(kTextConnectionsFailed).arg(opened.failedConnections.join(u'\n')));
+    if (!opened.unreadConnections.isEmpty())
+        Prompts().ShowMessage(Lang_Text(kTextConnectionsNotRead)
+                                  .arg(opened.unreadConnections.join(Lang_Text(kTextConnectionNameSeparator))));
     if (opened.picturesHidden)
         Prompts().ShowMessage(Lang_Text(kTextPictureTooLarge));
     if (opened.loopsBroken)

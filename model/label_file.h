@@ -37,6 +37,7 @@ inline constexpr int kTextNoLabelInFile = 94504; // "%1" is the file's path
 inline constexpr int kTextNotLabelFile = 94511; // "%1" is the file's path
 inline constexpr int kTextConnectionsFailed = 94505; // "%1": the failed connections, a line each
 inline constexpr int kTextConnectionNameSeparator = 94506;
+inline constexpr int kTextConnectionsNotRead = 94521; // "%1": the names joined by kTextConnectionNameSeparator
 inline constexpr int kTextRfidNotSaved = 94540; // "%1": the RFID contents joined by kTextConnectionNameSeparator
 inline constexpr int kTextContentLoopBroken = 94520;
 
@@ -77,6 +78,7 @@ struct OpenedLabelFile {
     bool damaged = false; // the labels read before the damage are kept, the last of them the one that broke
     int missingDatabases = 0; // labels whose first database file does not exist
     QStringList failedConnections; // connections that would not connect, each named with why, label by label
+    QStringList unreadConnections; // connections not read as the user cancelled, by name, label by label
     bool picturesHidden = false; // pictures too large to decode are shown as missing
     bool loopsBroken = false; // links between components that formed a loop were broken
 };

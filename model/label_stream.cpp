@@ -269,7 +269,7 @@ void ApplyDbConnection(int handle, const DbConnectionRecord& record)
     Ado_SetDbStruct(handle, &description);
 }
 
-QStringList ReconnectDatabases(CLabelModel& label)
+QStringList ReconnectDatabases(CLabelModel& label, QStringList* unread)
 {
     std::vector<DbConnectionRecord> connections = label.Connections();
     std::vector<int> handles;
@@ -280,13 +280,20 @@ QStringList ReconnectDatabases(CLabelModel& label)
     }
     // One attempt for each connection, all at the same time: servers that
     // never answer hold the opening up for one connect time-out, not for
-    // two for each of them.
-    const std::vector<QString> errors = rowvane::UpdateRecordsTogether(handles);
+    // two for each of them. The window stays drawn and answering meanwhile,
+    // and the user may cancel.
+    std::vector<rowvane::RecordsRead> results;
+    if (!handles.empty())
+        Prompts().RunCancellable(Lang_Text(kTextReadingDatabases),
+            [&](const std::atomic<bool>& cancel) { results = rowvane::UpdateRecordsTogether(handles, &cancel); });
     QStringList failed;
-    for (std::size_t i = 0; i < connections.size(); ++i)
-        if (!errors[i].isEmpty())
-            failed.append(
-                Lang_Text(kTextConnectionFailedBecause).arg(ReadWideField(connections[i].DbAlias), errors[i]));
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const QString name = ReadWideField(connections[i].DbAlias);
+        if (results[i].cancelled && unread)
+            unread->append(name);
+        else if (!results[i].error.isEmpty())
+            failed.append(Lang_Text(kTextConnectionFailedBecause).arg(name, results[i].error));
+    }
     label.SetConnections(std::move(connections));
     return failed;
 }
@@ -373,7 +380,7 @@ LabelReadResult ReadLabelStream(
 
     read.picturesHidden = budget.pictures.AnyHidden();
     if (options.reconnectDatabases)
-        read.failedConnections = ReconnectDatabases(label);
+        read.failedConnections = ReconnectDatabases(label, &read.unreadConnections);
     read.loopsBroken = RelinkAndRefresh(label);
     label.SetModified(0);
     return read;

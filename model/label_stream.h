@@ -41,6 +41,7 @@ enum StreamTag : std::uint32_t {
 inline constexpr int kTextSaveFailed = 94508; // ids of the messages in the text table
 inline constexpr int kTextMissingDatabase = 94509;
 inline constexpr int kTextConnectionFailedBecause = 94510; // "%1": a connection's name, "%2": why it failed
+inline constexpr int kTextReadingDatabases = 94522; // shown while a label's connections are read
 
 // Appends the label's stream.
 void WriteLabelStream(CLabelModel& label, ByteWriter& out);
@@ -82,6 +83,7 @@ struct LabelReadResult {
     bool damaged = false; // the file ended or broke inside a record
     bool missingDatabase = false; // the first connection's database file does not exist
     QStringList failedConnections; // the connections that would not connect, each named with why
+    QStringList unreadConnections; // the connections not read as the user cancelled, by name
     bool picturesHidden = false; // pictures too large to decode were hidden
     bool loopsBroken = false; // components took content from one another in a loop
 };
@@ -113,10 +115,13 @@ void ApplyConfiguredPrinterSettings(PageAttribBlock& page);
 // Describes a connection to the database library.
 void ApplyDbConnection(int handle, const DbConnectionRecord& record);
 // A new database instance for every connection, described, its rows read
-// (one attempt each, all connections at the same time) and at its current
-// record. For each connection that could not be read, its name and why not
-// (kTextConnectionFailedBecause; passwords masked).
-QStringList ReconnectDatabases(CLabelModel& label);
+// (one attempt each, all connections at the same time, while the prompts
+// show kTextReadingDatabases with Cancel and the program keeps answering)
+// and at its current record. For each connection that could not be read, its
+// name and why not (kTextConnectionFailedBecause; passwords masked). The
+// names of the connections left unread as the user cancelled go to *unread
+// (when given; else they count as failed).
+QStringList ReconnectDatabases(CLabelModel& label, QStringList* unread = nullptr);
 // Relinks (CLabelModel::LinkAllObjectSources), binds, pushes and evaluates
 // every component, each once; true when links that formed a loop were broken.
 bool RelinkAndRefresh(CLabelModel& label);

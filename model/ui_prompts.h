@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
+
 class QObject;
 
 namespace pellanor {
@@ -38,6 +41,18 @@ public:
     {
         ShowMessage(caption + QStringLiteral(": ") + text);
         return Answer::Cancel;
+    }
+    // Runs work and returns once it has ended. The program runs it on a
+    // thread of its own and keeps its windows drawn and answering meanwhile,
+    // showing text with a Cancel button when it takes a while; Cancel (and a
+    // request to end the program) sets the flag work is given, which work
+    // heeds by ending soon. Without a user, work runs here and is never
+    // cancelled.
+    virtual void RunCancellable(const QString& text, const std::function<void(const std::atomic<bool>& cancel)>& work)
+    {
+        (void)text;
+        const std::atomic<bool> never { false };
+        work(never);
     }
     // File choosers: the chosen path, or an empty text when cancelled (always
     // without a user). filter is in the form "Label files (*.pvb *.pvx)".

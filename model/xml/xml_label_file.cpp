@@ -263,7 +263,7 @@ int ReadLabelXml(XmlDoc doc, int number, CLabelModel& label, ByteReader& file, c
     const int connections = ScanForDbTrailer(file) ? ReadDbConnections(label, file) : 0;
     read.missingDatabase = connections < 0;
     if (connections == 1 && options.reconnectDatabases)
-        read.failedConnections = ReconnectDatabases(label);
+        read.failedConnections = ReconnectDatabases(label, &read.unreadConnections);
     read.loopsBroken = RelinkAndRefresh(label);
     if (report)
         *report = read;
@@ -324,6 +324,7 @@ OpenedLabelFile ReadXmlLabelFile(const std::vector<std::uint8_t>& bytes, const L
         opened.labels.push_back(std::move(label));
         opened.missingDatabases += read.missingDatabase ? 1 : 0;
         opened.failedConnections += read.failedConnections;
+        opened.unreadConnections += read.unreadConnections;
         opened.picturesHidden = opened.picturesHidden || read.picturesHidden;
         opened.loopsBroken = opened.loopsBroken || read.loopsBroken;
         if (result > 0) {

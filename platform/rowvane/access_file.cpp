@@ -1,6 +1,8 @@
 #include "platform/rowvane/access_file.h"
 
 #include "platform/rowvane/file_records.h"
+#include "platform/rowvane/reading_cancel.h"
+#include "platform/rowvane/shared_readings.h"
 #include "platform/rowvane/source_table.h"
 
 #include <QFileInfo>
@@ -106,6 +108,10 @@ std::optional<SourceTable> ReadAccessTable(MdbCatalogEntry* entry, std::size_t r
     read.rows.EndRow();
     mdb_rewind_table(table.get());
     while (mdb_fetch_row(table.get())) {
+        if (ReadingCancelled()) {
+            *error = ReadingCancelledMessage();
+            return std::nullopt;
+        }
         if (read.rows.RowCount() > rowLimit) {
             *error = TooManyRowsMessage(rowLimit);
             return std::nullopt;
@@ -143,10 +149,13 @@ std::optional<std::vector<TableInfo>> ReadAccessTables(const QString& path, QStr
 }
 
 std::unique_ptr<RecordSet> ReadAccessRecords(
-    const QString& path, const QStringList& usedTables, std::size_t rowLimit, QString* error)
+    const QString& path, const QStringList& usedTables, std::size_t rowLimit, QString* error, RecordRoom* room)
 {
     const MdbFile mdb = OpenAccessFile(path, error);
     if (!mdb)
+        return nullptr;
+    // Judged as a workbook is: the file's bytes and as much again for its values.
+    if (room && !room->GrowTo(2 * static_cast<std::size_t>(QFileInfo(path).size()), error))
         return nullptr;
     std::vector<SourceTable> tables;
     QStringList used;
@@ -166,7 +175,7 @@ std::unique_ptr<RecordSet> ReadAccessRecords(
     }
     if (tables.size() == 1)
         return WholeTableRecords(std::move(tables.front()), true, rowLimit, error);
-    return SqliteRecords(std::move(tables), used, true, rowLimit, error);
+    return SqliteRecords(std::move(tables), used, true, rowLimit, error, room);
 }
 
 } // namespace rowvane

@@ -16,6 +16,8 @@
 
 namespace rowvane {
 
+class RecordRoom;
+
 // The file's own tables in the order it keeps them, without Access's system
 // tables (MSys...).
 std::optional<std::vector<TableInfo>> ReadAccessTables(const QString& path, QString* error);
@@ -23,7 +25,8 @@ std::optional<std::vector<TableInfo>> ReadAccessTables(const QString& path, QStr
 // The records over the used tables that the file holds (several join), each
 // value as text: numbers as Access shows them, booleans TRUE/FALSE, date and
 // time as "yyyy-MM-dd HH:mm:ss"; OLE objects and binary fields read empty.
-std::unique_ptr<RecordSet> ReadAccessRecords(
-    const QString& path, const QStringList& usedTables, std::size_t rowLimit, QString* error);
+// With a room, the file is judged by its size before it is read, as a workbook is.
+std::unique_ptr<RecordSet> ReadAccessRecords(const QString& path, const QStringList& usedTables, std::size_t rowLimit,
+    QString* error, RecordRoom* room = nullptr);
 
 } // namespace rowvane

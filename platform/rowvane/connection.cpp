@@ -4,6 +4,7 @@
 #include "platform/rowvane/access_file.h"
 #include "platform/rowvane/file_records.h"
 #include "platform/rowvane/odbc_sources.h"
+#include "platform/rowvane/reading_cancel.h"
 #include "platform/rowvane/shared_readings.h"
 #include "platform/rowvane/sql_reading.h"
 
@@ -115,7 +116,7 @@ std::vector<TableInfo> OdbcTables(QSqlDatabase& database)
 }
 
 std::unique_ptr<RecordSet> ReadOdbcRecords(
-    const Definition& definition, const QString& password, std::size_t rowLimit, QString* error)
+    const Definition& definition, const QString& password, std::size_t rowLimit, QString* error, RecordRoom* room)
 {
     const QString text = OdbcConnectionText(definition, error);
     if (text.isEmpty())
@@ -123,7 +124,7 @@ std::unique_ptr<RecordSet> ReadOdbcRecords(
     // An Access file is read with MDBTools' own library: its driver cannot run
     // Qt's queries.
     if (ReachesAccess(text))
-        return ReadAccessRecords(AccessFilePath(text), UsedTableNames(definition.usedTables), rowLimit, error);
+        return ReadAccessRecords(AccessFilePath(text), UsedTableNames(definition.usedTables), rowLimit, error, room);
     ScopedDatabase database(QStringLiteral("QODBC"));
     if (!OpenOdbc(database, definition, text, password, error))
         return nullptr;
@@ -142,7 +143,7 @@ std::unique_ptr<RecordSet> ReadOdbcRecords(
     // Without identifier quotes only plain names were kept: they need none.
     const QString select = quotes ? BuildSelect(usable, quotes->open, quotes->close)
                                   : QStringLiteral("SELECT * FROM ") + usable.join(u',');
-    return RunSelect(*database, select, rowLimit, error);
+    return RunSelect(*database, select, rowLimit, error, room);
 }
 
 bool CheckReachable(const Definition& definition, QString* error)
@@ -160,10 +161,12 @@ bool CheckReachable(const Definition& definition, QString* error)
 
 } // namespace
 
-// A file read by Connect, kept for the Open that follows.
+// A file read by Connect, kept for the Open that follows, with the room its
+// reading takes in the record memory limit.
 struct PendingFileTables {
     std::optional<FileStamp> stamp;
     std::vector<SourceTable> tables;
+    RecordRoom room;
 };
 
 QStringList UsedTableNames(const QString& usedTables)
@@ -298,7 +301,7 @@ bool Connection::ListTablesLocked(const Definition& definition, QString* error)
         } else {
             auto pending = std::make_shared<PendingFileTables>();
             pending->stamp = StampOf(definition.source);
-            auto fileTables = ReadFileTables(definition, rowLimit, error);
+            auto fileTables = ReadFileTables(definition, rowLimit, error, &pending->room);
             if (!fileTables)
                 return false;
             tables = TableInfos(*fileTables);
@@ -343,16 +346,16 @@ std::shared_ptr<const RecordSet> Connection::FileRecordsLocked(
     if (!pending) {
         pending = std::make_shared<PendingFileTables>();
         pending->stamp = StampOf(definition.source); // before reading: a change while reading is a change
-        auto read = ReadFileTables(definition, rowLimit, error);
+        auto read = ReadFileTables(definition, rowLimit, error, &pending->room);
         if (!read)
             return nullptr;
         pending->tables = std::move(*read);
     }
     SharedReading reading { TableInfos(pending->tables), nullptr };
-    auto records = ReadFileRecords(definition, std::move(pending->tables), rowLimit, error);
+    auto records = ReadFileRecords(definition, std::move(pending->tables), rowLimit, error, &pending->room);
     if (!records)
         return nullptr;
-    reading.records = CountRecords(std::move(records), error);
+    reading.records = CountRecords(std::move(records), error, &pending->room);
     if (reading.records && pending->stamp)
         ShareReading(definition, rowLimit, *pending->stamp, reading);
     return reading.records;
@@ -367,9 +370,10 @@ bool Connection::ReadRowsLocked(const Definition& definition, QString* error)
     if (IsFileKind(definition.kind)) {
         records = FileRecordsLocked(definition, rowLimit, error);
     } else {
-        auto read = ReadOdbcRecords(definition, password, rowLimit, error);
+        RecordRoom room;
+        auto read = ReadOdbcRecords(definition, password, rowLimit, error, &room);
         if (read)
-            records = CountRecords(std::move(read), error);
+            records = CountRecords(std::move(read), error, &room);
     }
     if (!records)
         return false;
@@ -387,7 +391,8 @@ bool Connection::Connect()
     const bool connected = ListTablesLocked(definition, &error);
     std::lock_guard lock(mutex_);
     error_ = error;
-    failed_ = !connected;
+    // A cancelled reading did not fail: the next asks again.
+    failed_ = !connected && error != ReadingCancelledMessage();
     return connected;
 }
 
@@ -401,7 +406,7 @@ bool Connection::Open()
         opened = ReadRowsLocked(definition, &error);
         std::lock_guard lock(mutex_);
         error_ = error;
-        failed_ = !opened;
+        failed_ = !opened && error != ReadingCancelledMessage();
     }
     cursor_.UpdateRecord();
     return opened;

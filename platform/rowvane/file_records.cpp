@@ -1,8 +1,11 @@
 #include "platform/rowvane/file_records.h"
 
 #include "common/io/regular_file.h"
+#include "platform/rowvane/reading_cancel.h"
+#include "platform/rowvane/shared_readings.h"
 #include "platform/rowvane/sql_reading.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -66,6 +69,10 @@ bool LoadTable(
     database.transaction();
     query.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(quotedTable, marks.join(u',')));
     for (std::size_t r = hasHeader ? 1 : 0; r < table.rows.RowCount(); ++r) {
+        if (ReadingCancelled()) {
+            *error = ReadingCancelledMessage();
+            return false;
+        }
         for (int column = 0; column < names->size(); ++column) {
             const std::u16string_view cell = table.rows.Cell(r, static_cast<std::size_t>(column));
             query.bindValue(column, QString::fromUtf16(cell.data(), static_cast<qsizetype>(cell.size())));
@@ -86,9 +93,42 @@ bool IsFileKind(std::int32_t kind)
     return kind == pellanor::DbKindText || kind == pellanor::DbKindExcel;
 }
 
-std::optional<std::vector<SourceTable>> ReadFileTables(
-    const Definition& definition, std::size_t rowLimit, QString* error)
+namespace {
+
+// Whether a text file is decoded as UTF-16: named so, or detected by its
+// byte-order mark.
+bool ReadsAsUtf16(const Definition& definition)
 {
+    const TextEncoding named = TextEncodingNamed(definition.dbName);
+    if (named != TextEncoding::Detect)
+        return named == TextEncoding::Utf16;
+    QFile file(definition.source);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray mark = file.read(2);
+    return mark == "\xFF\xFE" || mark == "\xFE\xFF";
+}
+
+// What reading a file of that many bytes takes at the least.
+std::size_t EstimatedReadingBytes(const Definition& definition, qint64 fileBytes)
+{
+    const auto bytes = static_cast<std::size_t>(std::max<qint64>(fileBytes, 0));
+    if (definition.kind == pellanor::DbKindText && !ReadsAsUtf16(definition))
+        return 3 * bytes; // the bytes, then two bytes a character while they are still held
+    return 2 * bytes;
+}
+
+} // namespace
+
+std::optional<std::vector<SourceTable>> ReadFileTables(
+    const Definition& definition, std::size_t rowLimit, QString* error, RecordRoom* room)
+{
+    // Refused before it is read when the reading would pass the limit.
+    if (room) {
+        const QFileInfo file(definition.source);
+        if (file.isFile() && !room->GrowTo(EstimatedReadingBytes(definition, file.size()), error))
+            return std::nullopt;
+    }
     // Read as label files are: a regular file only, no further than its size
     // when it was opened, so a device, a pipe or an endless file in /proc can
     // neither hang nor exhaust the program.
@@ -140,8 +180,8 @@ std::vector<TableInfo> TableInfos(const std::vector<SourceTable>& tables)
     return infos;
 }
 
-std::unique_ptr<RecordSet> ReadFileRecords(
-    const Definition& definition, std::vector<SourceTable> tables, std::size_t rowLimit, QString* error)
+std::unique_ptr<RecordSet> ReadFileRecords(const Definition& definition, std::vector<SourceTable> tables,
+    std::size_t rowLimit, QString* error, RecordRoom* room)
 {
     const bool textFile = definition.kind == pellanor::DbKindText;
     const QStringList wanted
@@ -153,7 +193,7 @@ std::unique_ptr<RecordSet> ReadFileRecords(
     }
     const bool firstRowNames = !textFile || definition.hdr != 0;
     if (used.size() > 1)
-        return SqliteRecords(std::move(tables), used, firstRowNames, rowLimit, error);
+        return SqliteRecords(std::move(tables), used, firstRowNames, rowLimit, error, room);
     for (SourceTable& table : tables)
         if (table.name == used.front())
             return WholeTableRecords(std::move(table), firstRowNames, rowLimit, error);
@@ -180,8 +220,8 @@ std::unique_ptr<RecordSet> WholeTableRecords(
     return records;
 }
 
-std::unique_ptr<RecordSet> SqliteRecords(
-    std::vector<SourceTable> tables, const QStringList& used, bool firstRowNames, std::size_t rowLimit, QString* error)
+std::unique_ptr<RecordSet> SqliteRecords(std::vector<SourceTable> tables, const QStringList& used, bool firstRowNames,
+    std::size_t rowLimit, QString* error, RecordRoom* room)
 {
     ScopedDatabase database(QStringLiteral("QSQLITE"));
     database->setDatabaseName(QStringLiteral(":memory:"));
@@ -196,7 +236,7 @@ std::unique_ptr<RecordSet> SqliteRecords(
             return nullptr;
         table.rows = {}; // loaded: free the text early
     }
-    return RunSelect(*database, BuildSelect(used, u'"', u'"'), rowLimit, error);
+    return RunSelect(*database, BuildSelect(used, u'"', u'"'), rowLimit, error, room);
 }
 
 } // namespace rowvane

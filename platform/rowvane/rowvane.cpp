@@ -2,6 +2,7 @@
 
 #include "common/text/wide_field.h"
 #include "platform/rowvane/file_records.h"
+#include "platform/rowvane/reading_cancel.h"
 #include "platform/rowvane/source_table.h"
 
 #include <algorithm>
@@ -152,7 +153,7 @@ void Ado_GetFieldValue(int handle, const char16_t* field, char16_t* value, std::
 
 namespace rowvane {
 
-std::vector<QString> UpdateRecordsTogether(const std::vector<int>& handles)
+std::vector<RecordsRead> UpdateRecordsTogether(const std::vector<int>& handles, const std::atomic<bool>* cancel)
 {
     // Text files and workbooks are read one after another, so that
     // connections to one file share its reading; every other connection
@@ -166,17 +167,21 @@ std::vector<QString> UpdateRecordsTogether(const std::vector<int>& handles)
         else
             groups.push_back({ i });
     }
-    std::vector<QString> errors(handles.size());
+    std::vector<RecordsRead> results(handles.size());
     const auto update = [&](std::size_t i) {
+        RecordsRead& result = results[i];
         if (!connections[i]) {
-            errors[i] = QStringLiteral("The connection does not exist.");
+            result.error = QStringLiteral("The connection does not exist.");
             return;
         }
-        connections[i]->UpdateRecord();
+        const bool attempted = !ReadingCancelled();
+        if (attempted)
+            connections[i]->UpdateRecord();
         if (!connections[i]->HasRecords()) {
-            errors[i] = connections[i]->LastError();
-            if (errors[i].isEmpty())
-                errors[i] = QStringLiteral("The connection has no records.");
+            result.error = attempted ? connections[i]->LastError() : ReadingCancelledMessage();
+            result.cancelled = result.error == ReadingCancelledMessage();
+            if (result.error.isEmpty())
+                result.error = QStringLiteral("The connection has no records.");
         }
     };
     // Enough workers that a few silent servers do not hold up the rest; a
@@ -184,6 +189,7 @@ std::vector<QString> UpdateRecordsTogether(const std::vector<int>& handles)
     constexpr std::size_t kMaxWorkers = 16;
     std::atomic<std::size_t> next { 0 };
     const auto work = [&] {
+        const CancelScope scope(cancel);
         for (std::size_t g = next++; g < groups.size(); g = next++)
             for (const std::size_t i : groups[g])
                 update(i);
@@ -193,7 +199,7 @@ std::vector<QString> UpdateRecordsTogether(const std::vector<int>& handles)
         workers.emplace_back(work);
     for (std::thread& worker : workers)
         worker.join();
-    return errors;
+    return results;
 }
 
 } // namespace rowvane

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -63,11 +64,19 @@ namespace rowvane {
 // handle.
 std::shared_ptr<Connection> FindConnection(int handle);
 
+// How reading one connection's rows went.
+struct RecordsRead {
+    QString error; // empty when its rows are there, else why not (passwords masked)
+    bool cancelled = false; // not read as the load was cancelled (error says so)
+};
+
 // Ado_UpdateRecord for every handle, each reading its rows first when it has
 // none yet (one attempt each): the connections are reached all at the same
 // time on worker threads, so servers that do not answer cost one connect
-// time-out together, not one each. For each handle: empty when its rows are
-// there, else why not (passwords masked).
-std::vector<QString> UpdateRecordsTogether(const std::vector<int>& handles);
+// time-out together, not one each. Once *cancel is set (when given), the
+// readings stop between rows and the connections not read yet are left
+// unread; a later Ado_UpdateRecord reads them. One entry per handle.
+std::vector<RecordsRead> UpdateRecordsTogether(
+    const std::vector<int>& handles, const std::atomic<bool>* cancel = nullptr);
 
 } // namespace rowvane

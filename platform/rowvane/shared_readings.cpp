@@ -45,18 +45,54 @@ std::size_t RecordMemoryInUse()
     return g_memoryInUse;
 }
 
-std::shared_ptr<const RecordSet> CountRecords(std::unique_ptr<RecordSet> records, QString* error)
+QString RecordMemoryLimitMessage()
 {
-    const std::size_t bytes = BytesOf(*records);
+    return QStringLiteral("The records would pass the %1 MB that all connections together may hold in memory.")
+        .arg(g_memoryLimit >> 20);
+}
+
+namespace {
+
+// Replaces `given` bytes of those in use by `taken`: false, with nothing
+// changed, when that would pass the limit.
+bool Retake(std::size_t given, std::size_t taken, QString* error)
+{
     std::size_t inUse = g_memoryInUse;
     do {
-        if (bytes > g_memoryLimit || inUse > g_memoryLimit - bytes) {
-            *error
-                = QStringLiteral("The records would pass the %1 MB that all connections together may hold in memory.")
-                      .arg(g_memoryLimit >> 20);
-            return nullptr;
+        const std::size_t others = inUse - given;
+        if (taken > g_memoryLimit || others > g_memoryLimit - taken) {
+            *error = RecordMemoryLimitMessage();
+            return false;
         }
-    } while (!g_memoryInUse.compare_exchange_weak(inUse, inUse + bytes));
+    } while (!g_memoryInUse.compare_exchange_weak(inUse, inUse - given + taken));
+    return true;
+}
+
+} // namespace
+
+RecordRoom::~RecordRoom()
+{
+    g_memoryInUse -= bytes_;
+}
+
+bool RecordRoom::GrowTo(std::size_t bytes, QString* error)
+{
+    if (bytes <= bytes_)
+        return true;
+    if (!Retake(bytes_, bytes, error))
+        return false;
+    bytes_ = bytes;
+    return true;
+}
+
+std::shared_ptr<const RecordSet> CountRecords(std::unique_ptr<RecordSet> records, QString* error, RecordRoom* room)
+{
+    const std::size_t bytes = BytesOf(*records);
+    const std::size_t reserved = room ? room->bytes_ : 0;
+    if (!Retake(reserved, bytes, error))
+        return nullptr;
+    if (room)
+        room->bytes_ = 0;
     return std::shared_ptr<const RecordSet>(records.release(), [bytes](const RecordSet* counted) {
         g_memoryInUse -= bytes;
         delete counted;

@@ -1,4 +1,5 @@
 #include "platform/rowvane/source_table.h"
+#include "platform/rowvane/reading_cancel.h"
 #include "platform/rowvane/xls_cached_cells.h"
 
 #include <QDateTime>
@@ -265,6 +266,10 @@ std::optional<std::vector<QStringList>> ReadWorksheet(
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (xml.name() == u"row") {
+            if (ReadingCancelled()) {
+                *error = ReadingCancelledMessage();
+                return std::nullopt;
+            }
             // Rows are numbered from 1; missing rows stand as empty ones.
             const qint64 number = xml.attributes().value(QLatin1String("r")).toLongLong();
             const std::size_t index = number > 0 ? static_cast<std::size_t>(number - 1) : rows.size();
@@ -421,6 +426,10 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(
         SourceTable table { QString::fromUtf8(name) + u'$', {} };
         const XlsCellTexts cached = cachedCells.value(QString::fromUtf8(name));
         for (unsigned int row = 0; row < rowCount; ++row) {
+            if (ReadingCancelled()) {
+                *error = ReadingCancelledMessage();
+                return std::nullopt;
+            }
             if (table.rows.Full()) {
                 *error = TooManyCellsMessage();
                 return std::nullopt;

@@ -1,6 +1,8 @@
 #include "platform/rowvane/sql_reading.h"
 
 #include "platform/rowvane/connection_text_rules.h"
+#include "platform/rowvane/reading_cancel.h"
+#include "platform/rowvane/shared_readings.h"
 #include "platform/rowvane/source_table.h"
 
 #include <QDateTime>
@@ -44,6 +46,9 @@ QString FieldName(const QSqlRecord& fields, int column)
     return name;
 }
 
+// Rows read between two looks at the memory limit.
+constexpr std::size_t kRowsBetweenRoomChecks = 1024;
+
 // ODBC's type of a one-bit column, which Qt reads as a number.
 constexpr int kOdbcBit = -7;
 
@@ -83,8 +88,9 @@ ScopedDatabase::~ScopedDatabase()
 }
 
 std::unique_ptr<RecordSet> RunSelect(
-    QSqlDatabase& database, const QString& select, std::size_t rowLimit, QString* error)
+    QSqlDatabase& database, const QString& select, std::size_t rowLimit, QString* error, RecordRoom* room)
 {
+    const std::size_t heldBefore = room ? room->Bytes() : 0;
     QSqlQuery query(database);
     query.setForwardOnly(true);
     // Decimals as the database writes them (3.50 stays 3.50).
@@ -102,6 +108,13 @@ std::unique_ptr<RecordSet> RunSelect(
         booleans.push_back(database.driverName() == u"QODBC" && fields.field(column).typeID() == kOdbcBit);
     }
     while (query.next()) {
+        if (ReadingCancelled()) {
+            *error = ReadingCancelledMessage();
+            return nullptr;
+        }
+        if (room && records->rows.RowCount() % kRowsBetweenRoomChecks == 0
+            && !room->GrowTo(heldBefore + records->rows.Bytes(), error))
+            return nullptr;
         if (records->rows.RowCount() >= rowLimit) {
             *error = TooManyRowsMessage(rowLimit);
             return nullptr;

@@ -28,10 +28,14 @@ private:
     QSqlDatabase database_;
 };
 
+class RecordRoom;
+
 // The field names and rows a query gives; nothing, with an error, when it
-// fails or gives more than rowLimit rows.
+// fails, gives more than rowLimit rows, would pass the record memory limit
+// (the rows are counted in room, when given, as they come, beyond what it
+// held before) or its load is cancelled.
 std::unique_ptr<RecordSet> RunSelect(
-    QSqlDatabase& database, const QString& select, std::size_t rowLimit, QString* error);
+    QSqlDatabase& database, const QString& select, std::size_t rowLimit, QString* error, RecordRoom* room = nullptr);
 
 std::u16string ToU16(const QString& text);
 

@@ -1,6 +1,7 @@
 #include "platform/rowvane/source_table.h"
 
 #include "common/text/code_page.h"
+#include "platform/rowvane/reading_cancel.h"
 
 #include <QSet>
 #include <QStringDecoder>
@@ -255,6 +256,10 @@ bool DelimitedSplitter::EndLine()
     if (rows_.OpenRowCells() > 0) {
         if (rows_.RowCount() >= maxRows_) {
             error_ = TooManyRowsMessage(maxRows_);
+            return false;
+        }
+        if (ReadingCancelled()) {
+            error_ = ReadingCancelledMessage();
             return false;
         }
         rows_.EndRow();

@@ -1,6 +1,8 @@
 // Renders the main window with two labels, its File menu open, a toolbar of
-// the user's, the customisation dialog, the window list, the About box and the
-// welcome dialog, in Chinese and in English, to <build>/screenshots/.
+// the user's, the customisation dialog, the window list, the About box, the
+// welcome dialog, and the progress dialog of a label's databases loading with
+// the message of a cancelled load, in Chinese and in English, to
+// <build>/screenshots/.
 #include "platform/vocabra/vocabra.h"
 #include "app/about_dlg.h"
 #include "app/app_texts.h"
@@ -9,6 +11,9 @@
 #include "app/window_list_dlg.h"
 #include "app/first_startup_dlg.h"
 #include "app/main_frame.h"
+#include "app/widget_prompts.h"
+#include "model/label_file.h"
+#include "model/label_stream.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/screenshot.h"
 
@@ -19,15 +24,59 @@
 #include <QTabWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 using namespace pellanor;
 
 namespace {
+
+// The progress dialog of a label's databases loading, before and after
+// Cancel, and the message that names the connections not read.
+bool RenderDatabaseLoading(QWidget& window, const QString& suffix)
+{
+    window.activateWindow();
+    WidgetPrompts prompts(0);
+    bool ok = true;
+    bool shot = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (!dialog || shot)
+            return;
+        shot = true;
+        ok = SaveScreenshot(*dialog, QStringLiteral("database-loading-%1").arg(suffix)) && ok;
+        QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+        ok = SaveScreenshot(*dialog, QStringLiteral("database-loading-cancelled-%1").arg(suffix)) && ok;
+    });
+    user.start(20);
+    prompts.RunCancellable(Lang_Text(kTextReadingDatabases), [](const std::atomic<bool>& cancel) {
+        while (!cancel)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // "cancelling" stays up a moment
+    });
+    user.stop();
+
+    QTimer::singleShot(50, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ok = SaveScreenshot(*box, QStringLiteral("database-not-read-%1").arg(suffix)) && ok;
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    const QStringList names { QStringLiteral("Products"), QStringLiteral("Customers"), QStringLiteral("Stock") };
+    prompts.ShowMessage(Lang_Text(kTextConnectionsNotRead).arg(names.join(Lang_Text(kTextConnectionNameSeparator))));
+    return ok && shot;
+}
 
 bool Render(const QString& language, const QString& suffix)
 {
@@ -93,7 +142,8 @@ bool Render(const QString& language, const QString& suffix)
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), welcome.OpenControl().mapToGlobal(QPointF(5, 5)));
     QApplication::sendEvent(&welcome.OpenControl(), &enter);
     ok = SaveScreenshot(welcome, QStringLiteral("welcome-%1").arg(suffix)) && ok;
-    return ok;
+    welcome.close();
+    return RenderDatabaseLoading(*shell.frame, suffix) && ok;
 }
 
 } // namespace

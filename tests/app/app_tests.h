@@ -66,6 +66,10 @@ private slots:
     void aWindowClosingUnderAMessageTakesItAlong_data();
     void aWindowClosingUnderAMessageTakesItAlong();
     void aNoticeReturnsAtOnceAndStaysWithItsOwner();
+    void longWorkRunsUnderAProgressDialogThatCancels_data();
+    void longWorkRunsUnderAProgressDialogThatCancels();
+    void quickWorkShowsNoDialog();
+    void aCancelledLoadKeepsTheLabelOpenAndNamesTheConnectionsNotRead();
 };
 
 class ProgramTest : public QObject {
@@ -75,6 +79,7 @@ private slots:
     void secondStartEndsAtOnce();
     void crashedInstanceDoesNotBlockTheNext();
     void terminationClosesTheWindowOnceTheDialogsLoopHasReturned();
+    void terminationCancelsALoadBeforeTheWindowCloses();
 };
 
 class WelcomeTest : public QObject {

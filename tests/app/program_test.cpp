@@ -3,7 +3,9 @@
 #include "tests/app/app_tests.h"
 
 #include "app/signal_close.h"
+#include "app/widget_prompts.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
@@ -11,10 +13,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -140,4 +147,51 @@ void ProgramTest::terminationClosesTheWindowOnceTheDialogsLoopHasReturned()
     QVERIFY(dialogClosed);
     QCOMPARE(window.closes, 1);
     QVERIFY(!window.closedInsideTheDialogsLoop);
+}
+
+// A request to end the program while a label's databases load: the load is
+// cancelled, its dialog goes, and the window closes once the load has ended.
+void ProgramTest::terminationCancelsALoadBeforeTheWindowCloses()
+{
+    struct Window : QWidget {
+        bool loading = false;
+        int closes = 0;
+        bool closedWhileLoading = false;
+        void closeEvent(QCloseEvent* event) override
+        {
+            ++closes;
+            closedWhileLoading = loading;
+            event->ignore(); // the program goes on: the test ends it
+        }
+    } window;
+    window.show();
+    QEventLoop programLoop; // stands for the program's own loop
+    pellanor::WidgetPrompts prompts(0);
+    std::atomic<bool> sawCancel { false };
+    QTimer::singleShot(0, &window, [&] {
+        window.loading = true;
+        prompts.RunCancellable(QStringLiteral("Reading"), [&](const std::atomic<bool>& cancel) {
+            while (!cancel)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            sawCancel = true;
+        });
+        window.loading = false;
+    });
+    bool requested = false;
+    QTimer check;
+    connect(&check, &QTimer::timeout, [&] {
+        if (!requested && qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
+            requested = true;
+            pellanor::EndOnTerminationRequest(&window);
+        }
+        if (window.closes > 0)
+            programLoop.quit();
+    });
+    check.start(10);
+    QTimer::singleShot(20000, &programLoop, &QEventLoop::quit); // a hang guard
+    programLoop.exec();
+    QVERIFY(requested);
+    QVERIFY(sawCancel);
+    QCOMPARE(window.closes, 1);
+    QVERIFY(!window.closedWhileLoading);
 }

@@ -1,8 +1,14 @@
-// The program's message boxes and file dialogs, answered by a timer as a
-// user would answer them.
+// The program's message boxes, file dialogs and progress dialogs, answered by
+// a timer as a user would answer them.
 #include "tests/app/app_tests.h"
 
 #include "app/widget_prompts.h"
+#include "common/text/wide_field.h"
+#include "model/label_file.h"
+#include "model/label_model.h"
+#include "model/label_stream.h"
+#include "platform/rowvane/rowvane.h"
+#include "platform/vocabra/vocabra.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,9 +17,15 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace pellanor;
 
@@ -168,4 +180,134 @@ void WidgetPromptsTest::aNoticeReturnsAtOnceAndStaysWithItsOwner()
     QVERIFY(QApplication::activeModalWidget());
     delete owner; // its notice goes with it
     QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+namespace {
+
+// Work that runs until it is cancelled; true once it saw that.
+struct WorkUntilCancelled {
+    std::atomic<bool> sawCancel { false };
+    void operator()(const std::atomic<bool>& cancel)
+    {
+        while (!cancel)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sawCancel = true;
+    }
+};
+
+} // namespace
+
+void WidgetPromptsTest::longWorkRunsUnderAProgressDialogThatCancels_data()
+{
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("Cancel pressed") << true;
+    QTest::newRow("closed, as a request to end the program does") << false;
+}
+
+void WidgetPromptsTest::longWorkRunsUnderAProgressDialogThatCancels()
+{
+    QFETCH(bool, byButton);
+    WidgetPrompts prompts;
+    WorkUntilCancelled work;
+    QString shownText;
+    QString buttonText;
+    // The event loop runs while the work does: this timer finds the dialog.
+    QTimer user;
+    connect(&user, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !shownText.isEmpty())
+            return;
+        shownText = dialog->labelText();
+        auto* cancel = dialog->findChild<QPushButton*>();
+        buttonText = cancel ? cancel->text() : QString();
+        if (byButton && cancel)
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        else
+            dialog->close();
+    });
+    user.start(10);
+    prompts.RunCancellable(QStringLiteral("Reading the label's databases"), std::ref(work));
+    QVERIFY(work.sawCancel);
+    QCOMPARE(shownText, QStringLiteral("Reading the label's databases"));
+    QCOMPARE(buttonText, Lang_Text(10012));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void WidgetPromptsTest::quickWorkShowsNoDialog()
+{
+    WidgetPrompts prompts;
+    bool ran = false;
+    bool dialogSeen = false;
+    QTimer user;
+    connect(&user, &QTimer::timeout, [&] { dialogSeen = dialogSeen || QApplication::activeModalWidget(); });
+    user.start(0);
+    prompts.RunCancellable(QStringLiteral("Reading"), [&](const std::atomic<bool>& cancel) { ran = !cancel; });
+    QVERIFY(ran);
+    QVERIFY(!dialogSeen);
+}
+
+// A label bound to text files large enough that reading them all takes a
+// while: the dialog shows at once, Cancel stops the reading, the label opens
+// with the connections not read empty, and a message names them.
+void WidgetPromptsTest::aCancelledLoadKeepsTheLabelOpenAndNamesTheConnectionsNotRead()
+{
+    QTemporaryDir folder;
+    QByteArray rows = "Name,Qty\n";
+    for (int i = 0; rows.size() < (4 << 20); ++i)
+        rows += "item " + QByteArray::number(i) + "," + QByteArray::number(i % 97) + "\n";
+    CLabelModel label;
+    std::vector<DbConnectionRecord> connections;
+    for (int i = 0; i < 16; ++i) {
+        const QString path = folder.filePath(QStringLiteral("items%1.csv").arg(i));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(rows) == rows.size());
+        DbConnectionRecord record = NewDbConnectionRecord();
+        record.DbType = DbKindText;
+        WriteWideField(record.DbAlias, QStringLiteral("items %1").arg(i));
+        WriteWideField(record.Source, path);
+        WriteWideField(record.UsedTables, QStringLiteral(","));
+        record.Hdr = 1;
+        connections.push_back(record);
+    }
+    label.SetConnections(connections);
+    const QString labelPath = folder.filePath(QStringLiteral("bound.PVB"));
+    QCOMPARE(SaveLabelFile(label, labelPath), 0);
+
+    WidgetPrompts prompts(0);
+    SetUiPrompts(&prompts);
+    bool cancelled = false;
+    QString message;
+    QTimer user;
+    connect(&user, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* progress = qobject_cast<QProgressDialog*>(modal); progress && !cancelled) {
+            cancelled = true;
+            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            message = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    user.start(5);
+    const OpenedLabelFile opened = OpenLabelFile(labelPath);
+    user.stop();
+    SetUiPrompts(nullptr);
+
+    QVERIFY(cancelled);
+    QCOMPARE(opened.labels.size(), std::size_t { 1 });
+    QStringList notRead;
+    for (const DbConnectionRecord& record : opened.labels[0]->Connections()) {
+        char16_t value[64] = {};
+        Ado_GetFieldValue(record.AdoHandle, u"Name", value, 64);
+        const std::u16string_view read(value);
+        if (read == u"<空>")
+            notRead.append(ReadWideField(record.DbAlias));
+        else
+            QCOMPARE(QString::fromStdU16String(std::u16string(read)), QStringLiteral("item 0"));
+    }
+    QVERIFY(!notRead.isEmpty());
+    QCOMPARE(opened.unreadConnections, notRead);
+    QCOMPARE(message, Lang_Text(kTextConnectionsNotRead).arg(notRead.join(Lang_Text(kTextConnectionNameSeparator))));
+    for (const DbConnectionRecord& record : opened.labels[0]->Connections())
+        Ado_Release(record.AdoHandle);
 }

@@ -190,6 +190,7 @@ const struct {
     { "damaged-open", DamagedOpenSteps },
     { "startup", StartupSteps },
     { "terminate", TerminateSteps },
+    { "terminate-loading", TerminateLoadingSteps },
     { "print", PrintSteps },
     { "design", DesignSteps },
     { "dump", DumpSteps },

@@ -77,6 +77,7 @@ Path DamagedOpenSteps();
 // The paths of startup_paths.cpp.
 Path StartupSteps();
 Path TerminateSteps();
+Path TerminateLoadingSteps();
 
 // The path of print_paths.cpp.
 Path PrintSteps();

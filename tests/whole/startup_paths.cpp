@@ -14,6 +14,9 @@
 //              system does at shut-down ("terminating"). It must then end on
 //              its own; one whose event loop still runs 20 s later says
 //              "still running after the terminate request" and ends with 3.
+//
+//   terminate-loading  the same, sent once the progress dialog of the start-up
+//              label's databases loading is up.
 #include "tests/whole/program_driver.h"
 
 #include "design/label_view.h"
@@ -22,6 +25,7 @@
 #include "app/skelvane_app.h"
 
 #include <QDialog>
+#include <QProgressDialog>
 #include <QEvent>
 #include <QTimer>
 #include <QWindow>
@@ -102,12 +106,12 @@ Path StartupSteps()
 
 namespace {
 
-// Sends SIGTERM once the start-up message is up. A program still running
-// its event loop well after that was left behind: it says so and ends with
-// code 3.
+// Sends SIGTERM once the window `due` looks for is up. A program still
+// running its event loop well after that was left behind: it says so and
+// ends with code 3.
 class TerminateWatch : public QObject {
 public:
-    TerminateWatch() : QObject(QCoreApplication::instance())
+    explicit TerminateWatch(bool (*due)()) : QObject(QCoreApplication::instance()), m_due(due)
     {
         connect(&m_poll, &QTimer::timeout, this, [this] { Poll(); });
         m_poll.start(10);
@@ -116,7 +120,7 @@ public:
 private:
     void Poll()
     {
-        if (!MessageShown())
+        if (!m_due())
             return;
         m_poll.stop();
         Say("terminating");
@@ -127,6 +131,7 @@ private:
         ::kill(::getpid(), SIGTERM);
     }
 
+    bool (*m_due)();
     QTimer m_poll;
 };
 
@@ -134,7 +139,13 @@ private:
 
 Path TerminateSteps()
 {
-    new TerminateWatch;
+    new TerminateWatch(MessageShown);
+    return {};
+}
+
+Path TerminateLoadingSteps()
+{
+    new TerminateWatch([] { return VisibleWindowOfType<QProgressDialog>() != nullptr; });
     return {};
 }
 

@@ -4,15 +4,19 @@
 // print dialog and the progress dialog, to a printer peer over loopback TCP,
 // to the print file and over a pseudo-terminal serial line. The peer's bytes
 // are decoded as a printer reads them and the barcodes of every label image
-// read back with zxing-cpp.
+// read back with zxing-cpp. A label bound to database servers that never
+// answer shows the progress of their reading, and a request to end the
+// program then ends it.
 #include "common/records/page_attrib_block.h"
 #include "common/text/wide_field.h"
 #include "model/label_model.h"
+#include "model/label_stream.h"
 #include "model/managers.h"
 #include "model/xml/xml_label_file.h"
 #include "platform/rowvane/rowvane.h"
 #include "tests/model/model_test_support.h"
 #include "tests/support/csv_connection.h"
+#include "tests/support/database_fixtures.h"
 #include "tests/support/peer_transports.h"
 #include "tests/support/printer_language/printer_language.h"
 #include "tests/whole/program_run.h"
@@ -21,10 +25,15 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <zint.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -306,6 +315,7 @@ private slots:
     void printerThatHangsUpLosesAndRepeatsNoLabel();
     void keyboardDataIsAskedBeforeEachPage_data();
     void keyboardDataIsAskedBeforeEachPage();
+    void terminateWhileTheDatabasesLoadEndsTheProgram();
 
 private:
     static void Languages()
@@ -496,3 +506,46 @@ void WholePrintTest::keyboardDataIsAskedBeforeEachPage()
 
 QTEST_MAIN(WholePrintTest)
 #include "whole_print_test.moc"
+
+// A label whose connections name database servers that take connections and
+// never answer, opened at start-up: the program shows the progress of their
+// reading, and SIGTERM then cancels it and ends the program.
+void WholePrintTest::terminateWhileTheDatabasesLoadEndsTheProgram()
+{
+    using namespace pellanor;
+    if (!pellanor::testing::UseOwnDriverList())
+        QSKIP("the ODBC drivers are not installed");
+    // Listening without ever accepting: the system completes each connection
+    // and nothing answers it.
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    const auto closeSilent = qScopeGuard([silent] { close(silent); });
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    QVERIFY(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(silent, 16) == 0
+        && getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+
+    QTemporaryDir home;
+    CLabelModel label;
+    std::vector<DbConnectionRecord> connections;
+    for (const QString& name : { QStringLiteral("stock"), QStringLiteral("prices"), QStringLiteral("orders") }) {
+        DbConnectionRecord connection = NewDbConnectionRecord();
+        connection.DbType = DbKindOdbc;
+        WriteWideField(connection.DbAlias, name);
+        WriteWideField(connection.Source,
+            QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=%1;DATABASE=%2;UID=u")
+                .arg(ntohs(address.sin_port))
+                .arg(name));
+        WriteWideField(connection.UsedTables, QStringLiteral("items;"));
+        connections.push_back(connection);
+    }
+    label.SetConnections(connections);
+    QDir().mkpath(home.filePath(QStringLiteral("labels")));
+    const QString file = home.filePath(QStringLiteral("labels/silent.PVB"));
+    QCOMPARE(SaveLabelFile(label, file), 0);
+
+    const Run run = Drive(home, QStringLiteral("terminate-loading"), { file });
+    QVERIFY2(run.output.contains(QStringLiteral("terminating")), qPrintable(run.output + run.errors));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+}

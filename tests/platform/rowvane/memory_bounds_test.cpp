@@ -189,3 +189,100 @@ TEST(MemoryBounds, AChangedFileIsReadAgainNotShared)
 }
 
 } // namespace
+
+TEST(MemoryBounds, ASourceThatWouldPassTheLimitIsRefusedBeforeItIsRead)
+{
+    QTemporaryDir dir;
+    const std::size_t before = rowvane::RecordMemoryInUse();
+    constexpr std::size_t kRoom = 1 << 20;
+    rowvane::SetRecordMemoryLimit(before + kRoom);
+    const auto csvOf = [](qsizetype bytes) {
+        QByteArray text = "Name\n";
+        for (int i = 0; text.size() < bytes; ++i)
+            text += "item " + QByteArray::number(i) + "\n";
+        return text;
+    };
+    const auto utf16Of = [&](qsizetype bytes) {
+        const QString text = QString::fromLatin1(csvOf(bytes / 2));
+        return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    };
+    struct Case {
+        const char* what;
+        int kind;
+        QByteArray bytes;
+        bool refused;
+    };
+    const Case cases[] = {
+        // A text file's bytes and its text, two bytes a character, are held
+        // together while it is read.
+        { "text file within the room", pellanor::DbKindText, csvOf(kRoom / 4), false },
+        { "text file past the room", pellanor::DbKindText, csvOf(kRoom / 2), true },
+        // UTF-16 text takes no more room than its bytes.
+        { "UTF-16 text file within the room", pellanor::DbKindText, utf16Of(kRoom / 3), false },
+        // Not a workbook at all: reading it would say so; it is refused first.
+        { "workbook past the room", pellanor::DbKindExcel, QByteArray(kRoom, 'x'), true },
+    };
+    for (const Case& source : cases) {
+        SCOPED_TRACE(source.what);
+        const QString path = dir.filePath(QString::fromLatin1(source.what) + QStringLiteral(".csv"));
+        WriteFile(path, source.bytes);
+        const int handle = Describe({ source.kind, path, QStringLiteral(","), 1, {} });
+        auto connection = rowvane::FindConnection(handle);
+        if (source.refused) {
+            // Listing its tables and reading its rows alike.
+            EXPECT_NE(Ado_Connect(handle), 0);
+            EXPECT_EQ(connection->LastError(), rowvane::RecordMemoryLimitMessage());
+            EXPECT_NE(Ado_Open(handle, 0), 0);
+            EXPECT_EQ(connection->LastError(), rowvane::RecordMemoryLimitMessage());
+        } else {
+            EXPECT_EQ(Ado_Connect(handle), 0) << connection->LastError().toStdString();
+            EXPECT_EQ(Ado_Open(handle, 0), 0) << connection->LastError().toStdString();
+            EXPECT_EQ(Value(handle, u"Name"), u"item 0");
+        }
+        Ado_Release(handle);
+        connection.reset();
+        EXPECT_EQ(rowvane::RecordMemoryInUse(), before);
+    }
+    rowvane::SetRecordMemoryLimit(rowvane::kDefaultRecordMemoryLimit);
+}
+
+TEST(MemoryBounds, ServersReadSideBySideStayWithinTheLimitTogether)
+{
+    if (!UseOwnDriverList())
+        GTEST_SKIP() << "the SQLite ODBC driver is not installed";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("items.db"));
+    QStringList statements { QStringLiteral("CREATE TABLE items (Name TEXT)") };
+    statements.append(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) "
+                                     "INSERT INTO items SELECT printf('%0100d', i) FROM n"));
+    Execute(QStringLiteral("QSQLITE"), path, statements);
+
+    // Each reading holds some 600 kB: one fits in the room, six do not, and
+    // rows that come side by side are counted as they come.
+    const std::size_t before = rowvane::RecordMemoryInUse();
+    const std::size_t limit = before + (std::size_t { 3 } << 19);
+    rowvane::SetRecordMemoryLimit(limit);
+    std::vector<int> handles;
+    for (int i = 0; i < 6; ++i)
+        handles.push_back(Describe({ pellanor::DbKindOdbc, path, QStringLiteral("items;"), 0, {} }));
+    const std::vector<rowvane::RecordsRead> results = rowvane::UpdateRecordsTogether(handles);
+    int read = 0;
+    for (const rowvane::RecordsRead& result : results) {
+        if (result.error.isEmpty())
+            ++read;
+        else
+            EXPECT_EQ(result.error, rowvane::RecordMemoryLimitMessage());
+    }
+    EXPECT_LT(read, 6);
+    EXPECT_LE(rowvane::RecordMemoryInUse(), limit);
+    for (const int handle : handles)
+        Ado_Release(handle);
+    EXPECT_EQ(rowvane::RecordMemoryInUse(), before);
+
+    // Alone, one reading fits.
+    const int alone = Describe({ pellanor::DbKindOdbc, path, QStringLiteral("items;"), 0, {} });
+    EXPECT_EQ(Ado_Open(alone, 0), 0) << rowvane::FindConnection(alone)->LastError().toStdString();
+    EXPECT_EQ(Value(alone, u"Name"), QString(100, u'0').toStdU16String());
+    Ado_Release(alone);
+    rowvane::SetRecordMemoryLimit(rowvane::kDefaultRecordMemoryLimit);
+}

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -92,6 +93,53 @@ TEST(RecordCursorThreads, ConnectionsSharingAReadingOpenReadAndReleaseOnTwoThrea
     std::thread other(openAndRead);
     openAndRead();
     other.join();
+    EXPECT_EQ(rowvane::RecordMemoryInUse(), before);
+}
+
+// A load of many connections cancelled from another thread while its
+// workers read: each connection is either read whole or left without records,
+// and all the room its readings took is given back.
+TEST(RecordCursorThreads, ALoadCancelledWhileItsWorkersRead)
+{
+    QTemporaryDir dir;
+    QByteArray text = "N\n";
+    for (int i = 0; i < 20000; ++i)
+        text += QByteArray::number(i) + "\n";
+    std::vector<int> handles;
+    for (int i = 0; i < 12; ++i) {
+        const QString path = dir.filePath(QStringLiteral("n%1.csv").arg(i));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        pellanor::DbConnectionRecord record = pellanor::NewDbConnectionRecord();
+        record.DbType = i % 2 ? pellanor::DbKindText : pellanor::DbKindOdbc; // servers (unreachable) run side by side
+        record.Hdr = 1;
+        pellanor::WriteWideField(record.Source, i % 2 ? path : QStringLiteral("DSN=NoSuchSource"));
+        pellanor::WriteWideField(record.UsedTables, QStringLiteral(","));
+        const pellanor::AdoDbStruct description = pellanor::MakeAdoDbStruct(record);
+        handles.push_back(Ado_CreateInstance());
+        Ado_SetDbStruct(handles.back(), &description);
+    }
+    const std::size_t before = rowvane::RecordMemoryInUse();
+    std::atomic<bool> cancel { false };
+    std::vector<rowvane::RecordsRead> results;
+    std::thread load([&] { results = rowvane::UpdateRecordsTogether(handles, &cancel); });
+    std::this_thread::yield();
+    cancel = true;
+    load.join();
+    ASSERT_EQ(results.size(), handles.size());
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        char16_t value[16];
+        Ado_GetFieldValue(handles[i], u"N", value, std::size(value));
+        if (results[i].cancelled) {
+            EXPECT_EQ(std::u16string(value), rowvane::kNoValue);
+        } else if (results[i].error.isEmpty()) {
+            EXPECT_EQ(std::u16string(value), u"0");
+        }
+    }
+    for (const int handle : handles)
+        Ado_Release(handle);
     EXPECT_EQ(rowvane::RecordMemoryInUse(), before);
 }
 
