@@ -621,9 +621,4 @@ QList<QImage> LoadUserImages(const QString& path)
     return images;
 }
 
-void ClearWorkspaceState()
-{
-    FrameSettings().remove(QStringLiteral("MainWindow"));
-}
-
 } // namespace pellanor
