@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <sys/stat.h>
+
 namespace {
 
 class WholeProgramTest : public QObject {
@@ -28,6 +30,7 @@ private slots:
     void fileThatDoesNotOpenIsReportedAndLeftAlone();
     void quitWithModifiedLabelAsksToSave();
     void terminateDuringAStartupMessageEndsTheProgram();
+    void pipeNamedUserImagesDoesNotHoldUpTheStart();
     void failedOpensLeaveTheOpenLabelToItsFile();
     void rfidIsUndoneAndItsSaveWarned();
     void designedLabelReopensFieldForField_data();
@@ -45,11 +48,12 @@ QString g_shots;
 using Variables = QList<QPair<QString, QString>>;
 
 Run Drive(const QTemporaryDir& home, const QString& path, const QStringList& arguments, const QString& file = {},
-    const Variables& variables = {})
+    const Variables& variables = {}, const QString& folder = {})
 {
     whole::RunSettings settings;
     settings.locale = g_locale;
     settings.shots = g_shots;
+    settings.folder = folder;
     for (const auto& [name, value] : variables)
         settings.extra.insert(name, value);
     return whole::Drive(home, path, arguments, file, settings);
@@ -245,6 +249,21 @@ void WholeProgramTest::terminateDuringAStartupMessageEndsTheProgram()
     const Run next = Drive(home, QStringLiteral("unopenable"), { missing });
     QVERIFY2(next.exitCode == 0, qPrintable(next.output + next.errors));
     QVERIFY2(next.output.contains(QStringLiteral("running")), qPrintable(next.output));
+}
+
+// A named pipe called UserImages.bmp in the folder the program starts in is
+// no bitmap to wait for: the window shows and the label opens.
+void WholeProgramTest::pipeNamedUserImagesDoesNotHoldUpTheStart()
+{
+    QTemporaryDir home;
+    const QString file = SavedLabel(home);
+    QVERIFY(!file.isEmpty());
+    const QString folder = home.filePath(QStringLiteral("start"));
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(::mkfifo(QFile::encodeName(folder + QStringLiteral("/UserImages.bmp")).constData(), 0600), 0);
+    const Run run = Drive(home, QStringLiteral("check"), { file }, {}, {}, folder);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+    QVERIFY2(run.output.contains(QStringLiteral("opened ") + file), qPrintable(run.output));
 }
 
 void WholeProgramTest::designedLabelReopensFieldForField_data()
