@@ -14,6 +14,11 @@
 //                    PELLANOR_DRIVE_OPENS (one path a line) on the main
 //                    window, answers its message and prints "kept <title>,
 //                    <n> components"; then Save and the window closed.
+//   save-too-large   adds a text, lowers the process's file-size limit
+//                    (RLIMIT_FSIZE) to half the label file's size and saves:
+//                    answers the message ("message: <text>"), gives the limit
+//                    back, prints "modified <n>" (the label's modified flag),
+//                    closes the window and answers the save question No.
 #include "tests/whole/program_driver.h"
 
 #include "design/work_area_view.h"
@@ -36,6 +41,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <sys/resource.h>
 #include <memory>
 
 namespace driven {
@@ -151,6 +157,41 @@ Path QuitModifiedSteps()
                 CloseMainWindow();
             } },
         { "asked again", MessageShown, [] { Answer("asked", QMessageBox::No); } },
+    };
+}
+
+// A save past the file-size limit: reported as a failed save, the label
+// stays modified, and the program goes on.
+Path SaveTooLargeSteps()
+{
+    auto before = std::make_shared<int>(-1);
+    auto limit = std::make_shared<rlimit>();
+    return {
+        { "label open", LabelOpenAndIdle,
+            [before] {
+                *before = ComponentCount();
+                AddText();
+            } },
+        { "text added", [before] { return LabelOpenAndIdle() && ComponentCount() == *before + 1; },
+            [limit] {
+                getrlimit(RLIMIT_FSIZE, limit.get());
+                rlimit lowered = *limit;
+                lowered.rlim_cur = static_cast<rlim_t>(QFileInfo(ActiveWorkArea()->Path()).size() / 2);
+                setrlimit(RLIMIT_FSIZE, &lowered);
+                theApp()->CommandAction(pellanor::cmd::Save)->trigger();
+            } },
+        { "message", MessageShown,
+            [limit] {
+                Answer("message", QMessageBox::Ok);
+                setrlimit(RLIMIT_FSIZE, limit.get());
+            } },
+        { "goes on", [] { return LabelOpenAndIdle() && !MessageShown(); },
+            [] {
+                std::printf("modified %d\n", ActiveWorkArea()->LabelModels().front()->Modified());
+                std::fflush(stdout);
+                CloseMainWindow();
+            } },
+        { "save question", MessageShown, [] { Answer("asked", QMessageBox::No); } },
     };
 }
 

@@ -72,10 +72,12 @@ Path CheckSteps();
 Path UnopenableSteps();
 Path QuitModifiedSteps();
 Path FailedOpensSteps();
+Path SaveTooLargeSteps();
 
 // The paths of startup_paths.cpp.
 Path StartupSteps();
 Path TerminateSteps();
+Path TerminateTwiceSteps();
 
 // The path of print_paths.cpp.
 Path PrintSteps();

@@ -14,6 +14,12 @@
 //              system does at shut-down ("terminating"). It must then end on
 //              its own; one whose event loop still runs 20 s later says
 //              "still running after the terminate request" and ends with 3.
+//
+//   terminate-twice  once a label is open, adds a text and sends SIGTERM;
+//                    when the save question is up ("asked: <text>"), sends
+//                    SIGTERM again. The program must then end without
+//                    another question; one still running 20 s later ends
+//                    with 3 as above.
 #include "tests/whole/program_driver.h"
 
 #include "design/label_view.h"
@@ -27,7 +33,9 @@
 #include <QWindow>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <unistd.h>
 
 namespace driven {
@@ -102,6 +110,22 @@ Path StartupSteps()
 
 namespace {
 
+// Ends the run with code 3 should the program still run a while after a
+// terminate request.
+void ExpectTheEnd()
+{
+    QTimer::singleShot(20000, [] {
+        Say("still running after the terminate request");
+        std::_Exit(3);
+    });
+}
+
+void Terminate()
+{
+    Say("terminating");
+    ::kill(::getpid(), SIGTERM);
+}
+
 // Sends SIGTERM once the start-up message is up. A program still running
 // its event loop well after that was left behind: it says so and ends with
 // code 3.
@@ -119,12 +143,8 @@ private:
         if (!MessageShown())
             return;
         m_poll.stop();
-        Say("terminating");
-        QTimer::singleShot(20000, [] {
-            Say("still running after the terminate request");
-            std::_Exit(3);
-        });
-        ::kill(::getpid(), SIGTERM);
+        ExpectTheEnd();
+        Terminate();
     }
 
     QTimer m_poll;
@@ -136,6 +156,26 @@ Path TerminateSteps()
 {
     new TerminateWatch;
     return {};
+}
+
+Path TerminateTwiceSteps()
+{
+    auto before = std::make_shared<int>(-1);
+    return {
+        { "label open", LabelOpenAndIdle,
+            [before] {
+                *before = ComponentCount();
+                AddText();
+            } },
+        { "text added", [before] { return LabelOpenAndIdle() && ComponentCount() == *before + 1; }, Terminate },
+        { "save question", MessageShown,
+            [] {
+                std::printf("asked: %s\n", qPrintable(VisibleWindowOfType<QMessageBox>()->text()));
+                std::fflush(stdout);
+                ExpectTheEnd();
+                Terminate();
+            } },
+    };
 }
 
 } // namespace driven

@@ -30,6 +30,8 @@ private slots:
     void fileThatDoesNotOpenIsReportedAndLeftAlone();
     void quitWithModifiedLabelAsksToSave();
     void terminateDuringAStartupMessageEndsTheProgram();
+    void secondTerminateDuringTheSaveQuestionEndsTheProgram();
+    void saveBeyondTheFileSizeLimitIsAFailedSave();
     void pipeNamedUserImagesDoesNotHoldUpTheStart();
     void failedOpensLeaveTheOpenLabelToItsFile();
     void rfidIsUndoneAndItsSaveWarned();
@@ -249,6 +251,52 @@ void WholeProgramTest::terminateDuringAStartupMessageEndsTheProgram()
     const Run next = Drive(home, QStringLiteral("unopenable"), { missing });
     QVERIFY2(next.exitCode == 0, qPrintable(next.output + next.errors));
     QVERIFY2(next.output.contains(QStringLiteral("running")), qPrintable(next.output));
+}
+
+// The files in a file's folder: a save that failed or was stopped leaves no
+// temporary file there.
+QStringList FilesBeside(const QString& file)
+{
+    return QFileInfo(file).dir().entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// SIGTERM with a modified label opens the save question; SIGTERM again while
+// it is up ends the program without another question: the file stays as it
+// was, with no temporary file beside it, and the next start runs.
+void WholeProgramTest::secondTerminateDuringTheSaveQuestionEndsTheProgram()
+{
+    QTemporaryDir home;
+    const QString file = SavedLabel(home);
+    QVERIFY(!file.isEmpty());
+    const QByteArray saved = Contents(file);
+    const Run run = Drive(home, QStringLiteral("terminate-twice"), { file });
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+    QCOMPARE(run.output.count(QStringLiteral("terminating")), 2);
+    QCOMPARE(run.output.count(QStringLiteral("asked: ")), 1);
+    QCOMPARE(Contents(file), saved);
+    QCOMPARE(FilesBeside(file), QStringList { QFileInfo(file).fileName() });
+    const Run next = Drive(home, QStringLiteral("check"), { file });
+    QVERIFY2(next.exitCode == 0, qPrintable(next.output + next.errors));
+    QVERIFY2(next.output.contains(QStringLiteral("opened ") + file), qPrintable(next.output));
+}
+
+// A save past the process's file-size limit fails with EFBIG instead of the
+// signal ending the program: "Saving failed!", the label still modified, the
+// file as it was and no temporary file left; the program goes on to its save
+// question.
+void WholeProgramTest::saveBeyondTheFileSizeLimitIsAFailedSave()
+{
+    QTemporaryDir home;
+    const QString file = SavedLabel(home);
+    QVERIFY(!file.isEmpty());
+    const QByteArray saved = Contents(file);
+    const Run run = Drive(home, QStringLiteral("save-too-large"), { file });
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+    QVERIFY2(run.output.contains(QStringLiteral("message: Saving failed!\n")), qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("modified 1\n")), qPrintable(run.output));
+    QCOMPARE(run.output.count(QStringLiteral("asked: ")), 1);
+    QCOMPARE(Contents(file), saved);
+    QCOMPARE(FilesBeside(file), QStringList { QFileInfo(file).fileName() });
 }
 
 // A named pipe called UserImages.bmp in the folder the program starts in is
