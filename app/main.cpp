@@ -20,6 +20,9 @@
 
 int main(int argc, char** argv)
 {
+    // A save past the file-size limit fails and is reported; the program
+    // and its other windows go on.
+    pellanor::IgnoreFileSizeLimitSignal();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pellanor"));
     QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION_TEXT));

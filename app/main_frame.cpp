@@ -1,5 +1,6 @@
 #include "app/main_frame.h"
 
+#include "common/io/regular_file.h"
 #include "design/work_area_base.h"
 #include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -609,14 +611,18 @@ void CMainFrame::SaveState()
 
 QList<QImage> LoadUserImages(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A strip far larger than any set of button images is not read. Only a
+    // regular file is: a pipe or device of that name would hold up the start.
+    constexpr qint64 kMostPixels = 4096LL * 4096;
+    constexpr qint64 kMostBytes = kMostPixels * 4 + 64 * 1024; // 32-bit pixels, header and palette
+    QByteArray bytes;
+    if (ReadRegularFile(path, kMostBytes, &bytes) != RegularFileRead::Ok)
         return {};
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
     QImageReader reader(&file, "bmp");
     reader.setAutoDetectImageFormat(false); // a bitmap, whatever else the file may be
     const QSize size = reader.size();
-    // A strip far larger than any set of button images is not read.
-    constexpr qint64 kMostPixels = 4096LL * 4096;
     if (!size.isValid() || size.height() <= 0 || size.width() < size.height()
         || qint64(size.width()) * size.height() > kMostPixels)
         return {};
@@ -628,11 +634,6 @@ QList<QImage> LoadUserImages(const QString& path)
     for (int x = 0; x + side <= strip.width(); x += side)
         images.append(strip.copy(x, 0, side, side));
     return images;
-}
-
-void ClearWorkspaceState()
-{
-    FrameSettings().remove(QStringLiteral("MainWindow"));
 }
 
 } // namespace pellanor

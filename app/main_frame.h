@@ -172,10 +172,6 @@ QList<QImage> LoadUserImages(const QString& path);
 // page address).
 QString MainWindowSettingsOrganization();
 
-// Forgets the saved workspace (window place, bars, their buttons and
-// places); the look and the other settings stay.
-void ClearWorkspaceState();
-
 // Loads Qt's own texts (standard buttons, file dialogs) for the language.
 void InstallQtTranslations(const QString& languageName);
 

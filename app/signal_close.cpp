@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -18,11 +19,29 @@ namespace pellanor {
 namespace {
 
 bool g_ended = false;
+// True while a termination request closes windows: what they ask (a save
+// question, a file chooser after Yes) runs in a loop inside that close.
+bool g_closingOnRequest = false;
 // How often the close waits 10 ms for the loops of closed dialogs to return.
 constexpr int kUnwindTries = 100;
 
+// Every event loop returns, and any the start-up would still run returns at
+// once: the program ends instead of going on without a window.
+void EndProgram()
+{
+    g_ended = true;
+    QCoreApplication::exit(0);
+}
+
 void EndAsCloseButtonWould(const QPointer<QWidget>& mainWindow, int triesLeft)
 {
+    // The request before is still asking: the question up returns as
+    // Cancel, nothing is saved and the program ends.
+    if (g_closingOnRequest) {
+        EndProgram();
+        return;
+    }
+    const QScopedValueRollback closing(g_closingOnRequest, true);
     while (QWidget* modal = QApplication::activeModalWidget()) {
         modal->close();
         if (QApplication::activeModalWidget() == modal)
@@ -39,10 +58,7 @@ void EndAsCloseButtonWould(const QPointer<QWidget>& mainWindow, int triesLeft)
     }
     if (!mainWindow || !mainWindow->close())
         return;
-    // Every event loop returns, and any the start-up would still run returns
-    // at once: the program ends instead of going on without a window.
-    g_ended = true;
-    QCoreApplication::exit(0);
+    EndProgram();
 }
 
 } // namespace
@@ -84,12 +100,19 @@ void CloseOnTerminationSignals(QWidget* mainWindow)
         ::sigaction(signal, &action, nullptr);
 }
 
+void IgnoreFileSizeLimitSignal()
+{
+    ::signal(SIGXFSZ, SIG_IGN);
+}
+
 bool EndedOnTerminationSignal()
 {
     return g_ended;
 }
 #else
 void CloseOnTerminationSignals(QWidget*) { }
+
+void IgnoreFileSizeLimitSignal() { }
 
 bool EndedOnTerminationSignal()
 {

@@ -5,19 +5,29 @@
 // up at that moment are closed first, topmost first, as their close boxes
 // would; a window that stays open (Cancel at a question) keeps the program
 // running. Once the main window has closed, every event loop returns and the
-// program ends, also when it was still starting.
+// program ends, also when it was still starting. One question per request:
+// a request that comes while the close of the one before is still asking
+// (its save question, or what that led to, is up) ends the program at once,
+// without another question and without saving.
 class QWidget;
 
 namespace pellanor {
 
 void CloseOnTerminationSignals(QWidget* mainWindow);
 
+// A write past the process's file-size limit (RLIMIT_FSIZE) fails with
+// EFBIG and is reported like any failed write, instead of its signal ending
+// the program with every window's unsaved work.
+void IgnoreFileSizeLimitSignal();
+
 // What a termination signal does: the dialogs and messages up are closed,
 // topmost first, as their close boxes would; one that stays open (a question
 // answered Cancel) keeps the program running, and so does a Cancel at the
 // main window's save question. The main window is closed once the event
 // loops of the dialogs closed have returned (a dialog's caller finishes
-// first), then the program ends.
+// first), then the program ends. A request while the one before is still
+// asking ends the program without closing anything more: every event loop
+// returns, and the question up counts as Cancel, so nothing is saved.
 void EndOnTerminationRequest(QWidget* mainWindow);
 
 // True once a termination signal has closed the main window: the program

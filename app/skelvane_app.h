@@ -38,8 +38,8 @@ public:
     enum class StartResult { Run, Quit, Failed };
     StartResult InitInstance(const QStringList& arguments);
     // Shut-down for what start-up got as far as: the USB watch stopped, the
-    // settings closed, after a failed start the saved workspace (window
-    // place, bars) forgotten, the single-instance lock given back. Returns 0.
+    // settings closed, the single-instance lock given back. A start that
+    // found the program running changes no setting. Returns 0.
     int ExitInstance();
     // The welcome dialog: 1 new label, 2 open, 3 new print template, else -1.
     int RunFirstStartDialog();
@@ -147,7 +147,6 @@ private:
 
     SingleInstanceLock m_instanceLock;
     bool m_configOpen = false;
-    bool m_startFailed = false;
     bool m_usbWatchStarted = false;
     // Cache tools (program, arguments) waiting for the main window to be up.
     QList<QStringList> m_cacheTools;

@@ -87,11 +87,10 @@ int GetOsVersionCode()
 
 CSkelvaneApp::StartResult CSkelvaneApp::InitInstance(const QStringList& arguments)
 {
-    // A second start ends at once, without a window or a message.
-    if (!m_instanceLock.TryLock(SingleInstanceLockPath())) {
-        m_startFailed = true;
+    // A second start ends at once, without a window or a message, and
+    // leaves the settings to the program that runs.
+    if (!m_instanceLock.TryLock(SingleInstanceLockPath()))
         return StartResult::Failed;
-    }
 
     // The store reports a failed write once per session, from whatever
     // setter failed: the message does not wait there.
@@ -209,10 +208,6 @@ int CSkelvaneApp::ExitInstance()
     if (m_configOpen)
         Cfg_Close();
     m_configOpen = false;
-    // Only a start that failed forgets the saved workspace; the window saved
-    // it when it closed at a normal end.
-    if (m_startFailed)
-        ClearWorkspaceState();
     m_instanceLock.Unlock();
     return 0;
 }

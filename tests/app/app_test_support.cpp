@@ -7,6 +7,7 @@
 
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QSettings>
 #include <QVBoxLayout>
 
 using namespace pellanor;
@@ -15,6 +16,12 @@ QStringList& CallLog()
 {
     static QStringList log;
     return log;
+}
+
+void ClearWorkspaceState()
+{
+    QSettings(pellanor::MainWindowSettingsOrganization(), QStringLiteral("Pellanor"))
+        .remove(QStringLiteral("MainWindow"));
 }
 
 RecordingWorkArea::RecordingWorkArea(QWidget* parent) : CWorkAreaBase(parent)

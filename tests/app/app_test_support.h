@@ -16,6 +16,10 @@
 // Every call of the application on any work area, in order, "<title>:<call>".
 QStringList& CallLog();
 
+// Forgets the workspace the main window saved (window place, bars, their
+// buttons and places); the look and the other settings stay.
+void ClearWorkspaceState();
+
 class RecordingWorkArea final : public pellanor::CWorkAreaBase {
     Q_OBJECT
 public:

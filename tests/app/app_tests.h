@@ -112,7 +112,7 @@ private slots:
     void cacheToolsDoNotHoldUpTheWindow();
     void lockIsHeldUntilGivenBack();
     void lockWhoseOwnerIsGoneNeverBlocks();
-    void onlyAFailedStartForgetsTheSavedWorkspace();
+    void aStartThatFindsTheProgramRunningChangesNoSetting();
 };
 
 class FontListTest : public QObject {

@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 using namespace pellanor;
 
 namespace {
@@ -431,6 +433,37 @@ void ToolBarCustomizeTest::buttonTakesOneOfTheUserImages()
     ShellFixture next;
     QCOMPARE(
         QImage::fromData(Bar(*next.frame, "toolbar_user_1")->Buttons().at(1).image).pixelColor(8, 8), offered.last());
+}
+
+// UserImages.bmp is read only when it is a regular file no larger than a
+// strip can be: a named pipe (which would hold up the start until something
+// writes to it), a folder, or a strip with far more bytes after it give no
+// user images.
+void ToolBarCustomizeTest::userImagesComeOnlyFromARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << QStringLiteral("pipe");
+    QTest::newRow("folder") << QStringLiteral("folder");
+    QTest::newRow("too large") << QStringLiteral("large");
+}
+
+void ToolBarCustomizeTest::userImagesComeOnlyFromARegularFile()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("UserImages.bmp"));
+    if (kind == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QImage strip(48, 16, QImage::Format_RGB32);
+        strip.fill(Qt::red);
+        QVERIFY(strip.save(path, "BMP"));
+        QVERIFY(!LoadUserImages(path).isEmpty()); // read while it is small
+        QVERIFY(QFile::resize(path, 4096LL * 4096 * 4 + 1024 * 1024));
+    }
+    QVERIFY(LoadUserImages(path).isEmpty());
 }
 
 void ToolBarCustomizeTest::barsDockWhereTheyMay()

@@ -14,6 +14,8 @@ private slots:
     void buttonTakesAnImageOfTheUsersChoice();
     void buttonTakesOneOfTheUserImages_data();
     void buttonTakesOneOfTheUserImages();
+    void userImagesComeOnlyFromARegularFile_data();
+    void userImagesComeOnlyFromARegularFile();
     void barsDockWhereTheyMay();
     void workspaceComesBackAsItWasLeft();
     void damagedWorkspaceGivesTheFirstLayout_data();

@@ -15,8 +15,10 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
@@ -394,10 +396,31 @@ void StartupTest::lockWhoseOwnerIsGoneNeverBlocks()
     }
 }
 
-// The exit step forgets the saved workspace (window place, bars) after a
-// start that failed, and only then: a normal end keeps it. The look and the
-// other settings stay either way.
-void StartupTest::onlyAFailedStartForgetsTheSavedWorkspace()
+namespace {
+
+// Every file under the test's home folder (settings, the window's QSettings,
+// the program's data) -> its bytes; the single-instance lock is no setting.
+QMap<QString, QByteArray> SettingFiles()
+{
+    QMap<QString, QByteArray> files;
+    const QString home = QString::fromLocal8Bit(qgetenv("PELLANOR_HOME"));
+    QDirIterator entries(home, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        if (QFileInfo(path).fileName() == QFileInfo(SingleInstanceLockPath()).fileName())
+            continue;
+        QFile file(path);
+        files.insert(path, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable"));
+    }
+    return files;
+}
+
+} // namespace
+
+// A start that finds the program running ends at the lock and changes no
+// setting of the running program: its saved workspace, look, last file and
+// settings file stay byte for byte. A normal end keeps the workspace too.
+void StartupTest::aStartThatFindsTheProgramRunningChangesNoSetting()
 {
     const auto windowSettings = [] { return QSettings(MainWindowSettingsOrganization(), QStringLiteral("Pellanor")); };
     const auto saveWorkspace = [&] {
@@ -406,11 +429,10 @@ void StartupTest::onlyAFailedStartForgetsTheSavedWorkspace()
         settings.setValue(QStringLiteral("MainWindow/ToolBars"), QByteArray("saved bars"));
         settings.setValue(QStringLiteral("ApplicationLook"), 215);
     };
-    const auto workspaceKept = [&] {
-        QSettings settings = windowSettings();
-        return settings.contains(QStringLiteral("MainWindow/State"))
-            && settings.contains(QStringLiteral("MainWindow/ToolBars"));
-    };
+    const auto cleanUp = qScopeGuard([&] {
+        windowSettings().remove(QStringLiteral("ApplicationLook"));
+        ClearWorkspaceState();
+    });
 
     saveWorkspace();
     {
@@ -418,21 +440,27 @@ void StartupTest::onlyAFailedStartForgetsTheSavedWorkspace()
         StartedApp started(-1);
         QCOMPARE(started.app->InitInstance({}), CSkelvaneApp::StartResult::Run);
         started.app->ExitInstance();
-        QVERIFY(workspaceKept());
+        QCOMPARE(windowSettings().value(QStringLiteral("MainWindow/State")).toByteArray(), QByteArray("saved state"));
     }
 
     saveWorkspace();
+    Cfg_Open(QStringLiteral("Qvz"), Cfg_DefaultFilePath());
+    Cfg_SetLastOpenFile(QStringLiteral("/labels/running.pvb"));
+    const QMap<QString, QByteArray> before = SettingFiles();
+    QVERIFY(!before.isEmpty());
     {
         SingleInstanceLock running;
         QVERIFY(running.TryLock(SingleInstanceLockPath()));
         StartedApp started(1);
         QCOMPARE(started.app->InitInstance({}), CSkelvaneApp::StartResult::Failed);
-        QVERIFY(workspaceKept()); // until the exit step
         started.app->ExitInstance();
-        QVERIFY(!workspaceKept());
-        QVERIFY(windowSettings().childGroups().filter(QStringLiteral("MainWindow")).isEmpty());
-        QCOMPARE(windowSettings().value(QStringLiteral("ApplicationLook")).toInt(), 215);
     }
-    windowSettings().remove(QStringLiteral("ApplicationLook"));
-    ClearWorkspaceState();
+    const QMap<QString, QByteArray> after = SettingFiles();
+    QCOMPARE(after.keys(), before.keys());
+    for (auto file = before.cbegin(); file != before.cend(); ++file)
+        QVERIFY2(after.value(file.key()) == file.value(), qPrintable(file.key()));
+    QCOMPARE(windowSettings().value(QStringLiteral("MainWindow/ToolBars")).toByteArray(), QByteArray("saved bars"));
+    QStringList lastFiles;
+    Cfg_GetLastOpenFile(&lastFiles);
+    QCOMPARE(lastFiles.value(0), QStringLiteral("/labels/running.pvb"));
 }

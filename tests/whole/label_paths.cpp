@@ -18,6 +18,11 @@
 //                    part, prints "window <title>, path '<path>', <n> labels",
 //                    Save, enters PELLANOR_DRIVE_FILE in the file chooser that
 //                    asks for a path, prints "saved <title>", closes the window.
+//   save-too-large   adds a text, lowers the process's file-size limit
+//                    (RLIMIT_FSIZE) to half the label file's size and saves:
+//                    answers the message ("message: <text>"), gives the limit
+//                    back, prints "modified <n>" (the label's modified flag),
+//                    closes the window and answers the save question No.
 #include "tests/whole/program_driver.h"
 
 #include "design/work_area_view.h"
@@ -40,6 +45,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <sys/resource.h>
 #include <memory>
 
 namespace driven {
@@ -181,6 +187,41 @@ Path QuitModifiedSteps()
                 CloseMainWindow();
             } },
         { "asked again", MessageShown, [] { Answer("asked", QMessageBox::No); } },
+    };
+}
+
+// A save past the file-size limit: reported as a failed save, the label
+// stays modified, and the program goes on.
+Path SaveTooLargeSteps()
+{
+    auto before = std::make_shared<int>(-1);
+    auto limit = std::make_shared<rlimit>();
+    return {
+        { "label open", LabelOpenAndIdle,
+            [before] {
+                *before = ComponentCount();
+                AddText();
+            } },
+        { "text added", [before] { return LabelOpenAndIdle() && ComponentCount() == *before + 1; },
+            [limit] {
+                getrlimit(RLIMIT_FSIZE, limit.get());
+                rlimit lowered = *limit;
+                lowered.rlim_cur = static_cast<rlim_t>(QFileInfo(ActiveWorkArea()->Path()).size() / 2);
+                setrlimit(RLIMIT_FSIZE, &lowered);
+                theApp()->CommandAction(pellanor::cmd::Save)->trigger();
+            } },
+        { "message", MessageShown,
+            [limit] {
+                Answer("message", QMessageBox::Ok);
+                setrlimit(RLIMIT_FSIZE, limit.get());
+            } },
+        { "goes on", [] { return LabelOpenAndIdle() && !MessageShown(); },
+            [] {
+                std::printf("modified %d\n", ActiveWorkArea()->LabelModels().front()->Modified());
+                std::fflush(stdout);
+                CloseMainWindow();
+            } },
+        { "save question", MessageShown, [] { Answer("asked", QMessageBox::No); } },
     };
 }
 

@@ -191,6 +191,8 @@ const struct {
     { "startup", StartupSteps },
     { "terminate", TerminateSteps },
     { "terminate-loading", TerminateLoadingSteps },
+    { "save-too-large", SaveTooLargeSteps },
+    { "terminate-twice", TerminateTwiceSteps },
     { "print", PrintSteps },
     { "design", DesignSteps },
     { "dump", DumpSteps },

@@ -73,11 +73,13 @@ Path UnopenableSteps();
 Path QuitModifiedSteps();
 Path FailedOpensSteps();
 Path DamagedOpenSteps();
+Path SaveTooLargeSteps();
 
 // The paths of startup_paths.cpp.
 Path StartupSteps();
 Path TerminateSteps();
 Path TerminateLoadingSteps();
+Path TerminateTwiceSteps();
 
 // The path of print_paths.cpp.
 Path PrintSteps();

@@ -30,6 +30,8 @@ Run Drive(const QTemporaryDir& home, const QString& path, const QStringList& arg
     environment.insert(settings.extra);
     QProcess program;
     program.setProcessEnvironment(environment);
+    if (!settings.folder.isEmpty())
+        program.setWorkingDirectory(settings.folder);
     program.start(QStringLiteral(PELLANOR_DRIVEN), arguments);
     Run run;
     // The driver gives up on its own well before this.

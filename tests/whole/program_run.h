@@ -24,6 +24,8 @@ struct RunSettings {
     QString shots;
     // Variables the path reads, on top of the usual ones.
     QProcessEnvironment extra;
+    // The folder it starts in; the runner's own when empty.
+    QString folder;
 };
 
 // Runs the driven program along path (PELLANOR_DRIVE) with arguments;

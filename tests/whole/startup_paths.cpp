@@ -17,6 +17,11 @@
 //
 //   terminate-loading  the same, sent once the progress dialog of the start-up
 //              label's databases loading is up.
+//   terminate-twice  once a label is open, adds a text and sends SIGTERM;
+//                    when the save question is up ("asked: <text>"), sends
+//                    SIGTERM again. The program must then end without
+//                    another question; one still running 20 s later ends
+//                    with 3 as above.
 #include "tests/whole/program_driver.h"
 
 #include "design/label_view.h"
@@ -31,7 +36,9 @@
 #include <QWindow>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <unistd.h>
 
 namespace driven {
@@ -106,6 +113,22 @@ Path StartupSteps()
 
 namespace {
 
+// Ends the run with code 3 should the program still run a while after a
+// terminate request.
+void ExpectTheEnd()
+{
+    QTimer::singleShot(20000, [] {
+        Say("still running after the terminate request");
+        std::_Exit(3);
+    });
+}
+
+void Terminate()
+{
+    Say("terminating");
+    ::kill(::getpid(), SIGTERM);
+}
+
 // Sends SIGTERM once the window `due` looks for is up. A program still
 // running its event loop well after that was left behind: it says so and
 // ends with code 3.
@@ -123,12 +146,8 @@ private:
         if (!m_due())
             return;
         m_poll.stop();
-        Say("terminating");
-        QTimer::singleShot(20000, [] {
-            Say("still running after the terminate request");
-            std::_Exit(3);
-        });
-        ::kill(::getpid(), SIGTERM);
+        ExpectTheEnd();
+        Terminate();
     }
 
     bool (*m_due)();
@@ -147,6 +166,26 @@ Path TerminateLoadingSteps()
 {
     new TerminateWatch([] { return VisibleWindowOfType<QProgressDialog>() != nullptr; });
     return {};
+}
+
+Path TerminateTwiceSteps()
+{
+    auto before = std::make_shared<int>(-1);
+    return {
+        { "label open", LabelOpenAndIdle,
+            [before] {
+                *before = ComponentCount();
+                AddText();
+            } },
+        { "text added", [before] { return LabelOpenAndIdle() && ComponentCount() == *before + 1; }, Terminate },
+        { "save question", MessageShown,
+            [] {
+                std::printf("asked: %s\n", qPrintable(VisibleWindowOfType<QMessageBox>()->text()));
+                std::fflush(stdout);
+                ExpectTheEnd();
+                Terminate();
+            } },
+    };
 }
 
 } // namespace driven

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <sys/stat.h>
+
 namespace {
 
 class WholeProgramTest : public QObject {
@@ -31,6 +33,9 @@ private slots:
     void fileThatDoesNotOpenIsReportedAndLeftAlone();
     void quitWithModifiedLabelAsksToSave();
     void terminateDuringAStartupMessageEndsTheProgram();
+    void secondTerminateDuringTheSaveQuestionEndsTheProgram();
+    void saveBeyondTheFileSizeLimitIsAFailedSave();
+    void pipeNamedUserImagesDoesNotHoldUpTheStart();
     void failedOpensLeaveTheOpenLabelToItsFile();
     void damagedFileOpensItsFirstLabelTiedToNoFile_data();
     void damagedFileOpensItsFirstLabelTiedToNoFile();
@@ -50,11 +55,12 @@ QString g_shots;
 using Variables = QList<QPair<QString, QString>>;
 
 Run Drive(const QTemporaryDir& home, const QString& path, const QStringList& arguments, const QString& file = {},
-    const Variables& variables = {})
+    const Variables& variables = {}, const QString& folder = {})
 {
     whole::RunSettings settings;
     settings.locale = g_locale;
     settings.shots = g_shots;
+    settings.folder = folder;
     for (const auto& [name, value] : variables)
         settings.extra.insert(name, value);
     return whole::Drive(home, path, arguments, file, settings);
@@ -300,6 +306,67 @@ void WholeProgramTest::terminateDuringAStartupMessageEndsTheProgram()
     const Run next = Drive(home, QStringLiteral("unopenable"), { missing });
     QVERIFY2(next.exitCode == 0, qPrintable(next.output + next.errors));
     QVERIFY2(next.output.contains(QStringLiteral("running")), qPrintable(next.output));
+}
+
+// The files in a file's folder: a save that failed or was stopped leaves no
+// temporary file there.
+QStringList FilesBeside(const QString& file)
+{
+    return QFileInfo(file).dir().entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// SIGTERM with a modified label opens the save question; SIGTERM again while
+// it is up ends the program without another question: the file stays as it
+// was, with no temporary file beside it, and the next start runs.
+void WholeProgramTest::secondTerminateDuringTheSaveQuestionEndsTheProgram()
+{
+    QTemporaryDir home;
+    const QString file = SavedLabel(home);
+    QVERIFY(!file.isEmpty());
+    const QByteArray saved = Contents(file);
+    const Run run = Drive(home, QStringLiteral("terminate-twice"), { file });
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+    QCOMPARE(run.output.count(QStringLiteral("terminating")), 2);
+    QCOMPARE(run.output.count(QStringLiteral("asked: ")), 1);
+    QCOMPARE(Contents(file), saved);
+    QCOMPARE(FilesBeside(file), QStringList { QFileInfo(file).fileName() });
+    const Run next = Drive(home, QStringLiteral("check"), { file });
+    QVERIFY2(next.exitCode == 0, qPrintable(next.output + next.errors));
+    QVERIFY2(next.output.contains(QStringLiteral("opened ") + file), qPrintable(next.output));
+}
+
+// A save past the process's file-size limit fails with EFBIG instead of the
+// signal ending the program: "Saving failed!", the label still modified, the
+// file as it was and no temporary file left; the program goes on to its save
+// question.
+void WholeProgramTest::saveBeyondTheFileSizeLimitIsAFailedSave()
+{
+    QTemporaryDir home;
+    const QString file = SavedLabel(home);
+    QVERIFY(!file.isEmpty());
+    const QByteArray saved = Contents(file);
+    const Run run = Drive(home, QStringLiteral("save-too-large"), { file });
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+    QVERIFY2(run.output.contains(QStringLiteral("message: Saving failed!\n")), qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("modified 1\n")), qPrintable(run.output));
+    QCOMPARE(run.output.count(QStringLiteral("asked: ")), 1);
+    QCOMPARE(Contents(file), saved);
+    QCOMPARE(FilesBeside(file), QStringList { QFileInfo(file).fileName() });
+}
+
+// A named pipe called UserImages.bmp in the folder the program starts in is
+// no bitmap to wait for: the window shows and the label opens.
+void WholeProgramTest::pipeNamedUserImagesDoesNotHoldUpTheStart()
+{
+    QTemporaryDir home;
+    const QString file = SavedLabel(home);
+    QVERIFY(!file.isEmpty());
+    const QString folder = home.filePath(QStringLiteral("start"));
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(::mkfifo(QFile::encodeName(folder + QStringLiteral("/UserImages.bmp")).constData(), 0600), 0);
+    const Run run = Drive(home, QStringLiteral("check"), { file }, {}, {}, folder);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+    QVERIFY2(run.output.contains(QStringLiteral("opened ") + file), qPrintable(run.output));
 }
 
 void WholeProgramTest::designedLabelReopensFieldForField_data()
