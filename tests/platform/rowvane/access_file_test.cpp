@@ -68,7 +68,7 @@ TEST(AccessFile, ConnectionsReadTogether)
     const Description description { pellanor::DbKindAccess, AccessFixturePath(),
         QStringLiteral("Monitor_Authenticate;"), 0, {} };
     const std::vector<int> handles = { Describe(description), Describe(description), Describe(description) };
-    EXPECT_EQ(rowvane::UpdateRecordsTogether(handles), std::vector<QString>(handles.size()));
+    EXPECT_EQ(ReadErrors(handles), std::vector<QString>(handles.size()));
     for (const int handle : handles) {
         EXPECT_EQ(Value(handle, u"EMail_Address"), u"nobody@sunnyline.co.za");
         Ado_Release(handle);

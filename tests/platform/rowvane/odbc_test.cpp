@@ -224,7 +224,7 @@ TEST(OdbcPostgres, RecordsKeepTheirOrderWhateverOtherScansDid)
             Describe(handle, { pellanor::DbKindOdbc, server.Source(), QStringLiteral("big;"), 0, {} });
         }
         // Both of a label's connections read at once, each its own scan.
-        EXPECT_EQ(rowvane::UpdateRecordsTogether({ first, second }), (std::vector<QString> { {}, {} }));
+        EXPECT_EQ(ReadErrors({ first, second }), (std::vector<QString> { {}, {} }));
         for (const int handle : { first, second })
             EXPECT_EQ(Walk(handle, u"n", kRows), inOrder) << "handle " << handle;
     }

@@ -107,4 +107,12 @@ void Execute(const QString& driver, const QString& databaseName, const QStringLi
     QSqlDatabase::removeDatabase(name);
 }
 
+std::vector<QString> ReadErrors(const std::vector<int>& handles)
+{
+    std::vector<QString> errors;
+    for (const rowvane::RecordsRead& read : rowvane::UpdateRecordsTogether(handles))
+        errors.push_back(read.error);
+    return errors;
+}
+
 } // namespace rowvane_test

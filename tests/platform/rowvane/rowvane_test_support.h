@@ -36,6 +36,8 @@ int Describe(int handle, const Description& description);
 
 std::u16string Value(int handle, const std::u16string& field);
 std::vector<std::u16string> FieldNames(int handle);
+// Why each connection of rowvane::UpdateRecordsTogether was not read (empty: read).
+std::vector<QString> ReadErrors(const std::vector<int>& handles);
 std::vector<QString> TableNames(int handle);
 
 // Reads one field of every record in turn: UpdateRecord, then the value,
