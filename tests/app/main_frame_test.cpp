@@ -193,7 +193,10 @@ void MainFrameTest::toolbarButtonsWearThemePicturesAndNameTheirKeys_data()
         { "Chinese", cmd::Print, "document-print", "打印 (Ctrl+P)", "打印" },
         { "English", cmd::Paste, "edit-paste", "Paste (Ctrl+V)", "Paste" },
         { "English", cmd::Open, "document-open", "Open a Label (Ctrl+O)", "Open a Label" },
-        { "Chinese", cmd::Save, "document-save", "保存标签 (Ctrl+S)", "保存标签" },
+        // Ctrl+S saves the label with the focus alone: the button's save of
+        // the whole window has no key.
+        { "Chinese", cmd::Save, "document-save", "保存标签", "保存标签" },
+        { "English", cmd::Save, "document-save", "Save Label", "Save Label" },
         { "English", cmd::PageSetup, "document-page-setup", "Page Setting (Ctrl+L)", "Page Setting" },
         { "Chinese", cmd::NewLabel, "document-new", "创建新标签 (Ctrl+N)", "创建新标签" },
         { "English", cmd::Redo, "edit-redo", "ReDo (Ctrl+R)", "ReDo" },

@@ -71,6 +71,7 @@ Path NewLabelSteps();
 Path CheckSteps();
 Path UnopenableSteps();
 Path QuitModifiedSteps();
+Path CloseKeySteps();
 Path FailedOpensSteps();
 
 // The paths of startup_paths.cpp.
