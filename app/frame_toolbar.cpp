@@ -3,6 +3,8 @@
 #include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"
 #include "app/app_texts.h"
+#include "app/menu_bar_accessible.h"
+#include "app/toolbar_workspace.h"
 
 #include <QActionEvent>
 #include <QApplication>
@@ -105,6 +107,7 @@ CMyMfcToolBar::CMyMfcToolBar(Kind kind, ToolBarHost& host, QWidget* parent)
 {
     setAcceptDrops(!IsLocked());
     if (m_kind == Kind::MenuBar) {
+        InstallMenuBarAccessibility();
         setToolButtonStyle(Qt::ToolButtonTextOnly);
         // Menu titles, as a menu bar shows them: no drop-down arrows.
         setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
