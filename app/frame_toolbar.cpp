@@ -168,8 +168,15 @@ QAction* CMyMfcToolBar::MakeButton(const ToolBarButton& button)
     return action;
 }
 
+bool CMyMfcToolBar::IsFull() const
+{
+    return ButtonCount() >= kMaxBarButtons;
+}
+
 bool CMyMfcToolBar::InsertButton(int index, const ToolBarButton& button)
 {
+    if (IsFull())
+        return false;
     QAction* action = MakeButton(button);
     if (!action)
         return false;
@@ -200,7 +207,7 @@ void CMyMfcToolBar::RemoveButton(int index)
 void CMyMfcToolBar::MoveButton(int index, CMyMfcToolBar& target, int targetIndex)
 {
     const QList<ToolBarButton> buttons = Buttons();
-    if (index < 0 || index >= buttons.size() || target.IsLocked())
+    if (index < 0 || index >= buttons.size() || target.IsLocked() || (&target != this && target.IsFull()))
         return;
     const ToolBarButton moved = buttons[index];
     // A menu belongs on the menu bar only.
@@ -352,7 +359,7 @@ bool CMyMfcToolBar::Accepts(const QMimeData* data) const
         return false;
     if (data->hasFormat(QLatin1String(kBarButtonMime)))
         return true;
-    return data->hasFormat(QLatin1String(kCommandMime)) && m_host.IsCustomizing();
+    return data->hasFormat(QLatin1String(kCommandMime)) && m_host.IsCustomizing() && !IsFull();
 }
 
 void CMyMfcToolBar::dragEnterEvent(QDragEnterEvent* event)
@@ -398,7 +405,8 @@ Qt::DropAction CMyMfcToolBar::DropData(const QMimeData* data, QPoint pos)
         if (sourceIndex < 0 || sourceIndex >= fromButtons.size()
             || (fromButtons[sourceIndex].id < 0 && m_kind != Kind::MenuBar))
             return Qt::IgnoreAction;
-        g_pendingDrop = { this, index };
+        // A full bar takes no more: the button stays where it was.
+        g_pendingDrop = from != this && IsFull() ? PendingDrop { from, sourceIndex } : PendingDrop { this, index };
         return Qt::MoveAction;
     }
     bool ok = false;

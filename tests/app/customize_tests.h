@@ -16,6 +16,7 @@ private slots:
     void buttonTakesOneOfTheUserImages();
     void barsDockWhereTheyMay();
     void workspaceComesBackAsItWasLeft();
+    void customisationStaysWithinWhatTheNextStartTakes();
     void damagedWorkspaceGivesTheFirstLayout_data();
     void damagedWorkspaceGivesTheFirstLayout();
     void windowListActivatesSavesAndCloses();
