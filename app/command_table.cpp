@@ -14,8 +14,9 @@ constexpr std::array kCommands {
     CommandInfo { cmd::NewLabel, R::Always, false, "✚", "document-new", "", "Ctrl+N" },
     CommandInfo { cmd::NewTemplate, R::Always, false, "" },
     CommandInfo { cmd::Open, R::Always, false, "⇪", "document-open", "", "Ctrl+O" },
-    CommandInfo { cmd::Close, R::Document, false, "" },
-    CommandInfo { cmd::Save, R::Document, false, "⬇", "document-save", "", "Ctrl+S" },
+    CommandInfo { cmd::Close, R::Document, false, "", "", "", "Ctrl+F4" },
+    // No key: Ctrl+S in a label saves that label alone, not the window's file.
+    CommandInfo { cmd::Save, R::Document, false, "⬇", "document-save", "", "" },
     CommandInfo { cmd::SaveAs, R::Document, false, "" },
     CommandInfo { cmd::GenerateTemplate, R::Always, false, "" },
     CommandInfo { cmd::DownloadTemplate, R::Always, false, "" },

@@ -5,6 +5,7 @@
 #include "app/command_table.h"
 #include "app/frame_toolbar.h"
 #include "app/main_frame.h"
+#include "app/toolbar_workspace.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -230,6 +232,7 @@ void CToolBarCustomizeDlg::UpdateToolBarButtons()
 {
     CMyMfcToolBar* bar = SelectedToolBar();
     const bool userMade = bar && bar->BarKind() == CMyMfcToolBar::Kind::UserMade;
+    m_new->setEnabled(CanAddToolBar());
     m_rename->setEnabled(userMade);
     m_delete->setEnabled(userMade);
     m_reset->setEnabled(bar && CMainFrame::CanReset(*bar));
@@ -245,13 +248,23 @@ QString CToolBarCustomizeDlg::AskToolBarName(const QString& suggestion)
     dialog.setWindowTitle(Lang_Text(kTextCustomizeTitle));
     dialog.setLabelText(Lang_Text(kTextToolBarName));
     dialog.setTextValue(suggestion);
+    // No longer than the saved workspace takes back.
+    if (auto* field = dialog.findChild<QLineEdit*>())
+        field->setMaxLength(kMaxToolBarTitleLength);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.textValue().trimmed();
 }
 
+bool CToolBarCustomizeDlg::CanAddToolBar() const
+{
+    return m_frame.ToolBars().size() < kMaxWorkspaceBars;
+}
+
 void CToolBarCustomizeDlg::OnNewToolBar()
 {
+    if (!CanAddToolBar())
+        return;
     int userMade = 0;
     for (CMyMfcToolBar* bar : m_frame.ToolBars())
         userMade += bar->BarKind() == CMyMfcToolBar::Kind::UserMade;

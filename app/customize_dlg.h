@@ -43,7 +43,10 @@ public:
 
     CMyMfcToolBar* SelectedToolBar() const;
     void SelectToolBar(const CMyMfcToolBar* bar);
-    // The buttons of the toolbars page; New and Rename ask for a name.
+    // The buttons of the toolbars page; New and Rename ask for a name (as
+    // long as the saved workspace takes), New only while the window has
+    // fewer bars than it takes.
+    bool CanAddToolBar() const;
     void OnNewToolBar();
     void OnRenameToolBar();
     void OnDeleteToolBar();

@@ -3,6 +3,8 @@
 #include "model/ui_prompts.h"
 #include "platform/vocabra/vocabra.h"
 #include "app/app_texts.h"
+#include "app/menu_bar_accessible.h"
+#include "app/toolbar_workspace.h"
 
 #include <QActionEvent>
 #include <QApplication>
@@ -105,6 +107,7 @@ CMyMfcToolBar::CMyMfcToolBar(Kind kind, ToolBarHost& host, QWidget* parent)
 {
     setAcceptDrops(!IsLocked());
     if (m_kind == Kind::MenuBar) {
+        InstallMenuBarAccessibility();
         setToolButtonStyle(Qt::ToolButtonTextOnly);
         // Menu titles, as a menu bar shows them: no drop-down arrows.
         setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
@@ -165,8 +168,15 @@ QAction* CMyMfcToolBar::MakeButton(const ToolBarButton& button)
     return action;
 }
 
+bool CMyMfcToolBar::IsFull() const
+{
+    return ButtonCount() >= kMaxBarButtons;
+}
+
 bool CMyMfcToolBar::InsertButton(int index, const ToolBarButton& button)
 {
+    if (IsFull())
+        return false;
     QAction* action = MakeButton(button);
     if (!action)
         return false;
@@ -197,7 +207,7 @@ void CMyMfcToolBar::RemoveButton(int index)
 void CMyMfcToolBar::MoveButton(int index, CMyMfcToolBar& target, int targetIndex)
 {
     const QList<ToolBarButton> buttons = Buttons();
-    if (index < 0 || index >= buttons.size() || target.IsLocked())
+    if (index < 0 || index >= buttons.size() || target.IsLocked() || (&target != this && target.IsFull()))
         return;
     const ToolBarButton moved = buttons[index];
     // A menu belongs on the menu bar only.
@@ -349,7 +359,7 @@ bool CMyMfcToolBar::Accepts(const QMimeData* data) const
         return false;
     if (data->hasFormat(QLatin1String(kBarButtonMime)))
         return true;
-    return data->hasFormat(QLatin1String(kCommandMime)) && m_host.IsCustomizing();
+    return data->hasFormat(QLatin1String(kCommandMime)) && m_host.IsCustomizing() && !IsFull();
 }
 
 void CMyMfcToolBar::dragEnterEvent(QDragEnterEvent* event)
@@ -395,7 +405,8 @@ Qt::DropAction CMyMfcToolBar::DropData(const QMimeData* data, QPoint pos)
         if (sourceIndex < 0 || sourceIndex >= fromButtons.size()
             || (fromButtons[sourceIndex].id < 0 && m_kind != Kind::MenuBar))
             return Qt::IgnoreAction;
-        g_pendingDrop = { this, index };
+        // A full bar takes no more: the button stays where it was.
+        g_pendingDrop = from != this && IsFull() ? PendingDrop { from, sourceIndex } : PendingDrop { this, index };
         return Qt::MoveAction;
     }
     bool ok = false;

@@ -64,12 +64,15 @@ public:
     QList<ToolBarButton> Buttons() const;
     void SetButtons(const QList<ToolBarButton>& buttons);
     int ButtonCount() const;
+    // A bar holds as many buttons as the saved workspace takes back.
+    bool IsFull() const;
     // Inserts at index (clamped to the buttons); false for a button the bar
-    // cannot show (an unknown command or menu).
+    // cannot show (an unknown command or menu) and on a full bar.
     bool InsertButton(int index, const ToolBarButton& button);
     void RemoveButton(int index);
     // Moves a button of this bar to index of target (this bar or another
-    // changeable one); index counts the target's buttons before the move.
+    // changeable one that is not full); index counts the target's buttons
+    // before the move.
     void MoveButton(int index, CMyMfcToolBar& target, int targetIndex);
     // Gives the button an image (null: back to the command's own picture);
     // it is kept as PNG, scaled down to fit the button.
@@ -85,7 +88,8 @@ public:
 
     // What a drop of data at pos (in the bar's coordinates) does: a command
     // is put there (copy), a bar's button is taken for the move its drag
-    // makes when it ends (move), or nothing is taken (ignore).
+    // makes when it ends (move; a full bar leaves it on its own bar), or
+    // nothing is taken (ignore).
     Qt::DropAction DropData(const QMimeData* data, QPoint pos);
     // The end of a button drag of this bar: the button moves to the bar
     // and index a bar's drop recorded, or goes when nothing took it.

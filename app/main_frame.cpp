@@ -275,6 +275,8 @@ void CMainFrame::LoadLanguageMenu(const QString& name)
         switch (entry.row) {
         case MenuRow::PopupBegin: {
             QMenu* menu = open.empty() ? new QMenu(text, this) : open.back()->addMenu(text);
+            // Named for assistive tools as its entry shows it.
+            menu->setAccessibleName(menu->menuAction()->iconText());
             if (open.empty())
                 m_menus.push_back(menu);
             open.push_back(menu);

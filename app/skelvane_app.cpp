@@ -20,10 +20,14 @@ namespace {
 
 CSkelvaneApp* g_app = nullptr;
 
-// The application's own Ctrl keys; they act before any shortcut of a window.
+// The application's own Ctrl keys; they act before any key of a window.
+// Ctrl+F4 closes the active document window with its save question; where
+// the platform binds that key to the child window itself, the child's own
+// key closes it the same way before the key gets here.
 int CtrlKeyCommand(int key)
 {
     switch (key) {
+    case Qt::Key_F4: return cmd::Close;
     case Qt::Key_D: return cmd::DatabaseSettings;
     case Qt::Key_L: return cmd::PageSetup;
     case Qt::Key_N: return cmd::NewLabel;

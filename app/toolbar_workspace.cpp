@@ -12,9 +12,6 @@ namespace pellanor {
 namespace {
 
 constexpr int kFormat = 1;
-constexpr int kMaxBars = 64;
-constexpr int kMaxButtons = 256;
-constexpr int kMaxTitleLength = 128;
 constexpr int kMaxImageBytes = 64 * 1024;
 constexpr int kMaxImageSide = 64;
 
@@ -66,7 +63,7 @@ std::optional<WorkspaceRecord> DecodeWorkspace(const QByteArray& data, const Wor
         return std::nullopt;
     const QJsonObject root = document.object();
     const QJsonArray bars = root.value(QStringLiteral("bars")).toArray();
-    if (root.value(QStringLiteral("format")).toInt() != kFormat || bars.size() > kMaxBars)
+    if (root.value(QStringLiteral("format")).toInt() != kFormat || bars.size() > kMaxWorkspaceBars)
         return std::nullopt;
     static const QRegularExpression userName(QStringLiteral("^toolbar_user_[1-9][0-9]{0,3}$"));
     WorkspaceRecord record;
@@ -81,13 +78,13 @@ std::optional<WorkspaceRecord> DecodeWorkspace(const QByteArray& data, const Wor
         const bool onMenuBar = bar.name == rules.menuBar;
         const bool known
             = bar.userMade ? userName.match(bar.name).hasMatch() : onMenuBar || rules.fixedBars.contains(bar.name);
-        if (!value.isObject() || !known || names.contains(bar.name) || bar.title.size() > kMaxTitleLength
+        if (!value.isObject() || !known || names.contains(bar.name) || bar.title.size() > kMaxToolBarTitleLength
             || (bar.userMade && bar.title.trimmed().isEmpty()))
             return std::nullopt;
         names.insert(bar.name);
         bar.hasButtons = bar.userMade || onMenuBar;
         const QJsonValue buttons = object.value(QStringLiteral("buttons"));
-        if (bar.hasButtons != buttons.isArray() || buttons.toArray().size() > kMaxButtons)
+        if (bar.hasButtons != buttons.isArray() || buttons.toArray().size() > kMaxBarButtons)
             return std::nullopt;
         for (const QJsonValue& entry : buttons.toArray()) {
             const QJsonValue id = entry.toObject().value(QStringLiteral("id"));

@@ -25,6 +25,13 @@ struct ToolBarRecord {
 
 using WorkspaceRecord = QList<ToolBarRecord>;
 
+// What the workspace reader takes back, and so what the window lets the user
+// make: the bars (the menu bar and the fixed toolbars among them), the
+// buttons of one bar (separators too) and the length of a toolbar's name.
+inline constexpr int kMaxWorkspaceBars = 64;
+inline constexpr int kMaxBarButtons = 256;
+inline constexpr int kMaxToolBarTitleLength = 128;
+
 // The object name of the n-th bar the user made ("toolbar_user_<n>").
 QString UserToolBarName(int number);
 

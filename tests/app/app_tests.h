@@ -20,6 +20,8 @@ private slots:
     void looksChooseTheStyle_data();
     void looksChooseTheStyle();
     void toolbarStateIsRestoredWithMainAndObjectBarsShown();
+    void menuBarShowsItsMenusAndItemsToAssistiveTools_data();
+    void menuBarShowsItsMenusAndItemsToAssistiveTools();
 };
 
 class CommandsTest : public QObject {

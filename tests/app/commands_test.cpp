@@ -587,14 +587,51 @@ void CommandsTest::closeCommandClosesTheActiveWorkArea()
     QCoreApplication::processEvents();
     QCOMPARE(shell.ChildCount(), 1);
     QCOMPARE(shell.prompts.questions.size(), 3);
-    shell.Area(0)->modified = false;
 
-    // Its key, typed in the window: the child window's own close key.
+    // Ctrl+F4 asks the same way. The key as it reaches the focus widget
+    // where no child window binds it (the X11 desktops; here the main window
+    // is kept inactive, so that the child window's own key, which this
+    // platform binds, does not take it first); F4 alone, or Ctrl+F4 typed in
+    // a window of its own, closes nothing.
+    QDialog other(shell.frame);
+    auto* field = new QLineEdit(&other);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QLineEdit* labelView = shell.Area(0)->labelView;
+    const auto typeCloseKeys = [&] {
+        TypeKey(field, Qt::Key_F4, Qt::ControlModifier);
+        TypeKey(labelView, Qt::Key_F4, Qt::NoModifier);
+        TypeKey(labelView, Qt::Key_F4, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    };
+    shell.prompts.answers = { Answer::Cancel };
+    typeCloseKeys();
+    QCOMPARE(shell.ChildCount(), 1);
+    QCOMPARE(shell.prompts.questions.size(), 4);
+    shell.prompts.answers = { Answer::No };
+    typeCloseKeys();
+    QCOMPARE(shell.ChildCount(), 0);
+    QCOMPARE(shell.prompts.questions.size(), 5);
+    other.close();
+    // With no window left the key does nothing.
+    TypeKey(shell.frame->FontNameCombo()->lineEdit(), Qt::Key_F4, Qt::ControlModifier);
+    QVERIFY(!shell.frame->Action(cmd::Close)->isEnabled());
+
+    // Through the window system, where the platform's child window may take
+    // the key first: the same question.
+    RecordingWorkArea* third = shell.AddWorkArea(QStringLiteral("third"));
+    third->modified = true;
+    shell.prompts.answers = { Answer::No };
     QApplication::setActiveWindow(shell.frame);
-    shell.Area(0)->labelView->setFocus();
+    third->labelView->setFocus();
     QVERIFY(QTest::qWaitForWindowActive(shell.frame));
     QTest::keyClick(shell.frame->windowHandle(), Qt::Key_F4, Qt::ControlModifier);
     QCoreApplication::processEvents();
     QCOMPARE(shell.ChildCount(), 0);
-    QVERIFY(!shell.frame->Action(cmd::Close)->isEnabled());
+    QCOMPARE(shell.prompts.questions.size(), 6);
+
+    // The button of the command, put on a toolbar of the user's, names the key.
+    CMyMfcToolBar* mine = shell.frame->OnToolbarCreateNew(QStringLiteral("Mine"));
+    QVERIFY(mine->InsertButton(0, { cmd::Close, {} }));
+    QCOMPARE(mine->actions().at(0)->toolTip(), QStringLiteral("Close (Ctrl+F4)"));
 }

@@ -4,6 +4,7 @@
 
 #include "app/command_table.h"
 #include "app/customize_dlg.h"
+#include "app/toolbar_workspace.h"
 #include "app/window_list_dlg.h"
 #include "tests/app/app_test_support.h"
 
@@ -16,6 +17,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
@@ -537,6 +539,75 @@ void ToolBarCustomizeTest::workspaceComesBackAsItWasLeft()
     QCOMPARE(Ids(*shell.frame->MenuBar()), QList<int>({ -1, -2, -3, cmd::PrinterSetup }));
     QCOMPARE(shell.frame->toolBarArea(shell.frame->MenuBar()), Qt::RightToolBarArea);
     QVERIFY(Bar(*shell.frame, "toolbar_view")->isHidden());
+}
+
+// The name box, New and the bars take no more than the saved workspace takes
+// back, so the next start keeps all of it: a name typed longer is cut to
+// the longest one, New stops at the most bars, a full bar takes no command
+// and leaves a button dragged onto it on its own bar.
+void ToolBarCustomizeTest::customisationStaysWithinWhatTheNextStartTakes()
+{
+    const QString longest(kMaxToolBarTitleLength, u'名');
+    {
+        ShellFixture shell;
+        shell.frame->OnViewCustomize();
+        CToolBarCustomizeDlg* dialog = shell.frame->CustomizeDialog();
+        auto* newBar = dialog->findChild<QPushButton*>(QStringLiteral("idc_new_toolbar"));
+        AnswerNextModal([](QWidget* modal) {
+            auto* field = modal->findChild<QLineEdit*>();
+            QVERIFY(field);
+            // Pasted over the suggestion.
+            field->selectAll();
+            field->insert(QString(kMaxToolBarTitleLength + 1, u'名'));
+            static_cast<QDialog*>(modal)->accept();
+        });
+        newBar->click();
+        CMyMfcToolBar* first = Bar(*shell.frame, "toolbar_user_1");
+        QVERIFY(first);
+        QCOMPARE(first->windowTitle(), longest);
+        // Rename keeps to the same length.
+        AnswerNextModal([](QWidget* modal) {
+            auto* field = modal->findChild<QLineEdit*>();
+            field->end(false);
+            QTest::keyClicks(field, QStringLiteral("more"));
+            QCOMPARE(field->text().size(), kMaxToolBarTitleLength);
+            static_cast<QDialog*>(modal)->accept();
+        });
+        dialog->findChild<QPushButton*>(QStringLiteral("idc_rename_toolbar"))->click();
+        QCOMPARE(first->windowTitle(), longest);
+
+        while (newBar->isEnabled()) {
+            AnswerNextModal([](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
+            newBar->click();
+        }
+        QCOMPARE(shell.frame->ToolBars().size(), kMaxWorkspaceBars);
+        dialog->OnNewToolBar(); // asks nothing, makes nothing
+        QCOMPARE(shell.frame->ToolBars().size(), kMaxWorkspaceBars);
+
+        CMyMfcToolBar* second = Bar(*shell.frame, "toolbar_user_2");
+        second->SetButtons({ { cmd::Open, {} } });
+        int taken = 0;
+        while (Drop(*first, DraggedCommand(*dialog, 0, cmd::Save)) && taken <= kMaxBarButtons)
+            ++taken;
+        QCOMPARE(taken, kMaxBarButtons);
+        QVERIFY(first->IsFull());
+        QVERIFY(Drop(*first, BarButtonMimeData(second->objectName(), 0)));
+        second->FinishButtonDrag(0);
+        QCOMPARE(Ids(*second), QList<int>({ cmd::Open }));
+        QCOMPARE(first->ButtonCount(), kMaxBarButtons);
+        // A button of the full bar still moves within it.
+        first->RemoveButton(0);
+        QVERIFY(first->InsertButton(0, { cmd::Open, {} }));
+        QVERIFY(Drop(*first, BarButtonMimeData(first->objectName(), 0), QPoint(10000, 10000)));
+        first->FinishButtonDrag(0);
+        QCOMPARE(Ids(*first).constLast(), cmd::Open);
+        QVERIFY(shell.frame->close());
+    }
+    ShellFixture next;
+    QCOMPARE(next.frame->ToolBars().size(), kMaxWorkspaceBars);
+    QCOMPARE(Bar(*next.frame, "toolbar_user_1")->windowTitle(), longest);
+    QCOMPARE(Bar(*next.frame, "toolbar_user_1")->ButtonCount(), kMaxBarButtons);
+    QCOMPARE(Ids(*Bar(*next.frame, "toolbar_user_2")), QList<int>({ cmd::Open }));
 }
 
 void ToolBarCustomizeTest::damagedWorkspaceGivesTheFirstLayout_data()

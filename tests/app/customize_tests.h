@@ -18,6 +18,7 @@ private slots:
     void userImagesComeOnlyFromARegularFile();
     void barsDockWhereTheyMay();
     void workspaceComesBackAsItWasLeft();
+    void customisationStaysWithinWhatTheNextStartTakes();
     void damagedWorkspaceGivesTheFirstLayout_data();
     void damagedWorkspaceGivesTheFirstLayout();
     void windowListActivatesSavesAndCloses();

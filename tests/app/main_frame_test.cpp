@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 #include <QScopeGuard>
 #include <QSet>
 #include <QToolBar>
@@ -193,7 +194,10 @@ void MainFrameTest::toolbarButtonsWearThemePicturesAndNameTheirKeys_data()
         { "Chinese", cmd::Print, "document-print", "打印 (Ctrl+P)", "打印" },
         { "English", cmd::Paste, "edit-paste", "Paste (Ctrl+V)", "Paste" },
         { "English", cmd::Open, "document-open", "Open a Label (Ctrl+O)", "Open a Label" },
-        { "Chinese", cmd::Save, "document-save", "保存标签 (Ctrl+S)", "保存标签" },
+        // Ctrl+S saves the label with the focus alone: the button's save of
+        // the whole window has no key.
+        { "Chinese", cmd::Save, "document-save", "保存标签", "保存标签" },
+        { "English", cmd::Save, "document-save", "Save Label", "Save Label" },
         { "English", cmd::PageSetup, "document-page-setup", "Page Setting (Ctrl+L)", "Page Setting" },
         { "Chinese", cmd::NewLabel, "document-new", "创建新标签 (Ctrl+N)", "创建新标签" },
         { "English", cmd::Redo, "edit-redo", "ReDo (Ctrl+R)", "ReDo" },
@@ -453,4 +457,132 @@ void MainFrameTest::toolbarStateIsRestoredWithMainAndObjectBarsShown()
     shell.frame->addToolBar(Qt::TopToolBarArea, view);
     shell.frame->findChild<QToolBar*>(QStringLiteral("toolbar_format"))->show();
     QVERIFY(shell.frame->close());
+}
+
+namespace {
+
+// The first interface under root (root itself included) that has the role.
+QAccessibleInterface* FindRole(QAccessibleInterface* root, QAccessible::Role role)
+{
+    if (!root || root->role() == role)
+        return root;
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (QAccessibleInterface* found = FindRole(root->child(i), role))
+            return found;
+    }
+    return nullptr;
+}
+
+// The items under a popup menu's interface, "<name>=<object name>", sub-menus
+// walked through their items.
+void CollectAccessibleItems(QAccessibleInterface* popup, QStringList& rows)
+{
+    for (int i = 0; i < popup->childCount(); ++i) {
+        QAccessibleInterface* item = popup->child(i);
+        QVERIFY(item);
+        QCOMPARE(popup->indexOfChild(item), i);
+        if (item->role() == QAccessible::Separator)
+            continue;
+        QCOMPARE(item->role(), QAccessible::MenuItem);
+        QVERIFY2(!item->text(QAccessible::Name).isEmpty(), qPrintable(item->object()->objectName()));
+        if (item->childCount() == 1) {
+            QCOMPARE(item->child(0)->role(), QAccessible::PopupMenu);
+            CollectAccessibleItems(item->child(0), rows);
+        } else {
+            rows.append(item->text(QAccessible::Name) + u'=' + item->object()->objectName());
+        }
+    }
+}
+
+} // namespace
+
+// Assistive tools find the menu bar from the main window as a menu bar: its
+// entries are menu items named as the bar shows them, each holding its menu,
+// whose items (sub-menus walked) are every command of the menus, named by
+// their text; showing an entry's menu opens it, pressing a command put on
+// the bar runs it.
+void MainFrameTest::menuBarShowsItsMenusAndItemsToAssistiveTools_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("menus");
+    QTest::addColumn<QString>("openItem");
+    QTest::newRow("Chinese") << QStringLiteral(
+        "Chinese") << QStringList { QStringLiteral("文件(F)"), QStringLiteral("工具(T)"), QStringLiteral("关于(H)") }
+                             << QStringLiteral("打开(O)...\tCtrl+O=cmd_32813");
+    QTest::newRow("English") << QStringLiteral(
+        "English") << QStringList { QStringLiteral("File(F)"), QStringLiteral("Tools(T)"), QStringLiteral("About(H)") }
+                             << QStringLiteral("Open(O)...\tCtrl+O=cmd_32813");
+}
+
+void MainFrameTest::menuBarShowsItsMenusAndItemsToAssistiveTools()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, menus);
+    QFETCH(QString, openItem);
+    ShellFixture shell(language);
+    shell.frame->show();
+    QAccessibleInterface* bar = FindRole(QAccessible::queryAccessibleInterface(shell.frame), QAccessible::MenuBar);
+    QVERIFY(bar);
+    QCOMPARE(bar->object(), shell.frame->MenuBar());
+    QCOMPARE(bar->text(QAccessible::Name), shell.frame->MenuBar()->windowTitle());
+    QCOMPARE(bar->childCount(), menus.size());
+
+    QStringList items;
+    for (int i = 0; i < menus.size(); ++i) {
+        QAccessibleInterface* entry = bar->child(i);
+        QVERIFY(entry);
+        QCOMPARE(entry->role(), QAccessible::MenuItem);
+        QCOMPARE(entry->text(QAccessible::Name), menus[i]);
+        QCOMPARE(entry->parent(), bar);
+        QCOMPARE(bar->indexOfChild(entry), i);
+        QVERIFY(entry->state().hasPopup && !entry->state().invisible && !entry->rect().isEmpty());
+        QCOMPARE(entry->actionInterface()->actionNames(), { QAccessibleActionInterface::showMenuAction() });
+        QCOMPARE(entry->childCount(), 1);
+        QAccessibleInterface* popup = entry->child(0);
+        QCOMPARE(popup->role(), QAccessible::PopupMenu);
+        QCOMPARE(popup->text(QAccessible::Name), menus[i]);
+        QCOMPARE(entry->indexOfChild(popup), 0);
+        CollectAccessibleItems(popup, items);
+    }
+    // Every command of the menus, and nothing else.
+    QStringList objects;
+    for (const QString& row : std::as_const(items))
+        objects.append(row.section(u'=', -1));
+    QStringList expected;
+    for (const MenuEntry& entry : MenuBarEntries()) {
+        if (entry.row == MenuRow::Item)
+            expected.append(QStringLiteral("cmd_%1").arg(entry.id));
+    }
+    QCOMPARE(objects, expected);
+    QVERIFY2(items.contains(openItem), qPrintable(items.join(u'\n')));
+
+    // Showing a menu opens it.
+    QString opened;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&opened] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            opened = menu->accessibleName();
+            menu->close();
+        }
+    });
+    closer.start(5);
+    bar->child(1)->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    QTRY_COMPARE(opened, menus[1]);
+    closer.stop();
+
+    // A command the user put on the bar is an item that runs it.
+    shell.frame->MenuBar()->InsertButton(3, { cmd::Save, {} });
+    shell.AddWorkArea(QStringLiteral("a"));
+    QCOMPARE(bar->childCount(), menus.size() + 1);
+    QAccessibleInterface* save = bar->child(3);
+    QCOMPARE(save->role(), QAccessible::MenuItem);
+    const auto* shown
+        = qobject_cast<QToolButton*>(shell.frame->MenuBar()->widgetForAction(qobject_cast<QAction*>(save->object())));
+    QVERIFY(shown);
+    QCOMPARE(save->text(QAccessible::Name), shown->text());
+    QCOMPARE(save->text(QAccessible::Name), CommandLabel(shell.frame->Action(cmd::Save)->text()));
+    QCOMPARE(save->childCount(), 0);
+    CallLog().clear();
+    save->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(CallLog(), QStringList { QStringLiteral("a:OnSave") });
 }

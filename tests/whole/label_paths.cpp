@@ -10,6 +10,11 @@
 //   quit-modified    adds a text, closes the window, answers the save
 //                    question Cancel ("kept open" while the label stays), then
 //                    closes again and answers No.
+//   close-key        adds a text, types Ctrl+F4 in the main window and
+//                    answers the save question Cancel ("kept open" while the
+//                    label stays), types Ctrl+F4 again and answers No, says
+//                    "label window closed" once none is left and closes the
+//                    main window.
 //   failed-opens     once a label is open: drops each file of
 //                    PELLANOR_DRIVE_OPENS (one path a line) on the main
 //                    window, answers its message and prints "kept <title>,
@@ -222,6 +227,36 @@ Path SaveTooLargeSteps()
                 CloseMainWindow();
             } },
         { "save question", MessageShown, [] { Answer("asked", QMessageBox::No); } },
+    };
+}
+
+Path CloseKeySteps()
+{
+    auto before = std::make_shared<int>(-1);
+    // The key as the window system hands it to the window, the label focused.
+    const auto typeCloseKey = [] {
+        ActiveWorkArea()->ActiveLabelView()->setFocus();
+        QTest::keyClick(theApp()->MainFrame()->windowHandle(), Qt::Key_F4, Qt::ControlModifier);
+    };
+    return {
+        { "label open", LabelOpenAndIdle,
+            [before] {
+                *before = ComponentCount();
+                AddText();
+            } },
+        { "text added", [before] { return LabelOpenAndIdle() && ComponentCount() == *before + 1; }, typeCloseKey },
+        { "save question", MessageShown, [] { Answer("asked", QMessageBox::Cancel); } },
+        { "kept open", [before] { return LabelOpenAndIdle() && ComponentCount() == *before + 1; },
+            [typeCloseKey] {
+                Say("kept open");
+                typeCloseKey();
+            } },
+        { "asked again", MessageShown, [] { Answer("asked", QMessageBox::No); } },
+        { "label window closed", [] { return !ActiveWorkArea() && !QApplication::activeModalWidget(); },
+            [] {
+                Say("label window closed");
+                CloseMainWindow();
+            } },
     };
 }
 

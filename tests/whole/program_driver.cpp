@@ -186,6 +186,7 @@ const struct {
     { "check", CheckSteps },
     { "unopenable", UnopenableSteps },
     { "quit-modified", QuitModifiedSteps },
+    { "close-key", CloseKeySteps },
     { "failed-opens", FailedOpensSteps },
     { "damaged-open", DamagedOpenSteps },
     { "startup", StartupSteps },

@@ -71,6 +71,7 @@ Path NewLabelSteps();
 Path CheckSteps();
 Path UnopenableSteps();
 Path QuitModifiedSteps();
+Path CloseKeySteps();
 Path FailedOpensSteps();
 Path DamagedOpenSteps();
 Path SaveTooLargeSteps();

@@ -32,6 +32,8 @@ private slots:
     void fileThatDoesNotOpenIsReportedAndLeftAlone_data();
     void fileThatDoesNotOpenIsReportedAndLeftAlone();
     void quitWithModifiedLabelAsksToSave();
+    void closeKeyAsksToSaveTheLabelWindow_data();
+    void closeKeyAsksToSaveTheLabelWindow();
     void terminateDuringAStartupMessageEndsTheProgram();
     void secondTerminateDuringTheSaveQuestionEndsTheProgram();
     void saveBeyondTheFileSizeLimitIsAFailedSave();
@@ -169,6 +171,33 @@ void WholeProgramTest::quitWithModifiedLabelAsksToSave()
     // Asked twice: Cancel kept the label open, No ended without saving.
     QCOMPARE(run.output.count(QStringLiteral("asked: ")), 2);
     QVERIFY2(run.output.contains(QStringLiteral("kept open")), qPrintable(run.output));
+    QCOMPARE(Contents(file), saved);
+}
+
+void WholeProgramTest::closeKeyAsksToSaveTheLabelWindow_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Chinese") << QStringLiteral("zh_CN.UTF-8") << QStringLiteral("zh");
+    QTest::newRow("English") << QStringLiteral("en_US.UTF-8") << QStringLiteral("en");
+}
+
+// Ctrl+F4 closes the label window with the save question: Cancel keeps it,
+// No closes it unsaved while the program goes on.
+void WholeProgramTest::closeKeyAsksToSaveTheLabelWindow()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, language);
+    const auto reset = InLanguage(locale, language);
+    QTemporaryDir home;
+    const QString file = SavedLabel(home);
+    QVERIFY(!file.isEmpty());
+    const QByteArray saved = Contents(file);
+    const Run run = Drive(home, QStringLiteral("close-key"), { file });
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+    QCOMPARE(run.output.count(QStringLiteral("asked: ")), 2);
+    QVERIFY2(run.output.contains(QStringLiteral("kept open")), qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("label window closed")), qPrintable(run.output));
     QCOMPARE(Contents(file), saved);
 }
 
