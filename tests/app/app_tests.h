@@ -55,18 +55,6 @@ private slots:
     void videoOpensOnlyWebAddresses();
 };
 
-class WidgetPromptsTest : public QObject {
-    Q_OBJECT
-private slots:
-    void questionsReturnTheButtonPressed_data();
-    void questionsReturnTheButtonPressed();
-    void fileChoosersReturnTheChosenPath();
-    void saveChooserOfTypesReturnsTheChosenFilter();
-    void aWindowClosingUnderAMessageTakesItAlong_data();
-    void aWindowClosingUnderAMessageTakesItAlong();
-    void aNoticeReturnsAtOnceAndStaysWithItsOwner();
-};
-
 class ProgramTest : public QObject {
     Q_OBJECT
 private slots:
