@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -240,14 +241,20 @@ void CToolBarCustomizeDlg::UpdateToolBarButtons()
 
 QString CToolBarCustomizeDlg::AskToolBarName(const QString& suggestion)
 {
-    QInputDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("toolbar_name"));
-    dialog.setWindowTitle(Lang_Text(kTextCustomizeTitle));
-    dialog.setLabelText(Lang_Text(kTextToolBarName));
-    dialog.setTextValue(suggestion);
-    if (dialog.exec() != QDialog::Accepted)
+    // Over the main window, on the heap: this dialog deletes itself when it
+    // is closed, which may happen while the question runs. Nothing of this
+    // dialog is touched after the question.
+    const QPointer<QInputDialog> dialog = new QInputDialog(&m_frame);
+    dialog->setObjectName(QStringLiteral("toolbar_name"));
+    dialog->setWindowTitle(Lang_Text(kTextCustomizeTitle));
+    dialog->setLabelText(Lang_Text(kTextToolBarName));
+    dialog->setTextValue(suggestion);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
         return {};
-    return dialog.textValue().trimmed();
+    const QString name = accepted ? dialog->textValue().trimmed() : QString();
+    delete dialog.data();
+    return name;
 }
 
 void CToolBarCustomizeDlg::OnNewToolBar()
@@ -255,22 +262,27 @@ void CToolBarCustomizeDlg::OnNewToolBar()
     int userMade = 0;
     for (CMyMfcToolBar* bar : m_frame.ToolBars())
         userMade += bar->BarKind() == CMyMfcToolBar::Kind::UserMade;
+    CMainFrame& frame = m_frame;
+    const QPointer<CToolBarCustomizeDlg> alive(this);
     const QString name = AskToolBarName(Lang_Text(kTextCustomToolBarName).arg(userMade + 1));
     if (name.isEmpty())
         return;
-    SelectToolBar(m_frame.OnToolbarCreateNew(name));
+    CMyMfcToolBar* made = frame.OnToolbarCreateNew(name);
+    if (alive) // closed meanwhile: the bar is made all the same
+        SelectToolBar(made);
 }
 
 void CToolBarCustomizeDlg::OnRenameToolBar()
 {
-    CMyMfcToolBar* bar = SelectedToolBar();
+    const QPointer<CMyMfcToolBar> bar = SelectedToolBar();
     if (!bar || bar->BarKind() != CMyMfcToolBar::Kind::UserMade)
         return;
+    CMainFrame& frame = m_frame;
     const QString name = AskToolBarName(bar->windowTitle());
-    if (name.isEmpty())
+    if (name.isEmpty() || !bar)
         return;
     bar->setWindowTitle(name);
-    m_frame.ToolBarsChanged();
+    frame.ToolBarsChanged();
 }
 
 void CToolBarCustomizeDlg::OnDeleteToolBar()
