@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -243,17 +244,23 @@ void CToolBarCustomizeDlg::UpdateToolBarButtons()
 
 QString CToolBarCustomizeDlg::AskToolBarName(const QString& suggestion)
 {
-    QInputDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("toolbar_name"));
-    dialog.setWindowTitle(Lang_Text(kTextCustomizeTitle));
-    dialog.setLabelText(Lang_Text(kTextToolBarName));
-    dialog.setTextValue(suggestion);
+    // Over the main window, on the heap: this dialog deletes itself when it
+    // is closed, which may happen while the question runs. Nothing of this
+    // dialog is touched after the question.
+    const QPointer<QInputDialog> dialog = new QInputDialog(&m_frame);
+    dialog->setObjectName(QStringLiteral("toolbar_name"));
+    dialog->setWindowTitle(Lang_Text(kTextCustomizeTitle));
+    dialog->setLabelText(Lang_Text(kTextToolBarName));
+    dialog->setTextValue(suggestion);
     // No longer than the saved workspace takes back.
-    if (auto* field = dialog.findChild<QLineEdit*>())
+    if (auto* field = dialog->findChild<QLineEdit*>())
         field->setMaxLength(kMaxToolBarTitleLength);
-    if (dialog.exec() != QDialog::Accepted)
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
         return {};
-    return dialog.textValue().trimmed();
+    const QString name = accepted ? dialog->textValue().trimmed() : QString();
+    delete dialog.data();
+    return name;
 }
 
 bool CToolBarCustomizeDlg::CanAddToolBar() const
@@ -268,22 +275,27 @@ void CToolBarCustomizeDlg::OnNewToolBar()
     int userMade = 0;
     for (CMyMfcToolBar* bar : m_frame.ToolBars())
         userMade += bar->BarKind() == CMyMfcToolBar::Kind::UserMade;
+    CMainFrame& frame = m_frame;
+    const QPointer<CToolBarCustomizeDlg> alive(this);
     const QString name = AskToolBarName(Lang_Text(kTextCustomToolBarName).arg(userMade + 1));
     if (name.isEmpty())
         return;
-    SelectToolBar(m_frame.OnToolbarCreateNew(name));
+    CMyMfcToolBar* made = frame.OnToolbarCreateNew(name);
+    if (alive) // closed meanwhile: the bar is made all the same
+        SelectToolBar(made);
 }
 
 void CToolBarCustomizeDlg::OnRenameToolBar()
 {
-    CMyMfcToolBar* bar = SelectedToolBar();
+    const QPointer<CMyMfcToolBar> bar = SelectedToolBar();
     if (!bar || bar->BarKind() != CMyMfcToolBar::Kind::UserMade)
         return;
+    CMainFrame& frame = m_frame;
     const QString name = AskToolBarName(bar->windowTitle());
-    if (name.isEmpty())
+    if (name.isEmpty() || !bar)
         return;
     bar->setWindowTitle(name);
-    m_frame.ToolBarsChanged();
+    frame.ToolBarsChanged();
 }
 
 void CToolBarCustomizeDlg::OnDeleteToolBar()

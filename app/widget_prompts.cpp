@@ -21,17 +21,28 @@ constexpr int kTextProgressCancel = 10012;
 constexpr int kTextProgressCancelling = 94523;
 constexpr int kProgressDialogWidth = 360;
 
+// The window a prompt goes over: the outermost window of the active one (the
+// main window over any dialog of the program). A dialog may close and delete
+// itself while a prompt over it runs (a print's progress dialog does when
+// its job ends); a prompt that were its child would be freed under its own
+// event loop. An outermost window that deletes itself on close gives no
+// parent: the prompt then stands alone.
 QWidget* DialogParent()
 {
-    if (QWidget* modal = QApplication::activeModalWidget())
-        return modal;
-    return QApplication::activeWindow();
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window)
+        window = QApplication::activeWindow();
+    while (window && window->parentWidget())
+        window = window->parentWidget()->window();
+    if (window && window->testAttribute(Qt::WA_DeleteOnClose))
+        return nullptr;
+    return window;
 }
 
-// Runs a message box over the active window and gives the button chosen.
-// The box lives on the heap: the window under it may close while it runs (a
-// job ending, a timer, a terminate request) and take the box along, which
-// then counts as the escape answer (NoButton).
+// Runs a message box over the program's window and gives the button chosen.
+// The box lives on the heap: should that window go while the box runs (a
+// terminate request), it takes the box along, which then counts as the
+// escape answer (NoButton).
 QMessageBox::StandardButton RunMessageBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
@@ -42,6 +53,32 @@ QMessageBox::StandardButton RunMessageBox(QMessageBox::Icon icon, const QString&
         return QMessageBox::NoButton;
     delete box.data();
     return static_cast<QMessageBox::StandardButton>(answer);
+}
+
+// Runs a file dialog the same way: on the heap over the program's window; the
+// chosen path, empty when cancelled or taken along. start is a folder or a
+// file to suggest; selectedFilter, when given, is the filter shown first and
+// gets the one chosen.
+QString RunFileDialog(QFileDialog::AcceptMode mode, const QString& caption, const QString& start, const QString& filter,
+    QString* selectedFilter = nullptr, QFileDialog::Options options = {})
+{
+    const QPointer<QFileDialog> dialog = new QFileDialog(DialogParent(), caption, start, filter);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog->setOptions(options);
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dialog->selectNameFilter(*selectedFilter);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
+        return {};
+    QString path;
+    if (accepted) {
+        path = dialog->selectedFiles().value(0);
+        if (selectedFilter)
+            *selectedFilter = dialog->selectedNameFilter();
+    }
+    delete dialog.data();
+    return path;
 }
 
 } // namespace
@@ -78,20 +115,20 @@ UiPrompts::Answer WidgetPrompts::AskYesNoCancel(const QString& text, const QStri
 
 QString WidgetPrompts::ChooseOpenFile(const QString& caption, const QString& folder, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(DialogParent(), caption, folder, filter);
+    return RunFileDialog(QFileDialog::AcceptOpen, caption, folder, filter);
 }
 
 QString WidgetPrompts::ChooseSaveFile(const QString& caption, const QString& suggestedPath, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(DialogParent(), caption, suggestedPath, filter);
+    return RunFileDialog(QFileDialog::AcceptSave, caption, suggestedPath, filter);
 }
 
 QString WidgetPrompts::ChooseSaveFileOfType(const QString& caption, const QStringList& filters, int* chosenFilter)
 {
     // The caller asks about replacing a file once it has added the extension.
     QString selected = filters.value(0);
-    const QString path = QFileDialog::getSaveFileName(
-        DialogParent(), caption, {}, filters.join(QStringLiteral(";;")), &selected, QFileDialog::DontConfirmOverwrite);
+    const QString path = RunFileDialog(QFileDialog::AcceptSave, caption, {}, filters.join(QStringLiteral(";;")),
+        &selected, QFileDialog::DontConfirmOverwrite);
     if (chosenFilter)
         *chosenFilter = static_cast<int>(filters.indexOf(selected));
     return path;

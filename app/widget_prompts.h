@@ -1,8 +1,10 @@
 #pragma once
-// The program's prompts: message boxes and file dialogs over the active window.
-// Every message box is made on the heap, so that a window closing under it
-// (and taking it along) never frees what a caller still runs. Long work
-// runs under a progress dialog while the windows stay drawn and answering.
+// The program's prompts: message boxes and file dialogs over the outermost
+// window of the active one, never over a dialog that may close and delete
+// itself while they run. Every prompt is made on the heap, so that a window
+// going under it (and taking it along) never frees what a caller still runs.
+// Long work runs under a progress dialog while the windows stay drawn and
+// answering.
 #include "model/ui_prompts.h"
 
 namespace pellanor {

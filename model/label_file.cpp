@@ -243,8 +243,14 @@ void ReportOpenedLabelFile(const QString& path, const OpenedLabelFile& opened)
         Cfg_SetLastOpenFile(path);
     for (int i = 0; i < opened.missingDatabases; ++i)
         Prompts().ShowMessage(Lang_Text(kTextMissingDatabase));
-    if (!opened.failedConnections.isEmpty())
-        Prompts().ShowMessage(Lang_Text(kTextConnectionsFailed).arg(opened.failedConnections.join(u'\n')));
+    if (!opened.failedConnections.isEmpty()) {
+        // One line each for the first ones, so that the message fits the
+        // screen however many failed.
+        QStringList lines = opened.failedConnections.mid(0, kListedConnections);
+        if (opened.failedConnections.size() > kListedConnections)
+            lines.append(Lang_Text(kTextAndMore).arg(opened.failedConnections.size() - kListedConnections));
+        Prompts().ShowMessage(Lang_Text(kTextConnectionsFailed).arg(lines.join(u'\n')));
+    }
     if (!opened.unreadConnections.isEmpty())
         Prompts().ShowMessage(Lang_Text(kTextConnectionsNotRead)
                                   .arg(opened.unreadConnections.join(Lang_Text(kTextConnectionNameSeparator))));

@@ -36,6 +36,9 @@ inline constexpr int kTextUnknownFile = 94503;
 inline constexpr int kTextNoLabelInFile = 94504; // "%1" is the file's path
 inline constexpr int kTextNotLabelFile = 94511; // "%1" is the file's path
 inline constexpr int kTextConnectionsFailed = 94505; // "%1": the failed connections, a line each
+inline constexpr int kTextAndMore = 94524; // "%1": how many lines more were left out
+// The failed connections named in the message, at most; the rest are counted.
+inline constexpr int kListedConnections = 10;
 inline constexpr int kTextConnectionNameSeparator = 94506;
 inline constexpr int kTextConnectionsNotRead = 94521; // "%1": the names joined by kTextConnectionNameSeparator
 inline constexpr int kTextRfidNotSaved = 94540; // "%1": the RFID contents joined by kTextConnectionNameSeparator

@@ -44,8 +44,8 @@ std::vector<QPointer<QWidget>>& SensorModePending()
     return pending;
 }
 
-// Whether the work area's next job sends the sensor mode; the request is
-// taken, so only that job sends it.
+// Whether the work area's next printer job sends the sensor mode; the
+// request is taken, so only that job sends it.
 bool TakeSensorModeRequest(QWidget* workArea)
 {
     auto& pending = SensorModePending();
@@ -126,7 +126,10 @@ void StoreChoices(const PageAttribBlock& page, const PrintSettingsBlock& setting
 std::unique_ptr<PrintJob> StartJob(QWidget* workArea, const std::vector<CLabelModel*>& labels)
 {
     PrintJob::Options options = JobOptions();
-    options.sendSensorMode = TakeSensorModeRequest(workArea);
+    // A job into the print file reaches no printer: the request waits for
+    // the next job that does.
+    if (labels.front()->PrintSettings().printKind != PRINT_TO_FILE)
+        options.sendSensorMode = TakeSensorModeRequest(workArea);
     auto job = std::make_unique<PrintJob>(labels, options);
     const int kind = job->Kind();
     CDlgPringProgress* dialog = kind == PRINT_WITH_FEEDBACK || kind == PRINT_SCAN_CHECK

@@ -28,6 +28,7 @@ constexpr int kPrintedText = 40057;
 constexpr int kOnePrintedText = 40058; // English has no plural after 1
 constexpr int kSheetsPrintedText = 40180;
 constexpr int kOneSheetPrintedText = 40181;
+constexpr int kOneSheetOneLabelText = 40182;
 constexpr int kSendingText = 40059;
 constexpr int kPagesText = 40060;
 constexpr int kDoneText = 40061;
@@ -119,7 +120,8 @@ void CDlgPringProgress::OnLabelPrinted(int printed)
     std::int64_t labels = std::int64_t { printed } * cells;
     if (m_job->Plan().composed) // the last sheet may hold fewer
         labels = std::min(labels, m_job->Plan().total);
-    m_printed->setText(Lang_Text(printed == 1 ? kOneSheetPrintedText : kSheetsPrintedText).arg(printed).arg(labels));
+    const int text = printed != 1 ? kSheetsPrintedText : labels == 1 ? kOneSheetOneLabelText : kOneSheetPrintedText;
+    m_printed->setText(Lang_Text(text).arg(printed).arg(labels));
 }
 
 void CDlgPringProgress::OnPrinterState(int textId)

@@ -244,6 +244,21 @@ private:
             + m_file->errorString();
     }
 
+    // Writes all of bytes. A write the system cut short (the disk filled up
+    // in it) gives no reason; the rest is tried, and that write fails with
+    // the reason (no space left on the device) for the message.
+    bool WriteWhole(const QByteArray& bytes)
+    {
+        qint64 written = 0;
+        while (written < bytes.size()) {
+            const qint64 step = m_file->write(bytes.constData() + written, bytes.size() - written);
+            if (step <= 0)
+                return false;
+            written += step;
+        }
+        return true;
+    }
+
     // The writer thread: the file is its own from Open until it ends.
     void WriterLoop()
     {
@@ -260,8 +275,7 @@ private:
                 m_waitingBytes -= size;
                 m_roomMade.notify_one();
                 lock.unlock();
-                const QByteArray bytes = JobRawBytes(items, true);
-                const bool written = m_file->write(bytes) == bytes.size();
+                const bool written = WriteWhole(JobRawBytes(items, true));
                 lock.lock();
                 if (!written) {
                     Fail();

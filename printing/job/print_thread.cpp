@@ -19,9 +19,11 @@ namespace pellanor {
 namespace {
 
 constexpr int kLinkLostMessageText = 91101;
+constexpr int kOneLinkLostMessageText = 91132; // English has no plural after 1
 constexpr int kLinkLostRecordText = 91114;
 constexpr int kNoKeyboardPromptText = 91130;
 constexpr int kSkippedEmptyText = 91131;
+constexpr int kOneSkippedEmptyText = 91133;
 // The print thread's notices (sending, progress, write-back) reach the
 // user-interface thread at most this late while pages go out.
 constexpr std::chrono::milliseconds kHandOverPeriod { 20 };
@@ -173,11 +175,11 @@ QString PrintJob::EndMessage() const
     // Labels without their records are skipped; a job that printed nothing
     // says why instead of ending without a word.
     if (m_end == PrintJobEnd::Done && m_endMessage.isEmpty() && m_skippedEmpty > 0)
-        return Lang_Text(kSkippedEmptyText).arg(m_skippedEmpty);
+        return Lang_Text(m_skippedEmpty == 1 ? kOneSkippedEmptyText : kSkippedEmptyText).arg(m_skippedEmpty);
     if (m_end != PrintJobEnd::LinkLost)
         return m_endMessage;
     // Counts the reports that came in before the loss.
-    QString message = Lang_Text(kLinkLostMessageText).arg(m_reported);
+    QString message = Lang_Text(m_reported == 1 ? kOneLinkLostMessageText : kLinkLostMessageText).arg(m_reported);
     // Serial numbers go on by themselves; database records start where the
     // print dialog's start row says, so the user is told the first record
     // not printed (the label's connections stand there once the job ended).

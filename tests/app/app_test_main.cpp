@@ -26,8 +26,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     pellanor::Cfg_Open(QStringLiteral("Qvz"), pellanor::Cfg_DefaultFilePath());
-    const int result = RunTestClasses<MainFrameTest, CommandsTest, AboutTest, WidgetPromptsTest, ProgramTest,
-        WelcomeTest, FontListTest, UsbListTest, StartupTest, ToolBarCustomizeTest>(argc, argv);
+    const int result = RunTestClasses<MainFrameTest, CommandsTest, AboutTest, ProgramTest, WelcomeTest, FontListTest,
+        UsbListTest, StartupTest, ToolBarCustomizeTest>(argc, argv);
     pellanor::Cfg_Close();
     return result;
 }

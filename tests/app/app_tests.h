@@ -58,22 +58,6 @@ private slots:
     void videoOpensOnlyWebAddresses();
 };
 
-class WidgetPromptsTest : public QObject {
-    Q_OBJECT
-private slots:
-    void questionsReturnTheButtonPressed_data();
-    void questionsReturnTheButtonPressed();
-    void fileChoosersReturnTheChosenPath();
-    void saveChooserOfTypesReturnsTheChosenFilter();
-    void aWindowClosingUnderAMessageTakesItAlong_data();
-    void aWindowClosingUnderAMessageTakesItAlong();
-    void aNoticeReturnsAtOnceAndStaysWithItsOwner();
-    void longWorkRunsUnderAProgressDialogThatCancels_data();
-    void longWorkRunsUnderAProgressDialogThatCancels();
-    void quickWorkShowsNoDialog();
-    void aCancelledLoadKeepsTheLabelOpenAndNamesTheConnectionsNotRead();
-};
-
 class ProgramTest : public QObject {
     Q_OBJECT
 private slots:

@@ -22,6 +22,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QSettings>
@@ -202,6 +203,43 @@ void ToolBarCustomizeTest::dialogPutsCommandsOnANewToolBarAndTakesThemOff()
     dialog->findChild<QPushButton*>(QStringLiteral("idc_delete_toolbar"))->click();
     QVERIFY(!Bar(*shell.frame, "toolbar_user_1"));
     QCOMPARE(shell.frame->ToolBars().size(), 6);
+}
+
+// The customisation dialog deletes itself when it closes; closed (by an
+// assistive tool, which passes modality) while New asks for the bar's name,
+// it leaves the question up, and the bar named is made.
+void ToolBarCustomizeTest::theNameQuestionOutlivesTheDialogClosedUnderIt()
+{
+    ShellFixture shell;
+    shell.frame->Action(cmd::Customize)->trigger();
+    const QPointer<CToolBarCustomizeDlg> dialog = shell.frame->CustomizeDialog();
+    QVERIFY(dialog);
+    QPointer<QInputDialog> ask;
+    bool askOutlivedTheDialog = false;
+    QTimer user;
+    connect(&user, &QTimer::timeout, [&] {
+        if (!ask) {
+            ask = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (ask)
+                dialog->close();
+            return;
+        }
+        if (dialog)
+            return; // not yet deleted
+        user.stop();
+        askOutlivedTheDialog = true;
+        ask->setTextValue(QStringLiteral("Kept"));
+        ask->accept();
+    });
+    user.start(5);
+    dialog->findChild<QPushButton*>(QStringLiteral("idc_new_toolbar"))->click();
+    user.stop();
+    QVERIFY(dialog.isNull());
+    QVERIFY(askOutlivedTheDialog);
+    CMyMfcToolBar* kept = Bar(*shell.frame, "toolbar_user_1");
+    QVERIFY(kept);
+    QCOMPARE(kept->windowTitle(), QStringLiteral("Kept"));
+    QVERIFY(ask.isNull());
 }
 
 void ToolBarCustomizeTest::altDragMovesButtonsWithinAndBetweenBars()

@@ -9,6 +9,7 @@ private slots:
     void cleanup();
     void paneMenuListsTheToolBarsAndEndsWithCustom();
     void dialogPutsCommandsOnANewToolBarAndTakesThemOff();
+    void theNameQuestionOutlivesTheDialogClosedUnderIt();
     void altDragMovesButtonsWithinAndBetweenBars();
     void resetGivesTheMenuBarItsMenus();
     void buttonTakesAnImageOfTheUsersChoice();

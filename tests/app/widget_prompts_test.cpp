@@ -1,7 +1,5 @@
 // The program's message boxes, file dialogs and progress dialogs, answered by
 // a timer as a user would answer them.
-#include "tests/app/app_tests.h"
-
 #include "app/widget_prompts.h"
 #include "common/text/wide_field.h"
 #include "model/label_file.h"
@@ -28,6 +26,24 @@
 #include <thread>
 
 using namespace pellanor;
+
+class WidgetPromptsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void questionsReturnTheButtonPressed_data();
+    void questionsReturnTheButtonPressed();
+    void fileChoosersReturnTheChosenPath();
+    void saveChooserOfTypesReturnsTheChosenFilter();
+    void aPromptOutlivesADialogThatDeletesItself_data();
+    void aPromptOutlivesADialogThatDeletesItself();
+    void theProgramWindowGoingTakesAPromptAlong_data();
+    void theProgramWindowGoingTakesAPromptAlong();
+    void aNoticeReturnsAtOnceAndStaysWithItsOwner();
+    void longWorkRunsUnderAProgressDialogThatCancels_data();
+    void longWorkRunsUnderAProgressDialogThatCancels();
+    void quickWorkShowsNoDialog();
+    void aCancelledLoadKeepsTheLabelOpenAndNamesTheConnectionsNotRead();
+};
 
 namespace {
 
@@ -130,37 +146,189 @@ void WidgetPromptsTest::saveChooserOfTypesReturnsTheChosenFilter()
     QCOMPARE(prompts.ChooseSaveFileOfType({}, filters, &chosen), QString());
 }
 
-// A message or question over a dialog that goes while it is up (a job ending,
-// a timer, a terminate request): the box goes with the dialog and the call
-// returns the escape answer, freeing nothing twice.
-void WidgetPromptsTest::aWindowClosingUnderAMessageTakesItAlong_data()
+namespace {
+
+enum class PromptKind { Message, YesNo, YesNoCancel, OpenFile, SaveFile, SaveFileOfType };
+
+// Every kind of prompt, for the tables of the cases below.
+void AddPromptKinds()
 {
-    QTest::addColumn<int>("prompt");
-    QTest::newRow("message") << 0;
-    QTest::newRow("yes or no") << 1;
-    QTest::newRow("yes, no or cancel") << 2;
+    QTest::addColumn<PromptKind>("kind");
+    QTest::newRow("message") << PromptKind::Message;
+    QTest::newRow("yes or no") << PromptKind::YesNo;
+    QTest::newRow("yes, no or cancel") << PromptKind::YesNoCancel;
+    QTest::newRow("open file") << PromptKind::OpenFile;
+    QTest::newRow("save file") << PromptKind::SaveFile;
+    QTest::newRow("save file of a type") << PromptKind::SaveFileOfType;
 }
 
-void WidgetPromptsTest::aWindowClosingUnderAMessageTakesItAlong()
+// Runs a prompt of the kind; its answer as text ("ok" for a message that was
+// read, "none" for one closed otherwise; yes, no, cancel; the path chosen).
+QString RunPrompt(WidgetPrompts& prompts, PromptKind kind, const QString& folder)
 {
-    QFETCH(int, prompt);
+    const QString filter = QStringLiteral("Label files (*.pvb)");
+    switch (kind) {
+    case PromptKind::Message: prompts.ShowMessage(QStringLiteral("The printer went away.")); return {};
+    case PromptKind::YesNo:
+        return prompts.AskYesNo(QStringLiteral("Go on?"), QStringLiteral("Pellanor")) ? QStringLiteral("yes")
+                                                                                      : QStringLiteral("no");
+    case PromptKind::YesNoCancel:
+        switch (prompts.AskYesNoCancel(QStringLiteral("Save the labels?"), QStringLiteral("Pellanor"))) {
+        case UiPrompts::Answer::Yes: return QStringLiteral("yes");
+        case UiPrompts::Answer::No: return QStringLiteral("no");
+        default: return QStringLiteral("cancel");
+        }
+    case PromptKind::OpenFile: return prompts.ChooseOpenFile(QStringLiteral("Open"), folder, filter);
+    case PromptKind::SaveFile: return prompts.ChooseSaveFile(QStringLiteral("Save As"), folder, filter);
+    case PromptKind::SaveFileOfType: {
+        int chosen = -1;
+        return prompts.ChooseSaveFileOfType({}, { filter }, &chosen);
+    }
+    }
+    return {};
+}
+
+// The prompt that is up: a message box or a file dialog.
+QDialog* ShownPrompt()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (qobject_cast<QMessageBox*>(modal) || qobject_cast<QFileDialog*>(modal))
+        return static_cast<QDialog*>(modal);
+    return nullptr;
+}
+
+// Answers a prompt as a user would: Yes or OK, the file given.
+void Answer(QDialog* prompt, const QString& file)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(prompt)) {
+        QAbstractButton* yes = box->button(QMessageBox::Yes);
+        (yes ? yes : box->button(QMessageBox::Ok))->click();
+    } else if (auto* files = qobject_cast<QFileDialog*>(prompt)) {
+        // A file name field with the focus would keep what it holds.
+        if (QWidget* focus = files->focusWidget())
+            focus->clearFocus();
+        files->selectFile(file);
+        prompt->accept();
+    }
+}
+
+QString ExpectedAnswer(PromptKind kind, const QString& file)
+{
+    switch (kind) {
+    case PromptKind::Message: return {};
+    case PromptKind::YesNo:
+    case PromptKind::YesNoCancel: return QStringLiteral("yes");
+    default: return file;
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(PromptKind)
+
+// A dialog that deletes itself when it closes (a print's progress dialog when
+// its job ends) closes while a prompt runs over it, from the prompt's own
+// event loop. The prompt does not go with it: it still runs, and returns
+// what the user then answers. The dialog sits over the program's window, or
+// alone.
+void WidgetPromptsTest::aPromptOutlivesADialogThatDeletesItself_data()
+{
+    QTest::addColumn<PromptKind>("kind");
+    QTest::addColumn<bool>("overWindow");
+    const QList<std::pair<const char*, PromptKind>> kinds {
+        { "message", PromptKind::Message },
+        { "yes or no", PromptKind::YesNo },
+        { "yes, no or cancel", PromptKind::YesNoCancel },
+        { "open file", PromptKind::OpenFile },
+        { "save file", PromptKind::SaveFile },
+        { "save file of a type", PromptKind::SaveFileOfType },
+    };
+    for (const auto& [name, kind] : kinds) {
+        QTest::addRow("%s, dialog over the window", name) << kind << true;
+        QTest::addRow("%s, dialog alone", name) << kind << false;
+    }
+}
+
+void WidgetPromptsTest::aPromptOutlivesADialogThatDeletesItself()
+{
+    QFETCH(PromptKind, kind);
+    QFETCH(bool, overWindow);
+    QTemporaryDir folder;
+    const QString file
+        = folder.filePath(kind == PromptKind::OpenFile ? QStringLiteral("shelf.pvb") : QStringLiteral("new.pvb"));
+    if (kind == PromptKind::OpenFile) {
+        QFile existing(file);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+    }
     WidgetPrompts prompts;
-    auto* dialog = new QDialog;
+    QWidget window;
+    window.show();
+    const QPointer<QDialog> dialog = new QDialog(overWindow ? &window : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
-    QPointer<QMessageBox> shown;
-    AnswerNextModal<QMessageBox>([&shown, dialog](QMessageBox* box) {
-        shown = box;
-        dialog->close(); // deleted from the message's own event loop
+    QVERIFY(QApplication::activeModalWidget() == dialog);
+
+    // Acts from the prompt's event loop: closes the dialog, waits until it
+    // is deleted, then answers the prompt if it is still up.
+    QPointer<QDialog> prompt;
+    bool promptSurvived = false;
+    QTimer user;
+    connect(&user, &QTimer::timeout, [&] {
+        if (!prompt) {
+            prompt = ShownPrompt();
+            if (prompt)
+                dialog->close();
+            return;
+        }
+        if (dialog)
+            return; // not yet deleted
+        user.stop();
+        promptSurvived = true;
+        Answer(prompt, file);
     });
-    switch (prompt) {
-    case 0: prompts.ShowMessage(QStringLiteral("The printer went away.")); break;
-    case 1: QVERIFY(!prompts.AskYesNo(QStringLiteral("Stop printing?"), QStringLiteral("Pellanor"))); break;
-    default:
-        QCOMPARE(prompts.AskYesNoCancel(QStringLiteral("Save the labels?"), QStringLiteral("Pellanor")),
-            UiPrompts::Answer::Cancel);
-    }
+    user.start(5);
+    const QString answer = RunPrompt(prompts, kind, folder.path());
+    user.stop();
+    QVERIFY(dialog.isNull());
+    QVERIFY(promptSurvived);
+    QCOMPARE(answer, ExpectedAnswer(kind, file));
+    QVERIFY(prompt.isNull()); // the caller's prompt is gone once it returned
+}
+
+// Should the program's window itself go while a prompt runs over it (a
+// terminate request), the prompt goes along and the call gives the escape
+// answer (no file), freeing nothing twice.
+void WidgetPromptsTest::theProgramWindowGoingTakesAPromptAlong_data()
+{
+    AddPromptKinds();
+}
+
+void WidgetPromptsTest::theProgramWindowGoingTakesAPromptAlong()
+{
+    QFETCH(PromptKind, kind);
+    QTemporaryDir folder;
+    WidgetPrompts prompts;
+    auto* window = new QWidget;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QPointer<QDialog> shown;
+    QTimer user;
+    connect(&user, &QTimer::timeout, [&] {
+        shown = ShownPrompt();
+        if (!shown)
+            return;
+        user.stop();
+        QCOMPARE(shown->parentWidget(), window);
+        delete window; // from the prompt's own event loop
+    });
+    user.start(5);
+    const QString answer = RunPrompt(prompts, kind, folder.path());
+    user.stop();
     QVERIFY(shown.isNull());
+    const QString escape = kind == PromptKind::YesNo ? QStringLiteral("no")
+        : kind == PromptKind::YesNoCancel            ? QStringLiteral("cancel")
+                                                     : QString();
+    QCOMPARE(answer, escape);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
@@ -311,3 +479,11 @@ void WidgetPromptsTest::aCancelledLoadKeepsTheLabelOpenAndNamesTheConnectionsNot
     for (const DbConnectionRecord& record : opened.labels[0]->Connections())
         Ado_Release(record.AdoHandle);
 }
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    WidgetPromptsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "widget_prompts_test.moc"

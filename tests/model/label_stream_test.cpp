@@ -812,6 +812,40 @@ TEST_F(StreamTest, MissingDatabaseFileIsReportedAndKept)
                     + Lang_Text(kTextConnectionFailedBecause).arg(QStringLiteral("second"), why)) }));
 }
 
+// Many connections that fail: the message names the first ones, a line each,
+// and counts the rest, so that it fits the screen however many there are.
+TEST_F(StreamTest, ManyFailedConnectionsAreNamedFirstAndTheRestCounted)
+{
+    const QString why = QStringLiteral("The database file %1 does not exist.").arg(dir_.filePath("gone.csv"));
+    const auto line = [&](int number) {
+        return Lang_Text(kTextConnectionFailedBecause).arg(QStringLiteral("db%1").arg(number), why);
+    };
+    for (const int count : { kListedConnections, kListedConnections + 1, 60 }) {
+        SCOPED_TRACE(count);
+        auto label = NewLabel();
+        std::vector<DbConnectionRecord> connections;
+        for (int number = 1; number <= count; ++number) {
+            DbConnectionRecord connection = NewDbConnectionRecord();
+            connection.DbType = DbKindText;
+            WriteWideField(connection.Source, dir_.filePath(QStringLiteral("gone.csv")));
+            WriteWideField(connection.DbAlias, QStringLiteral("db%1").arg(number));
+            connections.push_back(connection);
+        }
+        label->SetConnections(connections);
+        const QString path = dir_.filePath(QStringLiteral("many.PVB"));
+        ASSERT_EQ(SaveLabelFile(*label, path), 0);
+        prompts_.shown.clear();
+        ASSERT_EQ(OpenLabelFile(path).labels.size(), 1u);
+        QStringList lines;
+        for (int number = 1; number <= std::min(count, kListedConnections); ++number)
+            lines.append(line(number));
+        if (count > kListedConnections)
+            lines.append(Lang_Text(kTextAndMore).arg(count - kListedConnections));
+        ASSERT_FALSE(prompts_.shown.isEmpty());
+        EXPECT_EQ(prompts_.shown.back(), Lang_Text(kTextConnectionsFailed).arg(lines.join(u'\n')));
+    }
+}
+
 TEST_F(StreamTest, SilentServersAreTriedOnceEachAllAtOnceAndNamedWithWhy)
 {
     if (!pellanor::testing::UseOwnDriverList())

@@ -1,7 +1,8 @@
 // The print command's out-of-paper sensor mode on the printer peer: once the
 // advanced settings were confirmed in the print dialog, the next job sends
 // the sensor line right after the interface line, before its first page;
-// without the confirmation no job sends it.
+// without the confirmation no job sends it. A job into the print file in
+// between leaves the line to the next printer job.
 #include "config/config_store.h"
 #include "platform/vocabra/vocabra.h"
 #include "model/ui_prompts.h"
@@ -10,6 +11,8 @@
 #include "tests/printing/job/thread/print_job_fixture.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace pellanor;
@@ -40,26 +43,32 @@ private slots:
     {
         QTest::addColumn<bool>("confirmed");
         QTest::addColumn<bool>("selfTestFirst");
+        QTest::addColumn<bool>("fileJobFirst");
         QTest::addColumn<int>("sensorMode");
-        QTest::newRow("confirmed, sensor 2") << true << false << 2;
-        QTest::newRow("confirmed, sensor 1") << true << false << 1;
-        QTest::newRow("not confirmed") << false << false << 2;
+        QTest::newRow("confirmed, sensor 2") << true << false << false << 2;
+        QTest::newRow("confirmed, sensor 1") << true << false << false << 1;
+        QTest::newRow("not confirmed") << false << false << false << 2;
         // The dialog closed by its self-test button: the sensor line waits
         // for the next job.
-        QTest::newRow("confirmed, then self-test") << true << true << 2;
+        QTest::newRow("confirmed, then self-test") << true << true << false << 2;
+        // Printed into the file: no printer got the line, the next one does.
+        QTest::newRow("confirmed, printed to file") << true << false << true << 2;
     }
 
     void sensorModeGoesOutOnceAfterTheAdvancedSettingsWereConfirmed()
     {
         QFETCH(bool, confirmed);
         QFETCH(bool, selfTestFirst);
+        QFETCH(bool, fileJobFirst);
         QFETCH(int, sensorMode);
         TcpListener listener;
         std::unique_ptr<CLabelModel> label = MakeCountingLabel(2, 1, PRINT_NO_FEEDBACK, listener.Port());
         QWidget workArea;
         bool advancedConfirmed = confirmed;
         PrintDialogAnswer answer = selfTestFirst ? PrintDialogAnswer::SelfTest : PrintDialogAnswer::Print;
+        bool toFile = fileJobFirst;
         SetPrintDialogHook([&](PrintDialogRequest& request) {
+            request.settings.printKind = toFile ? PRINT_TO_FILE : PRINT_NO_FEEDBACK;
             request.settings.portKind = PORT_NET;
             request.settings.ip = kLoopback;
             request.settings.tcpPort = listener.Port();
@@ -82,6 +91,20 @@ private slots:
             QCOMPARE(selfTest.Lines(), (std::vector<std::string> { "DIAGNOSTIC SET 294 PRTSELF" }));
             advancedConfirmed = false;
             answer = PrintDialogAnswer::Print;
+        }
+
+        if (fileJobFirst) {
+            QTemporaryDir folder;
+            PrintJob::Options options;
+            options.printFile = folder.filePath(QStringLiteral("print.prn"));
+            SetPrintJobOptions(options);
+            std::unique_ptr<PrintSession> session = RunPrintCommand(&workArea, { label.get() });
+            QVERIFY(session);
+            session->WaitFinished();
+            QVERIFY(QFileInfo(options.printFile).size() > 0);
+            SetPrintJobOptions({});
+            toFile = false;
+            advancedConfirmed = false;
         }
 
         const std::string sensorLine = "DIAGNOSTIC SET 403 OUTPAPER " + std::to_string(sensorMode);

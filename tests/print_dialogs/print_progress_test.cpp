@@ -21,12 +21,14 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -107,20 +109,26 @@ private slots:
 
     void sheetsOfSeveralLabelsAreCountedAsSheetsAndLabels()
     {
-        // Seven labels on 2 x 2 sheets: the printer reports each sheet.
-        Printing printing(7, 1, PRINT_NO_FEEDBACK);
-        model_test::EditPage(printing.Label(), [](PageAttribBlock& page) {
-            page.Rows = 2;
-            page.Cols = 2;
-            CalcPageSize(page);
-        });
-        PrintJob job(printing.Labels());
-        CDlgPringProgress dialog(&job, nullptr); // the texts are English here
+        // Labels on 2 x 2 sheets: the printer reports each sheet; the last
+        // sheet may hold fewer labels, a job of one label one only.
         const struct {
+            int labels;
             int sheets;
             const char* shown;
-        } cases[] = { { 1, "1 sheet printed (4 labels)" }, { 2, "2 sheets printed (7 labels)" } };
+        } cases[] = {
+            { 7, 1, "1 sheet printed (4 labels)" },
+            { 7, 2, "2 sheets printed (7 labels)" },
+            { 1, 1, "1 sheet printed (1 label)" },
+        };
         for (const auto& one : cases) {
+            Printing printing(one.labels, 1, PRINT_NO_FEEDBACK);
+            model_test::EditPage(printing.Label(), [](PageAttribBlock& page) {
+                page.Rows = 2;
+                page.Cols = 2;
+                CalcPageSize(page);
+            });
+            PrintJob job(printing.Labels());
+            CDlgPringProgress dialog(&job, nullptr); // the texts are English here
             dialog.OnLabelPrinted(one.sheets);
             QCOMPARE(dialog.PrintedText()->text(), QString::fromUtf8(one.shown));
         }
@@ -275,6 +283,73 @@ private slots:
         QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
         session.reset();
         SetPrintDialogHook({});
+        SetUiPrompts(&prompts);
+    }
+
+    // Ctrl+S asked about its RFID components and, on Yes, runs Save As while a
+    // print to file has its progress dialog up (started by an assistive
+    // tool, which passes modality). The job ends and the dialog is closed
+    // while Save As runs: the dialog deletes itself, Save As stays up and
+    // gives the file chosen.
+    void saveAsOverTheProgressDialogOutlivesIt()
+    {
+        WidgetPrompts boxes;
+        SetUiPrompts(&boxes);
+        QTemporaryDir folder;
+        PrintJob::Options options;
+        options.printFile = folder.filePath(QStringLiteral("print.prn"));
+        SetPrintJobOptions(options);
+        Printing printing(2, 1, PRINT_TO_FILE);
+        SetPrintDialogHook([](PrintDialogRequest& request) {
+            request.settings.printKind = PRINT_TO_FILE;
+            return PrintDialogAnswer::Print;
+        });
+        QWidget window; // the program's window, with the work area
+        auto* workArea = new QWidget(&window);
+        window.show();
+        std::unique_ptr<PrintSession> session = RunPrintCommand(workArea, printing.Labels());
+        QVERIFY(session);
+        const QPointer<CDlgPringProgress> dialog = workArea->findChild<CDlgPringProgress*>();
+        QVERIFY(dialog);
+        QVERIFY(QApplication::activeModalWidget() == dialog);
+
+        // Acts from Save As's event loop.
+        QPointer<QFileDialog> saveAs;
+        bool saveAsOutlivedTheDialog = false;
+        const QString chosen = folder.filePath(QStringLiteral("label.PVB"));
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            if (!saveAs) {
+                saveAs = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                return;
+            }
+            if (dialog && !dialog->IsBusy() && dialog->isVisible()) {
+                QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton); // Close: the dialog deletes itself
+                return;
+            }
+            if (dialog)
+                return;
+            user.stop();
+            saveAsOutlivedTheDialog = saveAs != nullptr;
+            if (saveAs) {
+                if (QWidget* focus = saveAs->focusWidget())
+                    focus->clearFocus(); // a file name field with the focus keeps what it holds
+                saveAs->selectFile(chosen);
+                static_cast<QDialog*>(saveAs.data())->accept();
+            }
+        });
+        user.start(10);
+        const QString answer
+            = Prompts().ChooseSaveFile({}, folder.filePath(QStringLiteral("new.PVB")), QStringLiteral("*.PVB"));
+        user.stop();
+        QVERIFY(dialog.isNull());
+        QVERIFY(saveAsOutlivedTheDialog);
+        QCOMPARE(answer, chosen);
+        QVERIFY(saveAs.isNull());
+        QCOMPARE(static_cast<PrintJob*>(session.get())->End(), PrintJobEnd::Done);
+        session.reset();
+        SetPrintDialogHook({});
+        SetPrintJobOptions({});
         SetUiPrompts(&prompts);
     }
 

@@ -13,7 +13,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <thread>
 
@@ -141,6 +143,22 @@ TEST_F(PrintJobFailureTest, APrinterGoneAfterAPageKeepsThePrintedLabelsAndTheNex
     next.WaitFinished();
     EXPECT_EQ(WireJobs(peer.Received()).Records(), (Strings { "4", "5" }));
     EXPECT_EQ(Content(label), "6");
+}
+
+// One label reported before the printer went: the message reads in the
+// singular.
+TEST_F(PrintJobFailureTest, OneLabelPrintedBeforeThePrinterWentIsToldInTheSingular)
+{
+    AddLabel(5, 1);
+    PrintJob job(Labels());
+    job.Start();
+    PrinterPeer peer(listener.Accept(), PrinterPeer::Jobs::Report);
+    peer.HangUpAfterJob(1);
+    job.WaitFinished();
+    ASSERT_EQ(job.End(), PrintJobEnd::LinkLost);
+    EXPECT_EQ(job.LabelsReported(), 1);
+    EXPECT_TRUE(job.EndMessage().contains(QStringLiteral("The printer reported 1 label printed;")))
+        << job.EndMessage().toStdString();
 }
 
 // Database records start where the print dialog's start row says, not where
@@ -276,6 +294,9 @@ TEST_F(PrintJobFailureTest, APrintFileThatCannotBeWrittenKeepsTheOldOne)
         job.WaitFinished();
         EXPECT_EQ(job.End(), PrintJobEnd::Failed);
         EXPECT_TRUE(job.EndMessage().contains(QDir::toNativeSeparators(PrintFilePath())));
+        // The reason, also where the system took part of a write.
+        EXPECT_TRUE(job.EndMessage().contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+            << job.EndMessage().toStdString();
     }
     EXPECT_EQ(ReadFile(PrintFilePath()), "old print file");
     EXPECT_EQ(Content(label), "1");
@@ -293,6 +314,32 @@ TEST_F(PrintJobFailureTest, APrintFileThatCannotBeWrittenKeepsTheOldOne)
     job.WaitFinished();
     EXPECT_EQ(job.End(), PrintJobEnd::Failed);
     EXPECT_EQ(Content(label), "1");
+}
+
+// The disk fills up under a print-to-file job (a real small file system,
+// mounted by tests/support/with_small_disk.sh): the job fails, says why, and
+// nothing advances.
+TEST_F(PrintJobFailureTest, APrintFileOnAFullDiskSaysWhy)
+{
+    const QString disk = qEnvironmentVariable("PELLANOR_SMALL_DISK");
+    if (disk.isEmpty())
+        GTEST_SKIP() << "runs under with_small_disk.sh (ctest print_file_full_disk)";
+    CLabelModel& label = AddLabel(3, 1, PRINT_TO_FILE);
+    EditPage(label, [](PageAttribBlock& page) { // pages of 720 KB; the disk holds 256 KB
+        page.LabelSizeWidth = 300;
+        page.LabelSizeHeight = 300;
+    });
+    model_test::EditPrintSettings(label, [](PrintSettingsBlock& settings) { settings.compressed = 0; });
+    PrintJob::Options options;
+    options.printFile = disk + QStringLiteral("/print.prn");
+    PrintJob job(Labels(), options);
+    job.Start();
+    job.WaitFinished();
+    EXPECT_EQ(job.End(), PrintJobEnd::Failed);
+    EXPECT_TRUE(job.EndMessage().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << job.EndMessage().toStdString();
+    EXPECT_EQ(Content(label), "1");
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files), QStringList {}); // no temporary left
 }
 
 } // namespace

@@ -89,19 +89,34 @@ TEST_F(PrintJobTest, PagesCountsAndTheDataFollowingThem)
 }
 
 // Labels whose database field is empty are skipped, and the job's end says
-// how many: a job of empty records does not end as if it had printed.
+// how many: a job of empty records does not end as if it had printed. One
+// skipped reads in the singular.
 TEST_F(PrintJobTest, RecordsWithEmptyFieldsAreSkippedAndCounted)
 {
-    CLabelModel& label = AddLabel(4, 1);
-    AddCsvFedText(label, "Code,Name\nA1,a\n,b\nA3,c\n,d\n");
-
-    PrintJob job(Labels());
-    JobEvents events;
-    const WireJobs wire = RunToEnd(job, events);
-    EXPECT_EQ(job.End(), PrintJobEnd::Done);
-    EXPECT_EQ(wire.PrintLines(), Strings(2, "PRINT 1,1"));
-    EXPECT_EQ(job.SkippedEmptyRecords(), 2);
-    EXPECT_EQ(job.EndMessage(), Lang_Text(91131).arg(2));
+    const struct {
+        const char* rows;
+        int printed;
+        int skipped;
+        const char* told;
+    } cases[] = {
+        { "Code,Name\nA1,a\n,b\nA3,c\n,d\n", 2, 2,
+            "2 records were skipped and not printed: their database fields were empty." },
+        { "Code,Name\nA1,a\n,b\nA3,c\nA4,d\n", 3, 1,
+            "1 record was skipped and not printed: its database fields were empty." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        labels.clear();
+        CLabelModel& label = AddLabel(4, 1);
+        AddCsvFedText(label, c.rows);
+        PrintJob job(Labels());
+        JobEvents events;
+        const WireJobs wire = RunToEnd(job, events);
+        EXPECT_EQ(job.End(), PrintJobEnd::Done);
+        EXPECT_EQ(wire.PrintLines(), Strings(static_cast<size_t>(c.printed), "PRINT 1,1"));
+        EXPECT_EQ(job.SkippedEmptyRecords(), c.skipped);
+        EXPECT_EQ(job.EndMessage().toStdString(), c.told); // the texts are English here
+    }
 }
 
 // A two-part label: both labels send their share of every page on the one
