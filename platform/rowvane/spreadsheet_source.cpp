@@ -549,7 +549,8 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(
         return std::nullopt;
     }
     const void* handle = nullptr;
-    if (freexl_open(QFile::encodeName(copy.fileName()).constData(), &handle) != FREEXL_OK) {
+    if (!XlsDirectoryNamesFit(bytes)
+        || freexl_open(QFile::encodeName(copy.fileName()).constData(), &handle) != FREEXL_OK) {
         if (handle)
             freexl_close(handle);
         *error = QStringLiteral("The file %1 is not an Excel workbook.").arg(path);

@@ -35,15 +35,11 @@ public:
 
     std::optional<QByteArray> Stream(const QString& wanted)
     {
-        if (!file_.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)))
+        const auto found = Directory();
+        if (!found)
             return std::nullopt;
-        const int shift = U16(file_, 0x1E);
+        const QByteArray& directory = *found;
         const int miniShift = U16(file_, 0x20);
-        if (shift < 7 || shift > 16 || miniShift < 2 || miniShift >= shift)
-            return std::nullopt;
-        sectorSize_ = qsizetype(1) << shift;
-        ReadFat();
-        const QByteArray directory = Chain(fat_, U32(file_, 0x30), [&](quint32 s) { return Sector(s); });
         QByteArray rootStream;
         for (qsizetype entry = 0; entry + 128 <= directory.size(); entry += 128) {
             const int nameBytes = std::min<int>(U16(directory, entry + 0x40), 64);
@@ -75,7 +71,35 @@ public:
         return std::nullopt;
     }
 
+    // Whether the directory can be found and every entry of it names itself
+    // within the 64 bytes the entry holds for its name.
+    bool NamesFit()
+    {
+        const auto directory = Directory();
+        if (!directory || directory->size() < 128)
+            return false;
+        for (qsizetype entry = 0; entry + 128 <= directory->size(); entry += 128)
+            if (U16(*directory, entry + 0x40) > 64)
+                return false;
+        return true;
+    }
+
 private:
+    // The directory's entries, 128 bytes each; nothing when the header is
+    // not that of a compound file.
+    std::optional<QByteArray> Directory()
+    {
+        if (!file_.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)))
+            return std::nullopt;
+        const int shift = U16(file_, 0x1E);
+        const int miniShift = U16(file_, 0x20);
+        if (shift < 7 || shift > 16 || miniShift < 2 || miniShift >= shift)
+            return std::nullopt;
+        sectorSize_ = qsizetype(1) << shift;
+        ReadFat();
+        return Chain(fat_, U32(file_, 0x30), [&](quint32 s) { return Sector(s); });
+    }
+
     QByteArray Sector(quint32 sector) const
     {
         const qsizetype at = (qsizetype(sector) + 1) * sectorSize_;
@@ -240,6 +264,11 @@ XlsCellTexts SheetCells(
 }
 
 } // namespace
+
+bool XlsDirectoryNamesFit(const QByteArray& file)
+{
+    return CompoundFile(file).NamesFit();
+}
 
 QHash<QString, XlsCellTexts> XlsCachedCells(const QByteArray& file, std::size_t maxCells)
 {

@@ -21,4 +21,8 @@ using XlsCellTexts = QHash<std::pair<unsigned, unsigned>, QString>;
 // Empty for anything it cannot read; it never reads outside the bytes.
 QHash<QString, XlsCellTexts> XlsCachedCells(const QByteArray& file, std::size_t maxCells);
 
+// Whether every directory entry of a compound file keeps its name within
+// the entry (FreeXL reads as many bytes as the name's length says).
+bool XlsDirectoryNamesFit(const QByteArray& file);
+
 } // namespace rowvane
