@@ -549,7 +549,7 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(
         return std::nullopt;
     }
     const void* handle = nullptr;
-    if (!XlsDirectoryNamesFit(bytes)
+    if (!XlsCompoundFileSound(bytes)
         || freexl_open(QFile::encodeName(copy.fileName()).constData(), &handle) != FREEXL_OK) {
         if (handle)
             freexl_close(handle);

@@ -71,13 +71,18 @@ public:
         return std::nullopt;
     }
 
-    // Whether the directory can be found and every entry of it names itself
-    // within the 64 bytes the entry holds for its name.
-    bool NamesFit()
+    // Whether the header's counts of allocation table sectors (main, mini
+    // and extension) fit in the file, the directory can be found, and every
+    // entry of it names itself within the 64 bytes it holds for the name.
+    bool Sound()
     {
         const auto directory = Directory();
         if (!directory || directory->size() < 128)
             return false;
+        const qsizetype sectors = file_.size() / sectorSize_;
+        for (const qsizetype countAt : { 0x2C, 0x40, 0x48 })
+            if (U32(file_, countAt) > sectors)
+                return false;
         for (qsizetype entry = 0; entry + 128 <= directory->size(); entry += 128)
             if (U16(*directory, entry + 0x40) > 64)
                 return false;
@@ -265,9 +270,9 @@ XlsCellTexts SheetCells(
 
 } // namespace
 
-bool XlsDirectoryNamesFit(const QByteArray& file)
+bool XlsCompoundFileSound(const QByteArray& file)
 {
-    return CompoundFile(file).NamesFit();
+    return CompoundFile(file).Sound();
 }
 
 QHash<QString, XlsCellTexts> XlsCachedCells(const QByteArray& file, std::size_t maxCells)

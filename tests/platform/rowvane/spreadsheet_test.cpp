@@ -477,19 +477,24 @@ TEST(Spreadsheet, DamagedWorkbooksFailCleanly)
     QTemporaryDir dir;
     const QByteArray wholeXls = CompoundFile(Workbook());
     // A directory entry whose name length passes the 64 bytes it has (FreeXL
-    // would read that many from a 64-byte buffer), and a directory that lies
-    // outside the file (FreeXL would take another sector for it).
+    // would read that many from a 64-byte buffer), a directory that lies
+    // outside the file (FreeXL would take another sector for it), and a count
+    // of mini table sectors far past the file's (FreeXL would allocate until
+    // memory runs out).
     QByteArray longName = wholeXls;
     qToLittleEndian<quint16>(
         0x4029, longName.data() + (qFromLittleEndian<quint32>(wholeXls.constData() + 0x30) + 1) * 512 + 0x40);
     QByteArray lostDirectory = wholeXls;
     qToLittleEndian<quint32>(0xFF000000, lostDirectory.data() + 0x30);
+    QByteArray countsPastTheFile = wholeXls;
+    qToLittleEndian<quint32>(0xFFFFFFFE, countsPastTheFile.data() + 0x40);
     const std::pair<const char*, QByteArray> files[] = {
         { "text.xlsx", "not a workbook" },
         { "cut.xls", wholeXls.left(700) },
         { "empty.xlsx", {} },
         { "long-name.xls", longName },
         { "lost-directory.xls", lostDirectory },
+        { "counts-past-the-file.xls", countsPastTheFile },
     };
     for (const auto& [name, bytes] : files) {
         const QString path = dir.filePath(QString::fromLatin1(name));
