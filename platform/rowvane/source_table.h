@@ -28,6 +28,13 @@ inline constexpr std::size_t kMaxWorkbookCells = std::size_t { 32 } << 20;
 // The same for a text file, where each cell needs at least a separator in
 // the file: 4 bytes a cell, at most 512 MB however the file is laid out.
 inline constexpr std::size_t kMaxTextCells = std::size_t { 128 } << 20;
+// The most memory the text of an .xlsx workbook may take as it is read: its
+// shared strings and every cell's text (a shared string once for each cell
+// that shows it). Each shared string also counts as a cell against
+// kMaxWorkbookCells.
+inline constexpr std::size_t kMaxWorkbookTextBytes = std::size_t { 256 } << 20;
+// The most one part (one XML file) of an .xlsx workbook may unpack to.
+inline constexpr std::size_t kMaxWorkbookPartBytes = std::size_t { 256 } << 20;
 
 // Field names for a table: the header's names where they are given, else
 // "F<n>"; a repeated name gets "_<k>" appended.
@@ -72,9 +79,14 @@ std::optional<RowStore> SplitDelimitedText(
 
 // Every worksheet of an .xlsx workbook (the bytes of the file at path, which
 // only names it in messages), named "<sheet>$", dates as
-// "yyyy-MM-dd[ hh:mm:ss]", numbers in their shortest form.
+// "yyyy-MM-dd[ hh:mm:ss]", numbers in their shortest form. Each part is
+// parsed as it is unpacked: the reading stops with a message at the first
+// shared string or cell past a budget (cells, text), and at a part that
+// unpacks past maxPartBytes or whose XML does not parse (both named with the
+// file).
 std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QByteArray& bytes, const QString& path,
-    std::size_t maxRows, QString* error, std::size_t maxCells = kMaxWorkbookCells);
+    std::size_t maxRows, QString* error, std::size_t maxCells = kMaxWorkbookCells,
+    std::size_t maxTextBytes = kMaxWorkbookTextBytes, std::size_t maxPartBytes = kMaxWorkbookPartBytes);
 // The same for an .xls (BIFF) workbook.
 std::optional<std::vector<SourceTable>> ReadXlsWorkbook(const QByteArray& bytes, const QString& path,
     std::size_t maxRows, QString* error, std::size_t maxCells = kMaxWorkbookCells);
@@ -82,5 +94,11 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(const QByteArray& bytes,
 QString TooManyRowsMessage(std::size_t maxRows);
 QString TooManyFieldsMessage();
 QString TooManyCellsMessage();
+
+// Ids in the text table of the workbook readers' messages: "%1" is the file,
+// "%2" the part of it (kTextWorkbookTooMuchText: the megabytes it may hold).
+inline constexpr int kTextWorkbookPartTooLarge = 94700;
+inline constexpr int kTextWorkbookPartDamaged = 94701;
+inline constexpr int kTextWorkbookTooMuchText = 94702;
 
 } // namespace rowvane

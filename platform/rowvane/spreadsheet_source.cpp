@@ -1,10 +1,12 @@
 #include "platform/rowvane/source_table.h"
 #include "platform/rowvane/reading_cancel.h"
 #include "platform/rowvane/xls_cached_cells.h"
+#include "platform/vocabra/vocabra.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <QIODevice>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
 
@@ -19,8 +21,7 @@ namespace rowvane {
 
 namespace {
 
-// Bounds for what one part of a workbook may unpack to, and for columns.
-constexpr zip_uint64_t kMaxPartBytes = 256u * 1024 * 1024;
+// The most columns a sheet may have.
 constexpr int kMaxColumns = 16384;
 
 } // namespace
@@ -51,10 +52,126 @@ QString SerialDateText(double serial)
 
 namespace {
 
-// A zip archive over bytes in memory (which must outlive it).
+// Counts what a workbook's reading takes against its budgets: cells (each
+// shared string counts as one) and the text, in memory, of the shared
+// strings and of every cell.
+class WorkbookBudget {
+public:
+    WorkbookBudget(std::size_t cells, std::size_t textBytes)
+        : cellsLeft_(cells), textBytes_(textBytes), textBytesLeft_(textBytes)
+    {
+    }
+
+    // Takes count cells; false when they are spent.
+    bool TakeCells(std::size_t count)
+    {
+        if (count > cellsLeft_) {
+            spent_ = Spent::Cells;
+            return false;
+        }
+        cellsLeft_ -= count;
+        return true;
+    }
+    // Takes the room of characters of text; false when it is spent.
+    bool TakeText(std::size_t characters)
+    {
+        const std::size_t bytes = characters * sizeof(QChar);
+        if (bytes > textBytesLeft_) {
+            spent_ = Spent::Text;
+            return false;
+        }
+        textBytesLeft_ -= bytes;
+        return true;
+    }
+    // The message once a budget is spent.
+    QString Message(const QString& path) const
+    {
+        return spent_ == Spent::Cells
+            ? TooManyCellsMessage()
+            : Lang_Text(kTextWorkbookTooMuchText).arg(path, QString::number(textBytes_ >> 20));
+    }
+
+private:
+    enum class Spent { Nothing, Cells, Text };
+    std::size_t cellsLeft_;
+    std::size_t textBytes_;
+    std::size_t textBytesLeft_;
+    Spent spent_ = Spent::Nothing;
+};
+
+// One part of a zip archive, unpacked as it is read and never past its
+// bound: the size the archive states is checked before it is opened, and
+// the reading stops where the unpacked bytes pass the bound, whatever was
+// stated.
+class ZipPartDevice : public QIODevice {
+public:
+    enum class State { Reading, Missing, TooLarge, Damaged };
+
+    ZipPartDevice(zip_t* archive, const QByteArray& name, zip_uint64_t bound) : bytesLeft_(bound)
+    {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat(archive, name.constData(), 0, &stat) != 0) {
+            state_ = State::Missing;
+            return;
+        }
+        if ((stat.valid & ZIP_STAT_SIZE) && stat.size > bound) {
+            state_ = State::TooLarge;
+            return;
+        }
+        file_ = zip_fopen(archive, name.constData(), 0);
+        if (!file_) {
+            state_ = State::Damaged;
+            return;
+        }
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    ~ZipPartDevice() override
+    {
+        if (file_)
+            zip_fclose(file_);
+    }
+    ZipPartDevice(const ZipPartDevice&) = delete;
+    ZipPartDevice& operator=(const ZipPartDevice&) = delete;
+
+    State PartState() const { return state_; }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (state_ != State::Reading)
+            return -1;
+        // One byte more than the bound allows shows that the part passes it.
+        const auto wanted = std::min<zip_uint64_t>(static_cast<zip_uint64_t>(maxSize), bytesLeft_ + 1);
+        const zip_int64_t got = zip_fread(file_, data, wanted);
+        if (got < 0) {
+            state_ = State::Damaged;
+            return -1;
+        }
+        if (static_cast<zip_uint64_t>(got) > bytesLeft_) {
+            state_ = State::TooLarge;
+            return -1;
+        }
+        bytesLeft_ -= static_cast<zip_uint64_t>(got);
+        return got;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    zip_file_t* file_ = nullptr;
+    zip_uint64_t bytesLeft_;
+    State state_ = State::Reading;
+};
+
+// How the parsing of a workbook part ended.
+enum class PartOutcome { Read, Missing, Stopped, Failed };
+
+// A zip archive over bytes in memory (which must outlive it), whose parts
+// are read up to maxPartBytes each.
 class ZipArchive {
 public:
-    explicit ZipArchive(const QByteArray& bytes)
+    ZipArchive(const QByteArray& bytes, zip_uint64_t maxPartBytes) : maxPartBytes_(maxPartBytes)
     {
         zip_error_t error;
         zip_error_init(&error);
@@ -77,72 +194,84 @@ public:
 
     bool IsOpen() const { return archive_ != nullptr; }
 
-    // The unpacked part, or nothing when it is missing or too large.
-    std::optional<QByteArray> Read(const QString& name, QString* error) const
+    // Parses the part as it is unpacked. parse returns false when it stopped
+    // on purpose (a budget is spent: Stopped). Failed, with a message naming
+    // the file and the part, when the part is over its bound or its XML does
+    // not parse; Missing when the archive has no such part.
+    template <typename Parse>
+    PartOutcome ParsePart(const QString& name, const QString& path, Parse&& parse, QString* error) const
     {
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        const QByteArray entry = name.toUtf8();
-        if (zip_stat(archive_, entry.constData(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
-            return std::nullopt;
-        if (stat.size > kMaxPartBytes) {
-            *error = QStringLiteral("The workbook part %1 is too large to read.").arg(name);
-            return std::nullopt;
+        ZipPartDevice part(archive_, name.toUtf8(), maxPartBytes_);
+        if (part.PartState() == ZipPartDevice::State::Missing)
+            return PartOutcome::Missing;
+        bool stopped = false;
+        QXmlStreamReader xml;
+        if (part.PartState() == ZipPartDevice::State::Reading) {
+            xml.setDevice(&part);
+            stopped = !parse(xml);
         }
-        std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen(archive_, entry.constData(), 0), zip_fclose);
-        if (!file)
-            return std::nullopt;
-        QByteArray data(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
-        qsizetype got = 0;
-        while (got < data.size()) {
-            const zip_int64_t n
-                = zip_fread(file.get(), data.data() + got, static_cast<zip_uint64_t>(data.size() - got));
-            if (n <= 0)
-                break;
-            got += static_cast<qsizetype>(n);
+        if (part.PartState() == ZipPartDevice::State::TooLarge) {
+            *error = Lang_Text(kTextWorkbookPartTooLarge).arg(path, name);
+            return PartOutcome::Failed;
         }
-        if (got != data.size()) {
-            *error = QStringLiteral("The workbook part %1 cannot be unpacked.").arg(name);
-            return std::nullopt;
+        if (stopped)
+            return PartOutcome::Stopped;
+        if (part.PartState() == ZipPartDevice::State::Damaged || xml.hasError()) {
+            *error = Lang_Text(kTextWorkbookPartDamaged).arg(path, name);
+            return PartOutcome::Failed;
         }
-        return data;
+        return PartOutcome::Read;
     }
 
 private:
     zip_t* archive_ = nullptr;
+    zip_uint64_t maxPartBytes_;
 };
 
-// The text of the element the reader stands on, with every <t> inside it
-// (shared strings and inline strings are made of runs).
-QString RunsText(QXmlStreamReader& xml)
+// Hands add the text of the element the reader stands on, with every <t>
+// inside it (shared strings and inline strings are made of runs), each piece
+// taken from the budget before it is added; false when it is spent.
+template <typename Add>
+bool ReadRunsText(QXmlStreamReader& xml, WorkbookBudget* budget, Add&& add)
 {
-    QString text;
     int depth = 1;
+    int textDepth = 0; // the depth of the <t> the reader is in, 0 outside one
     while (depth > 0 && !xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
-            if (xml.name() == u"t")
-                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            else if (xml.name() != u"rPh") // phonetic runs are not part of the text
-                ++depth;
-            else
+            if (xml.name() == u"rPh") { // phonetic runs are not part of the text
                 xml.skipCurrentElement();
+                continue;
+            }
+            ++depth;
+            if (textDepth == 0 && xml.name() == u"t")
+                textDepth = depth;
         } else if (token == QXmlStreamReader::EndElement) {
+            if (depth == textDepth)
+                textDepth = 0;
             --depth;
+        } else if (token == QXmlStreamReader::Characters && textDepth != 0) {
+            if (!budget->TakeText(static_cast<std::size_t>(xml.text().size())))
+                return false;
+            add(xml.text());
         }
     }
-    return text;
+    return true;
 }
 
-QStringList SharedStrings(const QByteArray& xmlText)
+// The shared strings, as the cells of one row; false when a budget is spent.
+bool ReadSharedStrings(QXmlStreamReader& xml, RowStore* strings, WorkbookBudget* budget)
 {
-    QStringList strings;
-    QXmlStreamReader xml(xmlText);
-    while (xml.readNextStartElement() || !xml.atEnd()) {
-        if (xml.tokenType() == QXmlStreamReader::StartElement && xml.name() == u"si")
-            strings.append(RunsText(xml));
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"si")
+            continue;
+        if (!budget->TakeCells(1)
+            || !ReadRunsText(xml, budget, [strings](QStringView piece) { strings->Append(piece); }))
+            return false;
+        strings->EndCell();
     }
-    return strings;
+    strings->EndRow();
+    return true;
 }
 
 } // namespace
@@ -169,11 +298,10 @@ bool IsDateFormatCode(const QString& code)
 namespace {
 
 // For each cell style index: whether its number format shows a date.
-std::vector<bool> DateStyles(const QByteArray& xmlText)
+std::vector<bool> DateStyles(QXmlStreamReader& xml)
 {
     QHash<int, bool> customFormats;
     std::vector<bool> styles;
-    QXmlStreamReader xml(xmlText);
     bool inCellXfs = false;
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
@@ -212,27 +340,24 @@ int ColumnOfReference(QStringView reference)
 }
 
 struct WorksheetContext {
-    const QStringList& sharedStrings;
+    const RowStore& sharedStrings;
     const std::vector<bool>& dateStyles;
     std::size_t maxRows;
-    std::size_t* cellsLeft; // shared by all sheets of the workbook
+    WorkbookBudget* budget; // shared by all sheets of the workbook
 };
 
-// Takes count cells from the workbook's budget; false when it is spent.
-bool TakeCells(std::size_t* cellsLeft, std::size_t count)
-{
-    if (count > *cellsLeft)
-        return false;
-    *cellsLeft -= count;
-    return true;
-}
-
-// The text of the cell element xml stands on, read to its end.
-QString CellText(QXmlStreamReader& xml, const QXmlStreamAttributes& attributes, const WorksheetContext& context)
+// The text of the cell element xml stands on, read to its end; nothing when
+// the budget is spent.
+std::optional<QString> CellText(
+    QXmlStreamReader& xml, const QXmlStreamAttributes& attributes, const WorksheetContext& context)
 {
     const QString type = attributes.value(QLatin1String("t")).toString();
-    if (type == u"inlineStr")
-        return RunsText(xml);
+    QString text;
+    if (type == u"inlineStr") {
+        if (!ReadRunsText(xml, context.budget, [&text](QStringView piece) { text.append(piece); }))
+            return std::nullopt;
+        return text;
+    }
     QString raw;
     while (xml.readNextStartElement()) {
         if (xml.name() == u"v")
@@ -241,26 +366,35 @@ QString CellText(QXmlStreamReader& xml, const QXmlStreamAttributes& attributes, 
             xml.skipCurrentElement();
     }
     if (type == u"s") {
-        const int index = raw.toInt();
-        return index >= 0 && index < context.sharedStrings.size() ? context.sharedStrings[index] : QString();
+        bool isIndex = false;
+        const qsizetype index = raw.toLongLong(&isIndex);
+        if (isIndex && index >= 0) {
+            const std::u16string_view shared = context.sharedStrings.Cell(0, static_cast<std::size_t>(index));
+            text = QString::fromUtf16(shared.data(), static_cast<qsizetype>(shared.size()));
+        }
+    } else if (type == u"b") {
+        text = raw == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    } else if (type == u"str" || type == u"e" || raw.isEmpty()) {
+        text = raw;
+    } else {
+        bool isNumber = false;
+        const double number = raw.toDouble(&isNumber);
+        const qsizetype style = attributes.value(QLatin1String("s")).toInt();
+        const bool isDate
+            = style >= 0 && static_cast<std::size_t>(style) < context.dateStyles.size() && context.dateStyles[style];
+        text = !isNumber ? raw : isDate ? SerialDateText(number) : NumberText(number);
     }
-    if (type == u"b")
-        return raw == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    if (type == u"str" || type == u"e" || raw.isEmpty())
-        return raw;
-    bool isNumber = false;
-    const double number = raw.toDouble(&isNumber);
-    const qsizetype style = attributes.value(QLatin1String("s")).toInt();
-    const bool isDate
-        = style >= 0 && static_cast<std::size_t>(style) < context.dateStyles.size() && context.dateStyles[style];
-    return !isNumber ? raw : isDate ? SerialDateText(number) : NumberText(number);
+    if (!context.budget->TakeText(static_cast<std::size_t>(text.size())))
+        return std::nullopt;
+    return text;
 }
 
-std::optional<std::vector<QStringList>> ReadWorksheet(
-    const QByteArray& xmlText, const WorksheetContext& context, QString* error)
+// The rows of a worksheet; false, with the message in error, when a sheet
+// has too many rows or a budget is spent: the parsing stops at that row or
+// cell.
+bool ReadWorksheet(
+    QXmlStreamReader& xml, const WorksheetContext& context, std::vector<QStringList>* rows, QString* error)
 {
-    std::vector<QStringList> rows;
-    QXmlStreamReader xml(xmlText);
     QStringList* row = nullptr;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
@@ -268,23 +402,21 @@ std::optional<std::vector<QStringList>> ReadWorksheet(
         if (xml.name() == u"row") {
             if (ReadingCancelled()) {
                 *error = ReadingCancelledMessage();
-                return std::nullopt;
+                return false;
             }
             // Rows are numbered from 1; missing rows stand as empty ones.
             const qint64 number = xml.attributes().value(QLatin1String("r")).toLongLong();
-            const std::size_t index = number > 0 ? static_cast<std::size_t>(number - 1) : rows.size();
+            const std::size_t index = number > 0 ? static_cast<std::size_t>(number - 1) : rows->size();
             if (index >= context.maxRows) {
                 *error = TooManyRowsMessage(context.maxRows);
-                return std::nullopt;
+                return false;
             }
-            if (index >= rows.size()) {
-                if (!TakeCells(context.cellsLeft, index + 1 - rows.size())) {
-                    *error = TooManyCellsMessage();
-                    return std::nullopt;
-                }
-                rows.resize(index + 1);
+            if (index >= rows->size()) {
+                if (!context.budget->TakeCells(index + 1 - rows->size()))
+                    return false;
+                rows->resize(index + 1);
             }
-            row = &rows[index];
+            row = &(*rows)[index];
         } else if (xml.name() == u"c" && row) {
             const auto attributes = xml.attributes();
             int column = ColumnOfReference(attributes.value(QLatin1String("r")));
@@ -294,93 +426,120 @@ std::optional<std::vector<QStringList>> ReadWorksheet(
                 xml.skipCurrentElement();
                 continue;
             }
-            const QString value = CellText(xml, attributes, context);
+            // The cell is counted before its text is read.
             if (row->size() <= column) {
-                if (!TakeCells(context.cellsLeft, static_cast<std::size_t>(column + 1 - row->size()))) {
-                    *error = TooManyCellsMessage();
-                    return std::nullopt;
-                }
+                if (!context.budget->TakeCells(static_cast<std::size_t>(column + 1 - row->size())))
+                    return false;
                 row->resize(column + 1);
             }
-            (*row)[column] = value;
+            auto value = CellText(xml, attributes, context);
+            if (!value)
+                return false;
+            (*row)[column] = std::move(*value);
         }
     }
-    if (xml.hasError()) {
-        *error = QStringLiteral("The worksheet cannot be read: %1").arg(xml.errorString());
-        return std::nullopt;
-    }
     // Rows that only carry formatting are no records.
-    while (!rows.empty()
-        && std::all_of(rows.back().begin(), rows.back().end(), [](const QString& cell) { return cell.isEmpty(); }))
-        rows.pop_back();
-    return rows;
+    while (!rows->empty()
+        && std::all_of(rows->back().begin(), rows->back().end(), [](const QString& cell) { return cell.isEmpty(); }))
+        rows->pop_back();
+    return true;
 }
 
 } // namespace
 
-std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(
-    const QByteArray& bytes, const QString& path, std::size_t maxRows, QString* error, std::size_t maxCells)
+std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QByteArray& bytes, const QString& path,
+    std::size_t maxRows, QString* error, std::size_t maxCells, std::size_t maxTextBytes, std::size_t maxPartBytes)
 {
-    ZipArchive archive(bytes);
+    ZipArchive archive(bytes, maxPartBytes);
+    const QString notAWorkbook = QStringLiteral("The file %1 is not an Excel workbook.").arg(path);
     if (!archive.IsOpen()) {
-        *error = QStringLiteral("The file %1 is not an Excel workbook.").arg(path);
+        *error = notAWorkbook;
         return std::nullopt;
     }
-    QString partError;
-    const auto workbook = archive.Read(QStringLiteral("xl/workbook.xml"), &partError);
-    const auto relations = archive.Read(QStringLiteral("xl/_rels/workbook.xml.rels"), &partError);
-    if (!workbook || !relations) {
-        *error = partError.isEmpty() ? QStringLiteral("The file %1 is not an Excel workbook.").arg(path) : partError;
-        return std::nullopt;
-    }
-    const QStringList sharedStrings
-        = SharedStrings(archive.Read(QStringLiteral("xl/sharedStrings.xml"), &partError).value_or(QByteArray()));
-    const std::vector<bool> dateStyles
-        = DateStyles(archive.Read(QStringLiteral("xl/styles.xml"), &partError).value_or(QByteArray()));
+    WorkbookBudget budget(maxCells, maxTextBytes);
+    error->clear();
+    // Parses a part; when that ends the reading (Stopped, Failed) the
+    // message is in error.
+    auto parsePart = [&](const QString& name, auto&& parse) {
+        const PartOutcome outcome = archive.ParsePart(name, path, parse, error);
+        if (outcome == PartOutcome::Stopped && error->isEmpty())
+            *error = budget.Message(path);
+        return outcome;
+    };
+    auto endsReading
+        = [](PartOutcome outcome) { return outcome == PartOutcome::Stopped || outcome == PartOutcome::Failed; };
 
+    // The sheets: their names and the parts their relations point to.
     QHash<QString, QString> targets;
-    QXmlStreamReader relationsXml(*relations);
-    while (!relationsXml.atEnd()) {
-        if (relationsXml.readNext() == QXmlStreamReader::StartElement && relationsXml.name() == u"Relationship")
-            targets.insert(relationsXml.attributes().value(QLatin1String("Id")).toString(),
-                relationsXml.attributes().value(QLatin1String("Target")).toString());
-    }
+    PartOutcome outcome = parsePart(QStringLiteral("xl/_rels/workbook.xml.rels"), [&](QXmlStreamReader& xml) {
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"Relationship")
+                continue;
+            if (!budget.TakeCells(1))
+                return false;
+            targets.insert(xml.attributes().value(QLatin1String("Id")).toString(),
+                xml.attributes().value(QLatin1String("Target")).toString());
+        }
+        return true;
+    });
+    std::vector<std::pair<QString, QString>> sheets; // name, part
+    if (outcome == PartOutcome::Read)
+        outcome = parsePart(QStringLiteral("xl/workbook.xml"), [&](QXmlStreamReader& xml) {
+            while (!xml.atEnd()) {
+                if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"sheet")
+                    continue;
+                if (!budget.TakeCells(1))
+                    return false;
+                const auto attributes = xml.attributes();
+                QString target;
+                for (const auto& attribute : attributes)
+                    if (attribute.name() == u"id")
+                        target = targets.value(attribute.value().toString());
+                if (target.isEmpty())
+                    continue;
+                // Targets are relative to xl/, or absolute within the package.
+                sheets.emplace_back(attributes.value(QLatin1String("name")).toString(),
+                    target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target);
+            }
+            return true;
+        });
+    if (outcome == PartOutcome::Missing)
+        *error = notAWorkbook;
+    if (outcome != PartOutcome::Read)
+        return std::nullopt;
+
+    // Both parts may be missing: no texts, no dates.
+    RowStore sharedStrings;
+    std::vector<bool> dateStyles;
+    if (endsReading(parsePart(QStringLiteral("xl/sharedStrings.xml"),
+            [&](QXmlStreamReader& xml) { return ReadSharedStrings(xml, &sharedStrings, &budget); }))
+        || endsReading(parsePart(QStringLiteral("xl/styles.xml"), [&](QXmlStreamReader& xml) {
+               dateStyles = DateStyles(xml);
+               return true;
+           })))
+        return std::nullopt;
 
     std::vector<SourceTable> tables;
-    std::size_t cellsLeft = maxCells;
-    const WorksheetContext context { sharedStrings, dateStyles, maxRows, &cellsLeft };
-    QXmlStreamReader workbookXml(*workbook);
-    while (!workbookXml.atEnd()) {
-        if (workbookXml.readNext() != QXmlStreamReader::StartElement || workbookXml.name() != u"sheet")
-            continue;
-        const auto attributes = workbookXml.attributes();
-        QString target;
-        for (const auto& attribute : attributes)
-            if (attribute.name() == u"id")
-                target = targets.value(attribute.value().toString());
-        if (target.isEmpty())
-            continue;
-        // Targets are relative to xl/, or absolute within the package.
-        const QString part = target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
-        const auto sheetXml = archive.Read(part, error);
-        if (!sheetXml)
-            continue; // a chart sheet or a missing part: no table
-        auto rows = ReadWorksheet(*sheetXml, context, error);
-        if (!rows)
+    const WorksheetContext context { sharedStrings, dateStyles, maxRows, &budget };
+    for (const auto& [name, part] : sheets) {
+        std::vector<QStringList> rows;
+        outcome = parsePart(part, [&](QXmlStreamReader& xml) { return ReadWorksheet(xml, context, &rows, error); });
+        if (endsReading(outcome))
             return std::nullopt;
-        SourceTable table { attributes.value(QLatin1String("name")).toString() + u'$', {} };
-        for (const QStringList& row : *rows) {
+        if (outcome == PartOutcome::Missing)
+            continue; // no table
+        SourceTable table { name + u'$', {} };
+        for (const QStringList& row : rows) {
             if (table.rows.Full()) {
                 *error = TooManyCellsMessage();
                 return std::nullopt;
             }
             table.rows.AddRow(row);
         }
-        rows->clear();
+        rows.clear();
         table.rows.Trim();
         tables.push_back(std::move(table));
     }
-    error->clear();
     return tables;
 }
 
@@ -395,7 +554,8 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(
         return std::nullopt;
     }
     const void* handle = nullptr;
-    if (freexl_open(QFile::encodeName(copy.fileName()).constData(), &handle) != FREEXL_OK) {
+    if (!XlsCompoundFileSound(bytes)
+        || freexl_open(QFile::encodeName(copy.fileName()).constData(), &handle) != FREEXL_OK) {
         if (handle)
             freexl_close(handle);
         *error = QStringLiteral("The file %1 is not an Excel workbook.").arg(path);
@@ -406,7 +566,7 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(
     unsigned int sheetCount = 0;
     freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount);
     std::vector<SourceTable> tables;
-    std::size_t cellsLeft = maxCells;
+    WorkbookBudget budget(maxCells, kMaxWorkbookTextBytes);
     for (unsigned short sheet = 0; sheet < sheetCount; ++sheet) {
         const char* name = nullptr;
         unsigned int rowCount = 0;
@@ -419,7 +579,7 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(
             *error = TooManyRowsMessage(maxRows);
             return std::nullopt;
         }
-        if (!TakeCells(&cellsLeft, std::size_t { rowCount } * (std::size_t { columnCount } + 1))) {
+        if (!budget.TakeCells(std::size_t { rowCount } * (std::size_t { columnCount } + 1))) {
             *error = TooManyCellsMessage();
             return std::nullopt;
         }

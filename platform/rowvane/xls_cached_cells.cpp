@@ -35,15 +35,11 @@ public:
 
     std::optional<QByteArray> Stream(const QString& wanted)
     {
-        if (!file_.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)))
+        const auto found = Directory();
+        if (!found)
             return std::nullopt;
-        const int shift = U16(file_, 0x1E);
+        const QByteArray& directory = *found;
         const int miniShift = U16(file_, 0x20);
-        if (shift < 7 || shift > 16 || miniShift < 2 || miniShift >= shift)
-            return std::nullopt;
-        sectorSize_ = qsizetype(1) << shift;
-        ReadFat();
-        const QByteArray directory = Chain(fat_, U32(file_, 0x30), [&](quint32 s) { return Sector(s); });
         QByteArray rootStream;
         for (qsizetype entry = 0; entry + 128 <= directory.size(); entry += 128) {
             const int nameBytes = std::min<int>(U16(directory, entry + 0x40), 64);
@@ -75,7 +71,40 @@ public:
         return std::nullopt;
     }
 
+    // Whether the header's counts of allocation table sectors (main, mini
+    // and extension) fit in the file, the directory can be found, and every
+    // entry of it names itself within the 64 bytes it holds for the name.
+    bool Sound()
+    {
+        const auto directory = Directory();
+        if (!directory || directory->size() < 128)
+            return false;
+        const qsizetype sectors = file_.size() / sectorSize_;
+        for (const qsizetype countAt : { 0x2C, 0x40, 0x48 })
+            if (U32(file_, countAt) > sectors)
+                return false;
+        for (qsizetype entry = 0; entry + 128 <= directory->size(); entry += 128)
+            if (U16(*directory, entry + 0x40) > 64)
+                return false;
+        return true;
+    }
+
 private:
+    // The directory's entries, 128 bytes each; nothing when the header is
+    // not that of a compound file.
+    std::optional<QByteArray> Directory()
+    {
+        if (!file_.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)))
+            return std::nullopt;
+        const int shift = U16(file_, 0x1E);
+        const int miniShift = U16(file_, 0x20);
+        if (shift < 7 || shift > 16 || miniShift < 2 || miniShift >= shift)
+            return std::nullopt;
+        sectorSize_ = qsizetype(1) << shift;
+        ReadFat();
+        return Chain(fat_, U32(file_, 0x30), [&](quint32 s) { return Sector(s); });
+    }
+
     QByteArray Sector(quint32 sector) const
     {
         const qsizetype at = (qsizetype(sector) + 1) * sectorSize_;
@@ -240,6 +269,11 @@ XlsCellTexts SheetCells(
 }
 
 } // namespace
+
+bool XlsCompoundFileSound(const QByteArray& file)
+{
+    return CompoundFile(file).Sound();
+}
 
 QHash<QString, XlsCellTexts> XlsCachedCells(const QByteArray& file, std::size_t maxCells)
 {

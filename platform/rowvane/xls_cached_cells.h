@@ -21,4 +21,11 @@ using XlsCellTexts = QHash<std::pair<unsigned, unsigned>, QString>;
 // Empty for anything it cannot read; it never reads outside the bytes.
 QHash<QString, XlsCellTexts> XlsCachedCells(const QByteArray& file, std::size_t maxCells);
 
+// Whether a compound file (an .xls file's bytes) holds what FreeXL takes on
+// trust: header counts of allocation table sectors that fit in the file
+// (FreeXL allocates by them), a directory that can be found, and entries
+// that keep their names within their 64 bytes (FreeXL reads as many bytes as
+// a name's length says).
+bool XlsCompoundFileSound(const QByteArray& file);
+
 } // namespace rowvane

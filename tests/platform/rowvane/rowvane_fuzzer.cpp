@@ -1,5 +1,7 @@
 // Any bytes as a text file (each delimiter form) or as a workbook: readers
-// stop cleanly, never crash, hang or allocate without bound.
+// stop cleanly, never crash, hang or allocate without bound. As the program
+// does, only bytes that begin with the compound file signature go to the
+// .xls reader (FreeXL): the program reads anything else as an .xlsx.
 #include "platform/rowvane/source_table.h"
 
 #include <cstddef>
@@ -27,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     case 1: (void)rowvane::ReadXlsxWorkbook(bytes, QStringLiteral("book"), 1000, &error); break;
-    default: (void)rowvane::ReadXlsWorkbook(bytes, QStringLiteral("book"), 1000, &error); break;
+    default:
+        if (bytes.startsWith("\xD0\xCF\x11\xE0"))
+            (void)rowvane::ReadXlsWorkbook(bytes, QStringLiteral("book"), 1000, &error);
+        break;
     }
     return 0;
 }

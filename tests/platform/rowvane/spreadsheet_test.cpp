@@ -1,6 +1,7 @@
 // Workbooks made here: an .xlsx written part by part with libzip, and an .xls
 // built record by record (BIFF8 inside a compound file), each with two sheets.
 #include "platform/rowvane/source_table.h"
+#include "platform/vocabra/vocabra.h"
 #include "tests/platform/rowvane/rowvane_test_support.h"
 
 #include <QFile>
@@ -34,7 +35,10 @@ void WriteZip(const QString& path, const std::map<std::string, std::string>& par
     ASSERT_NE(archive, nullptr);
     for (const auto& [name, text] : parts) {
         zip_source_t* source = zip_source_buffer(archive, text.data(), text.size(), 0);
-        ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0);
+        const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0);
+        // The quickest deflate: some parts unpack to hundreds of megabytes.
+        ASSERT_EQ(zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1), 0);
     }
     ASSERT_EQ(zip_close(archive), 0);
 }
@@ -472,10 +476,25 @@ TEST(Spreadsheet, DamagedWorkbooksFailCleanly)
 {
     QTemporaryDir dir;
     const QByteArray wholeXls = CompoundFile(Workbook());
+    // A directory entry whose name length passes the 64 bytes it has (FreeXL
+    // would read that many from a 64-byte buffer), a directory that lies
+    // outside the file (FreeXL would take another sector for it), and a count
+    // of mini table sectors far past the file's (FreeXL would allocate until
+    // memory runs out).
+    QByteArray longName = wholeXls;
+    qToLittleEndian<quint16>(
+        0x4029, longName.data() + (qFromLittleEndian<quint32>(wholeXls.constData() + 0x30) + 1) * 512 + 0x40);
+    QByteArray lostDirectory = wholeXls;
+    qToLittleEndian<quint32>(0xFF000000, lostDirectory.data() + 0x30);
+    QByteArray countsPastTheFile = wholeXls;
+    qToLittleEndian<quint32>(0xFFFFFFFE, countsPastTheFile.data() + 0x40);
     const std::pair<const char*, QByteArray> files[] = {
         { "text.xlsx", "not a workbook" },
         { "cut.xls", wholeXls.left(700) },
         { "empty.xlsx", {} },
+        { "long-name.xls", longName },
+        { "lost-directory.xls", lostDirectory },
+        { "counts-past-the-file.xls", countsPastTheFile },
     };
     for (const auto& [name, bytes] : files) {
         const QString path = dir.filePath(QString::fromLatin1(name));
@@ -487,6 +506,160 @@ TEST(Spreadsheet, DamagedWorkbooksFailCleanly)
         EXPECT_EQ(Value(handle, u"Name"), u"<空>") << name;
         Ado_Release(handle);
     }
+}
+
+// A one-sheet workbook with the given shared strings and sheet data (the
+// XML inside <sst> and <sheetData>; an empty text leaves the part out).
+std::map<std::string, std::string> BoundsBook(const std::string& strings, const std::string& sheetData)
+{
+    const std::string ns = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
+    std::map<std::string, std::string> parts {
+        { "xl/workbook.xml",
+            "<?xml version=\"1.0\"?><workbook" + ns
+                + R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+                  R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>)" },
+        { "xl/_rels/workbook.xml.rels",
+            R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+            R"(<Relationship Id="rId1" Type="worksheet" Target="worksheets/sheet1.xml"/></Relationships>)" },
+        { "xl/worksheets/sheet1.xml",
+            "<?xml version=\"1.0\"?><worksheet" + ns + "><sheetData>" + sheetData + "</sheetData></worksheet>" },
+    };
+    if (!strings.empty())
+        parts["xl/sharedStrings.xml"] = "<?xml version=\"1.0\"?><sst" + ns + ">" + strings + "</sst>";
+    return parts;
+}
+
+std::string Repeated(const std::string& text, std::size_t times)
+{
+    std::string all;
+    all.reserve(text.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
+
+// A row of cells that each show shared string 0.
+std::string SharedCells(std::size_t count)
+{
+    return "<row r=\"1\">" + Repeated(R"(<c t="s"><v>0</v></c>)", count) + "</row>";
+}
+
+// XML that does not parse: reading past a bound to it would say "damaged".
+const std::string kBroken = "<si><t>&undeclared;</t></si></sst></sst>";
+
+TEST(WorkbookBounds, HostileWorkbooksEndWithAMessageNamingTheFile)
+{
+    // Billion laughs: each entity ten of the one before, 10^9 "lol"s in all.
+    std::string laughs = R"(<!DOCTYPE sst [<!ENTITY lol0 "lol">)";
+    for (int i = 1; i <= 9; ++i)
+        laughs
+            += "<!ENTITY lol" + std::to_string(i) + " \"" + Repeated("&lol" + std::to_string(i - 1) + ";", 10) + "\">";
+    laughs += "]>";
+    const std::string ns = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
+    auto laughingStrings = BoundsBook({}, SharedCells(1));
+    laughingStrings["xl/sharedStrings.xml"]
+        = "<?xml version=\"1.0\"?>" + laughs + "<sst" + ns + "><si><t>&lol9;</t></si></sst>";
+    auto brokenStyles = BoundsBook("<si><t>a</t></si>", SharedCells(1));
+    brokenStyles["xl/styles.xml"] = "<styleSheet" + ns + "><cellXfs><xf numFmtId=\"14\"></cellXfs>";
+
+    enum Message { TooManyCells, TooMuchText, PartTooLarge, PartDamaged };
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> parts;
+        std::size_t maxCells;
+        std::size_t maxTextBytes;
+        Message message;
+        const char* part = "";
+    };
+    const std::size_t kMiB = 1 << 20;
+    const Case cases[] = {
+        // Budgets, spent at the first string or cell past them: the broken
+        // XML after that place is never reached.
+        { "strings past the cell budget", BoundsBook(Repeated("<si><t>a</t></si>", 2000) + kBroken, SharedCells(1)),
+            1000, kMiB, TooManyCells },
+        { "one string past the text budget",
+            BoundsBook("<si><t>" + std::string(kMiB / 2 + 1, 'a') + "</t></si>" + kBroken, SharedCells(1)), 1000, kMiB,
+            TooMuchText },
+        { "cells past the cell budget", BoundsBook("<si><t>a</t></si>", SharedCells(2000) + "<row><c>"), 1000, kMiB,
+            TooManyCells },
+        { "cells that each show a string past the text budget",
+            BoundsBook("<si><t>" + std::string(100000, 'a') + "</t></si>", SharedCells(20) + "<row><c>"), 1000, kMiB,
+            TooMuchText },
+        // Parts that do not parse.
+        { "billion laughs", laughingStrings, 1000, kMiB, PartDamaged, "xl/sharedStrings.xml" },
+        { "a broken sheet", BoundsBook("<si><t>a</t></si>", SharedCells(1) + "<row><c>"), 1000, kMiB, PartDamaged,
+            "xl/worksheets/sheet1.xml" },
+        { "broken styles", brokenStyles, 1000, kMiB, PartDamaged, "xl/styles.xml" },
+        // Shared strings past the part bound, said so in the archive: never
+        // unpacked.
+        { "a part over its bound", BoundsBook(Repeated("<si><t>a</t></si>", kMiB / 17 + 1), SharedCells(1)), 1000, kMiB,
+            PartTooLarge, "xl/sharedStrings.xml" },
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("hostile.xlsx"));
+        WriteZip(path, c.parts);
+        const QByteArray bytes = FileBytes(path);
+        for (const char* language : { "English", "Chinese" }) {
+            ASSERT_TRUE(Lang_LoadLanguage(QString::fromLatin1(language)));
+            const QString part = QString::fromLatin1(c.part);
+            const QString expected[] = {
+                rowvane::TooManyCellsMessage(),
+                Lang_Text(rowvane::kTextWorkbookTooMuchText).arg(path, QStringLiteral("1")),
+                Lang_Text(rowvane::kTextWorkbookPartTooLarge).arg(path, part),
+                Lang_Text(rowvane::kTextWorkbookPartDamaged).arg(path, part),
+            };
+            QString error;
+            EXPECT_FALSE(rowvane::ReadXlsxWorkbook(bytes, path, 1000, &error, c.maxCells, c.maxTextBytes, kMiB))
+                << c.what;
+            EXPECT_EQ(error, expected[c.message]) << c.what << ", " << language;
+        }
+        Lang_LoadLanguage(QStringLiteral("English"));
+    }
+}
+
+// Sets the unpacked size the zip's headers state for a part.
+void StateUnpackedSize(QByteArray* zip, const QByteArray& name, quint32 size)
+{
+    // The name follows a local header at 30 bytes, a central one at 46;
+    // each states the size at 22 and 24.
+    for (qsizetype at = zip->indexOf(name); at >= 0; at = zip->indexOf(name, at + 1)) {
+        for (const auto& [signature, nameOffset, sizeOffset] :
+            { std::tuple { 0x04034b50u, 30, 22 }, std::tuple { 0x02014b50u, 46, 24 } }) {
+            const qsizetype header = at - nameOffset;
+            if (header >= 0 && qFromLittleEndian<quint32>(zip->constData() + header) == signature)
+                qToLittleEndian(size, zip->data() + header + sizeOffset);
+        }
+    }
+}
+
+TEST(WorkbookBounds, APartThatUnpacksPastItsBoundIsStoppedWhateverTheArchiveSays)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lying.xlsx"));
+    // Shared strings past a bound of 1 MB, stated as 1000 bytes.
+    const std::size_t kMiB = 1 << 20;
+    WriteZip(path, BoundsBook("<si><t>a</t></si>" + std::string(2 * kMiB, ' '), SharedCells(1)));
+    QByteArray bytes = FileBytes(path);
+    StateUnpackedSize(&bytes, "xl/sharedStrings.xml", 1000);
+    QString error;
+    EXPECT_FALSE(rowvane::ReadXlsxWorkbook(
+        bytes, path, 1000, &error, rowvane::kMaxWorkbookCells, rowvane::kMaxWorkbookTextBytes, kMiB));
+    EXPECT_EQ(error, Lang_Text(rowvane::kTextWorkbookPartTooLarge).arg(path, QStringLiteral("xl/sharedStrings.xml")));
+}
+
+TEST(WorkbookBounds, AConnectionToAnUnreadableWorkbookHasNoRecords)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("broken.xlsx"));
+    WriteZip(path, BoundsBook("<si><t>Name</t></si><si><t>bolt</t></si><si><t>", SharedCells(1)));
+    const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("S$;"), 0, {} });
+    EXPECT_NE(Ado_Connect(handle), 0);
+    EXPECT_EQ(rowvane::FindConnection(handle)->LastError(),
+        Lang_Text(rowvane::kTextWorkbookPartDamaged).arg(path, QStringLiteral("xl/sharedStrings.xml")));
+    Ado_UpdateRecord(handle);
+    EXPECT_EQ(Value(handle, u"Name"), u"<空>");
+    Ado_Release(handle);
 }
 
 } // namespace
