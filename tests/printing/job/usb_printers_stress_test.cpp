@@ -28,12 +28,14 @@ TEST(UsbPrinterListThreads, WorkerReadsTheCountWhileReportsArrive)
             ++reads;
         }
     });
-    for (int round = 0; round < 20000; ++round)
+    // Updates go on until the worker has read a while: on a busy machine it
+    // may not run at all during a fixed number of them.
+    int round = 0;
+    for (; round < 20000 || reads.load() < 1000; ++round)
         printers.Update(std::span(report).first(static_cast<size_t>(round % 4)));
     done = true;
     worker.join();
-    EXPECT_GT(reads.load(), 0);
-    EXPECT_EQ(printers.GetSize(), 19999 % 4);
+    EXPECT_EQ(printers.GetSize(), (round - 1) % 4);
 }
 
 } // namespace
