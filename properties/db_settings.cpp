@@ -3,6 +3,7 @@
 #include "common/text/wide_field.h"
 #include "model/label_model.h"
 #include "model/label_stream.h"
+#include "model/ui_prompts.h"
 #include "platform/rowvane/connection_text_rules.h"
 #include "platform/rowvane/rowvane.h"
 #include "platform/vocabra/vocabra.h"
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace pellanor {
@@ -335,8 +337,11 @@ bool EditDatabaseSettings(CLabelModel& label, QWidget* parent)
         ApplyDbConnection(record.AdoHandle, record);
         handles.push_back(record.AdoHandle);
     }
-    // Connections whose rows must be read again are reached all at once.
-    rowvane::UpdateRecordsTogether(handles);
+    // Connections whose rows must be read again are reached all at once,
+    // the windows drawn and answering meanwhile; a cancelled connection keeps
+    // its fields empty until it is read again.
+    Prompts().RunCancellable(Lang_Text(kTextReadingDatabases),
+        [&handles](const std::atomic<bool>& cancel) { rowvane::UpdateRecordsTogether(handles, &cancel); });
     for (CComponentManager* component : label.Components()) {
         label.BindDatabaseSources(component);
         component->PushAttrib();

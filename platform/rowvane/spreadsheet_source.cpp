@@ -259,12 +259,17 @@ bool ReadRunsText(QXmlStreamReader& xml, WorkbookBudget* budget, Add&& add)
     return true;
 }
 
-// The shared strings, as the cells of one row; false when a budget is spent.
-bool ReadSharedStrings(QXmlStreamReader& xml, RowStore* strings, WorkbookBudget* budget)
+// The shared strings, as the cells of one row; false when a budget is spent
+// or the reading was cancelled (its message then in error).
+bool ReadSharedStrings(QXmlStreamReader& xml, RowStore* strings, WorkbookBudget* budget, QString* error)
 {
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"si")
             continue;
+        if (ReadingCancelled()) {
+            *error = ReadingCancelledMessage();
+            return false;
+        }
         if (!budget->TakeCells(1)
             || !ReadRunsText(xml, budget, [strings](QStringView piece) { strings->Append(piece); }))
             return false;
@@ -512,7 +517,7 @@ std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QByteArray& bytes
     RowStore sharedStrings;
     std::vector<bool> dateStyles;
     if (endsReading(parsePart(QStringLiteral("xl/sharedStrings.xml"),
-            [&](QXmlStreamReader& xml) { return ReadSharedStrings(xml, &sharedStrings, &budget); }))
+            [&](QXmlStreamReader& xml) { return ReadSharedStrings(xml, &sharedStrings, &budget, error); }))
         || endsReading(parsePart(QStringLiteral("xl/styles.xml"), [&](QXmlStreamReader& xml) {
                dateStyles = DateStyles(xml);
                return true;

@@ -34,8 +34,18 @@ public:
         return path;
     }
 
+    // Runs work at once, cancelled from the start when cancelWork is set.
+    void RunCancellable(const QString& text, const std::function<void(const std::atomic<bool>&)>& work) override
+    {
+        waits.append(text);
+        const std::atomic<bool> cancel { cancelWork };
+        work(cancel);
+    }
+
     QStringList messages;
     QStringList filters;
+    QStringList waits; // the texts of the work run under RunCancellable
+    bool cancelWork = false;
     std::deque<QString> files;
 };
 

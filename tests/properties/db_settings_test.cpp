@@ -8,6 +8,7 @@
 
 #include "common/text/wide_field.h"
 #include "model/label_model.h"
+#include "model/label_stream.h"
 #include "platform/rowvane/rowvane.h"
 #include "platform/vocabra/vocabra.h"
 #include "properties/db_settings.h"
@@ -265,6 +266,8 @@ void DbSettingsTest::okHandsTheListBack()
         Click(dialog, 1);
     });
     QVERIFY(EditDatabaseSettings(label, nullptr));
+    // The records are read again with the windows answering, under Cancel.
+    QCOMPARE(prompts.waits, QStringList { Lang_Text(kTextReadingDatabases) });
     QCOMPARE(label.Connections().size(), std::size_t(2));
     QCOMPARE(label.Connections()[1].CurRecord, 2);
     QCOMPARE(label.Modified(), 1);
