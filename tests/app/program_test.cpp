@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -106,6 +107,41 @@ void ProgramTest::crashedInstanceDoesNotBlockTheNext()
     QCOMPARE(next.exitCode(), 0);
 }
 
+namespace {
+
+// A main window that stays open when asked to close, noting whether busy
+// (a dialog's loop, a load) was set then.
+struct ClosingWindow : QWidget {
+    bool busy = false;
+    int closes = 0;
+    bool closedWhileBusy = false;
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++closes;
+        closedWhileBusy = busy;
+        event->ignore(); // the program goes on: the test ends it
+    }
+};
+
+// Runs a loop standing for the program's own until the window was asked to
+// close (or 20 s passed: a hang guard), calling poll every 10 ms before.
+void RunUntilClosed(ClosingWindow& window, const std::function<void()>& poll = {})
+{
+    QEventLoop programLoop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (poll)
+            poll();
+        if (window.closes > 0)
+            programLoop.quit();
+    });
+    check.start(10);
+    QTimer::singleShot(20000, &programLoop, &QEventLoop::quit);
+    programLoop.exec();
+}
+
+} // namespace
+
 // A termination request while a dialog runs its own event loop inside the
 // program's (a print job's keyboard question): the dialog is closed at once,
 // the main window only once the dialog's loop has returned, so that what the
@@ -113,85 +149,50 @@ void ProgramTest::crashedInstanceDoesNotBlockTheNext()
 // the window's close, which waits for the job.
 void ProgramTest::terminationClosesTheWindowOnceTheDialogsLoopHasReturned()
 {
-    struct Window : QWidget {
-        bool dialogLoopRuns = false;
-        int closes = 0;
-        bool closedInsideTheDialogsLoop = false;
-        void closeEvent(QCloseEvent* event) override
-        {
-            ++closes;
-            closedInsideTheDialogsLoop = dialogLoopRuns;
-            event->ignore(); // the program goes on: the test ends it
-        }
-    } window;
+    ClosingWindow window;
     window.show();
-    QEventLoop programLoop; // stands for the program's own loop
     bool dialogClosed = false;
     QTimer::singleShot(0, &window, [&] {
         QDialog question(&window);
         question.setModal(true);
         QTimer::singleShot(0, &question, [&] { pellanor::EndOnTerminationRequest(&window); });
-        window.dialogLoopRuns = true;
+        window.busy = true;
         question.exec();
-        window.dialogLoopRuns = false;
+        window.busy = false;
         dialogClosed = true;
     });
-    QTimer check;
-    connect(&check, &QTimer::timeout, [&] {
-        if (window.closes > 0)
-            programLoop.quit();
-    });
-    check.start(10);
-    QTimer::singleShot(20000, &programLoop, &QEventLoop::quit); // a hang guard
-    programLoop.exec();
+    RunUntilClosed(window);
     QVERIFY(dialogClosed);
     QCOMPARE(window.closes, 1);
-    QVERIFY(!window.closedInsideTheDialogsLoop);
+    QVERIFY(!window.closedWhileBusy);
 }
 
 // A request to end the program while a label's databases load: the load is
 // cancelled, its dialog goes, and the window closes once the load has ended.
 void ProgramTest::terminationCancelsALoadBeforeTheWindowCloses()
 {
-    struct Window : QWidget {
-        bool loading = false;
-        int closes = 0;
-        bool closedWhileLoading = false;
-        void closeEvent(QCloseEvent* event) override
-        {
-            ++closes;
-            closedWhileLoading = loading;
-            event->ignore(); // the program goes on: the test ends it
-        }
-    } window;
+    ClosingWindow window;
     window.show();
-    QEventLoop programLoop; // stands for the program's own loop
     pellanor::WidgetPrompts prompts(0);
     std::atomic<bool> sawCancel { false };
     QTimer::singleShot(0, &window, [&] {
-        window.loading = true;
+        window.busy = true;
         prompts.RunCancellable(QStringLiteral("Reading"), [&](const std::atomic<bool>& cancel) {
             while (!cancel)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             sawCancel = true;
         });
-        window.loading = false;
+        window.busy = false;
     });
     bool requested = false;
-    QTimer check;
-    connect(&check, &QTimer::timeout, [&] {
+    RunUntilClosed(window, [&] {
         if (!requested && qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
             requested = true;
             pellanor::EndOnTerminationRequest(&window);
         }
-        if (window.closes > 0)
-            programLoop.quit();
     });
-    check.start(10);
-    QTimer::singleShot(20000, &programLoop, &QEventLoop::quit); // a hang guard
-    programLoop.exec();
     QVERIFY(requested);
     QVERIFY(sawCancel);
     QCOMPARE(window.closes, 1);
-    QVERIFY(!window.closedWhileLoading);
+    QVERIFY(!window.closedWhileBusy);
 }
