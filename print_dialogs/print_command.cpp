@@ -4,6 +4,7 @@
 #include "model/component_factory.h"
 #include "model/label_stream.h"
 #include "model/ui_prompts.h"
+#include "platform/rowvane/connection.h"
 #include "platform/rowvane/rowvane.h"
 #include "platform/vocabra/vocabra.h"
 #include "printing/job/print_output.h"
@@ -15,6 +16,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace pellanor {
@@ -100,6 +102,26 @@ void TakeOver(CLabelModel& label, const PrintDialogRequest& request)
     label.SetModified(1);
 }
 
+// Reads the label's connections that have no records yet (their reading
+// was cancelled when the label opened), the windows answering meanwhile, as
+// the dialog shows their fields and the job their records. False when the
+// user cancelled that reading too.
+bool ReadUnreadConnections(const CLabelModel& label)
+{
+    std::vector<int> unread;
+    for (const DbConnectionRecord& connection : label.Connections())
+        if (const auto found = rowvane::FindConnection(connection.AdoHandle); found && !found->HasRecords())
+            unread.push_back(connection.AdoHandle);
+    if (unread.empty())
+        return true;
+    bool cancelled = false;
+    Prompts().RunCancellable(Lang_Text(kTextReadingDatabases), [&](const std::atomic<bool>& cancel) {
+        for (const rowvane::RecordsRead& read : rowvane::UpdateRecordsTogether(unread, &cancel))
+            cancelled = cancelled || read.cancelled;
+    });
+    return !cancelled;
+}
+
 // The choices into the configuration, in the order the settings file expects.
 void StoreChoices(const PageAttribBlock& page, const PrintSettingsBlock& settings)
 {
@@ -179,6 +201,8 @@ std::unique_ptr<PrintSession> RunPrintCommand(QWidget* workArea, const std::vect
         return nullptr;
     }
     CLabelModel& first = *labels.front();
+    if (!ReadUnreadConnections(first))
+        return nullptr;
     PrintDialogRequest request;
     request.label = &first;
     request.settings = first.PrintSettings();

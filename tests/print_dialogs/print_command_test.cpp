@@ -2,15 +2,22 @@
 // advanced settings were confirmed in the print dialog, the next job sends
 // the sensor line right after the interface line, before its first page;
 // without the confirmation no job sends it. A job into the print file in
-// between leaves the line to the next printer job.
+// between leaves the line to the next printer job. Connections whose reading
+// was cancelled are read before the dialog opens.
 #include "config/config_store.h"
+#include "model/label_model.h"
+#include "model/label_stream.h"
+#include "platform/rowvane/connection.h"
+#include "platform/rowvane/rowvane.h"
 #include "platform/vocabra/vocabra.h"
 #include "model/ui_prompts.h"
 #include "print_dialogs/print_command.h"
 #include "print_dialogs/printing_texts.h"
 #include "tests/printing/job/thread/print_job_fixture.h"
+#include "tests/support/csv_connection.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +38,21 @@ std::vector<std::string> LinesOf(const Bytes& received)
     return lines;
 }
 
+// Runs long work at once, cancelled from the start when cancelWork is set.
+class WaitingPrompts final : public UiPrompts {
+public:
+    void ShowMessage(const QString& text) override { shown.append(text); }
+    void RunCancellable(const QString& text, const std::function<void(const std::atomic<bool>&)>& work) override
+    {
+        waits.append(text);
+        const std::atomic<bool> cancel { cancelWork };
+        work(cancel);
+    }
+    QStringList shown;
+    QStringList waits;
+    bool cancelWork = false;
+};
+
 } // namespace
 
 class PrintCommandTest : public QObject {
@@ -38,6 +60,52 @@ class PrintCommandTest : public QObject {
 
 private slots:
     void init() { QVERIFY(LoadTestPortlinq()); }
+
+    // A label whose connection was left unread (its reading cancelled when
+    // the label opened): the print command reads it before the dialog, which
+    // shows its fields, with the windows answering; cancelled again, no
+    // dialog opens and nothing is printed.
+    void unreadConnectionsAreReadBeforeTheDialog_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("read") << false;
+        QTest::newRow("cancelled again") << true;
+    }
+
+    void unreadConnectionsAreReadBeforeTheDialog()
+    {
+        QFETCH(bool, cancelled);
+        QTemporaryDir folder;
+        const QString csv = folder.filePath(QStringLiteral("items.csv"));
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("Name\nbolt\nnut\n") > 0);
+        file.close();
+        CLabelModel label;
+        DbConnectionRecord record = CsvConnectionRecord(csv, QStringLiteral("items"));
+        record.AdoHandle = Ado_CreateInstance();
+        ApplyDbConnection(record.AdoHandle, record); // described, not read
+        label.SetConnections({ record });
+        QVERIFY(!rowvane::FindConnection(record.AdoHandle)->HasRecords());
+
+        WaitingPrompts prompts;
+        prompts.cancelWork = cancelled;
+        SetUiPrompts(&prompts);
+        bool dialogShown = false;
+        SetPrintDialogHook([&](PrintDialogRequest&) {
+            dialogShown = true;
+            return PrintDialogAnswer::Cancel;
+        });
+        QWidget workArea;
+        QVERIFY(RunPrintCommand(&workArea, { &label }) == nullptr);
+        SetPrintDialogHook({});
+        SetUiPrompts(nullptr);
+
+        QCOMPARE(prompts.waits, QStringList { Lang_Text(kTextReadingDatabases) });
+        QVERIFY2(prompts.shown.isEmpty(), qPrintable(prompts.shown.join(u'|')));
+        QCOMPARE(dialogShown, !cancelled);
+        QCOMPARE(rowvane::FindConnection(record.AdoHandle)->HasRecords(), !cancelled);
+        Ado_Release(record.AdoHandle);
+    }
 
     void sensorModeGoesOutOnceAfterTheAdvancedSettingsWereConfirmed_data()
     {
