@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <ostream>
 
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -64,9 +66,18 @@ public:
         questions.append(caption + QLatin1Char('|') + text);
         return answer;
     }
+    // Runs long work at once, cancelled from the start when cancelWork is set.
+    void RunCancellable(const QString& text, const std::function<void(const std::atomic<bool>&)>& work) override
+    {
+        waits.append(text);
+        const std::atomic<bool> cancel { cancelWork };
+        work(cancel);
+    }
     QStringList shown;
     QStringList questions;
+    QStringList waits; // the texts of the work run under RunCancellable
     bool answer = false;
+    bool cancelWork = false;
 };
 
 // A test of labels and their files: recording prompts installed, a fixed

@@ -38,21 +38,6 @@ std::vector<std::string> LinesOf(const Bytes& received)
     return lines;
 }
 
-// Runs long work at once, cancelled from the start when cancelWork is set.
-class WaitingPrompts final : public UiPrompts {
-public:
-    void ShowMessage(const QString& text) override { shown.append(text); }
-    void RunCancellable(const QString& text, const std::function<void(const std::atomic<bool>&)>& work) override
-    {
-        waits.append(text);
-        const std::atomic<bool> cancel { cancelWork };
-        work(cancel);
-    }
-    QStringList shown;
-    QStringList waits;
-    bool cancelWork = false;
-};
-
 } // namespace
 
 class PrintCommandTest : public QObject {
@@ -87,7 +72,7 @@ private slots:
         label.SetConnections({ record });
         QVERIFY(!rowvane::FindConnection(record.AdoHandle)->HasRecords());
 
-        WaitingPrompts prompts;
+        model_test::RecordingPrompts prompts;
         prompts.cancelWork = cancelled;
         SetUiPrompts(&prompts);
         bool dialogShown = false;
