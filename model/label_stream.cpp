@@ -269,6 +269,15 @@ void ApplyDbConnection(int handle, const DbConnectionRecord& record)
     Ado_SetDbStruct(handle, &description);
 }
 
+std::vector<rowvane::RecordsRead> ReadConnectionsCancellable(const std::vector<int>& handles)
+{
+    std::vector<rowvane::RecordsRead> results;
+    if (!handles.empty())
+        Prompts().RunCancellable(Lang_Text(kTextReadingDatabases),
+            [&](const std::atomic<bool>& cancel) { results = rowvane::UpdateRecordsTogether(handles, &cancel); });
+    return results;
+}
+
 QStringList ReconnectDatabases(CLabelModel& label, QStringList* unread)
 {
     std::vector<DbConnectionRecord> connections = label.Connections();
@@ -282,10 +291,7 @@ QStringList ReconnectDatabases(CLabelModel& label, QStringList* unread)
     // never answer hold the opening up for one connect time-out, not for
     // two for each of them. The window stays drawn and answering meanwhile,
     // and the user may cancel.
-    std::vector<rowvane::RecordsRead> results;
-    if (!handles.empty())
-        Prompts().RunCancellable(Lang_Text(kTextReadingDatabases),
-            [&](const std::atomic<bool>& cancel) { results = rowvane::UpdateRecordsTogether(handles, &cancel); });
+    const std::vector<rowvane::RecordsRead> results = ReadConnectionsCancellable(handles);
     QStringList failed;
     for (std::size_t i = 0; i < results.size(); ++i) {
         const QString name = ReadWideField(connections[i].DbAlias);

@@ -21,6 +21,7 @@
 #include "common/io/byte_reader.h"
 #include "common/io/byte_writer.h"
 #include "model/label_model.h"
+#include "platform/rowvane/rowvane.h"
 
 #include <QString>
 #include <QStringList>
@@ -114,6 +115,11 @@ void ApplyPrinterDefaults(const PrinterDefaults& printer, PageAttribBlock& page)
 void ApplyConfiguredPrinterSettings(PageAttribBlock& page);
 // Describes a connection to the database library.
 void ApplyDbConnection(int handle, const DbConnectionRecord& record);
+// rowvane::UpdateRecordsTogether over handles, run through the prompts'
+// RunCancellable under kTextReadingDatabases: the windows stay drawn and
+// answering meanwhile, and the user may cancel. Nothing is shown for no
+// handles. One entry per handle.
+std::vector<rowvane::RecordsRead> ReadConnectionsCancellable(const std::vector<int>& handles);
 // A new database instance for every connection, described, its rows read
 // (one attempt each, all connections at the same time, while the prompts
 // show kTextReadingDatabases with Cancel and the program keeps answering)

@@ -16,7 +16,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <atomic>
 #include <utility>
 
 namespace pellanor {
@@ -112,14 +111,9 @@ bool ReadUnreadConnections(const CLabelModel& label)
     for (const DbConnectionRecord& connection : label.Connections())
         if (const auto found = rowvane::FindConnection(connection.AdoHandle); found && !found->HasRecords())
             unread.push_back(connection.AdoHandle);
-    if (unread.empty())
-        return true;
-    bool cancelled = false;
-    Prompts().RunCancellable(Lang_Text(kTextReadingDatabases), [&](const std::atomic<bool>& cancel) {
-        for (const rowvane::RecordsRead& read : rowvane::UpdateRecordsTogether(unread, &cancel))
-            cancelled = cancelled || read.cancelled;
-    });
-    return !cancelled;
+    const std::vector<rowvane::RecordsRead> results = ReadConnectionsCancellable(unread);
+    return std::none_of(
+        results.begin(), results.end(), [](const rowvane::RecordsRead& read) { return read.cancelled; });
 }
 
 // The choices into the configuration, in the order the settings file expects.

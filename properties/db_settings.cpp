@@ -3,7 +3,6 @@
 #include "common/text/wide_field.h"
 #include "model/label_model.h"
 #include "model/label_stream.h"
-#include "model/ui_prompts.h"
 #include "platform/rowvane/connection_text_rules.h"
 #include "platform/rowvane/rowvane.h"
 #include "platform/vocabra/vocabra.h"
@@ -26,7 +25,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 namespace pellanor {
@@ -340,8 +338,7 @@ bool EditDatabaseSettings(CLabelModel& label, QWidget* parent)
     // Connections whose rows must be read again are reached all at once,
     // the windows drawn and answering meanwhile; a cancelled connection keeps
     // its fields empty until it is read again.
-    Prompts().RunCancellable(Lang_Text(kTextReadingDatabases),
-        [&handles](const std::atomic<bool>& cancel) { rowvane::UpdateRecordsTogether(handles, &cancel); });
+    ReadConnectionsCancellable(handles);
     for (CComponentManager* component : label.Components()) {
         label.BindDatabaseSources(component);
         component->PushAttrib();
