@@ -2,7 +2,9 @@
 // and in English, to <build>/screenshots/message-<what>-<zh|en>.png, as
 // WidgetPrompts shows them over the program's window: sixty database
 // connections that failed, a print file on a full disk, a lost printer after
-// one label. Each box must fit the screen.
+// one label, faulty USB printer entries of the settings file. Each box must
+// fit the screen.
+#include "app/app_texts.h"
 #include "app/widget_prompts.h"
 #include "config/config_store.h"
 #include "model/label_file.h"
@@ -74,6 +76,13 @@ bool Shoot(WidgetPrompts& prompts, const QString& language)
     ok &= ShootBox([&] { prompts.ShowMessage(fullDisk); }, QStringLiteral("message-print-file-full-disk-") + language);
     ok &= ShootBox([&] { prompts.ShowMessage(Lang_Text(kOneLinkLostMessageText).arg(1)); },
         QStringLiteral("message-link-lost-one-label-") + language);
+    // As the start tells the USB printer entries it left out.
+    const QString faultyEntries = Lang_Text(kTextFaultyUsbModels)
+                                      .arg(QStringLiteral("/home/user/.config/Pellanor/Pellanor.xml"),
+                                          QStringLiteral("Model2: vendorId=\"1\", dpi=\"3OO\"\n"
+                                                         "Model3: dpi=\"999999999\""));
+    ok &= ShootBox(
+        [&] { prompts.ShowMessage(faultyEntries); }, QStringLiteral("message-faulty-usb-entries-") + language);
     return ok;
 }
 
