@@ -116,6 +116,14 @@ std::optional<OdbcDriver> ListedDriver(const QString& name)
     return std::nullopt;
 }
 
+// MDBTools' driver name: a connection to an Access file names it, yet the
+// file is read with MDBTools' library (access_file.h), so the driver need
+// not be installed and is not looked up.
+bool IsAccessDriverName(const QString& driver)
+{
+    return driver.compare(QStringLiteral("MDBTools"), Qt::CaseInsensitive) == 0;
+}
+
 std::optional<ConnectionEntries> CheckedEntries(const QString& text, QString* error)
 {
     auto entries = ParseConnectionText(text);
@@ -130,7 +138,7 @@ std::optional<ConnectionEntries> CheckedEntries(const QString& text, QString* er
         }
         if (!CheckValue(key, value, error))
             return std::nullopt;
-        if (IsKey(key, "DRIVER") && !ListedDriver(value)) {
+        if (IsKey(key, "DRIVER") && !IsAccessDriverName(value) && !ListedDriver(value)) {
             *error = QStringLiteral("The connection text names the driver %1, which is not installed.").arg(value);
             return std::nullopt;
         }
@@ -387,7 +395,14 @@ QString OdbcConnectionText(const Definition& definition, QString* error)
 bool ReachesAccess(const QString& connectionText)
 {
     const auto entries = ParseConnectionText(connectionText);
-    return entries && ReachesDriverLibrary(*entries, QStringLiteral("libmdbodbc"));
+    if (!entries)
+        return false;
+    if (const QString* driver = FindValue(*entries, "DRIVER"); driver && IsAccessDriverName(*driver))
+        return true;
+    const QString* dataSource = FindValue(*entries, "DSN");
+    if (dataSource && IsAccessDriverName(OdbcDataSourceValue(*dataSource, "Driver")))
+        return true;
+    return ReachesDriverLibrary(*entries, QStringLiteral("libmdbodbc")); // another name for the driver
 }
 
 QString AccessFilePath(const QString& connectionText)
