@@ -15,6 +15,7 @@
 #include <mdbtools.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -33,14 +34,19 @@ constexpr std::size_t kValueRoom = std::size_t { 256 } << 10;
 // A long value's first bytes: its length and flags, then where it lies.
 constexpr std::size_t kLongValueHeader = 12;
 
+// Where the frames go: the standard output the reader was started with. The
+// library prints some warnings to standard output too; those go to standard
+// error with the rest.
+std::FILE* g_frames = nullptr;
+
 void WriteFrame(char kind, const std::string& payload)
 {
     const auto size = static_cast<std::uint32_t>(payload.size());
     const unsigned char head[5] = { static_cast<unsigned char>(kind), static_cast<unsigned char>(size),
         static_cast<unsigned char>(size >> 8), static_cast<unsigned char>(size >> 16),
         static_cast<unsigned char>(size >> 24) };
-    std::fwrite(head, 1, sizeof head, stdout);
-    std::fwrite(payload.data(), 1, payload.size(), stdout);
+    std::fwrite(head, 1, sizeof head, g_frames);
+    std::fwrite(payload.data(), 1, payload.size(), g_frames);
 }
 
 void AppendText(std::string& payload, const std::u16string& text)
@@ -72,7 +78,7 @@ int Fail(frames::Fault fault, const std::u16string& detail = {})
     std::string payload(1, static_cast<char>(fault));
     AppendText(payload, detail);
     WriteFrame(frames::kFault, payload);
-    std::fflush(stdout);
+    std::fflush(g_frames);
     return 0;
 }
 
@@ -338,7 +344,7 @@ int Read(int argc, char** argv)
         return 2;
     }
     WriteFrame(frames::kDone, {});
-    std::fflush(stdout);
+    std::fflush(g_frames);
     return 0;
 }
 
@@ -346,7 +352,10 @@ int Read(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    const int frames = dup(STDOUT_FILENO);
+    if (frames < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0 || !(g_frames = fdopen(frames, "wb")))
+        return 2;
     static char buffer[1 << 16];
-    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    std::setvbuf(g_frames, buffer, _IOFBF, sizeof buffer);
     return Read(argc, argv);
 }
