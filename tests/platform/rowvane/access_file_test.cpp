@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -305,9 +304,12 @@ TEST(AccessFile, AReaderGoneWrongIsEndedAndTheFileCalledDamaged)
         EXPECT_EQ(reading.tablesError, rowvane::DamagedAccessFileMessage(path));
         EXPECT_EQ(reading.recordsError, rowvane::DamagedAccessFileMessage(path));
     }
-    rusage children {};
-    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
-    EXPECT_LT(children.ru_maxrss, 2 * 64 * 1024) << "KB at the most of a reader";
+    // The allocating reader's peak resident size, in kB, as the kernel counted it.
+    QFile peak(dir.filePath(QStringLiteral("allocating.mdb.peak")));
+    ASSERT_TRUE(peak.open(QIODevice::ReadOnly));
+    const long peakKb = peak.readAll().toLong();
+    EXPECT_GT(peakKb, 0);
+    EXPECT_LT(peakKb, 80 * 1024);
     rowvane::SetAccessReaderForTesting({}, {});
 }
 
