@@ -132,8 +132,8 @@ QString Utf16LeText(QByteArrayView bytes)
     QString text(bytes.size() / 2, Qt::Uninitialized);
     QChar* units = text.data();
     for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
-        units[i / 2] = QChar(static_cast<char16_t>(static_cast<unsigned char>(bytes[i])
-            | static_cast<unsigned char>(bytes[i + 1]) << 8));
+        units[i / 2] = QChar(static_cast<char16_t>(
+            static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8));
     return text;
 }
 

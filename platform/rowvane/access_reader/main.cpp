@@ -42,9 +42,9 @@ std::FILE* g_frames = nullptr;
 void WriteFrame(char kind, const std::string& payload)
 {
     const auto size = static_cast<std::uint32_t>(payload.size());
-    const unsigned char head[5] = { static_cast<unsigned char>(kind), static_cast<unsigned char>(size),
-        static_cast<unsigned char>(size >> 8), static_cast<unsigned char>(size >> 16),
-        static_cast<unsigned char>(size >> 24) };
+    const unsigned char head[5]
+        = { static_cast<unsigned char>(kind), static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
+              static_cast<unsigned char>(size >> 16), static_cast<unsigned char>(size >> 24) };
     std::fwrite(head, 1, sizeof head, g_frames);
     std::fwrite(payload.data(), 1, payload.size(), g_frames);
 }
@@ -112,7 +112,7 @@ bool HasAccessSignature(const char* path)
 
 std::size_t FilePages(MdbHandle* mdb, const char* path)
 {
-    struct stat about {};
+    struct stat about { };
     if (stat(path, &about) != 0 || mdb->fmt->pg_size <= 0)
         return 0;
     return static_cast<std::size_t>(about.st_size) / static_cast<std::size_t>(mdb->fmt->pg_size);
@@ -120,7 +120,7 @@ std::size_t FilePages(MdbHandle* mdb, const char* path)
 
 bool WholePages(MdbHandle* mdb, const char* path)
 {
-    struct stat about {};
+    struct stat about { };
     return stat(path, &about) == 0 && mdb->fmt->pg_size > 0 && about.st_size % mdb->fmt->pg_size == 0;
 }
 

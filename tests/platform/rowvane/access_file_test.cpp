@@ -80,6 +80,13 @@ QByteArray Utf16(const std::u16string& text)
     return bytes;
 }
 
+// A long value's header in its row: its length and where it lies (a row of
+// a page: page << 8 | row), the flag saying it lies in that one row.
+QByteArray LongValueElsewhere(std::uint32_t length, std::uint32_t page, std::uint32_t row)
+{
+    return LittleEndian(length | 0x40000000u) + LittleEndian(page << 8 | row) + QByteArray(4, '\0');
+}
+
 // A copy of Monitor.mdb in dir with the patches written and, when cutAt is
 // set, only its first cutAt bytes.
 QString PatchedCopy(const QTemporaryDir& dir, const QString& name, const std::vector<Patch>& patches, qint64 cutAt = -1)
@@ -198,8 +205,7 @@ TEST(AccessFile, ValuesReadAsAccessShowsThem)
             { { ColumnType(kLastVisitColumn), QByteArray(1, kDouble) }, { kLastVisitValue, LittleEndian(0.1 + 0.7) } },
             u"LastVisit", u"0.8" },
         { "Double 1/3",
-            { { ColumnType(kLastVisitColumn), QByteArray(1, kDouble) },
-                { kLastVisitValue, LittleEndian(1.0 / 3) } },
+            { { ColumnType(kLastVisitColumn), QByteArray(1, kDouble) }, { kLastVisitValue, LittleEndian(1.0 / 3) } },
             u"LastVisit", u"0.333333333333333" },
         { "Currency",
             { { ColumnType(kLastVisitColumn), QByteArray(1, kMoney) },
@@ -217,8 +223,7 @@ TEST(AccessFile, ValuesReadAsAccessShowsThem)
         { "text beyond UCS-2", { { kCommentValue, Utf16(u"😁 𠀀" + std::u16string(61, u'x')) } }, u"Comment",
             u"😁 𠀀" + std::u16string(61, u'x') },
         { "compressed text",
-            { { kCommentValue,
-                QByteArray("\xFF\xFELabel ", 8) + '\0' + Utf16(u"😁") + '\0' + QByteArray(118, 'x') } },
+            { { kCommentValue, QByteArray("\xFF\xFELabel ", 8) + '\0' + Utf16(u"😁") + '\0' + QByteArray(118, 'x') } },
             u"Comment", u"Label 😁" + std::u16string(118, u'x') },
         { "a memo in its row",
             { { ColumnType(kCommentColumn), QByteArray(1, kMemo) },
@@ -227,13 +232,26 @@ TEST(AccessFile, ValuesReadAsAccessShowsThem)
                         + Utf16(u"𠀀" + std::u16string(58, u'y')) } },
             u"Comment", u"𠀀" + std::u16string(58, u'y') },
     };
-    for (const Case& c : cases) {
+    // A memo in another row: the table's own row (on page 17, its first 16
+    // bytes from byte 3840), read as the memo's text.
+    QFile fixture(AccessFixturePath());
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray rowStart = fixture.readAll().mid(kRow + 3840, 16);
+    std::u16string rowText;
+    for (qsizetype i = 0; i < rowStart.size(); i += 2)
+        rowText += qFromLittleEndian<char16_t>(rowStart.constData() + i);
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back({ "a memo in another row",
+        { { ColumnType(kCommentColumn), QByteArray(1, kMemo) }, { kCommentValue, LongValueElsewhere(16, 17, 0) } },
+        u"Comment", rowText });
+    for (const Case& c : all) {
         SCOPED_TRACE(c.what);
         const QString path = PatchedCopy(dir, QStringLiteral("values.mdb"), c.patches);
         const int handle = Describe({ pellanor::DbKindAccess, path, QStringLiteral("Monitor_Authenticate;"), 0, {} });
         ASSERT_EQ(Ado_Open(handle, 0), 0) << rowvane::FindConnection(handle)->LastError().toStdString();
         Ado_UpdateRecord(handle);
-        EXPECT_EQ(QString::fromStdU16String(Value(handle, c.field)), QString::fromStdU16String(c.expected));
+        EXPECT_EQ(QString::fromStdU16String(rowvane::FindConnection(handle)->FieldValue(c.field)),
+            QString::fromStdU16String(c.expected));
         Ado_Release(handle);
     }
 }
@@ -261,9 +279,13 @@ TEST(AccessFile, ADamagedFileSaysSoAndIsNeverReadInPart)
         { "in the table's row page", none, kRow + 3000, true, true },
         { "after the table's row", none, kRow + kPage, false, false },
         { "in the last page", none, 27 * kPage - 100, true, true },
+        { "a memo beyond the file's end",
+            { { ColumnType(kCommentColumn), QByteArray(1, kMemo) },
+                { kCommentValue, LongValueElsewhere(16, 5000, 0) } },
+            -1, true, false },
         { "a table promising a row more", { { kTableRowCount, LittleEndian(std::uint32_t { 2 }) } }, -1, true, false },
-        { "a catalogue promising an object more", { { kCatalogRowCount, LittleEndian(std::uint32_t { 0x7FFF }) } },
-            -1, true, true },
+        { "a catalogue promising an object more", { { kCatalogRowCount, LittleEndian(std::uint32_t { 0x7FFF }) } }, -1,
+            true, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -349,8 +371,8 @@ TEST(AccessFile, AFileTakesTheRoomOfTheRowsItHolds)
         ASSERT_TRUE(file.resize(600LL << 20)); // pages of nothing, held by no table
     }
     const Description description { pellanor::DbKindAccess, path, QStringLiteral("Monitor_Authenticate;"), 0, {} };
-    const Description other { pellanor::DbKindAccess, path, QStringLiteral("Monitor_Authenticate;Monitor_Authenticate;"),
-        0, {} };
+    const Description other { pellanor::DbKindAccess, path,
+        QStringLiteral("Monitor_Authenticate;Monitor_Authenticate;"), 0, {} };
     const std::vector<int> handles = { Describe(description), Describe(other) };
     EXPECT_EQ(ReadErrors(handles), std::vector<QString>(handles.size()));
     EXPECT_LT(rowvane::RecordMemoryInUse(), std::size_t { 1 } << 20);
