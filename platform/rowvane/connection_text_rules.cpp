@@ -169,6 +169,15 @@ bool ReachesDriverLibrary(const ConnectionEntries& entries, const QString& libra
     return dataSource && isThatDriver(OdbcDataSourceValue(*dataSource, "Driver"));
 }
 
+// Whether the entries, or their data source, name MDBTools' driver.
+bool NamesAccessDriver(const ConnectionEntries& entries)
+{
+    if (const QString* driver = FindValue(entries, "DRIVER"))
+        return IsAccessDriverName(*driver);
+    const QString* dataSource = FindValue(entries, "DSN");
+    return dataSource && IsAccessDriverName(OdbcDataSourceValue(*dataSource, "Driver"));
+}
+
 // Whether the entries reach an SQLite database through an SQLite ODBC driver.
 bool ReachesSqlite(const ConnectionEntries& entries)
 {
@@ -383,9 +392,12 @@ QString OdbcConnectionText(const Definition& definition, QString* error)
             return {};
         entries->emplace_back(QStringLiteral("DATABASE"), definition.dbName);
     }
-    if (!OpenSqliteReadOnly(*entries, error))
-        return {};
-    ReadBooleansAsBooleans(*entries);
+    // An Access file is read without a driver: none is looked up for it.
+    if (!NamesAccessDriver(*entries)) {
+        if (!OpenSqliteReadOnly(*entries, error))
+            return {};
+        ReadBooleansAsBooleans(*entries);
+    }
     if (!HasKey(*entries, "DRIVER")) // a data source name leads, as Qt expects it
         std::stable_partition(
             entries->begin(), entries->end(), [](const auto& entry) { return IsKey(entry.first, "DSN"); });
@@ -395,14 +407,9 @@ QString OdbcConnectionText(const Definition& definition, QString* error)
 bool ReachesAccess(const QString& connectionText)
 {
     const auto entries = ParseConnectionText(connectionText);
-    if (!entries)
-        return false;
-    if (const QString* driver = FindValue(*entries, "DRIVER"); driver && IsAccessDriverName(*driver))
-        return true;
-    const QString* dataSource = FindValue(*entries, "DSN");
-    if (dataSource && IsAccessDriverName(OdbcDataSourceValue(*dataSource, "Driver")))
-        return true;
-    return ReachesDriverLibrary(*entries, QStringLiteral("libmdbodbc")); // another name for the driver
+    return entries
+        && (NamesAccessDriver(*entries)
+            || ReachesDriverLibrary(*entries, QStringLiteral("libmdbodbc"))); // another name for the driver
 }
 
 QString AccessFilePath(const QString& connectionText)
