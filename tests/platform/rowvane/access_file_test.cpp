@@ -126,6 +126,19 @@ Reading ReadMonitor(const QString& source)
     return reading;
 }
 
+// While it lives, Access files are read by the stand-in for a reader gone
+// wrong (runaway_reader.cpp), within the given bounds.
+struct StandInReader {
+    explicit StandInReader(const rowvane::ReaderBounds& bounds)
+    {
+        rowvane::SetAccessReaderForTesting(
+            rowvane::ReaderProgramPath(QStringLiteral("rowvane_runaway_reader")), bounds);
+    }
+    ~StandInReader() { rowvane::SetAccessReaderForTesting({}, {}); }
+    StandInReader(const StandInReader&) = delete;
+    StandInReader& operator=(const StandInReader&) = delete;
+};
+
 TEST(AccessFile, EveryTableFieldAndValueIsRead)
 {
     // No Access driver is registered: the file is read without one, however
@@ -315,7 +328,7 @@ TEST(AccessFile, AReaderGoneWrongIsEndedAndTheFileCalledDamaged)
     rowvane::ReaderBounds bounds;
     bounds.memoryBytes = std::size_t { 64 } << 20;
     bounds.quietMilliseconds = 500;
-    rowvane::SetAccessReaderForTesting(rowvane::ReaderProgramPath(QStringLiteral("rowvane_runaway_reader")), bounds);
+    const StandInReader standIn(bounds);
     for (const char* name : { "allocating.mdb", "warning.mdb", "silent.mdb", "crashing.mdb" }) {
         SCOPED_TRACE(name);
         const QString path = dir.filePath(QLatin1String(name));
@@ -332,14 +345,13 @@ TEST(AccessFile, AReaderGoneWrongIsEndedAndTheFileCalledDamaged)
     const long peakKb = peak.readAll().toLong();
     EXPECT_GT(peakKb, 0);
     EXPECT_LT(peakKb, 80 * 1024);
-    rowvane::SetAccessReaderForTesting({}, {});
 }
 
 // Cancel ends a reader stuck in a file, under no bound of time.
 TEST(AccessFile, CancelEndsAStuckReader)
 {
     QTemporaryDir dir;
-    rowvane::SetAccessReaderForTesting(rowvane::ReaderProgramPath(QStringLiteral("rowvane_runaway_reader")), {});
+    const StandInReader standIn({});
     const QString path = dir.filePath(QStringLiteral("silent.mdb"));
     WriteFile(path, "any");
     const int handle = Describe({ pellanor::DbKindAccess, path, QStringLiteral("Monitor_Authenticate;"), 0, {} });
@@ -357,7 +369,6 @@ TEST(AccessFile, CancelEndsAStuckReader)
     reader.join();
     EXPECT_EQ(rowvane::FindConnection(handle)->LastError(), rowvane::ReadingCancelledMessage());
     Ado_Release(handle);
-    rowvane::SetAccessReaderForTesting({}, {});
 }
 
 // A large file with one small table takes the room of its rows: two
