@@ -32,33 +32,6 @@ bool RunPython(const QString& script, const QStringList& arguments, QString* why
     return true;
 }
 
-struct Column {
-    std::u16string name;
-    std::vector<std::u16string> values; // as the producing program shows them
-};
-
-// Every value of every column of the described source, read record by record.
-void ExpectColumns(const Description& description, const std::vector<Column>& columns, const std::string& what,
-    const QString& password = {})
-{
-    const int handle = Describe(description);
-    const auto connection = rowvane::FindConnection(handle);
-    connection->SetPassword(password);
-    ASSERT_EQ(Ado_Connect(handle), 0) << what << ": " << connection->LastError().toStdString();
-    std::vector<std::u16string> names;
-    for (const Column& column : columns)
-        names.push_back(column.name);
-    EXPECT_EQ(FieldNames(handle), names) << what << ": " << connection->LastError().toStdString();
-    for (const Column& column : columns) {
-        std::vector<std::u16string> expected = column.values;
-        expected.push_back(u"<空>");
-        Describe(handle, description); // from the first record again
-        EXPECT_EQ(Walk(handle, column.name, int(expected.size())), expected)
-            << what << ", field " << QString::fromStdU16String(column.name).toStdString();
-    }
-    Ado_Release(handle);
-}
-
 TEST(RealWorldFiles, CsvAsPythonWritesItWithEveryDelimiter)
 {
     const std::vector<Column> columns = {

@@ -83,6 +83,27 @@ std::vector<std::u16string> Walk(int handle, const std::u16string& field, int co
     return values;
 }
 
+void ExpectColumns(const Description& description, const std::vector<Column>& columns, const std::string& what,
+    const QString& password)
+{
+    const int handle = Describe(description);
+    const auto connection = rowvane::FindConnection(handle);
+    connection->SetPassword(password);
+    ASSERT_EQ(Ado_Connect(handle), 0) << what << ": " << connection->LastError().toStdString();
+    std::vector<std::u16string> names;
+    for (const Column& column : columns)
+        names.push_back(column.name);
+    EXPECT_EQ(FieldNames(handle), names) << what << ": " << connection->LastError().toStdString();
+    for (const Column& column : columns) {
+        std::vector<std::u16string> expected = column.values;
+        expected.push_back(u"<空>");
+        Describe(handle, description); // from the first record again
+        EXPECT_EQ(Walk(handle, column.name, int(expected.size())), expected)
+            << what << ", field " << QString::fromStdU16String(column.name).toStdString();
+    }
+    Ado_Release(handle);
+}
+
 std::vector<QStringList> Rows(const rowvane::RowStore& store)
 {
     std::vector<QStringList> rows;

@@ -46,6 +46,16 @@ std::vector<std::u16string> Walk(int handle, const std::u16string& field, int co
 
 using pellanor::testing::WriteFile;
 
+struct Column {
+    std::u16string name;
+    std::vector<std::u16string> values; // as the producing program shows them
+};
+
+// Every value of every column of the described source, read record by
+// record (the fields are exactly these columns).
+void ExpectColumns(const Description& description, const std::vector<Column>& columns, const std::string& what,
+    const QString& password = {});
+
 // Every row of a row store, as texts.
 std::vector<QStringList> Rows(const rowvane::RowStore& store);
 

@@ -139,15 +139,30 @@ QByteArray Utf16String(const QString& text, bool shortLength)
     return bytes;
 }
 
-QByteArray Bof(unsigned kind)
+constexpr unsigned kBiff5 = 0x0500, kBiff8 = 0x0600;
+
+// An Excel 95 string: Windows-1252 characters with a length of 8 or 16 bits.
+QByteArray Cp1252String(const QString& text, bool shortLength)
+{
+    QByteArray bytes;
+    if (shortLength)
+        bytes.append(static_cast<char>(text.size()));
+    else
+        Put16(bytes, static_cast<unsigned>(text.size()));
+    return bytes + text.toLatin1(); // the same bytes for the letters used here
+}
+
+QByteArray Bof(unsigned kind, unsigned version = kBiff8)
 {
     QByteArray body;
-    Put16(body, 0x0600);
+    Put16(body, version);
     Put16(body, kind);
     Put16(body, 0x0DBB);
     Put16(body, 0x07CC);
-    Put32(body, 0);
-    Put32(body, 0x06);
+    if (version == kBiff8) {
+        Put32(body, 0);
+        Put32(body, 0x06);
+    }
     return Record(0x0809, body);
 }
 
@@ -186,12 +201,19 @@ QByteArray Number(unsigned row, unsigned column, unsigned xf, double value)
     return Record(0x0203, body);
 }
 
+// An error a formula gave, by its code (0x07 is #DIV/0!).
+struct ErrorCode {
+    char code;
+};
+
 // A formula (=1, the content does not matter) with the result it had when
-// the workbook was saved: a number, or a text (in a STRING record after it)
-// or a boolean, marked by 0xFFFF in the result's last two bytes.
-QByteArray Formula(unsigned row, unsigned column, const std::variant<double, QString, bool>& result)
+// the workbook was saved: a number, or a text (in a STRING record after it),
+// a boolean or an error, marked by 0xFFFF in the result's last two bytes.
+// An Excel 95 workbook's texts are 8-bit (Windows-1252 here).
+QByteArray Formula(unsigned row, unsigned column, const std::variant<double, QString, bool, ErrorCode>& result,
+    unsigned xf = 0, unsigned version = kBiff8)
 {
-    QByteArray body = CellHead(row, column, 0);
+    QByteArray body = CellHead(row, column, xf);
     QByteArray after;
     if (const double* number = std::get_if<double>(&result)) {
         char data[8];
@@ -199,10 +221,12 @@ QByteArray Formula(unsigned row, unsigned column, const std::variant<double, QSt
         body.append(data, 8);
     } else {
         const bool* boolean = std::get_if<bool>(&result);
-        body.append(boolean ? '\x01' : '\x00').append('\0').append(boolean && *boolean ? '\x01' : '\0');
+        const ErrorCode* error = std::get_if<ErrorCode>(&result);
+        body.append(boolean ? '\x01' : error ? '\x02' : '\x00').append('\0');
+        body.append(boolean && *boolean ? '\x01' : error ? error->code : '\0');
         body.append(3, '\0').append(2, '\xFF');
         if (const QString* text = std::get_if<QString>(&result))
-            after = Record(0x0207, Utf16String(*text, false));
+            after = Record(0x0207, version == kBiff8 ? Utf16String(*text, false) : Cp1252String(*text, false));
     }
     Put16(body, 0); // flags
     Put32(body, 0);
@@ -219,53 +243,58 @@ QByteArray Boolean(unsigned row, unsigned column, bool value)
     return Record(0x0205, body);
 }
 
-QByteArray Sheet(unsigned rows, unsigned columns, const QByteArray& cells)
+QByteArray Sheet(unsigned rows, unsigned columns, const QByteArray& cells, unsigned version = kBiff8)
 {
     QByteArray body;
-    Put32(body, 0);
-    Put32(body, rows);
+    if (version == kBiff8) {
+        Put32(body, 0);
+        Put32(body, rows);
+    } else {
+        Put16(body, 0);
+        Put16(body, rows);
+    }
     Put16(body, 0);
     Put16(body, columns);
     Put16(body, 0);
-    return Bof(0x0010) + Record(0x0200, body) + cells + Record(0x000A, {});
+    return Bof(0x0010, version) + Record(0x0200, body) + cells + Record(0x000A, {});
 }
 
-QByteArray Workbook()
+// A chart sheet: its BOF, the chart's place and size, the sheet's extent
+// (none), its end.
+QByteArray ChartSheet(unsigned version = kBiff8)
 {
-    const QStringList strings = { "Name", "Qty", "Made", "bolt", "nut", "Colour", "red", "blue", "Calc", "Flag" };
-    QByteArray sst;
-    Put32(sst, static_cast<quint32>(strings.size()));
-    Put32(sst, static_cast<quint32>(strings.size()));
-    for (const QString& text : strings)
-        sst += Utf16String(text, false);
+    return Bof(0x0020, version) + Record(0x1002, QByteArray(16, '\0'))
+        + Record(0x0200, QByteArray(version == kBiff8 ? 14 : 10, '\0')) + Record(0x000A, {});
+}
 
-    const QByteArray items = Sheet(3, 3,
-        LabelSst(0, 0, 0) + LabelSst(0, 1, 1) + LabelSst(0, 2, 2) + LabelSst(1, 0, 3) + Number(1, 1, 0, 3)
-            + Number(1, 2, 17, 45292) + LabelSst(2, 0, 4) + Number(2, 1, 0, 12.5) + Number(2, 2, 17, 45293));
-    // Formulas' last results and booleans, which FreeXL does not read.
-    const QByteArray colours = Sheet(3, 3,
-        LabelSst(0, 0, 5) + LabelSst(0, 1, 8) + LabelSst(0, 2, 9) + LabelSst(1, 0, 6) + Formula(1, 1, 4.0)
-            + Formula(1, 2, true) + LabelSst(2, 0, 7) + Formula(2, 1, QStringLiteral("六个")) + Boolean(2, 2, false));
+struct SheetPart {
+    QString name;
+    char type; // 0 a worksheet, 2 a chart
+    QByteArray records;
+};
 
+// A workbook stream: the globals (given records, then one naming each sheet,
+// then the records after them), then the sheets.
+QByteArray BookStream(
+    unsigned version, const QByteArray& before, const QByteArray& after, const std::vector<SheetPart>& sheets)
+{
     // The globals name each sheet by the stream position of its BOF, so
     // their length is fixed before the positions are filled in.
-    auto globals = [&](quint32 first, quint32 second) {
-        QByteArray records = Bof(0x0005);
-        for (int i = 0; i < 16; ++i)
-            records += Xf(0);
-        records += Xf(0) + Xf(14); // cell styles 16 (general) and 17 (a date)
-        const std::pair<quint32, QString> sheets[]
-            = { { first, QStringLiteral("货品") }, { second, QStringLiteral("B") } };
-        for (const auto& [position, name] : sheets) {
+    auto globals = [&](quint32 first) {
+        QByteArray records = Bof(0x0005, version) + before;
+        for (const SheetPart& sheet : sheets) {
             QByteArray body;
-            Put32(body, position);
-            Put16(body, 0);
-            records += Record(0x0085, body + Utf16String(name, true));
+            Put32(body, first);
+            body.append('\0').append(sheet.type);
+            records += Record(0x0085,
+                body + (version == kBiff8 ? Utf16String(sheet.name, true) : Cp1252String(sheet.name, true)));
+            first += static_cast<quint32>(sheet.records.size());
         }
-        return records + Record(0x00FC, sst) + Record(0x000A, {});
+        return records + after + Record(0x000A, {});
     };
-    const auto size = static_cast<quint32>(globals(0, 0).size());
-    QByteArray stream = globals(size, size + static_cast<quint32>(items.size())) + items + colours;
+    QByteArray stream = globals(static_cast<quint32>(globals(0).size()));
+    for (const SheetPart& sheet : sheets)
+        stream += sheet.records;
     // Streams below 4096 bytes would live in the mini stream: pad with
     // records of an unused type instead.
     while (stream.size() < 4096)
@@ -273,7 +302,118 @@ QByteArray Workbook()
     return stream;
 }
 
-QByteArray CompoundFile(const QByteArray& stream)
+QByteArray DateMode(bool from1904)
+{
+    QByteArray body;
+    Put16(body, from1904 ? 1 : 0);
+    return Record(0x0022, body);
+}
+
+// Cell styles 16 (general), 17 (a date) and 18 (elapsed time), after the
+// 16 styles every workbook begins with.
+QByteArray CellStyles()
+{
+    QByteArray records;
+    for (int i = 0; i < 16; ++i)
+        records += Xf(0);
+    return records + Xf(0) + Xf(14) + Xf(46);
+}
+
+QByteArray Workbook(bool from1904 = false)
+{
+    const QStringList strings
+        = { "Name", "Qty", "Made", "bolt", "nut", "Colour", "red", "blue", "Calc", "Flag", "Ratio", "Took" };
+    QByteArray sst;
+    Put32(sst, static_cast<quint32>(strings.size()));
+    Put32(sst, static_cast<quint32>(strings.size()));
+    for (const QString& text : strings)
+        sst += Utf16String(text, false);
+
+    // Days from 1900 (or 1904): 2024-01-01 and 2024-01-02.
+    const double firstDay = from1904 ? 43830 : 45292;
+    const QByteArray items = Sheet(3, 3,
+        LabelSst(0, 0, 0) + LabelSst(0, 1, 1) + LabelSst(0, 2, 2) + LabelSst(1, 0, 3) + Number(1, 1, 0, 3)
+            + Number(1, 2, 17, firstDay) + LabelSst(2, 0, 4) + Number(2, 1, 0, 12.5) + Number(2, 2, 17, firstDay + 1));
+    // Formulas' last results (numbers, texts, errors), booleans and elapsed
+    // times, which FreeXL does not read as they are shown.
+    const QByteArray colours = Sheet(3, 5,
+        LabelSst(0, 0, 5) + LabelSst(0, 1, 8) + LabelSst(0, 2, 9) + LabelSst(0, 3, 10) + LabelSst(0, 4, 11)
+            + LabelSst(1, 0, 6) + Formula(1, 1, 4.0) + Formula(1, 2, true) + Formula(1, 3, ErrorCode { 0x07 })
+            + Number(1, 4, 18, 10 + (15 * 3600 + 10 * 60 + 10) / 86400.0) + LabelSst(2, 0, 7)
+            + Formula(2, 1, QStringLiteral("六个")) + Boolean(2, 2, false) + Formula(2, 3, ErrorCode { 0x2A })
+            + Formula(2, 4, 0.5, 18));
+    return BookStream(kBiff8, DateMode(from1904) + CellStyles(), Record(0x00FC, sst),
+        { { QStringLiteral("货品"), 0, items }, { QStringLiteral("Chart1"), 2, ChartSheet() },
+            { QStringLiteral("B"), 0, colours } });
+}
+
+// --- Excel 5.0/95 (BIFF5): 8-bit texts in the workbook's code page, no
+// shared strings, the stream named Book.
+
+QByteArray Label(unsigned row, unsigned column, const QString& text, bool rich = false)
+{
+    QByteArray body = CellHead(row, column, 0) + Cp1252String(text, false);
+    if (rich)
+        body.append('\0'); // no formatting runs
+    return Record(rich ? 0x00D6 : 0x0204, body);
+}
+
+QByteArray Rk(unsigned row, unsigned column, quint32 rk)
+{
+    QByteArray body = CellHead(row, column, 0);
+    Put32(body, rk);
+    return Record(0x027E, body);
+}
+
+// RK numbers in a row from the column, each with the general style.
+QByteArray MulRk(unsigned row, unsigned column, const std::vector<quint32>& rks)
+{
+    QByteArray body;
+    Put16(body, row);
+    Put16(body, column);
+    for (const quint32 rk : rks) {
+        Put16(body, 0);
+        Put32(body, rk);
+    }
+    Put16(body, column + static_cast<unsigned>(rks.size()) - 1);
+    return Record(0x00BD, body);
+}
+
+// Cells that only carry a style.
+QByteArray Blank(unsigned row, unsigned column)
+{
+    return Record(0x0201, CellHead(row, column, 17));
+}
+
+QByteArray Excel95Workbook()
+{
+    QByteArray codePage;
+    Put16(codePage, 1252);
+    QByteArray format;
+    Put16(format, 164);
+    format += Cp1252String(QStringLiteral("yyyy-mm-dd hh:mm"), true);
+    constexpr unsigned kGeneral = 16, kDate = 17, kDateTime = 19;
+    const QByteArray goods = Sheet(6, 8,
+        Label(0, 0, "Name") + Label(0, 1, "Qty") + Label(0, 2, "Price") + Label(0, 3, "Total") + Label(0, 4, "Label")
+            + Label(0, 5, "Made") + Label(0, 6, "Ratio") + Label(0, 7, "Check")
+            // 3 as an RK integer; =B2*C2, =A2&"!", =B2/0, =B2>1
+            + Label(1, 0, QStringLiteral("Müller bolt"), true) + Rk(1, 1, (3 << 2) | 2) + Number(1, 2, kGeneral, 2.5)
+            + Formula(1, 3, 7.5) + Formula(1, 4, QStringLiteral("Müller bolt!"), 0, kBiff5)
+            + Number(1, 5, kDate, 45292) + Formula(1, 6, ErrorCode { 0x07 }) + Formula(1, 7, true)
+            // 120000 as an RK integer and 0.25 as a double's high bits
+            + Label(2, 0, "nut") + MulRk(2, 1, { (120000 << 2) | 2, 0x3FD00000 }) + Formula(2, 3, 9612.5)
+            + Formula(2, 4, QStringLiteral("nut!"), 0, kBiff5) + Number(2, 5, kDateTime, 45292.5)
+            + Formula(2, 6, 60000.0) + Formula(2, 7, false)
+            // Formatting below the values: no records.
+            + Blank(3, 0) + Blank(4, 5) + Blank(5, 7),
+        kBiff5);
+    const QByteArray other = Sheet(2, 1, Label(0, 0, "Code") + Rk(1, 0, (7 << 2) | 2), kBiff5);
+    return BookStream(kBiff5, Record(0x0042, codePage) + Record(0x041E, format) + CellStyles() + Xf(164), {},
+        { { QStringLiteral("Goods"), 0, goods }, { QStringLiteral("Chart1"), 2, ChartSheet(kBiff5) },
+            { QStringLiteral("Other"), 0, other } });
+}
+
+QByteArray CompoundFile(const QByteArray& stream, const QString& streamName = QStringLiteral("Workbook"))
 {
     constexpr quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
     const auto streamSectors = static_cast<quint32>((stream.size() + 511) / 512);
@@ -324,7 +464,7 @@ QByteArray CompoundFile(const QByteArray& stream)
         return bytes;
     };
     const QByteArray directory = entry(QStringLiteral("Root Entry"), 5, 1, kEnd, 0)
-        + entry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 2, static_cast<quint32>(stream.size()))
+        + entry(streamName, 2, 0xFFFFFFFF, 2, static_cast<quint32>(stream.size()))
         + entry(QString(), 0, 0xFFFFFFFF, 0, 0) + entry(QString(), 0, 0xFFFFFFFF, 0, 0);
 
     QByteArray padded = stream;
@@ -380,23 +520,58 @@ TEST(Spreadsheet, XlsTwoSheetsWithSharedStringsNumbersAndDates)
     const QString path = dir.filePath(QStringLiteral("book.xls"));
     WriteFile(path, CompoundFile(Workbook()));
 
+    // The chart sheet between the two is no table.
     const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("货品$;"), 0, {} });
     ASSERT_EQ(Ado_Connect(handle), 0) << rowvane::FindConnection(handle)->LastError().toStdString();
     EXPECT_EQ(TableNames(handle), (std::vector<QString> { QStringLiteral("货品$"), QStringLiteral("B$") }));
-    EXPECT_EQ(FieldNames(handle), (std::vector<std::u16string> { u"Name", u"Qty", u"Made" }));
-    EXPECT_EQ(Walk(handle, u"Name", 3), (std::vector<std::u16string> { u"bolt", u"nut", u"<空>" }));
-    Describe(handle, { pellanor::DbKindExcel, path, QStringLiteral("货品$;"), 0, {} });
-    EXPECT_EQ(Walk(handle, u"Qty", 2), (std::vector<std::u16string> { u"3", u"12.5" }));
-    Describe(handle, { pellanor::DbKindExcel, path, QStringLiteral("货品$;"), 0, {} });
-    EXPECT_EQ(Walk(handle, u"Made", 2), (std::vector<std::u16string> { u"2024-01-01", u"2024-01-02" }));
-
-    Describe(handle, { pellanor::DbKindExcel, path, QStringLiteral("B$;"), 0, {} });
-    EXPECT_EQ(Walk(handle, u"Colour", 3), (std::vector<std::u16string> { u"red", u"blue", u"<空>" }));
-    Describe(handle, { pellanor::DbKindExcel, path, QStringLiteral("B$;"), 0, {} });
-    EXPECT_EQ(Walk(handle, u"Calc", 2), (std::vector<std::u16string> { u"4", u"六个" }));
-    Describe(handle, { pellanor::DbKindExcel, path, QStringLiteral("B$;"), 0, {} });
-    EXPECT_EQ(Walk(handle, u"Flag", 2), (std::vector<std::u16string> { u"TRUE", u"FALSE" }));
     Ado_Release(handle);
+    ExpectColumns({ pellanor::DbKindExcel, path, QStringLiteral("货品$;"), 0, {} },
+        {
+            { u"Name", { u"bolt", u"nut" } },
+            { u"Qty", { u"3", u"12.5" } },
+            { u"Made", { u"2024-01-01", u"2024-01-02" } },
+        },
+        "货品");
+    // Formulas' last results (errors as .xlsx workbooks keep them) and
+    // elapsed times: 10 days 15:10:10, and half a day as a formula's result.
+    ExpectColumns({ pellanor::DbKindExcel, path, QStringLiteral("B$;"), 0, {} },
+        {
+            { u"Colour", { u"red", u"blue" } },
+            { u"Calc", { u"4", u"六个" } },
+            { u"Flag", { u"TRUE", u"FALSE" } },
+            { u"Ratio", { u"#DIV/0!", u"#N/A" } },
+            { u"Took", { u"255:10:10", u"12:00:00" } },
+        },
+        "B");
+}
+
+TEST(Spreadsheet, Excel95WorkbooksReadAsLaterOnes)
+{
+    // Excel 5.0 and 95 name their stream Book; some writers name it as
+    // later versions do.
+    QTemporaryDir dir;
+    for (const QString& stream : { QStringLiteral("Book"), QStringLiteral("Workbook") }) {
+        const QString path = dir.filePath(stream + QStringLiteral(".xls"));
+        WriteFile(path, CompoundFile(Excel95Workbook(), stream));
+        const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("Goods$;"), 0, {} });
+        ASSERT_EQ(Ado_Connect(handle), 0) << rowvane::FindConnection(handle)->LastError().toStdString();
+        EXPECT_EQ(TableNames(handle), (std::vector<QString> { QStringLiteral("Goods$"), QStringLiteral("Other$") }));
+        Ado_Release(handle);
+        ExpectColumns({ pellanor::DbKindExcel, path, QStringLiteral("Goods$;"), 0, {} },
+            {
+                { u"Name", { u"Müller bolt", u"nut" } },
+                { u"Qty", { u"3", u"120000" } },
+                { u"Price", { u"2.5", u"0.25" } },
+                { u"Total", { u"7.5", u"9612.5" } },
+                { u"Label", { u"Müller bolt!", u"nut!" } },
+                { u"Made", { u"2024-01-01", u"2024-01-01 12:00:00" } },
+                { u"Ratio", { u"#DIV/0!", u"60000" } },
+                { u"Check", { u"TRUE", u"FALSE" } },
+            },
+            stream.toStdString());
+        ExpectColumns({ pellanor::DbKindExcel, path, QStringLiteral("Other$;"), 0, {} }, { { u"Code", { u"7" } } },
+            stream.toStdString());
+    }
 }
 
 TEST(Spreadsheet, TableNamesCannotChangeTheQuery)
@@ -452,17 +627,18 @@ TEST(Spreadsheet, FarColumnsCannotBlowUpAWorkbook)
                 "<?xml version=\"1.0\"?><worksheet" + sheetsNs
                     + "><sheetData>"
                       R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c></row>)"
-                      R"(<row r="2"><c r="XFD2"><v>1</v></c></row><row r="3"><c r="XFD3"><v>2</v></c></row>)"
+                      R"(<row r="2"><c r="BXX2"><v>1</v></c></row><row r="3"><c r="BXX3"><v>2</v></c></row>)"
                       "</sheetData></worksheet>" },
         });
 
     QString error;
-    // Each sheet holds 3 rows of up to 16384 cells: within a bound of 100000
-    // cells, but not three times over.
+    // Each sheet holds 3 rows of up to 2000 cells (column BXX, the last
+    // field a table may have): within a bound of 15000 cells, but not three
+    // times over.
     const QByteArray bytes = FileBytes(path);
-    const auto one = rowvane::ReadXlsxWorkbook(bytes, path, 1000, &error, 100000);
+    const auto one = rowvane::ReadXlsxWorkbook(bytes, path, 1000, &error, 15000);
     ASSERT_TRUE(one) << error.toStdString();
-    const auto tooMany = rowvane::ReadXlsxWorkbook(bytes, path, 1000, &error, 40000);
+    const auto tooMany = rowvane::ReadXlsxWorkbook(bytes, path, 1000, &error, 10000);
     EXPECT_FALSE(tooMany);
     EXPECT_TRUE(error.contains(QStringLiteral("too large"))) << error.toStdString();
 
