@@ -838,4 +838,281 @@ TEST(WorkbookBounds, AConnectionToAnUnreadableWorkbookHasNoRecords)
     Ado_Release(handle);
 }
 
+// The styles part: number formats (id, code) and the cell styles naming
+// them by id.
+std::string StylesPart(const std::vector<std::pair<int, std::string>>& formats, const std::vector<int>& styles)
+{
+    std::string xml = R"(<?xml version="1.0"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><numFmts>)";
+    for (const auto& [id, code] : formats)
+        xml += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"" + code + "\"/>";
+    xml += "</numFmts><cellXfs>";
+    for (const int id : styles)
+        xml += "<xf numFmtId=\"" + std::to_string(id) + "\"/>";
+    return xml + "</cellXfs></styleSheet>";
+}
+
+// A one-sheet workbook (sheet S) as the connection reads it: its rows.
+std::vector<QStringList> SheetRows(const std::map<std::string, std::string>& parts, QString* error)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    WriteZip(path, parts);
+    const auto tables = rowvane::ReadXlsxWorkbook(FileBytes(path), path, 1000, error);
+    return tables && tables->size() == 1 ? rowvane_test::Rows(tables->front().rows) : std::vector<QStringList> {};
+}
+
+TEST(WorkbookValues, DatesCountFromTheWorkbooksDateSystem)
+{
+    // A header that is a date names its field; a cell and a formula's result
+    // show dates. 2021-01-01 is day 44197 from 1900 and 42735 from 1904.
+    struct Case {
+        const char* what;
+        const char* workbookPr;
+        double firstDay;
+    };
+    const Case cases[] = {
+        { "1900", "", 44197 },
+        { "1900, said so", R"(<workbookPr date1904="0"/>)", 44197 },
+        { "1904", R"(<workbookPr date1904="1"/>)", 42735 },
+        { "1904 as a word", R"(<workbookPr defaultThemeVersion="124226" date1904="true"/>)", 42735 },
+    };
+    for (const Case& c : cases) {
+        auto day = [&](double offset) { return std::to_string(c.firstDay + offset); };
+        auto parts = BoundsBook({},
+            R"(<row r="1"><c r="A1" s="1"><v>)" + day(0) + R"(</v></c><c r="B1" t="inlineStr"><is><t>At</t></is></c></row>)"
+                R"(<row r="2"><c r="A2"><v>5</v></c><c r="B2" s="1"><v>)" + day(1 + 36610 / 86400.0)
+                + R"(</v></c><c r="C2" s="1"><f>A1-1403</f><v>)" + day(-1403) + "</v></c></row>");
+        parts["xl/styles.xml"] = StylesPart({ { 164, "yyyy-mm-dd hh:mm" } }, { 0, 164 });
+        const std::string workbook = parts["xl/workbook.xml"];
+        parts["xl/workbook.xml"].insert(workbook.find("<sheets>"), c.workbookPr);
+        QString error;
+        EXPECT_EQ(SheetRows(parts, &error),
+            (std::vector<QStringList> { { "2021-01-01", "At" }, { "5", "2021-01-02 10:10:10", "2017-02-28" } }))
+            << c.what << ": " << error.toStdString();
+    }
+
+    // The same in an .xls workbook, whose DATEMODE record says 1904.
+    QTemporaryDir dir;
+    for (const bool from1904 : { false, true }) {
+        const QString path = dir.filePath(QStringLiteral("book.xls"));
+        WriteFile(path, CompoundFile(Workbook(from1904)));
+        ExpectColumns({ pellanor::DbKindExcel, path, QStringLiteral("货品$;"), 0, {} },
+            {
+                { u"Name", { u"bolt", u"nut" } },
+                { u"Qty", { u"3", u"12.5" } },
+                { u"Made", { u"2024-01-01", u"2024-01-02" } },
+            },
+            from1904 ? "xls 1904" : "xls 1900");
+    }
+}
+
+TEST(WorkbookValues, ElapsedTimesAndIsoDatesReadInTheFormsOfOtherTimes)
+{
+    struct Case {
+        std::string cell; // attributes and content of a <c>
+        QString text;
+    };
+    // Styles: 1 built-in [h]:mm:ss, then [h]:mm, [mm]:ss, [ss], a colour,
+    // a locale and a time of day.
+    const std::vector<int> styles = { 0, 46, 164, 165, 166, 167, 168 };
+    const std::string tenDays = std::to_string(10 + (15 * 3600 + 10 * 60 + 10) / 86400.0);
+    const Case cases[] = {
+        { R"(s="1"><v>)" + tenDays + "</v>", "255:10:10" },
+        { R"(s="2"><v>)" + tenDays + "</v>", "255:10:10" },
+        { R"(s="3"><v>)" + tenDays + "</v>", "255:10:10" },
+        { R"(s="4"><v>0.5</v>)", "12:00:00" },
+        { R"(s="1"><v>-0.0625</v>)", "-01:30:00" },
+        { R"(s="5"><v>1.5</v>)", "1.5" },
+        { R"(s="6"><v>0.75</v>)", "18:00:00" },
+        // Dates stored as ISO 8601 text.
+        { R"(t="d"><v>2021-01-01T10:10:10</v>)", "2021-01-01 10:10:10" },
+        { R"(t="d"><v>2021-01-01T10:10:10.600</v>)", "2021-01-01 10:10:11" },
+        { R"(t="d"><v>2021-01-01T00:00:00</v>)", "2021-01-01" },
+        { R"(t="d"><v>2021-01-01</v>)", "2021-01-01" },
+        { R"(t="d"><v>10:10:10</v>)", "10:10:10" },
+        { R"(t="d"><v>not a date</v>)", "not a date" },
+    };
+    std::string rows;
+    std::vector<QStringList> expected;
+    int number = 1;
+    for (const Case& c : cases) {
+        rows += "<row r=\"" + std::to_string(number++) + "\"><c " + c.cell + "</c></row>";
+        expected.push_back({ c.text });
+    }
+    auto parts = BoundsBook({}, rows);
+    parts["xl/styles.xml"] = StylesPart(
+        { { 164, "[h]:mm" }, { 165, "[mm]:ss" }, { 166, "[ss]" }, { 167, "[Red]0.0" }, { 168, "[$-409]h:mm AM/PM" } },
+        styles);
+    QString error;
+    EXPECT_EQ(SheetRows(parts, &error), expected) << error.toStdString();
+}
+
+TEST(WorkbookValues, PartsAreFoundByTheirRelationshipsInAnyCase)
+{
+    const std::string relationshipType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    auto relationships = [&](const std::string& items) {
+        return R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+            + items + "</Relationships>";
+    };
+    auto relationship = [&](const std::string& id, const std::string& type, const std::string& target) {
+        return "<Relationship Id=\"" + id + "\" Type=\"" + relationshipType + type + "\" Target=\"" + target + "\"/>";
+    };
+    const std::string strings = "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/"
+                                "spreadsheetml/2006/main\"><si><t>Hello</t></si><si><t>World</t></si></sst>";
+    const std::string sheetData = R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row><row r="2"><c r="A2" t="s"><v>1</v></c></row>)";
+
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> parts;
+    };
+    auto base = BoundsBook({}, sheetData);
+    // Shared strings named in another case, with no relationship to them.
+    auto otherCase = base;
+    otherCase["xl/SharedStrings.xml"] = strings;
+    // Named by a relationship only, in another case than the part's.
+    auto related = base;
+    related["xl/_rels/workbook.xml.rels"] = relationships(relationship("rId1", "worksheet", "worksheets/sheet1.xml")
+        + relationship("rId2", "sharedStrings", "Strings/Shared.xml"));
+    related["xl/strings/shared.XML"] = strings;
+    // The workbook where the package's relationships say, its own beside
+    // it, targets that climb out of its folder.
+    std::map<std::string, std::string> moved {
+        { "_rels/.rels", relationships(relationship("rId1", "officeDocument", "/Book/Main.xml")) },
+        { "book/main.xml", base["xl/workbook.xml"] },
+        { "book/_rels/main.xml.rels",
+            relationships(relationship("rId1", "worksheet", "../Sheets/one.xml")
+                + relationship("rId2", "sharedStrings", "./texts.xml")) },
+        { "sheets/one.xml", base["xl/worksheets/sheet1.xml"] },
+        { "book/texts.xml", strings },
+    };
+    const Case cases[] = { { "another case", otherCase }, { "a related part", related }, { "a moved workbook", moved } };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_EQ(SheetRows(c.parts, &error), (std::vector<QStringList> { { "Hello" }, { "World" } }))
+            << c.what << ": " << error.toStdString();
+    }
+}
+
+TEST(WorkbookValues, ChartSheetsAreNoTables)
+{
+    auto parts = BoundsBook({}, R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c></row>)");
+    const std::string workbook = parts["xl/workbook.xml"];
+    parts["xl/workbook.xml"].insert(workbook.find("</sheets>"),
+        R"(<sheet name="Chart1" sheetId="2" r:id="rId2"/><sheet name="T" sheetId="3" r:id="rId3"/>)");
+    parts["xl/_rels/workbook.xml.rels"]
+        = R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+          R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+          R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet" Target="chartsheets/sheet1.xml"/>)"
+          R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+          "</Relationships>";
+    parts["xl/chartsheets/sheet1.xml"] = R"(<?xml version="1.0"?><chartsheet/>)";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chart.xlsx"));
+    WriteZip(path, parts);
+    const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("S$;"), 0, {} });
+    ASSERT_EQ(Ado_Connect(handle), 0) << rowvane::FindConnection(handle)->LastError().toStdString();
+    EXPECT_EQ(TableNames(handle), (std::vector<QString> { QStringLiteral("S$"), QStringLiteral("T$") }));
+    Ado_Release(handle);
+}
+
+TEST(WorkbookValues, FormattingBelowTheValuesIsNoRecords)
+{
+    // Whole-column formatting leaves styled rows and cells down to the
+    // sheet's last row: they hold no value, so they are no records, and
+    // the sheet is not too large. A value there is a record.
+    const std::string values = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c></row>)"
+                               R"(<row r="2"><c r="A2" t="inlineStr"><is><t>bolt</t></is></c><c r="B2" s="1"/></row>)";
+    const std::string formatting = R"(<row r="3" s="1" customFormat="1"><c r="A3" s="1"/><c r="XFD3" s="1"/></row>)"
+                                   R"(<row r="1048576" s="1" customFormat="1"><c r="A1048576" s="1"/></row>)";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("formatted.xlsx"));
+    WriteZip(path, BoundsBook({}, values + formatting));
+    ExpectColumns({ pellanor::DbKindExcel, path, QStringLiteral("S$;"), 0, {} }, { { u"Name", { u"bolt" } } }, "xlsx");
+
+    WriteZip(path,
+        BoundsBook({}, values + R"(<row r="1048576"><c r="A1048576" t="inlineStr"><is><t>x</t></is></c></row>)"));
+    const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("S$;"), 0, {} });
+    EXPECT_NE(Ado_Connect(handle), 0);
+    EXPECT_EQ(rowvane::FindConnection(handle)->LastError(), rowvane::TooManyRowsMessage(rowvane::kDefaultRowLimit));
+    Ado_Release(handle);
+
+    // An .xls sheet whose extent takes in styled cells below its values, in
+    // Excel 97 and later and in Excel 95.
+    const QByteArray sst = [] {
+        QByteArray body;
+        Put32(body, 2);
+        Put32(body, 2);
+        return body + Utf16String(QStringLiteral("Name"), false) + Utf16String(QStringLiteral("bolt"), false);
+    }();
+    const QByteArray later = BookStream(kBiff8, CellStyles(), Record(0x00FC, sst),
+        { { QStringLiteral("S"), 0,
+            Sheet(65536, 2, LabelSst(0, 0, 0) + LabelSst(1, 0, 1) + Blank(1, 1) + Blank(40000, 0) + Blank(65535, 1)) } });
+    const QByteArray excel95 = BookStream(kBiff5, CellStyles(), {},
+        { { QStringLiteral("S"), 0,
+            Sheet(16384, 2, Label(0, 0, "Name") + Label(1, 0, "bolt") + Blank(1, 1) + Blank(16383, 1), kBiff5) } });
+    for (const auto& [what, stream] : { std::pair { "xls", later }, std::pair { "Excel 95", excel95 } }) {
+        WriteFile(path, CompoundFile(stream, QStringLiteral("Book")));
+        QString error;
+        const auto tables = rowvane::ReadXlsWorkbook(FileBytes(path), path, 10, &error);
+        ASSERT_TRUE(tables) << what << ": " << error.toStdString();
+        const rowvane::RowStore& rows = tables->front().rows;
+        EXPECT_EQ(rows.RowCount(), 2u) << what;
+        EXPECT_EQ(rows.Cell(1, 0), u"bolt") << what;
+    }
+}
+
+TEST(WorkbookValues, ACellPastTheFieldLimitRefusesItsTableAsSoonAsItIsSeen)
+{
+    // Sheet W has a value in column BXY, one past the most fields a table
+    // may have; sheet S beside it reads as ever.
+    auto parts = BoundsBook({}, R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c></row>)"
+                                R"(<row r="2"><c r="A2" t="inlineStr"><is><t>bolt</t></is></c></row>)");
+    parts["xl/worksheets/wide.xml"] = "<?xml version=\"1.0\"?><worksheet><sheetData>"
+        R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c><c r="BXY1"><v>1</v></c></row>)"
+        "</sheetData></worksheet>";
+    const std::string workbook = parts["xl/workbook.xml"];
+    parts["xl/workbook.xml"].insert(workbook.find("</sheets>"), R"(<sheet name="W" sheetId="2" r:id="rId2"/>)");
+    const std::string rels = parts["xl/_rels/workbook.xml.rels"];
+    parts["xl/_rels/workbook.xml.rels"].insert(
+        rels.find("</Relationships>"), R"(<Relationship Id="rId2" Type="worksheet" Target="worksheets/wide.xml"/>)");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wide.xlsx"));
+    WriteZip(path, parts);
+
+    const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("W$;"), 0, {} });
+    ASSERT_EQ(Ado_Connect(handle), 0) << rowvane::FindConnection(handle)->LastError().toStdString();
+    EXPECT_EQ(TableNames(handle), (std::vector<QString> { QStringLiteral("S$"), QStringLiteral("W$") }));
+    EXPECT_NE(Ado_Open(handle, 0), 0);
+    EXPECT_EQ(rowvane::FindConnection(handle)->LastError(), rowvane::TooManyFieldsMessage());
+    Ado_Release(handle);
+    ExpectColumns({ pellanor::DbKindExcel, path, QStringLiteral("S$;"), 0, {} }, { { u"Name", { u"bolt" } } }, "S");
+}
+
+TEST(WorkbookValues, FormatsThatCannotBeReadAreNamed)
+{
+    // Excel 2.1 to 4.0 saved a bare BIFF stream: its first record, a BOF,
+    // names the version.
+    auto bof = [](unsigned type) {
+        QByteArray body;
+        Put16(body, 0);
+        Put16(body, 0x0010);
+        return Record(type, body) + Record(0x000A, {});
+    };
+    const std::pair<QByteArray, const char*> files[] = {
+        { bof(0x0009), "Excel 2.1" },
+        { bof(0x0209), "Excel 3.0" },
+        { bof(0x0409), "Excel 4.0" },
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.xls"));
+    for (const auto& [bytes, format] : files) {
+        WriteFile(path, bytes);
+        const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("Sheet1$;"), 0, {} });
+        EXPECT_NE(Ado_Connect(handle), 0);
+        EXPECT_EQ(rowvane::FindConnection(handle)->LastError(),
+            QStringLiteral("The file %1 is an %2 workbook, which cannot be read.").arg(path, QLatin1String(format)));
+        Ado_Release(handle);
+    }
+}
+
 } // namespace
