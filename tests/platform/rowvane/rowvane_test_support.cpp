@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <cstdlib>
 
@@ -102,6 +103,21 @@ void ExpectColumns(const Description& description, const std::vector<Column>& co
             << what << ", field " << QString::fromStdU16String(column.name).toStdString();
     }
     Ado_Release(handle);
+}
+
+void WriteZip(const QString& path, const std::map<std::string, std::string>& parts)
+{
+    int code = 0;
+    zip_t* archive = zip_open(path.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(archive, nullptr);
+    for (const auto& [name, text] : parts) {
+        zip_source_t* source = zip_source_buffer(archive, text.data(), text.size(), 0);
+        const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0);
+        // The quickest deflate: some parts unpack to hundreds of megabytes.
+        ASSERT_EQ(zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1), 0);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
 }
 
 std::vector<QStringList> Rows(const rowvane::RowStore& store)

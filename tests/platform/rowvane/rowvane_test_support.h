@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -55,6 +56,9 @@ struct Column {
 // record (the fields are exactly these columns).
 void ExpectColumns(const Description& description, const std::vector<Column>& columns, const std::string& what,
     const QString& password = {});
+
+// A zip archive of the given parts (name, text), as .xlsx workbooks are.
+void WriteZip(const QString& path, const std::map<std::string, std::string>& parts);
 
 // Every row of a row store, as texts.
 std::vector<QStringList> Rows(const rowvane::RowStore& store);

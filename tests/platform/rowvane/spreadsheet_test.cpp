@@ -28,21 +28,6 @@ QByteArray FileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void WriteZip(const QString& path, const std::map<std::string, std::string>& parts)
-{
-    int code = 0;
-    zip_t* archive = zip_open(path.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    ASSERT_NE(archive, nullptr);
-    for (const auto& [name, text] : parts) {
-        zip_source_t* source = zip_source_buffer(archive, text.data(), text.size(), 0);
-        const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
-        ASSERT_GE(index, 0);
-        // The quickest deflate: some parts unpack to hundreds of megabytes.
-        ASSERT_EQ(zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1), 0);
-    }
-    ASSERT_EQ(zip_close(archive), 0);
-}
-
 void WriteXlsx(const QString& path)
 {
     const std::string sheetsNs = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
@@ -1086,6 +1071,20 @@ TEST(WorkbookValues, ACellPastTheFieldLimitRefusesItsTableAsSoonAsItIsSeen)
     EXPECT_EQ(rowvane::FindConnection(handle)->LastError(), rowvane::TooManyFieldsMessage());
     Ado_Release(handle);
     ExpectColumns({ pellanor::DbKindExcel, path, QStringLiteral("S$;"), 0, {} }, { { u"Name", { u"bolt" } } }, "S");
+
+    // The same in .xls workbooks, whose sheets may say they reach that far.
+    for (const unsigned version : { kBiff8, kBiff5 }) {
+        const QString xls = dir.filePath(QStringLiteral("wide.xls"));
+        WriteFile(xls,
+            CompoundFile(BookStream(version, CellStyles(), {},
+                { { QStringLiteral("W"), 0, Sheet(1, 2501, Number(0, 0, 16, 1) + Number(0, 2500, 16, 2), version) },
+                    { QStringLiteral("S"), 0, Sheet(1, 1, Number(0, 0, 16, 3), version) } })));
+        const int xlsHandle = Describe({ pellanor::DbKindExcel, xls, QStringLiteral("W$;"), 0, {} });
+        EXPECT_NE(Ado_Open(xlsHandle, 0), 0) << version;
+        EXPECT_EQ(rowvane::FindConnection(xlsHandle)->LastError(), rowvane::TooManyFieldsMessage()) << version;
+        Ado_Release(xlsHandle);
+        ExpectColumns({ pellanor::DbKindExcel, xls, QStringLiteral("S$;"), 0, {} }, { { u"3", {} } }, "xls S");
+    }
 }
 
 TEST(WorkbookValues, FormatsThatCannotBeReadAreNamed)
