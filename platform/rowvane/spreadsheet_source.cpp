@@ -495,9 +495,8 @@ SheetEnd ReadWorksheet(
             const std::size_t column = referenced >= 0 ? static_cast<std::size_t>(referenced) : nextColumn;
             nextColumn = column + 1;
             auto value = CellText(xml, attributes, context);
-            if (!value) {
+            if (!value)
                 return SheetEnd::Stopped;
-            }
             if (value->isEmpty())
                 continue;
             if (column >= kMaxFields)
@@ -804,9 +803,17 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(
         *error = notAWorkbook;
         return std::nullopt;
     }
-    // Excel 5.0 and 95 workbooks are read by us alone: FreeXL finds no sheet
-    // in most of them.
     const XlsBook book = ReadXlsBook(bytes, maxCells);
+    if (book.encrypted) {
+        *error = QStringLiteral("The file %1 is protected by a password and cannot be read.").arg(path);
+        return std::nullopt;
+    }
+    // Excel 5.0 and 95 workbooks are read by us alone: FreeXL finds no sheet
+    // in many of them, and no formula results in any.
+    if (book.version == kBiff5 && book.sheets.empty()) {
+        *error = QStringLiteral("The file %1 is an Excel 5.0/95 workbook, which cannot be read.").arg(path);
+        return std::nullopt;
+    }
     if (book.version == kBiff5)
         return Biff5Tables(book, maxRows, maxCells, error);
     // FreeXL reads only from a file: it is given a private copy of the bytes

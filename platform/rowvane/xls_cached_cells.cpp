@@ -382,6 +382,11 @@ XlsBook ReadXlsBook(const QByteArray& file, std::size_t maxCells)
         at += 4 + length;
         if (type == 0x000A) // end of the workbook's globals
             break;
+        if (type == 0x002F) { // the rest is encrypted
+            book.encrypted = true;
+            book.sheets.clear();
+            return book;
+        }
         if (type == 0x0042) {
             globals.texts.SetCodePage(U16(record, 0));
         } else if (type == 0x0022) {

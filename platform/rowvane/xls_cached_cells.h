@@ -29,6 +29,7 @@ struct XlsBook {
     // 5.0 and 95, 0x0600 for 97 and later); 0 when no stream was found.
     unsigned version = 0;
     bool cellsSpent = false; // it held more than maxCells cells
+    bool encrypted = false; // protected by a password: no cells read
     std::vector<XlsSheet> sheets; // in the workbook's order
 };
 

@@ -1104,14 +1104,24 @@ TEST(WorkbookValues, FormatsThatCannotBeReadAreNamed)
     };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("old.xls"));
-    for (const auto& [bytes, format] : files) {
+    auto expectRefusal = [&](const QByteArray& bytes, const QString& message) {
         WriteFile(path, bytes);
         const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("Sheet1$;"), 0, {} });
         EXPECT_NE(Ado_Connect(handle), 0);
-        EXPECT_EQ(rowvane::FindConnection(handle)->LastError(),
-            QStringLiteral("The file %1 is an %2 workbook, which cannot be read.").arg(path, QLatin1String(format)));
+        EXPECT_EQ(rowvane::FindConnection(handle)->LastError(), message.arg(path));
         Ado_Release(handle);
-    }
+    };
+    for (const auto& [bytes, format] : files)
+        expectRefusal(bytes, QStringLiteral("The file %1 is an ") + QLatin1String(format)
+                + QStringLiteral(" workbook, which cannot be read."));
+    // An Excel 95 workbook whose sheets cannot be found.
+    expectRefusal(CompoundFile(BookStream(kBiff5, CellStyles(), {}, {}), QStringLiteral("Book")),
+        QStringLiteral("The file %1 is an Excel 5.0/95 workbook, which cannot be read."));
+    // Workbooks protected by a password (their FILEPASS record says so).
+    for (const unsigned version : { kBiff8, kBiff5 })
+        expectRefusal(CompoundFile(BookStream(version, Record(0x002F, QByteArray(6, '\1')) + CellStyles(), {},
+                          { { QStringLiteral("S"), 0, Sheet(1, 1, Number(0, 0, 16, 1), version) } })),
+            QStringLiteral("The file %1 is protected by a password and cannot be read."));
 }
 
 } // namespace
