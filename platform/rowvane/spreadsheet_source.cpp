@@ -816,6 +816,12 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(
     }
     if (book.version == kBiff5)
         return Biff5Tables(book, maxRows, maxCells, error);
+    // FreeXL is given only a whole Excel 97 and later stream: it reads past
+    // its buffers in cut or other streams.
+    if (book.version != kBiff8) {
+        *error = notAWorkbook;
+        return std::nullopt;
+    }
     // FreeXL reads only from a file: it is given a private copy of the bytes
     // already read, never the named file itself.
     QTemporaryFile copy;

@@ -656,6 +656,8 @@ TEST(Spreadsheet, DamagedWorkbooksFailCleanly)
         { "long-name.xls", longName },
         { "lost-directory.xls", lostDirectory },
         { "counts-past-the-file.xls", countsPastTheFile },
+        // Cut short: FreeXL read past its buffers in such a file.
+        { "cut-excel-95.xls", CompoundFile(Excel95Workbook(), QStringLiteral("Book")).left(5000) },
     };
     for (const auto& [name, bytes] : files) {
         const QString path = dir.filePath(QString::fromLatin1(name));
