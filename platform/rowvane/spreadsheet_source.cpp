@@ -343,8 +343,7 @@ NumberForm NumberFormOfCode(const QString& code)
             bracketStart = i + 1;
         } else if (c == u']' && bracketStart >= 0) {
             const QString part = code.mid(bracketStart, i - bracketStart).toLower();
-            if (!part.isEmpty() && QStringLiteral("hms").contains(part[0])
-                && part.count(part[0]) == part.size())
+            if (!part.isEmpty() && QStringLiteral("hms").contains(part[0]) && part.count(part[0]) == part.size())
                 return NumberForm::Duration;
             bracketStart = -1;
         } else if (bracketStart < 0 && QStringLiteral("dmyhsDMYHS").contains(c)) {
@@ -547,8 +546,7 @@ QString PartFolder(const QString& part)
 // The relationships part of a part: "xl/_rels/workbook.xml.rels".
 QString RelationshipsPart(const QString& part)
 {
-    return PartFolder(part) + QStringLiteral("_rels/") + part.mid(part.lastIndexOf(u'/') + 1)
-        + QStringLiteral(".rels");
+    return PartFolder(part) + QStringLiteral("_rels/") + part.mid(part.lastIndexOf(u'/') + 1) + QStringLiteral(".rels");
 }
 
 // The first part a relationship of that kind points to, else the usual one.
@@ -668,11 +666,10 @@ std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QByteArray& bytes
     // Both parts may be missing: no texts, no dates.
     RowStore sharedStrings;
     CellStyles styles;
-    if (endsReading(
-            parsePart(RelatedPart(relationships, u"sharedStrings", QStringLiteral("xl/sharedStrings.xml")),
-                [&](QXmlStreamReader& xml) { return ReadSharedStrings(xml, &sharedStrings, &budget, error); }))
-        || endsReading(parsePart(RelatedPart(relationships, u"styles", QStringLiteral("xl/styles.xml")),
-            [&](QXmlStreamReader& xml) {
+    if (endsReading(parsePart(RelatedPart(relationships, u"sharedStrings", QStringLiteral("xl/sharedStrings.xml")),
+            [&](QXmlStreamReader& xml) { return ReadSharedStrings(xml, &sharedStrings, &budget, error); }))
+        || endsReading(parsePart(
+            RelatedPart(relationships, u"styles", QStringLiteral("xl/styles.xml")), [&](QXmlStreamReader& xml) {
                 styles = ReadCellStyles(xml);
                 return true;
             })))
@@ -781,7 +778,8 @@ std::optional<std::vector<SourceTable>> Biff5Tables(
                 rowCount = std::max<std::size_t>(rowCount, cell.key().first + 1);
                 columnCount = std::max<std::size_t>(columnCount, cell.key().second + 1);
             }
-        auto table = XlsSheetTable(sheet.name, rowCount, columnCount, maxRows, &budget,
+        auto table = XlsSheetTable(
+            sheet.name, rowCount, columnCount, maxRows, &budget,
             [&](std::size_t row, std::size_t column) {
                 return sheet.cells.value({ static_cast<unsigned>(row), static_cast<unsigned>(column) });
             },
@@ -858,7 +856,8 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(
             continue;
         const XlsCellTexts noCells;
         const XlsCellTexts& cached = ours != book.sheets.end() ? ours->cells : noCells;
-        auto table = XlsSheetTable(sheetName, rowCount, columnCount, maxRows, &budget,
+        auto table = XlsSheetTable(
+            sheetName, rowCount, columnCount, maxRows, &budget,
             [&](std::size_t row, std::size_t column) {
                 // A formula's last result, a boolean or a date, which FreeXL
                 // does not give as it should.

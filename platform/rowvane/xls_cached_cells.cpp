@@ -174,10 +174,10 @@ QString CodePageText(const QByteArray& bytes, unsigned codePage)
 {
     if (codePage == 936)
         return FromGb18030(bytes);
-    // 0x8000 is Mac Roman; none, or 0x8001 (an old name of it), is Windows-1252.
+    // 0x8000 is Mac Roman; none, or 0x8001 (the number older Excel gave it), is Windows-1252.
     const QByteArray name = codePage == 0x8000 ? QByteArray("MACINTOSH")
-        : codePage == 0 || codePage == 0x8001   ? QByteArray("CP1252")
-                                                : "CP" + QByteArray::number(codePage);
+        : codePage == 0 || codePage == 0x8001  ? QByteArray("CP1252")
+                                               : "CP" + QByteArray::number(codePage);
     const iconv_t converter = iconv_open("UTF-16LE", name.constData());
     if (converter == reinterpret_cast<iconv_t>(-1))
         return QString::fromLatin1(bytes);
@@ -186,8 +186,8 @@ QString CodePageText(const QByteArray& bytes, unsigned codePage)
     std::size_t inLeft = static_cast<std::size_t>(bytes.size());
     char* out = reinterpret_cast<char*>(text.data());
     std::size_t outLeft = static_cast<std::size_t>(text.size()) * 2;
-    while (inLeft > 0 && iconv(converter, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1)
-        && outLeft >= 2) {
+    while (
+        inLeft > 0 && iconv(converter, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) && outLeft >= 2) {
         // A byte that is no character: replaced, and read on after it.
         const char16_t replacement = u'\uFFFD';
         std::memcpy(out, &replacement, 2);

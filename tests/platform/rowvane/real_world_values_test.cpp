@@ -255,9 +255,8 @@ else:
         if (!RunPython(script, { dir.filePath(file), mode }, &why))
             GTEST_SKIP() << "the spreadsheet writer for " << file.toStdString() << " is missing: " << why.toStdString();
         const Description description { pellanor::DbKindExcel, dir.filePath(file), QStringLiteral("Goods$;"), 0, {} };
-        const int handle = Describe(description);
-        EXPECT_EQ(TableNames(handle), std::vector<QString> { QStringLiteral("Goods$") }) << file.toStdString();
-        Ado_Release(handle);
+        EXPECT_EQ(WorkbookTables(description.source), std::vector<QString> { QStringLiteral("Goods$") })
+            << file.toStdString();
         ExpectColumns(description, columns, file.toStdString());
     }
 }

@@ -84,6 +84,16 @@ std::vector<std::u16string> Walk(int handle, const std::u16string& field, int co
     return values;
 }
 
+std::vector<QString> WorkbookTables(const QString& path)
+{
+    const int handle = Describe({ pellanor::DbKindExcel, path, {}, 0, {} });
+    const std::vector<QString> names = Ado_Connect(handle) == 0
+        ? TableNames(handle)
+        : std::vector<QString> { rowvane::FindConnection(handle)->LastError() };
+    Ado_Release(handle);
+    return names;
+}
+
 void ExpectColumns(const Description& description, const std::vector<Column>& columns, const std::string& what,
     const QString& password)
 {

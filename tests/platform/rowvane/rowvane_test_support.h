@@ -40,6 +40,9 @@ std::vector<std::u16string> FieldNames(int handle);
 // Why each connection of rowvane::UpdateRecordsTogether was not read (empty: read).
 std::vector<QString> ReadErrors(const std::vector<int>& handles);
 std::vector<QString> TableNames(int handle);
+// The tables a workbook lists, as the wizard offers them; the reason alone
+// when it cannot be read.
+std::vector<QString> WorkbookTables(const QString& path);
 
 // Reads one field of every record in turn: UpdateRecord, then the value,
 // then Increase, count times.

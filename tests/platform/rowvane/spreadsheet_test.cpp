@@ -110,31 +110,24 @@ QByteArray Record(unsigned type, const QByteArray& body)
     return record + body;
 }
 
-// A BIFF8 string: UTF-16LE characters with a length of 8 or 16 bits.
-QByteArray Utf16String(const QString& text, bool shortLength)
+constexpr unsigned kBiff5 = 0x0500, kBiff8 = 0x0600;
+
+// A string with a length of 8 or 16 bits: BIFF8 UTF-16LE characters, or
+// Excel 95's 8-bit ones (Windows-1252, the same bytes as Latin-1 for the
+// letters used here).
+QByteArray BiffString(const QString& text, bool shortLength, unsigned version = kBiff8)
 {
     QByteArray bytes;
     if (shortLength)
         bytes.append(static_cast<char>(text.size()));
     else
         Put16(bytes, static_cast<unsigned>(text.size()));
+    if (version != kBiff8)
+        return bytes + text.toLatin1();
     bytes.append('\x01');
     for (const QChar c : text)
         Put16(bytes, c.unicode());
     return bytes;
-}
-
-constexpr unsigned kBiff5 = 0x0500, kBiff8 = 0x0600;
-
-// An Excel 95 string: Windows-1252 characters with a length of 8 or 16 bits.
-QByteArray Cp1252String(const QString& text, bool shortLength)
-{
-    QByteArray bytes;
-    if (shortLength)
-        bytes.append(static_cast<char>(text.size()));
-    else
-        Put16(bytes, static_cast<unsigned>(text.size()));
-    return bytes + text.toLatin1(); // the same bytes for the letters used here
 }
 
 QByteArray Bof(unsigned kind, unsigned version = kBiff8)
@@ -211,7 +204,7 @@ QByteArray Formula(unsigned row, unsigned column, const std::variant<double, QSt
         body.append(boolean && *boolean ? '\x01' : error ? error->code : '\0');
         body.append(3, '\0').append(2, '\xFF');
         if (const QString* text = std::get_if<QString>(&result))
-            after = Record(0x0207, version == kBiff8 ? Utf16String(*text, false) : Cp1252String(*text, false));
+            after = Record(0x0207, BiffString(*text, false, version));
     }
     Put16(body, 0); // flags
     Put32(body, 0);
@@ -271,8 +264,7 @@ QByteArray BookStream(
             QByteArray body;
             Put32(body, first);
             body.append('\0').append(sheet.type);
-            records += Record(0x0085,
-                body + (version == kBiff8 ? Utf16String(sheet.name, true) : Cp1252String(sheet.name, true)));
+            records += Record(0x0085, body + BiffString(sheet.name, true, version));
             first += static_cast<quint32>(sheet.records.size());
         }
         return records + after + Record(0x000A, {});
@@ -312,7 +304,7 @@ QByteArray Workbook(bool from1904 = false)
     Put32(sst, static_cast<quint32>(strings.size()));
     Put32(sst, static_cast<quint32>(strings.size()));
     for (const QString& text : strings)
-        sst += Utf16String(text, false);
+        sst += BiffString(text, false);
 
     // Days from 1900 (or 1904): 2024-01-01 and 2024-01-02.
     const double firstDay = from1904 ? 43830 : 45292;
@@ -337,7 +329,7 @@ QByteArray Workbook(bool from1904 = false)
 
 QByteArray Label(unsigned row, unsigned column, const QString& text, bool rich = false)
 {
-    QByteArray body = CellHead(row, column, 0) + Cp1252String(text, false);
+    QByteArray body = CellHead(row, column, 0) + BiffString(text, false, kBiff5);
     if (rich)
         body.append('\0'); // no formatting runs
     return Record(rich ? 0x00D6 : 0x0204, body);
@@ -376,19 +368,22 @@ QByteArray Excel95Workbook()
     Put16(codePage, 1252);
     QByteArray format;
     Put16(format, 164);
-    format += Cp1252String(QStringLiteral("yyyy-mm-dd hh:mm"), true);
+    format += BiffString(QStringLiteral("yyyy-mm-dd hh:mm"), true, kBiff5);
     constexpr unsigned kGeneral = 16, kDate = 17, kDateTime = 19;
     const QByteArray goods = Sheet(6, 8,
         Label(0, 0, "Name") + Label(0, 1, "Qty") + Label(0, 2, "Price") + Label(0, 3, "Total") + Label(0, 4, "Label")
-            + Label(0, 5, "Made") + Label(0, 6, "Ratio") + Label(0, 7, "Check")
+            + Label(0, 5, "Made") + Label(0, 6, "Ratio")
+            + Label(0, 7, "Check")
             // 3 as an RK integer; =B2*C2, =A2&"!", =B2/0, =B2>1
             + Label(1, 0, QStringLiteral("Müller bolt"), true) + Rk(1, 1, (3 << 2) | 2) + Number(1, 2, kGeneral, 2.5)
-            + Formula(1, 3, 7.5) + Formula(1, 4, QStringLiteral("Müller bolt!"), 0, kBiff5)
-            + Number(1, 5, kDate, 45292) + Formula(1, 6, ErrorCode { 0x07 }) + Formula(1, 7, true)
+            + Formula(1, 3, 7.5) + Formula(1, 4, QStringLiteral("Müller bolt!"), 0, kBiff5) + Number(1, 5, kDate, 45292)
+            + Formula(1, 6, ErrorCode { 0x07 })
+            + Formula(1, 7, true)
             // 120000 as an RK integer and 0.25 as a double's high bits
             + Label(2, 0, "nut") + MulRk(2, 1, { (120000 << 2) | 2, 0x3FD00000 }) + Formula(2, 3, 9612.5)
             + Formula(2, 4, QStringLiteral("nut!"), 0, kBiff5) + Number(2, 5, kDateTime, 45292.5)
-            + Formula(2, 6, 60000.0) + Formula(2, 7, false)
+            + Formula(2, 6, 60000.0)
+            + Formula(2, 7, false)
             // Formatting below the values: no records.
             + Blank(3, 0) + Blank(4, 5) + Blank(5, 7),
         kBiff5);
@@ -506,10 +501,7 @@ TEST(Spreadsheet, XlsTwoSheetsWithSharedStringsNumbersAndDates)
     WriteFile(path, CompoundFile(Workbook()));
 
     // The chart sheet between the two is no table.
-    const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("货品$;"), 0, {} });
-    ASSERT_EQ(Ado_Connect(handle), 0) << rowvane::FindConnection(handle)->LastError().toStdString();
-    EXPECT_EQ(TableNames(handle), (std::vector<QString> { QStringLiteral("货品$"), QStringLiteral("B$") }));
-    Ado_Release(handle);
+    EXPECT_EQ(WorkbookTables(path), (std::vector<QString> { QStringLiteral("货品$"), QStringLiteral("B$") }));
     ExpectColumns({ pellanor::DbKindExcel, path, QStringLiteral("货品$;"), 0, {} },
         {
             { u"Name", { u"bolt", u"nut" } },
@@ -538,10 +530,7 @@ TEST(Spreadsheet, Excel95WorkbooksReadAsLaterOnes)
     for (const QString& stream : { QStringLiteral("Book"), QStringLiteral("Workbook") }) {
         const QString path = dir.filePath(stream + QStringLiteral(".xls"));
         WriteFile(path, CompoundFile(Excel95Workbook(), stream));
-        const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("Goods$;"), 0, {} });
-        ASSERT_EQ(Ado_Connect(handle), 0) << rowvane::FindConnection(handle)->LastError().toStdString();
-        EXPECT_EQ(TableNames(handle), (std::vector<QString> { QStringLiteral("Goods$"), QStringLiteral("Other$") }));
-        Ado_Release(handle);
+        EXPECT_EQ(WorkbookTables(path), (std::vector<QString> { QStringLiteral("Goods$"), QStringLiteral("Other$") }));
         ExpectColumns({ pellanor::DbKindExcel, path, QStringLiteral("Goods$;"), 0, {} },
             {
                 { u"Name", { u"Müller bolt", u"nut" } },
@@ -829,7 +818,8 @@ TEST(WorkbookBounds, AConnectionToAnUnreadableWorkbookHasNoRecords)
 // them by id.
 std::string StylesPart(const std::vector<std::pair<int, std::string>>& formats, const std::vector<int>& styles)
 {
-    std::string xml = R"(<?xml version="1.0"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><numFmts>)";
+    std::string xml
+        = R"(<?xml version="1.0"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><numFmts>)";
     for (const auto& [id, code] : formats)
         xml += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"" + code + "\"/>";
     xml += "</numFmts><cellXfs>";
@@ -866,9 +856,11 @@ TEST(WorkbookValues, DatesCountFromTheWorkbooksDateSystem)
     for (const Case& c : cases) {
         auto day = [&](double offset) { return std::to_string(c.firstDay + offset); };
         auto parts = BoundsBook({},
-            R"(<row r="1"><c r="A1" s="1"><v>)" + day(0) + R"(</v></c><c r="B1" t="inlineStr"><is><t>At</t></is></c></row>)"
-                R"(<row r="2"><c r="A2"><v>5</v></c><c r="B2" s="1"><v>)" + day(1 + 36610 / 86400.0)
-                + R"(</v></c><c r="C2" s="1"><f>A1-1403</f><v>)" + day(-1403) + "</v></c></row>");
+            R"(<row r="1"><c r="A1" s="1"><v>)" + day(0)
+                + R"(</v></c><c r="B1" t="inlineStr"><is><t>At</t></is></c></row>)"
+                  R"(<row r="2"><c r="A2"><v>5</v></c><c r="B2" s="1"><v>)"
+                + day(1 + 36610 / 86400.0) + R"(</v></c><c r="C2" s="1"><f>A1-1403</f><v>)" + day(-1403)
+                + "</v></c></row>");
         parts["xl/styles.xml"] = StylesPart({ { 164, "yyyy-mm-dd hh:mm" } }, { 0, 164 });
         const std::string workbook = parts["xl/workbook.xml"];
         parts["xl/workbook.xml"].insert(workbook.find("<sheets>"), c.workbookPr);
@@ -946,7 +938,8 @@ TEST(WorkbookValues, PartsAreFoundByTheirRelationshipsInAnyCase)
     };
     const std::string strings = "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/"
                                 "spreadsheetml/2006/main\"><si><t>Hello</t></si><si><t>World</t></si></sst>";
-    const std::string sheetData = R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row><row r="2"><c r="A2" t="s"><v>1</v></c></row>)";
+    const std::string sheetData
+        = R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row><row r="2"><c r="A2" t="s"><v>1</v></c></row>)";
 
     struct Case {
         const char* what;
@@ -972,7 +965,8 @@ TEST(WorkbookValues, PartsAreFoundByTheirRelationshipsInAnyCase)
         { "sheets/one.xml", base["xl/worksheets/sheet1.xml"] },
         { "book/texts.xml", strings },
     };
-    const Case cases[] = { { "another case", otherCase }, { "a related part", related }, { "a moved workbook", moved } };
+    const Case cases[]
+        = { { "another case", otherCase }, { "a related part", related }, { "a moved workbook", moved } };
     for (const Case& c : cases) {
         QString error;
         EXPECT_EQ(SheetRows(c.parts, &error), (std::vector<QStringList> { { "Hello" }, { "World" } }))
@@ -996,10 +990,7 @@ TEST(WorkbookValues, ChartSheetsAreNoTables)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("chart.xlsx"));
     WriteZip(path, parts);
-    const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("S$;"), 0, {} });
-    ASSERT_EQ(Ado_Connect(handle), 0) << rowvane::FindConnection(handle)->LastError().toStdString();
-    EXPECT_EQ(TableNames(handle), (std::vector<QString> { QStringLiteral("S$"), QStringLiteral("T$") }));
-    Ado_Release(handle);
+    EXPECT_EQ(WorkbookTables(path), (std::vector<QString> { QStringLiteral("S$"), QStringLiteral("T$") }));
 }
 
 TEST(WorkbookValues, FormattingBelowTheValuesIsNoRecords)
@@ -1016,8 +1007,8 @@ TEST(WorkbookValues, FormattingBelowTheValuesIsNoRecords)
     WriteZip(path, BoundsBook({}, values + formatting));
     ExpectColumns({ pellanor::DbKindExcel, path, QStringLiteral("S$;"), 0, {} }, { { u"Name", { u"bolt" } } }, "xlsx");
 
-    WriteZip(path,
-        BoundsBook({}, values + R"(<row r="1048576"><c r="A1048576" t="inlineStr"><is><t>x</t></is></c></row>)"));
+    WriteZip(
+        path, BoundsBook({}, values + R"(<row r="1048576"><c r="A1048576" t="inlineStr"><is><t>x</t></is></c></row>)"));
     const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("S$;"), 0, {} });
     EXPECT_NE(Ado_Connect(handle), 0);
     EXPECT_EQ(rowvane::FindConnection(handle)->LastError(), rowvane::TooManyRowsMessage(rowvane::kDefaultRowLimit));
@@ -1029,11 +1020,12 @@ TEST(WorkbookValues, FormattingBelowTheValuesIsNoRecords)
         QByteArray body;
         Put32(body, 2);
         Put32(body, 2);
-        return body + Utf16String(QStringLiteral("Name"), false) + Utf16String(QStringLiteral("bolt"), false);
+        return body + BiffString(QStringLiteral("Name"), false) + BiffString(QStringLiteral("bolt"), false);
     }();
     const QByteArray later = BookStream(kBiff8, CellStyles(), Record(0x00FC, sst),
         { { QStringLiteral("S"), 0,
-            Sheet(65536, 2, LabelSst(0, 0, 0) + LabelSst(1, 0, 1) + Blank(1, 1) + Blank(40000, 0) + Blank(65535, 1)) } });
+            Sheet(
+                65536, 2, LabelSst(0, 0, 0) + LabelSst(1, 0, 1) + Blank(1, 1) + Blank(40000, 0) + Blank(65535, 1)) } });
     const QByteArray excel95 = BookStream(kBiff5, CellStyles(), {},
         { { QStringLiteral("S"), 0,
             Sheet(16384, 2, Label(0, 0, "Name") + Label(1, 0, "bolt") + Blank(1, 1) + Blank(16383, 1), kBiff5) } });
@@ -1052,11 +1044,13 @@ TEST(WorkbookValues, ACellPastTheFieldLimitRefusesItsTableAsSoonAsItIsSeen)
 {
     // Sheet W has a value in column BXY, one past the most fields a table
     // may have; sheet S beside it reads as ever.
-    auto parts = BoundsBook({}, R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c></row>)"
-                                R"(<row r="2"><c r="A2" t="inlineStr"><is><t>bolt</t></is></c></row>)");
-    parts["xl/worksheets/wide.xml"] = "<?xml version=\"1.0\"?><worksheet><sheetData>"
-        R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c><c r="BXY1"><v>1</v></c></row>)"
-        "</sheetData></worksheet>";
+    auto parts = BoundsBook({},
+        R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c></row>)"
+        R"(<row r="2"><c r="A2" t="inlineStr"><is><t>bolt</t></is></c></row>)");
+    parts["xl/worksheets/wide.xml"]
+        = "<?xml version=\"1.0\"?><worksheet><sheetData>"
+          R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c><c r="BXY1"><v>1</v></c></row>)"
+          "</sheetData></worksheet>";
     const std::string workbook = parts["xl/workbook.xml"];
     parts["xl/workbook.xml"].insert(workbook.find("</sheets>"), R"(<sheet name="W" sheetId="2" r:id="rId2"/>)");
     const std::string rels = parts["xl/_rels/workbook.xml.rels"];
@@ -1066,9 +1060,8 @@ TEST(WorkbookValues, ACellPastTheFieldLimitRefusesItsTableAsSoonAsItIsSeen)
     const QString path = dir.filePath(QStringLiteral("wide.xlsx"));
     WriteZip(path, parts);
 
+    EXPECT_EQ(WorkbookTables(path), (std::vector<QString> { QStringLiteral("S$"), QStringLiteral("W$") }));
     const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("W$;"), 0, {} });
-    ASSERT_EQ(Ado_Connect(handle), 0) << rowvane::FindConnection(handle)->LastError().toStdString();
-    EXPECT_EQ(TableNames(handle), (std::vector<QString> { QStringLiteral("S$"), QStringLiteral("W$") }));
     EXPECT_NE(Ado_Open(handle, 0), 0);
     EXPECT_EQ(rowvane::FindConnection(handle)->LastError(), rowvane::TooManyFieldsMessage());
     Ado_Release(handle);
@@ -1114,7 +1107,8 @@ TEST(WorkbookValues, FormatsThatCannotBeReadAreNamed)
         Ado_Release(handle);
     };
     for (const auto& [bytes, format] : files)
-        expectRefusal(bytes, QStringLiteral("The file %1 is an ") + QLatin1String(format)
+        expectRefusal(bytes,
+            QStringLiteral("The file %1 is an ") + QLatin1String(format)
                 + QStringLiteral(" workbook, which cannot be read."));
     // An Excel 95 workbook whose sheets cannot be found.
     expectRefusal(CompoundFile(BookStream(kBiff5, CellStyles(), {}, {}), QStringLiteral("Book")),
