@@ -396,6 +396,12 @@ XlsBook ReadXlsBook(const QByteArray& file, std::size_t maxCells)
         } else if (type == 0x00E0) {
             globals.styles.AddStyle(U16(record, 2));
         } else if (type == 0x0085 && record.size() >= 7) { // a sheet: worksheet, macro sheet, chart or module
+            // As many sheets as FreeXL can name; a stream of nothing but
+            // sheet records could otherwise ask for millions of tables.
+            if (book.sheets.size() >= 0xFFFF) {
+                book.cellsSpent = true;
+                break;
+            }
             book.sheets.push_back({ globals.texts.Short(record, 6), record[5] == 0, {} });
             positions.push_back(U32(record, 0));
         }

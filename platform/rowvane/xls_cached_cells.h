@@ -28,7 +28,7 @@ struct XlsBook {
     // The BIFF version its stream's first record names (0x0500 for Excel
     // 5.0 and 95, 0x0600 for 97 and later); 0 when no stream was found.
     unsigned version = 0;
-    bool cellsSpent = false; // it held more than maxCells cells
+    bool cellsSpent = false; // it held more than maxCells cells, or more than 65535 sheets
     bool encrypted = false; // protected by a password: no cells read
     std::vector<XlsSheet> sheets; // in the workbook's order
 };
