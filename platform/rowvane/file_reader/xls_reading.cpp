@@ -78,10 +78,11 @@ int rowvane::reader::ReadXls(const char* path)
     const void* handle = nullptr;
     const int opened = freexl_open(path, &handle);
     std::unique_ptr<const void, int (*)(const void*)> workbook(handle, freexl_close);
-    if (opened != FREEXL_OK)
-        return Fail(frames::kNotWorkbook);
+    // FreeXL says a workbook it could not take in (its memory ran out, or
+    // a sheet's extent is past what it can hold) opened, without a handle.
     unsigned int sheetCount = 0;
-    freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount);
+    if (opened != FREEXL_OK || !handle || freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK)
+        return Fail(frames::kNotWorkbook);
     // FreeXL numbers its sheets with 16 bits.
     for (unsigned int sheet = 0; sheet < sheetCount && sheet <= 0xFFFF; ++sheet) {
         const auto index = static_cast<unsigned short>(sheet);
