@@ -6,8 +6,8 @@
 // UTF-16 code units and those units. Plain C++, shared by the program and the
 // file reader (file_reader/).
 //
-// An .xls workbook's frames carry FreeXL's own UTF-8 bytes, which the
-// program decodes as it always has: a sheet is kSheet (32-bit rows, 32-bit
+// An .xls workbook's frames carry FreeXL's values as it gives them, its
+// texts in its own UTF-8 bytes: a sheet is kSheet (32-bit rows, 32-bit
 // columns, the name), then a kSheetRow for each row that holds a value
 // (32-bit row, then each such cell: 32-bit column, a CellType byte and its
 // value).
