@@ -59,19 +59,19 @@ QStringList ExistingTables(const QStringList& wanted, const std::vector<TableInf
 // client) has got to, and gathers the rows of parallel workers as they come:
 // "SELECT *" would give the records in another order on each reading, and a
 // record number would name another record. The session is told to scan from
-// the start, in one process; other servers are left as they are.
+// the start, in one process (a server too old to know parallel workers has
+// none); other servers are left as they are.
 bool KeepRecordOrder(QSqlDatabase& database, const Definition& definition, QString* error)
 {
     if (OdbcProductName(database).compare(QStringLiteral("PostgreSQL"), Qt::CaseInsensitive) != 0)
         return true;
-    QSqlQuery query(database);
-    for (const QString& setting :
-        { QStringLiteral("SET synchronize_seqscans = off"), QStringLiteral("SET max_parallel_workers_per_gather = 0") })
-        if (!query.exec(setting)) {
-            *error = QStringLiteral("The records of %1 cannot be read in a steady order: %2")
-                         .arg(MaskPasswords(definition.source), MaskPasswords(query.lastError().text()));
-            return false;
-        }
+    const auto refusal = ApplySessionSettings(database,
+        { QStringLiteral("SET synchronize_seqscans = off"), QStringLiteral("SET max_parallel_workers_per_gather = 0") });
+    if (refusal) {
+        *error = QStringLiteral("The records of %1 cannot be read in a steady order: %2")
+                     .arg(MaskPasswords(definition.source), MaskPasswords(*refusal));
+        return false;
+    }
     return true;
 }
 
