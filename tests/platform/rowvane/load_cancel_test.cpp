@@ -8,6 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <utility>
+
 namespace {
 
 using namespace rowvane_test;
@@ -123,4 +133,81 @@ TEST(LoadCancel, ACancelledLoadNamesEveryConnectionItLeftUnread)
     EXPECT_EQ(Value(handles.front(), u"Name"), u"first");
     for (const int handle : handles)
         Ado_Release(handle);
+}
+
+namespace {
+
+// A server on the loopback interface that takes connections and never
+// answers them, as a host whose database hangs does.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(listener_, 4) == 0
+            && getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { Close(); }
+    int Port() const { return port_; }
+    // Waits (at most a minute) for a client to connect, and takes it.
+    bool AcceptOne()
+    {
+        pollfd waiting { listener_, POLLIN, 0 };
+        if (poll(&waiting, 1, 60000) != 1)
+            return false;
+        client_ = accept(listener_, nullptr, nullptr);
+        return client_ >= 0;
+    }
+    // Hangs up: a client still waiting learns at once that no answer comes.
+    void Close()
+    {
+        for (int* fd : { &client_, &listener_ })
+            if (*fd >= 0)
+                close(std::exchange(*fd, -1));
+    }
+
+private:
+    int listener_ = -1;
+    int client_ = -1;
+    int port_ = 0;
+};
+
+} // namespace
+
+// A Cancel while a server is being reached ends the wait at once and says
+// the reading was cancelled, not that the server could not be reached; the
+// connect left behind ends by itself.
+TEST(LoadCancel, ACancelWhileAServerIsBeingReachedEndsTheWaitAtOnce)
+{
+    if (!UseOwnDriverList())
+        GTEST_SKIP() << "no ODBC drivers installed";
+    SilentServer server;
+    ASSERT_NE(server.Port(), 0);
+    const int handle = Describe({ pellanor::DbKindOdbc,
+        QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=%1;DATABASE=postgres;UID=tester")
+            .arg(server.Port()),
+        QStringLiteral("items;"), 0, {} });
+    std::atomic<bool> cancel { false };
+    std::vector<rowvane::RecordsRead> results;
+    std::thread load([&] { results = rowvane::UpdateRecordsTogether({ handle }, &cancel); });
+    const bool reached = server.AcceptOne();
+    cancel = true;
+    load.join();
+    ASSERT_TRUE(reached);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].cancelled);
+    EXPECT_EQ(results[0].error, rowvane::ReadingCancelledMessage());
+    EXPECT_EQ(Value(handle, u"name"), u"<空>");
+
+    // Hung up on, the connect left behind fails and ends.
+    server.Close();
+    for (int i = 0; i < 600 && rowvane::AbandonedWorks() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(rowvane::AbandonedWorks(), 0u);
+    Ado_Release(handle);
 }
