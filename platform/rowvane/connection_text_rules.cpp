@@ -180,9 +180,10 @@ void SetPostgresDriverOptions(ConnectionEntries& entries)
         { QStringLiteral("UseDeclareFetch"), QStringLiteral("1") },
         { QStringLiteral("Fetch"), QString::number(kPostgresRowsPerFetch) },
     };
-    for (const auto& [key, value] : options) {
-        std::erase_if(entries, [&](const auto& entry) { return entry.first.compare(key, Qt::CaseInsensitive) == 0; });
-        entries.emplace_back(key, value);
+    for (const auto& option : options) {
+        std::erase_if(
+            entries, [&](const auto& entry) { return entry.first.compare(option.first, Qt::CaseInsensitive) == 0; });
+        entries.push_back(option);
     }
 }
 

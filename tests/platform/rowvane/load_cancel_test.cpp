@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <utility>
 
@@ -210,4 +212,31 @@ TEST(LoadCancel, ACancelWhileAServerIsBeingReachedEndsTheWaitAtOnce)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(rowvane::AbandonedWorks(), 0u);
     Ado_Release(handle);
+}
+
+// The program may end while a connect left behind by a Cancel still waits:
+// it ends normally, without waiting for the connect (a process of its own
+// ends here, its silent server still holding the connect).
+TEST(LoadCancel, TheProgramEndsWhileAConnectLeftBehindStillWaits)
+{
+    if (!UseOwnDriverList())
+        GTEST_SKIP() << "no ODBC drivers installed";
+    // The test program started again for the ending alone: its statics (the
+    // test's driver list among them) are its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto endWhileConnecting = [] {
+        SilentServer server;
+        const int handle = Describe({ pellanor::DbKindOdbc,
+            QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=%1;DATABASE=postgres;UID=tester")
+                .arg(server.Port()),
+            QStringLiteral("items;"), 0, {} });
+        std::atomic<bool> cancel { false };
+        std::vector<rowvane::RecordsRead> results;
+        std::thread load([&] { results = rowvane::UpdateRecordsTogether({ handle }, &cancel); });
+        const bool reached = server.AcceptOne();
+        cancel = true;
+        load.join();
+        std::exit(reached && results.size() == 1 && results[0].cancelled ? 0 : 1);
+    };
+    EXPECT_EXIT(endWhileConnecting(), ::testing::ExitedWithCode(0), "");
 }
