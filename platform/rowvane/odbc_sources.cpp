@@ -5,6 +5,9 @@
 #include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
+#include <sqlucode.h>
+
+#include <iterator>
 
 namespace rowvane {
 
@@ -101,17 +104,19 @@ std::optional<OdbcFailure> RunOdbcStatement(const QSqlDatabase& database, const 
     SQLHSTMT handle = SQL_NULL_HSTMT;
     if (!connection || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle)))
         return OdbcFailure { {}, QStringLiteral("The database connection is not open.") };
-    QByteArray text = statement.toUtf8();
-    const SQLRETURN result = SQLExecDirect(handle, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    // unixODBC's wide characters are UTF-16, as QString's.
+    static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
+    QString text = statement;
+    const SQLRETURN result = SQLExecDirectW(handle, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS);
     std::optional<OdbcFailure> failure;
     if (!SQL_SUCCEEDED(result) && result != SQL_NO_DATA) {
-        SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
-        SQLCHAR message[1024] = {};
+        SQLWCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+        SQLWCHAR message[1024] = {};
         SQLINTEGER native = 0;
         SQLSMALLINT length = 0;
-        SQLGetDiagRec(SQL_HANDLE_STMT, handle, 1, state, &native, message, sizeof message, &length);
-        failure = OdbcFailure { QString::fromLatin1(reinterpret_cast<const char*>(state)),
-            QString::fromUtf8(reinterpret_cast<const char*>(message)).simplified() };
+        SQLGetDiagRecW(SQL_HANDLE_STMT, handle, 1, state, &native, message, std::size(message), &length);
+        failure = OdbcFailure { QString::fromUtf16(reinterpret_cast<const char16_t*>(state)),
+            QString::fromUtf16(reinterpret_cast<const char16_t*>(message)).simplified() };
     }
     SQLFreeHandle(SQL_HANDLE_STMT, handle);
     return failure;

@@ -3,22 +3,16 @@
 // read empty) and are read when asked again.
 #include "platform/rowvane/reading_cancel.h"
 #include "tests/platform/rowvane/rowvane_test_support.h"
+#include "tests/support/eventually.h"
+#include "tests/support/silent_server.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <thread>
-#include <utility>
 
 namespace {
 
@@ -139,45 +133,30 @@ TEST(LoadCancel, ACancelledLoadNamesEveryConnectionItLeftUnread)
 
 namespace {
 
-// A server on the loopback interface that takes connections and never
-// answers them, as a host whose database hangs does.
-class SilentServer {
-public:
-    SilentServer()
-    {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(listener_, 4) == 0
-            && getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port_ = ntohs(address.sin_port);
-    }
-    ~SilentServer() { Close(); }
-    int Port() const { return port_; }
-    // Waits (at most a minute) for a client to connect, and takes it.
-    bool AcceptOne()
-    {
-        pollfd waiting { listener_, POLLIN, 0 };
-        if (poll(&waiting, 1, 60000) != 1)
-            return false;
-        client_ = accept(listener_, nullptr, nullptr);
-        return client_ >= 0;
-    }
-    // Hangs up: a client still waiting learns at once that no answer comes.
-    void Close()
-    {
-        for (int* fd : { &client_, &listener_ })
-            if (*fd >= 0)
-                close(std::exchange(*fd, -1));
-    }
+using pellanor::testing::SilentServer;
 
-private:
-    int listener_ = -1;
-    int client_ = -1;
-    int port_ = 0;
+// A load of one connection to the server, cancelled once the server has
+// taken its connect: how it ended, and whether the connect came.
+struct LoadCancelledWhileConnecting {
+    bool reached = false;
+    std::vector<rowvane::RecordsRead> results;
 };
+
+LoadCancelledWhileConnecting CancelWhileConnecting(const SilentServer& server, int handle)
+{
+    Describe(handle,
+        { pellanor::DbKindOdbc,
+            QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=%1;DATABASE=postgres;UID=tester")
+                .arg(server.Port()),
+            QStringLiteral("items;"), 0, {} });
+    LoadCancelledWhileConnecting load;
+    std::atomic<bool> cancel { false };
+    std::thread reading([&] { load.results = rowvane::UpdateRecordsTogether({ handle }, &cancel); });
+    load.reached = pellanor::testing::Eventually([&] { return server.Accepted() > 0; }, std::chrono::seconds(60));
+    cancel = true;
+    reading.join();
+    return load;
+}
 
 } // namespace
 
@@ -188,29 +167,19 @@ TEST(LoadCancel, ACancelWhileAServerIsBeingReachedEndsTheWaitAtOnce)
 {
     if (!UseOwnDriverList())
         GTEST_SKIP() << "no ODBC drivers installed";
-    SilentServer server;
-    ASSERT_NE(server.Port(), 0);
-    const int handle = Describe({ pellanor::DbKindOdbc,
-        QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=%1;DATABASE=postgres;UID=tester")
-            .arg(server.Port()),
-        QStringLiteral("items;"), 0, {} });
-    std::atomic<bool> cancel { false };
-    std::vector<rowvane::RecordsRead> results;
-    std::thread load([&] { results = rowvane::UpdateRecordsTogether({ handle }, &cancel); });
-    const bool reached = server.AcceptOne();
-    cancel = true;
-    load.join();
-    ASSERT_TRUE(reached);
-    ASSERT_EQ(results.size(), 1u);
-    EXPECT_TRUE(results[0].cancelled);
-    EXPECT_EQ(results[0].error, rowvane::ReadingCancelledMessage());
-    EXPECT_EQ(Value(handle, u"name"), u"<空>");
-
+    const int handle = Ado_CreateInstance();
+    {
+        const SilentServer server;
+        ASSERT_NE(server.Port(), 0);
+        const LoadCancelledWhileConnecting load = CancelWhileConnecting(server, handle);
+        ASSERT_TRUE(load.reached);
+        ASSERT_EQ(load.results.size(), 1u);
+        EXPECT_TRUE(load.results[0].cancelled);
+        EXPECT_EQ(load.results[0].error, rowvane::ReadingCancelledMessage());
+        EXPECT_EQ(Value(handle, u"name"), u"<空>");
+    }
     // Hung up on, the connect left behind fails and ends.
-    server.Close();
-    for (int i = 0; i < 600 && rowvane::AbandonedWorks() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(rowvane::AbandonedWorks(), 0u);
+    EXPECT_TRUE(pellanor::testing::Eventually([] { return rowvane::AbandonedWorks() == 0; }, std::chrono::seconds(60)));
     Ado_Release(handle);
 }
 
@@ -225,18 +194,9 @@ TEST(LoadCancel, TheProgramEndsWhileAConnectLeftBehindStillWaits)
     // test's driver list among them) are its own.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto endWhileConnecting = [] {
-        SilentServer server;
-        const int handle = Describe({ pellanor::DbKindOdbc,
-            QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=%1;DATABASE=postgres;UID=tester")
-                .arg(server.Port()),
-            QStringLiteral("items;"), 0, {} });
-        std::atomic<bool> cancel { false };
-        std::vector<rowvane::RecordsRead> results;
-        std::thread load([&] { results = rowvane::UpdateRecordsTogether({ handle }, &cancel); });
-        const bool reached = server.AcceptOne();
-        cancel = true;
-        load.join();
-        std::exit(reached && results.size() == 1 && results[0].cancelled ? 0 : 1);
+        const auto* server = new SilentServer; // still silent when the program ends
+        const LoadCancelledWhileConnecting load = CancelWhileConnecting(*server, Ado_CreateInstance());
+        std::exit(load.reached && load.results.size() == 1 && load.results[0].cancelled ? 0 : 1);
     };
     EXPECT_EXIT(endWhileConnecting(), ::testing::ExitedWithCode(0), "");
 }
