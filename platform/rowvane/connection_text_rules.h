@@ -17,9 +17,9 @@ namespace rowvane {
 
 struct Definition;
 
-// The rows PostgreSQL's driver fetches at a time: the most a reading holds
-// beyond what it has counted, and what a Cancel may wait for.
-inline constexpr int kPostgresRowsPerFetch = 1000;
+// The rows PostgreSQL's driver fetches at a time: the most it holds beyond
+// the rows handed over, and what a Cancel may wait for.
+inline constexpr int kPostgresRowsPerFetch = 100;
 
 using ConnectionEntries = std::vector<std::pair<QString, QString>>;
 

@@ -49,7 +49,7 @@ TEST(OdbcText, StoredConnectionTextsOnlySayWhereTheDataIs)
     const Case cases[] = {
         { "DRIVER={PostgreSQL Unicode};SERVER=h;PORT=5432;DATABASE=d;UID=u", {},
             "DRIVER={PostgreSQL "
-            "Unicode};SERVER=h;PORT=5432;DATABASE=d;UID=u;BoolsAsChar=0;UseDeclareFetch=1;Fetch=1000" },
+            "Unicode};SERVER=h;PORT=5432;DATABASE=d;UID=u;BoolsAsChar=0;UseDeclareFetch=1;Fetch=100" },
         // Braces that hide nothing are dropped; a data source name leads.
         { "UID = {me} ; DSN=stock", {}, "DSN=stock;UID=me" },
         // The SQLite driver is told to make no database.
