@@ -1,180 +1,205 @@
 #include "platform/rowvane/access_file.h"
 
 #include "platform/rowvane/file_records.h"
+#include "platform/rowvane/reader_frames.h"
 #include "platform/rowvane/reading_cancel.h"
 #include "platform/rowvane/shared_readings.h"
 #include "platform/rowvane/source_table.h"
 
 #include <QFileInfo>
+#include <QtEndian>
 
-#include <mdbtools.h>
-
-#include <algorithm>
+#include <cstring>
+#include <mutex>
 #include <utility>
 
 namespace rowvane {
 
 namespace {
 
-// Room for one value as text: a value that fills it would be cut, and is
-// refused instead. Every column has a buffer of this size while a table is
-// read (at most 255 columns in Access).
-constexpr std::size_t kAccessValueRoom = std::size_t { 256 } << 10;
+// Rows read between two looks at the memory limit.
+constexpr std::size_t kRowsBetweenRoomChecks = 1024;
 
-struct MdbCloser {
-    void operator()(MdbHandle* handle) const { mdb_close(handle); }
+struct AccessReader {
+    QString program; // empty: the one beside the program
+    ReaderBounds bounds;
 };
-using MdbFile = std::unique_ptr<MdbHandle, MdbCloser>;
 
-struct MdbTableFreer {
-    void operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
-};
-using MdbTable = std::unique_ptr<MdbTableDef, MdbTableFreer>;
+std::mutex g_readerMutex;
+AccessReader g_reader;
 
-// Opens the file and reads its list of tables; nothing, with an error, when
-// it is missing, not an ordinary file or no Access database.
-MdbFile OpenAccessFile(const QString& path, QString* error)
+AccessReader CurrentReader()
+{
+    std::lock_guard lock(g_readerMutex);
+    AccessReader reader = g_reader;
+    if (reader.program.isEmpty())
+        reader.program = ReaderProgramPath(QStringLiteral("pellanor-access-reader"));
+    return reader;
+}
+
+// Whether the file can be handed to the reader: false, with an error, when
+// it is missing or not an ordinary file.
+bool CheckAccessFile(const QString& path, QString* error)
 {
     if (path.isEmpty()) {
         *error = QStringLiteral("The connection names no Access database file.");
-        return nullptr;
+        return false;
     }
     const QFileInfo file(path);
     if (!file.exists()) {
         *error = QStringLiteral("The database file %1 does not exist.").arg(path);
-        return nullptr;
+        return false;
     }
     // A device or a pipe could hang the reading or never end.
     if (!file.isFile()) {
         *error = QStringLiteral("The database %1 is not an ordinary file and cannot be read.").arg(path);
-        return nullptr;
+        return false;
     }
-    MdbFile mdb(mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS));
-    if (!mdb || !mdb_read_catalog(mdb.get(), MDB_TABLE)) {
-        *error = QStringLiteral("The database %1 cannot be reached: it is no Access database file.").arg(path);
-        return nullptr;
-    }
-    mdb_set_date_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
-    mdb_set_boolean_fmt_words(mdb.get());
-    mdb_set_bind_size(mdb.get(), kAccessValueRoom);
-    return mdb;
+    return true;
 }
 
-// The file's own tables, in the order its catalogue keeps them.
-std::vector<MdbCatalogEntry*> UserTables(MdbHandle* mdb)
+QString FaultMessage(const QString& path, QByteArrayView payload)
 {
-    std::vector<MdbCatalogEntry*> tables;
-    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
-        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-        if (entry->object_type == MDB_TABLE && !mdb_is_system_table(entry))
-            tables.push_back(entry);
+    const QString detail = payload.size() > 1 ? Utf16LeText(payload.sliced(1)) : QString();
+    switch (payload.isEmpty() ? 0 : payload[0]) {
+    case frames::kNotAccess:
+        return QStringLiteral("The database %1 cannot be reached: it is no Access database file.").arg(path);
+    case frames::kValueTooLong: return QStringLiteral("A value in the table %1 is too long to read.").arg(detail);
+    default: return DamagedAccessFileMessage(path);
     }
-    return tables;
 }
 
-QString AccessName(const char* name)
+// Runs the reader over the file: onData gets every frame but a fault and
+// sets the error when it stops the reading.
+bool ReadWithReader(const QString& path, QStringList arguments, const FrameHandler& onData, QString* error)
 {
-    return QString::fromUtf8(name);
+    if (!CheckAccessFile(path, error))
+        return false;
+    const AccessReader reader = CurrentReader();
+    arguments.insert(1, path);
+    QString fault;
+    const ReaderEnd end = RunReader(reader.program, arguments, reader.bounds, [&](char kind, QByteArrayView payload) {
+        if (kind != frames::kFault)
+            return onData(kind, payload);
+        fault = FaultMessage(path, payload);
+        return false;
+    });
+    switch (end) {
+    case ReaderEnd::Done: return true;
+    case ReaderEnd::Stopped:
+        if (!fault.isEmpty())
+            *error = fault;
+        return false;
+    case ReaderEnd::Cancelled: *error = ReadingCancelledMessage(); return false;
+    case ReaderEnd::Broken: *error = DamagedAccessFileMessage(path); return false;
+    case ReaderEnd::NotStarted: break;
+    }
+    *error = QStringLiteral("The Access reader %1 cannot be started.").arg(reader.program);
+    return false;
 }
 
-// Values with no text form for a label: pictures, documents, raw bytes.
-bool IsBinaryColumn(int type)
+// Adds a row frame's cells to rows: false when the frame is malformed.
+bool AddRow(QByteArrayView payload, RowStore& rows)
 {
-    return type == MDB_OLE || type == MDB_BINARY;
-}
-
-// A table as rows of text, the first holding the field names; nothing, with
-// an error, past rowLimit rows or a value too long to read.
-std::optional<SourceTable> ReadAccessTable(MdbCatalogEntry* entry, std::size_t rowLimit, QString* error)
-{
-    const QString name = AccessName(entry->object_name);
-    MdbTable table(mdb_read_table(entry));
-    if (!table || !mdb_read_columns(table.get())) {
-        *error = QStringLiteral("The table %1 cannot be read.").arg(name);
-        return std::nullopt;
+    for (qsizetype at = 0; at < payload.size();) {
+        if (payload.size() - at < 4)
+            return false;
+        std::uint32_t units;
+        std::memcpy(&units, payload.data() + at, 4);
+        units = qFromLittleEndian(units);
+        at += 4;
+        if (static_cast<std::uint64_t>(payload.size() - at) < std::uint64_t { units } * 2)
+            return false;
+        rows.Append(QStringView(Utf16LeText(payload.sliced(at, qsizetype(units) * 2))));
+        rows.EndCell();
+        at += qsizetype(units) * 2;
     }
-    const unsigned columns = table->num_cols;
-    std::vector<std::vector<char>> values(columns, std::vector<char>(kAccessValueRoom));
-    std::vector<int> lengths(columns, 0);
-    std::vector<bool> binary(columns, false);
-    SourceTable read { name, {} };
-    for (unsigned c = 0; c < columns; ++c) {
-        const auto* column = static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, c));
-        read.rows.Append(QStringView(AccessName(column->name)));
-        read.rows.EndCell();
-        binary[c] = IsBinaryColumn(column->col_type);
-        mdb_bind_column(table.get(), static_cast<int>(c) + 1, values[c].data(), &lengths[c]);
-    }
-    read.rows.EndRow();
-    mdb_rewind_table(table.get());
-    while (mdb_fetch_row(table.get())) {
-        if (ReadingCancelled()) {
-            *error = ReadingCancelledMessage();
-            return std::nullopt;
-        }
-        if (read.rows.RowCount() > rowLimit) {
-            *error = TooManyRowsMessage(rowLimit);
-            return std::nullopt;
-        }
-        if (read.rows.Full()) {
-            *error = QStringLiteral("The records hold too much text to read.");
-            return std::nullopt;
-        }
-        for (unsigned c = 0; c < columns; ++c) {
-            const auto length = static_cast<std::size_t>(std::max(lengths[c], 0));
-            if (length + 1 >= kAccessValueRoom) {
-                *error = QStringLiteral("A value in the table %1 is too long to read.").arg(name);
-                return std::nullopt;
-            }
-            if (!binary[c])
-                read.rows.Append(QStringView(QString::fromUtf8(values[c].data(), static_cast<qsizetype>(length))));
-            read.rows.EndCell();
-        }
-        read.rows.EndRow();
-    }
-    return read;
+    rows.EndRow();
+    return true;
 }
 
 } // namespace
 
+QString DamagedAccessFileMessage(const QString& path)
+{
+    return QStringLiteral("The Access database %1 is damaged and cannot be read.").arg(path);
+}
+
+void SetAccessReaderForTesting(const QString& program, const ReaderBounds& bounds)
+{
+    std::lock_guard lock(g_readerMutex);
+    g_reader = { program, bounds };
+}
+
 std::optional<std::vector<TableInfo>> ReadAccessTables(const QString& path, QString* error)
 {
-    const MdbFile mdb = OpenAccessFile(path, error);
-    if (!mdb)
-        return std::nullopt;
     std::vector<TableInfo> tables;
-    for (const MdbCatalogEntry* entry : UserTables(mdb.get()))
-        tables.push_back({ AccessName(entry->object_name), QStringLiteral("TABLE") });
+    const bool read = ReadWithReader(
+        path, { QStringLiteral("tables") },
+        [&](char kind, QByteArrayView payload) {
+            if (kind == frames::kTableName)
+                tables.push_back({ Utf16LeText(payload), QStringLiteral("TABLE") });
+            return true;
+        },
+        error);
+    if (!read)
+        return std::nullopt;
     return tables;
 }
 
 std::unique_ptr<RecordSet> ReadAccessRecords(
     const QString& path, const QStringList& usedTables, std::size_t rowLimit, QString* error, RecordRoom* room)
 {
-    const MdbFile mdb = OpenAccessFile(path, error);
-    if (!mdb)
-        return nullptr;
-    // Judged as a workbook is: the file's bytes and as much again for its values.
-    if (room && !room->GrowTo(2 * static_cast<std::size_t>(QFileInfo(path).size()), error))
-        return nullptr;
+    const std::size_t heldBefore = room ? room->Bytes() : 0;
     std::vector<SourceTable> tables;
-    QStringList used;
-    for (const QString& wanted : usedTables)
-        for (MdbCatalogEntry* entry : UserTables(mdb.get())) {
-            if (AccessName(entry->object_name) != wanted || used.contains(wanted))
-                continue;
-            auto table = ReadAccessTable(entry, rowLimit, error);
-            if (!table)
-                return nullptr;
-            tables.push_back(std::move(*table));
-            used.append(wanted);
-        }
+    std::size_t heldBytes = 0; // by the tables before the last
+    std::size_t rowsRead = 0;
+    QStringList arguments { QStringLiteral("rows") };
+    arguments += usedTables;
+    arguments.removeDuplicates();
+    const bool read = ReadWithReader(
+        path, arguments,
+        [&](char kind, QByteArrayView payload) {
+            if (kind == frames::kTableStart) {
+                if (!tables.empty())
+                    heldBytes += tables.back().rows.Bytes();
+                tables.push_back({ Utf16LeText(payload), {} });
+                return true;
+            }
+            if (kind != frames::kRow || tables.empty()) {
+                *error = DamagedAccessFileMessage(path);
+                return false;
+            }
+            RowStore& rows = tables.back().rows;
+            if (rows.RowCount() > rowLimit) { // the first row names the fields
+                *error = TooManyRowsMessage(rowLimit);
+                return false;
+            }
+            if (rows.Full()) {
+                *error = QStringLiteral("The records hold too much text to read.");
+                return false;
+            }
+            if (room && ++rowsRead % kRowsBetweenRoomChecks == 0
+                && !room->GrowTo(heldBefore + heldBytes + rows.Bytes(), error))
+                return false;
+            if (!AddRow(payload, rows)) {
+                *error = DamagedAccessFileMessage(path);
+                return false;
+            }
+            return true;
+        },
+        error);
+    if (!read)
+        return nullptr;
     if (tables.empty()) {
         *error = QStringLiteral("None of the connection's tables is in the database %1.").arg(path);
         return nullptr;
     }
     if (tables.size() == 1)
         return WholeTableRecords(std::move(tables.front()), true, rowLimit, error);
+    QStringList used;
+    for (const SourceTable& table : tables)
+        used.append(table.name);
     return SqliteRecords(std::move(tables), used, true, rowLimit, error, room);
 }
 

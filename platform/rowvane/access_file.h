@@ -1,9 +1,12 @@
 #pragma once
-// Access databases (.mdb, .accdb) read with MDBTools' own library: the tables
-// a file holds, and the records "SELECT *" over its used tables gives. Its
-// ODBC driver is not used: it lacks calls that Qt's ODBC plugin makes before
-// every query, so through it no record is ever read.
+// Access databases (.mdb, .accdb) read with MDBTools' own library (libmdb)
+// in a reader program of their own (access_reader/, reader_process.h): the
+// library can loop or allocate without end inside a damaged file, and only
+// a process of its own can be bounded and ended then. The tables a file
+// holds, and the records "SELECT *" over its used tables gives. MDBTools'
+// ODBC driver is neither used nor needed.
 #include "platform/rowvane/connection.h"
+#include "platform/rowvane/reader_process.h"
 #include "platform/rowvane/record_cursor.h"
 
 #include <QString>
@@ -23,10 +26,18 @@ class RecordRoom;
 std::optional<std::vector<TableInfo>> ReadAccessTables(const QString& path, QString* error);
 
 // The records over the used tables that the file holds (several join), each
-// value as text: numbers as Access shows them, booleans TRUE/FALSE, date and
+// value as text: numbers as Access shows them (Single 7, Double 15
+// significant digits, "." before the decimals), booleans TRUE/FALSE, date and
 // time as "yyyy-MM-dd HH:mm:ss"; OLE objects and binary fields read empty.
-// With a room, the file is judged by its size before it is read, as a workbook is.
+// A damaged file is refused with a message that says so, never read in part.
+// With a room, the rows are counted in it as they come.
 std::unique_ptr<RecordSet> ReadAccessRecords(const QString& path, const QStringList& usedTables, std::size_t rowLimit,
     QString* error, RecordRoom* room = nullptr);
+
+// Why a damaged Access file is not read.
+QString DamagedAccessFileMessage(const QString& path);
+
+// For tests: another reader program (empty: the real one) and other bounds.
+void SetAccessReaderForTesting(const QString& program, const ReaderBounds& bounds);
 
 } // namespace rowvane

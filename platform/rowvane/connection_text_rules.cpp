@@ -116,6 +116,14 @@ std::optional<OdbcDriver> ListedDriver(const QString& name)
     return std::nullopt;
 }
 
+// MDBTools' driver name: a connection to an Access file names it, yet the
+// file is read with MDBTools' library (access_file.h), so the driver need
+// not be installed and is not looked up.
+bool IsAccessDriverName(const QString& driver)
+{
+    return driver.compare(QStringLiteral("MDBTools"), Qt::CaseInsensitive) == 0;
+}
+
 std::optional<ConnectionEntries> CheckedEntries(const QString& text, QString* error)
 {
     auto entries = ParseConnectionText(text);
@@ -130,7 +138,7 @@ std::optional<ConnectionEntries> CheckedEntries(const QString& text, QString* er
         }
         if (!CheckValue(key, value, error))
             return std::nullopt;
-        if (IsKey(key, "DRIVER") && !ListedDriver(value)) {
+        if (IsKey(key, "DRIVER") && !IsAccessDriverName(value) && !ListedDriver(value)) {
             *error = QStringLiteral("The connection text names the driver %1, which is not installed.").arg(value);
             return std::nullopt;
         }
@@ -159,6 +167,15 @@ bool ReachesDriverLibrary(const ConnectionEntries& entries, const QString& libra
         return true;
     const QString* dataSource = FindValue(entries, "DSN");
     return dataSource && isThatDriver(OdbcDataSourceValue(*dataSource, "Driver"));
+}
+
+// Whether the entries, or their data source, name MDBTools' driver.
+bool NamesAccessDriver(const ConnectionEntries& entries)
+{
+    if (const QString* driver = FindValue(entries, "DRIVER"))
+        return IsAccessDriverName(*driver);
+    const QString* dataSource = FindValue(entries, "DSN");
+    return dataSource && IsAccessDriverName(OdbcDataSourceValue(*dataSource, "Driver"));
 }
 
 // Whether the entries reach an SQLite database through an SQLite ODBC driver.
@@ -385,9 +402,12 @@ QString OdbcConnectionText(const Definition& definition, QString* error)
             return {};
         entries->emplace_back(QStringLiteral("DATABASE"), definition.dbName);
     }
-    if (!OpenSqliteReadOnly(*entries, error))
-        return {};
-    SetPostgresDriverOptions(*entries);
+    // An Access file is read without a driver: none is looked up for it.
+    if (!NamesAccessDriver(*entries)) {
+        if (!OpenSqliteReadOnly(*entries, error))
+            return {};
+        SetPostgresDriverOptions(*entries);
+    }
     if (!HasKey(*entries, "DRIVER")) // a data source name leads, as Qt expects it
         std::stable_partition(
             entries->begin(), entries->end(), [](const auto& entry) { return IsKey(entry.first, "DSN"); });
@@ -397,7 +417,9 @@ QString OdbcConnectionText(const Definition& definition, QString* error)
 bool ReachesAccess(const QString& connectionText)
 {
     const auto entries = ParseConnectionText(connectionText);
-    return entries && ReachesDriverLibrary(*entries, QStringLiteral("libmdbodbc"));
+    return entries
+        && (NamesAccessDriver(*entries)
+            || ReachesDriverLibrary(*entries, QStringLiteral("libmdbodbc"))); // another name for the driver
 }
 
 QString AccessFilePath(const QString& connectionText)

@@ -36,7 +36,7 @@ QStringList ExistingTables(const QStringList& wanted, const std::vector<SourceTa
 std::optional<QStringList> TableFieldNames(const SourceTable& table, bool hasHeader, QString* error)
 {
     const std::size_t columns = table.rows.Width();
-    if (columns > kMaxFields) {
+    if (table.tooWide || columns > kMaxFields) {
         *error = TooManyFieldsMessage();
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 #include "platform/rowvane/row_store.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,9 @@ namespace rowvane {
 struct SourceTable {
     QString name;
     RowStore rows; // the first row holds the field names when the source has them
+    // A cell lay past the most fields a table may have: the reading of the
+    // table stopped there, and using it is refused.
+    bool tooWide = false;
 };
 
 // The most fields a table may have: as many as an SQLite table takes.
@@ -58,11 +62,44 @@ QString TextEncodingName(TextEncoding encoding);
 // without one is little-endian).
 QString DecodeTextFile(const QByteArray& bytes, TextEncoding encoding = TextEncoding::Detect);
 
-// Spreadsheet cells as text: a number, a day number as a date, a date and
-// time, or a time (by its value), and whether a number format shows a date.
+// Spreadsheet cells as text. A workbook counts its days from 1900 (day 1 is
+// 1900-01-01, as Windows Excel has it) or from 1904 (day 0 is 1904-01-01, as
+// older Mac workbooks have it).
+enum class DateSystem { From1900, From1904 };
+// How a number format shows its number: as it is, as a date or time, or as
+// elapsed time ("[h]:mm:ss" and the like).
+enum class NumberForm { Plain, Date, Duration };
+
+// A number in its shortest form.
 QString NumberText(double value);
-QString SerialDateText(double serial);
-bool IsDateFormatCode(const QString& code);
+// A day number as a date "yyyy-MM-dd", a date and time "yyyy-MM-dd hh:mm:ss"
+// or a time "hh:mm:ss" (by its value).
+QString SerialDateText(double serial, DateSystem system = DateSystem::From1900);
+// A number of days as elapsed time: all the hours, then minutes and seconds
+// ("255:10:10", "-01:30:00").
+QString DurationText(double days);
+// A number as its cell's format shows it.
+QString CellNumberText(double value, NumberForm form, DateSystem system);
+// An ISO 8601 date, date and time or time ("2021-01-01T10:10:10") in the
+// form a day number's date has; as it is when it is none.
+QString IsoDateText(const QString& iso);
+NumberForm NumberFormOfCode(const QString& code);
+
+// The number forms of a workbook's cell styles: its own number formats, by
+// their ids, then each cell style by the format it names (built-in or its own).
+class CellStyles {
+public:
+    void AddFormat(int id, const QString& code) { custom_.insert(id, NumberFormOfCode(code)); }
+    void AddStyle(int formatId);
+    NumberForm Form(qint64 style) const
+    {
+        return style >= 0 && static_cast<std::size_t>(style) < styles_.size() ? styles_[style] : NumberForm::Plain;
+    }
+
+private:
+    QHash<int, NumberForm> custom_;
+    std::vector<NumberForm> styles_;
+};
 
 // Whether fields split by this stored delimiter form may be quoted: with any
 // separator, as spreadsheets write them; not with columns split by blanks.

@@ -4,11 +4,13 @@
 #include "platform/vocabra/vocabra.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QIODevice>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
+#include <QtEndian>
 
 #include <freexl.h>
 #include <zip.h>
@@ -19,13 +21,6 @@
 
 namespace rowvane {
 
-namespace {
-
-// The most columns a sheet may have.
-constexpr int kMaxColumns = 16384;
-
-} // namespace
-
 QString NumberText(double value)
 {
     return QString::number(value, 'g', 15);
@@ -33,21 +28,69 @@ QString NumberText(double value)
 
 namespace {
 
+// A date, a date and time, or a time alone (no date), as all sources show them.
+QString MomentText(const QDate& date, const QTime& time)
+{
+    if (!date.isValid())
+        return time.toString(QStringLiteral("hh:mm:ss"));
+    if (time == QTime(0, 0))
+        return date.toString(QStringLiteral("yyyy-MM-dd"));
+    return QDateTime(date, time, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
 } // namespace
 
-// A spreadsheet day number as a date, a date and time, or a time.
-QString SerialDateText(double serial)
+QString SerialDateText(double serial, DateSystem system)
 {
-    if (!std::isfinite(serial) || serial < 0 || serial > 2958465) // up to 9999-12-31
+    const bool from1904 = system == DateSystem::From1904;
+    // Up to 9999-12-31.
+    if (!std::isfinite(serial) || serial < 0 || serial > (from1904 ? 2957003 : 2958465))
         return NumberText(serial);
     const auto days = static_cast<qint64>(std::floor(serial));
     const auto seconds = static_cast<int>(std::llround((serial - static_cast<double>(days)) * 86400.0));
-    const QDateTime moment = QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC).addDays(days).addSecs(seconds);
-    if (days == 0 && seconds != 0)
-        return moment.time().toString(QStringLiteral("hh:mm:ss"));
-    if (moment.time() == QTime(0, 0))
-        return moment.date().toString(QStringLiteral("yyyy-MM-dd"));
-    return moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QDate start = from1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    const QDateTime moment = QDateTime(start, QTime(0, 0), Qt::UTC).addDays(days).addSecs(seconds);
+    return MomentText(days == 0 && seconds != 0 ? QDate() : moment.date(), moment.time());
+}
+
+QString DurationText(double days)
+{
+    // Up to a million days: beyond that it is no duration a label shows.
+    if (!std::isfinite(days) || std::fabs(days) > 1e6)
+        return NumberText(days);
+    const long long seconds = std::llround(std::fabs(days) * 86400.0);
+    return QStringLiteral("%1%2:%3:%4")
+        .arg(days < 0 && seconds != 0 ? QStringLiteral("-") : QString())
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString CellNumberText(double value, NumberForm form, DateSystem system)
+{
+    switch (form) {
+    case NumberForm::Date: return SerialDateText(value, system);
+    case NumberForm::Duration: return DurationText(value);
+    case NumberForm::Plain: break;
+    }
+    return NumberText(value);
+}
+
+QString IsoDateText(const QString& iso)
+{
+    // Fractions of a second are rounded, as day numbers' are.
+    auto toWholeSecond = [](int msec) { return msec >= 500 ? 1000 - msec : -msec; };
+    if (iso.contains(u'T')) {
+        if (const QDateTime moment = QDateTime::fromString(iso, Qt::ISODateWithMs); moment.isValid()) {
+            const QDateTime whole = moment.addMSecs(toWholeSecond(moment.time().msec()));
+            return MomentText(whole.date(), whole.time());
+        }
+    } else if (const QDate date = QDate::fromString(iso, Qt::ISODate); date.isValid()) {
+        return MomentText(date, QTime(0, 0));
+    } else if (const QTime time = QTime::fromString(iso, Qt::ISODateWithMs); time.isValid()) {
+        return MomentText(QDate(), time.addMSecs(toWholeSecond(time.msec())));
+    }
+    return iso;
 }
 
 namespace {
@@ -111,7 +154,8 @@ public:
     {
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat(archive, name.constData(), 0, &stat) != 0) {
+        // Part names are compared without regard to case.
+        if (zip_stat(archive, name.constData(), ZIP_FL_NOCASE, &stat) != 0) {
             state_ = State::Missing;
             return;
         }
@@ -119,7 +163,7 @@ public:
             state_ = State::TooLarge;
             return;
         }
-        file_ = zip_fopen(archive, name.constData(), 0);
+        file_ = zip_fopen_index(archive, stat.index, 0);
         if (!file_) {
             state_ = State::Damaged;
             return;
@@ -281,32 +325,55 @@ bool ReadSharedStrings(QXmlStreamReader& xml, RowStore* strings, WorkbookBudget*
 
 } // namespace
 
-bool IsDateFormatCode(const QString& code)
+NumberForm NumberFormOfCode(const QString& code)
 {
     // A format shows a date or time when it has d, m, y, h or s outside quoted
-    // text and bracketed parts (colours, conditions).
+    // text and bracketed parts (colours, conditions); elapsed time when a
+    // bracketed part is all h, all m or all s ("[h]", "[mm]").
     bool quoted = false;
-    int bracket = 0;
-    for (const QChar c : code) {
-        if (c == u'"')
+    bool date = false;
+    qsizetype bracketStart = -1;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == u'"') {
             quoted = !quoted;
-        else if (!quoted && c == u'[')
-            ++bracket;
-        else if (!quoted && c == u']' && bracket > 0)
-            --bracket;
-        else if (!quoted && bracket == 0 && QStringLiteral("dmyhsDMYHS").contains(c))
-            return true;
+        } else if (quoted) {
+            continue;
+        } else if (c == u'[' && bracketStart < 0) {
+            bracketStart = i + 1;
+        } else if (c == u']' && bracketStart >= 0) {
+            const QString part = code.mid(bracketStart, i - bracketStart).toLower();
+            if (!part.isEmpty() && QStringLiteral("hms").contains(part[0]) && part.count(part[0]) == part.size())
+                return NumberForm::Duration;
+            bracketStart = -1;
+        } else if (bracketStart < 0 && QStringLiteral("dmyhsDMYHS").contains(c)) {
+            date = true;
+        }
     }
-    return false;
+    return date ? NumberForm::Date : NumberForm::Plain;
+}
+
+void CellStyles::AddStyle(int formatId)
+{
+    // A workbook's own format, else a built-in one: dates and times (27 to
+    // 36 and 50 to 58 in East Asian workbooks), 46 "[h]:mm:ss".
+    NumberForm form = NumberForm::Plain;
+    if (const auto own = custom_.constFind(formatId); own != custom_.constEnd())
+        form = *own;
+    else if (formatId == 46)
+        form = NumberForm::Duration;
+    else if ((formatId >= 14 && formatId <= 22) || (formatId >= 45 && formatId <= 47)
+        || (formatId >= 27 && formatId <= 36) || (formatId >= 50 && formatId <= 58))
+        form = NumberForm::Date;
+    styles_.push_back(form);
 }
 
 namespace {
 
-// For each cell style index: whether its number format shows a date.
-std::vector<bool> DateStyles(QXmlStreamReader& xml)
+// The number form of each cell style.
+CellStyles ReadCellStyles(QXmlStreamReader& xml)
 {
-    QHash<int, bool> customFormats;
-    std::vector<bool> styles;
+    CellStyles styles;
     bool inCellXfs = false;
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
@@ -316,14 +383,12 @@ std::vector<bool> DateStyles(QXmlStreamReader& xml)
             continue;
         const auto attributes = xml.attributes();
         if (xml.name() == u"numFmt") {
-            customFormats.insert(attributes.value(QLatin1String("numFmtId")).toInt(),
-                IsDateFormatCode(attributes.value(QLatin1String("formatCode")).toString()));
+            styles.AddFormat(attributes.value(QLatin1String("numFmtId")).toInt(),
+                attributes.value(QLatin1String("formatCode")).toString());
         } else if (xml.name() == u"cellXfs") {
             inCellXfs = true;
         } else if (inCellXfs && xml.name() == u"xf") {
-            const int id = attributes.value(QLatin1String("numFmtId")).toInt();
-            const bool builtInDate = (id >= 14 && id <= 22) || (id >= 45 && id <= 47);
-            styles.push_back(builtInDate || customFormats.value(id, false));
+            styles.AddStyle(attributes.value(QLatin1String("numFmtId")).toInt());
         }
     }
     return styles;
@@ -346,7 +411,8 @@ int ColumnOfReference(QStringView reference)
 
 struct WorksheetContext {
     const RowStore& sharedStrings;
-    const std::vector<bool>& dateStyles;
+    const CellStyles& styles;
+    DateSystem dates;
     std::size_t maxRows;
     WorkbookBudget* budget; // shared by all sheets of the workbook
 };
@@ -379,75 +445,134 @@ std::optional<QString> CellText(
         }
     } else if (type == u"b") {
         text = raw == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    } else if (type == u"d") {
+        text = IsoDateText(raw);
     } else if (type == u"str" || type == u"e" || raw.isEmpty()) {
         text = raw;
     } else {
         bool isNumber = false;
         const double number = raw.toDouble(&isNumber);
-        const qsizetype style = attributes.value(QLatin1String("s")).toInt();
-        const bool isDate
-            = style >= 0 && static_cast<std::size_t>(style) < context.dateStyles.size() && context.dateStyles[style];
-        text = !isNumber ? raw : isDate ? SerialDateText(number) : NumberText(number);
+        const NumberForm form = context.styles.Form(attributes.value(QLatin1String("s")).toLongLong());
+        text = isNumber ? CellNumberText(number, form, context.dates) : raw;
     }
     if (!context.budget->TakeText(static_cast<std::size_t>(text.size())))
         return std::nullopt;
     return text;
 }
 
-// The rows of a worksheet; false, with the message in error, when a sheet
-// has too many rows or a budget is spent: the parsing stops at that row or
-// cell.
-bool ReadWorksheet(
+// How the reading of a worksheet ended.
+enum class SheetEnd { Read, TooWide, Stopped };
+
+// The rows of a worksheet, to the last that holds a value: rows and cells
+// that only carry formatting take no room. TooWide at the first value past
+// the most fields a table may have; Stopped, with the message in error,
+// when a sheet has too many rows or a budget is spent: the parsing stops at
+// that row or cell.
+SheetEnd ReadWorksheet(
     QXmlStreamReader& xml, const WorksheetContext& context, std::vector<QStringList>* rows, QString* error)
 {
-    QStringList* row = nullptr;
+    std::size_t rowIndex = 0; // of the row being read
+    std::size_t nextColumn = 0; // of a cell that does not say where it is
+    bool inRow = false;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (xml.name() == u"row") {
             if (ReadingCancelled()) {
                 *error = ReadingCancelledMessage();
-                return false;
+                return SheetEnd::Stopped;
             }
-            // Rows are numbered from 1; missing rows stand as empty ones.
+            // Rows are numbered from 1; a row without a number follows the
+            // one before; missing rows stand as empty ones.
             const qint64 number = xml.attributes().value(QLatin1String("r")).toLongLong();
-            const std::size_t index = number > 0 ? static_cast<std::size_t>(number - 1) : rows->size();
-            if (index >= context.maxRows) {
-                *error = TooManyRowsMessage(context.maxRows);
-                return false;
-            }
-            if (index >= rows->size()) {
-                if (!context.budget->TakeCells(index + 1 - rows->size()))
-                    return false;
-                rows->resize(index + 1);
-            }
-            row = &(*rows)[index];
-        } else if (xml.name() == u"c" && row) {
+            rowIndex = number > 0 ? static_cast<std::size_t>(number - 1) : (inRow ? rowIndex + 1 : 0);
+            nextColumn = 0;
+            inRow = true;
+        } else if (xml.name() == u"c" && inRow) {
             const auto attributes = xml.attributes();
-            int column = ColumnOfReference(attributes.value(QLatin1String("r")));
-            if (column < 0)
-                column = static_cast<int>(row->size());
-            if (column >= kMaxColumns) {
-                xml.skipCurrentElement();
-                continue;
-            }
-            // The cell is counted before its text is read.
-            if (row->size() <= column) {
-                if (!context.budget->TakeCells(static_cast<std::size_t>(column + 1 - row->size())))
-                    return false;
-                row->resize(column + 1);
-            }
+            const int referenced = ColumnOfReference(attributes.value(QLatin1String("r")));
+            const std::size_t column = referenced >= 0 ? static_cast<std::size_t>(referenced) : nextColumn;
+            nextColumn = column + 1;
             auto value = CellText(xml, attributes, context);
             if (!value)
-                return false;
-            (*row)[column] = std::move(*value);
+                return SheetEnd::Stopped;
+            if (value->isEmpty())
+                continue;
+            if (column >= kMaxFields)
+                return SheetEnd::TooWide;
+            if (rowIndex >= context.maxRows) {
+                *error = TooManyRowsMessage(context.maxRows);
+                return SheetEnd::Stopped;
+            }
+            // Rows count as a cell each, and rows are padded to their last cell.
+            if (rowIndex >= rows->size()) {
+                if (!context.budget->TakeCells(rowIndex + 1 - rows->size()))
+                    return SheetEnd::Stopped;
+                rows->resize(rowIndex + 1);
+            }
+            QStringList& row = (*rows)[rowIndex];
+            if (static_cast<std::size_t>(row.size()) <= column) {
+                if (!context.budget->TakeCells(column + 1 - static_cast<std::size_t>(row.size())))
+                    return SheetEnd::Stopped;
+                row.resize(static_cast<qsizetype>(column + 1));
+            }
+            row[static_cast<qsizetype>(column)] = std::move(*value);
         }
     }
-    // Rows that only carry formatting are no records.
-    while (!rows->empty()
-        && std::all_of(rows->back().begin(), rows->back().end(), [](const QString& cell) { return cell.isEmpty(); }))
-        rows->pop_back();
-    return true;
+    return SheetEnd::Read;
+}
+
+// A relationship of a package part: its kind (the last word of its type:
+// "worksheet", "sharedStrings") and the part it points to.
+struct Relationship {
+    QString kind;
+    QString part;
+};
+
+// The part a relationship's target names, from the folder of the part that
+// holds it ("xl/"): targets are relative to that folder, or absolute within
+// the package.
+QString TargetPart(const QString& folder, const QString& target)
+{
+    return QDir::cleanPath(target.startsWith(u'/') ? target.mid(1) : folder + target);
+}
+
+// The folder of a part, with its "/": "xl/" for "xl/workbook.xml".
+QString PartFolder(const QString& part)
+{
+    return part.left(part.lastIndexOf(u'/') + 1);
+}
+
+// The relationships part of a part: "xl/_rels/workbook.xml.rels".
+QString RelationshipsPart(const QString& part)
+{
+    return PartFolder(part) + QStringLiteral("_rels/") + part.mid(part.lastIndexOf(u'/') + 1) + QStringLiteral(".rels");
+}
+
+// The first part a relationship of that kind points to, else the usual one.
+QString RelatedPart(const QHash<QString, Relationship>& relationships, QStringView kind, const QString& usual)
+{
+    for (const Relationship& relationship : relationships)
+        if (relationship.kind.compare(kind, Qt::CaseInsensitive) == 0)
+            return relationship.part;
+    return usual;
+}
+
+// The Excel version of a workbook that is a BIFF stream without the compound
+// file around it (Excel 2.1 to 4.0 saved their sheets so); empty for other
+// bytes.
+QString OldExcelFormat(const QByteArray& bytes)
+{
+    if (bytes.size() < 8)
+        return {};
+    const auto u16 = [&](int at) { return qFromLittleEndian<quint16>(bytes.constData() + at); };
+    switch (u16(0)) {
+    case 0x0009: return QStringLiteral("Excel 2.1");
+    case 0x0209: return QStringLiteral("Excel 3.0");
+    case 0x0409: return QStringLiteral("Excel 4.0");
+    case 0x0809: return u16(4) == kBiff8 ? QStringLiteral("Excel 97-2003") : QStringLiteral("Excel 5.0/95");
+    default: return {};
+    }
 }
 
 } // namespace
@@ -458,7 +583,10 @@ std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QByteArray& bytes
     ZipArchive archive(bytes, maxPartBytes);
     const QString notAWorkbook = QStringLiteral("The file %1 is not an Excel workbook.").arg(path);
     if (!archive.IsOpen()) {
-        *error = notAWorkbook;
+        const QString format = OldExcelFormat(bytes);
+        *error = format.isEmpty()
+            ? notAWorkbook
+            : QStringLiteral("The file %1 is an %2 workbook, which cannot be read.").arg(path, format);
         return std::nullopt;
     }
     WorkbookBudget budget(maxCells, maxTextBytes);
@@ -473,38 +601,60 @@ std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QByteArray& bytes
     };
     auto endsReading
         = [](PartOutcome outcome) { return outcome == PartOutcome::Stopped || outcome == PartOutcome::Failed; };
-
-    // The sheets: their names and the parts their relations point to.
-    QHash<QString, QString> targets;
-    PartOutcome outcome = parsePart(QStringLiteral("xl/_rels/workbook.xml.rels"), [&](QXmlStreamReader& xml) {
-        while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"Relationship")
-                continue;
-            if (!budget.TakeCells(1))
-                return false;
-            targets.insert(xml.attributes().value(QLatin1String("Id")).toString(),
-                xml.attributes().value(QLatin1String("Target")).toString());
-        }
-        return true;
-    });
-    std::vector<std::pair<QString, QString>> sheets; // name, part
-    if (outcome == PartOutcome::Read)
-        outcome = parsePart(QStringLiteral("xl/workbook.xml"), [&](QXmlStreamReader& xml) {
+    // The relationships a part holds, by their ids.
+    auto readRelationships = [&](const QString& part, QHash<QString, Relationship>* relationships) {
+        return parsePart(RelationshipsPart(part), [&](QXmlStreamReader& xml) {
             while (!xml.atEnd()) {
-                if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"sheet")
+                if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"Relationship")
                     continue;
                 if (!budget.TakeCells(1))
                     return false;
                 const auto attributes = xml.attributes();
-                QString target;
+                if (attributes.value(QLatin1String("TargetMode")) == u"External")
+                    continue;
+                relationships->insert(attributes.value(QLatin1String("Id")).toString(),
+                    { attributes.value(QLatin1String("Type")).toString().section(u'/', -1),
+                        TargetPart(PartFolder(part), attributes.value(QLatin1String("Target")).toString()) });
+            }
+            return true;
+        });
+    };
+
+    // The workbook part, as the package's relationships name it.
+    QHash<QString, Relationship> packageRelationships;
+    if (endsReading(readRelationships(QString(), &packageRelationships)))
+        return std::nullopt;
+    const QString workbookPart
+        = RelatedPart(packageRelationships, u"officeDocument", QStringLiteral("xl/workbook.xml"));
+    // The sheets: their names and the parts their relationships point to.
+    QHash<QString, Relationship> relationships;
+    PartOutcome outcome = readRelationships(workbookPart, &relationships);
+    std::vector<std::pair<QString, QString>> sheets; // name, part
+    DateSystem dates = DateSystem::From1900;
+    if (outcome == PartOutcome::Read)
+        outcome = parsePart(workbookPart, [&](QXmlStreamReader& xml) {
+            while (!xml.atEnd()) {
+                if (xml.readNext() != QXmlStreamReader::StartElement)
+                    continue;
+                const auto attributes = xml.attributes();
+                if (xml.name() == u"workbookPr") {
+                    const auto date1904 = attributes.value(QLatin1String("date1904"));
+                    if (date1904 == u"1" || date1904 == u"true")
+                        dates = DateSystem::From1904;
+                }
+                if (xml.name() != u"sheet")
+                    continue;
+                if (!budget.TakeCells(1))
+                    return false;
+                Relationship sheet;
                 for (const auto& attribute : attributes)
                     if (attribute.name() == u"id")
-                        target = targets.value(attribute.value().toString());
-                if (target.isEmpty())
+                        sheet = relationships.value(attribute.value().toString());
+                // Worksheets only: chart sheets and the like hold no table.
+                if (sheet.part.isEmpty()
+                    || !(sheet.kind.isEmpty() || sheet.kind.compare(u"worksheet", Qt::CaseInsensitive) == 0))
                     continue;
-                // Targets are relative to xl/, or absolute within the package.
-                sheets.emplace_back(attributes.value(QLatin1String("name")).toString(),
-                    target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target);
+                sheets.emplace_back(attributes.value(QLatin1String("name")).toString(), sheet.part);
             }
             return true;
         });
@@ -515,25 +665,33 @@ std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QByteArray& bytes
 
     // Both parts may be missing: no texts, no dates.
     RowStore sharedStrings;
-    std::vector<bool> dateStyles;
-    if (endsReading(parsePart(QStringLiteral("xl/sharedStrings.xml"),
+    CellStyles styles;
+    if (endsReading(parsePart(RelatedPart(relationships, u"sharedStrings", QStringLiteral("xl/sharedStrings.xml")),
             [&](QXmlStreamReader& xml) { return ReadSharedStrings(xml, &sharedStrings, &budget, error); }))
-        || endsReading(parsePart(QStringLiteral("xl/styles.xml"), [&](QXmlStreamReader& xml) {
-               dateStyles = DateStyles(xml);
-               return true;
-           })))
+        || endsReading(parsePart(
+            RelatedPart(relationships, u"styles", QStringLiteral("xl/styles.xml")), [&](QXmlStreamReader& xml) {
+                styles = ReadCellStyles(xml);
+                return true;
+            })))
         return std::nullopt;
 
     std::vector<SourceTable> tables;
-    const WorksheetContext context { sharedStrings, dateStyles, maxRows, &budget };
+    const WorksheetContext context { sharedStrings, styles, dates, maxRows, &budget };
     for (const auto& [name, part] : sheets) {
         std::vector<QStringList> rows;
-        outcome = parsePart(part, [&](QXmlStreamReader& xml) { return ReadWorksheet(xml, context, &rows, error); });
+        SheetEnd end = SheetEnd::Read;
+        outcome = parsePart(part, [&](QXmlStreamReader& xml) {
+            end = ReadWorksheet(xml, context, &rows, error);
+            return end != SheetEnd::Stopped;
+        });
         if (endsReading(outcome))
             return std::nullopt;
         if (outcome == PartOutcome::Missing)
             continue; // no table
         SourceTable table { name + u'$', {} };
+        if (end == SheetEnd::TooWide)
+            rows.clear();
+        table.tooWide = end == SheetEnd::TooWide;
         for (const QStringList& row : rows) {
             if (table.rows.Full()) {
                 *error = TooManyCellsMessage();
@@ -548,9 +706,120 @@ std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QByteArray& bytes
     return tables;
 }
 
+namespace {
+
+// A sheet of an .xls workbook as a table: cellText(row, column) gives each
+// cell of the rows and columns it may have. Rows after the last that holds a
+// value (rows that only carry formatting) are no records. Nothing, with the
+// message in error, when it has too many records or cells.
+template <typename CellText>
+std::optional<SourceTable> XlsSheetTable(const QString& name, std::size_t rowCount, std::size_t columnCount,
+    std::size_t maxRows, WorkbookBudget* budget, CellText&& cellText, QString* error)
+{
+    SourceTable table { name + u'$', {} };
+    if (columnCount > kMaxFields) {
+        table.tooWide = true;
+        return table;
+    }
+    if (!budget->TakeCells(rowCount * (columnCount + 1))) {
+        *error = TooManyCellsMessage();
+        return std::nullopt;
+    }
+    std::size_t emptyRows = 0; // rows without values not yet added
+    QStringList cells;
+    for (std::size_t row = 0; row < rowCount; ++row) {
+        if (ReadingCancelled()) {
+            *error = ReadingCancelledMessage();
+            return std::nullopt;
+        }
+        cells.clear();
+        bool hasValue = false;
+        for (std::size_t column = 0; column < columnCount; ++column) {
+            cells.append(cellText(row, column));
+            hasValue = hasValue || !cells.back().isEmpty();
+        }
+        if (!hasValue) {
+            ++emptyRows;
+            continue;
+        }
+        if (table.rows.RowCount() + emptyRows >= maxRows) {
+            *error = TooManyRowsMessage(maxRows);
+            return std::nullopt;
+        }
+        if (table.rows.Full()) {
+            *error = TooManyCellsMessage();
+            return std::nullopt;
+        }
+        for (; emptyRows > 0; --emptyRows)
+            table.rows.EndRow();
+        table.rows.AddRow(cells);
+    }
+    table.rows.Trim();
+    return table;
+}
+
+// The tables of an Excel 5.0 or 95 workbook, read by us alone.
+std::optional<std::vector<SourceTable>> Biff5Tables(
+    const XlsBook& book, std::size_t maxRows, std::size_t maxCells, QString* error)
+{
+    if (book.cellsSpent) {
+        *error = TooManyCellsMessage();
+        return std::nullopt;
+    }
+    WorkbookBudget budget(maxCells, kMaxWorkbookTextBytes);
+    std::vector<SourceTable> tables;
+    for (const XlsSheet& sheet : book.sheets) {
+        if (!sheet.isWorksheet)
+            continue;
+        std::size_t rowCount = 0;
+        std::size_t columnCount = 0;
+        for (auto cell = sheet.cells.constBegin(); cell != sheet.cells.constEnd(); ++cell)
+            if (!cell->isEmpty()) {
+                rowCount = std::max<std::size_t>(rowCount, cell.key().first + 1);
+                columnCount = std::max<std::size_t>(columnCount, cell.key().second + 1);
+            }
+        auto table = XlsSheetTable(
+            sheet.name, rowCount, columnCount, maxRows, &budget,
+            [&](std::size_t row, std::size_t column) {
+                return sheet.cells.value({ static_cast<unsigned>(row), static_cast<unsigned>(column) });
+            },
+            error);
+        if (!table)
+            return std::nullopt;
+        tables.push_back(std::move(*table));
+    }
+    return tables;
+}
+
+} // namespace
+
 std::optional<std::vector<SourceTable>> ReadXlsWorkbook(
     const QByteArray& bytes, const QString& path, std::size_t maxRows, QString* error, std::size_t maxCells)
 {
+    const QString notAWorkbook = QStringLiteral("The file %1 is not an Excel workbook.").arg(path);
+    if (!XlsCompoundFileSound(bytes)) {
+        *error = notAWorkbook;
+        return std::nullopt;
+    }
+    const XlsBook book = ReadXlsBook(bytes, maxCells);
+    if (book.encrypted) {
+        *error = QStringLiteral("The file %1 is protected by a password and cannot be read.").arg(path);
+        return std::nullopt;
+    }
+    // Excel 5.0 and 95 workbooks are read by us alone: FreeXL finds no sheet
+    // in many of them, and no formula results in any.
+    if (book.version == kBiff5 && book.sheets.empty()) {
+        *error = QStringLiteral("The file %1 is an Excel 5.0/95 workbook, which cannot be read.").arg(path);
+        return std::nullopt;
+    }
+    if (book.version == kBiff5)
+        return Biff5Tables(book, maxRows, maxCells, error);
+    // FreeXL is given only a whole Excel 97 and later stream: it reads past
+    // its buffers in cut or other streams.
+    if (book.version != kBiff8) {
+        *error = notAWorkbook;
+        return std::nullopt;
+    }
     // FreeXL reads only from a file: it is given a private copy of the bytes
     // already read, never the named file itself.
     QTemporaryFile copy;
@@ -559,15 +828,13 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(
         return std::nullopt;
     }
     const void* handle = nullptr;
-    if (!XlsCompoundFileSound(bytes)
-        || freexl_open(QFile::encodeName(copy.fileName()).constData(), &handle) != FREEXL_OK) {
+    if (freexl_open(QFile::encodeName(copy.fileName()).constData(), &handle) != FREEXL_OK) {
         if (handle)
             freexl_close(handle);
-        *error = QStringLiteral("The file %1 is not an Excel workbook.").arg(path);
+        *error = notAWorkbook;
         return std::nullopt;
     }
     std::unique_ptr<const void, int (*)(const void*)> workbook(handle, freexl_close);
-    const QHash<QString, XlsCellTexts> cachedCells = XlsCachedCells(bytes, maxCells);
     unsigned int sheetCount = 0;
     freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount);
     std::vector<SourceTable> tables;
@@ -580,49 +847,42 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(
             || freexl_select_active_worksheet(handle, sheet) != FREEXL_OK
             || freexl_worksheet_dimensions(handle, &rowCount, &columnCount) != FREEXL_OK)
             continue;
-        if (rowCount > maxRows) {
-            *error = TooManyRowsMessage(maxRows);
-            return std::nullopt;
-        }
-        if (!budget.TakeCells(std::size_t { rowCount } * (std::size_t { columnCount } + 1))) {
-            *error = TooManyCellsMessage();
-            return std::nullopt;
-        }
-        SourceTable table { QString::fromUtf8(name) + u'$', {} };
-        const XlsCellTexts cached = cachedCells.value(QString::fromUtf8(name));
-        for (unsigned int row = 0; row < rowCount; ++row) {
-            if (ReadingCancelled()) {
-                *error = ReadingCancelledMessage();
-                return std::nullopt;
-            }
-            if (table.rows.Full()) {
-                *error = TooManyCellsMessage();
-                return std::nullopt;
-            }
-            for (unsigned short column = 0; column < columnCount; ++column) {
+        // Our own reading of the sheet, when it found it; chart sheets and
+        // the like are no tables.
+        const QString sheetName = QString::fromUtf8(name);
+        const auto ours = std::find_if(book.sheets.begin(), book.sheets.end(),
+            [&](const XlsSheet& candidate) { return candidate.name == sheetName; });
+        if (ours != book.sheets.end() && !ours->isWorksheet)
+            continue;
+        const XlsCellTexts noCells;
+        const XlsCellTexts& cached = ours != book.sheets.end() ? ours->cells : noCells;
+        auto table = XlsSheetTable(
+            sheetName, rowCount, columnCount, maxRows, &budget,
+            [&](std::size_t row, std::size_t column) {
+                // A formula's last result, a boolean or a date, which FreeXL
+                // does not give as it should.
+                if (const auto found = cached.constFind({ unsigned(row), unsigned(column) });
+                    found != cached.constEnd())
+                    return *found;
                 FreeXL_CellValue cell;
-                QString value;
-                if (const auto found = cached.constFind({ row, column }); found != cached.constEnd()) {
-                    value = *found; // a formula's last result or a boolean, which FreeXL does not give
-                } else if (freexl_get_cell_value(handle, row, column, &cell) == FREEXL_OK) {
-                    switch (cell.type) {
-                    case FREEXL_CELL_INT: value = QString::number(cell.value.int_value); break;
-                    case FREEXL_CELL_DOUBLE: value = NumberText(cell.value.double_value); break;
-                    case FREEXL_CELL_TEXT:
-                    case FREEXL_CELL_SST_TEXT:
-                    case FREEXL_CELL_DATE:
-                    case FREEXL_CELL_DATETIME:
-                    case FREEXL_CELL_TIME: value = QString::fromUtf8(cell.value.text_value); break;
-                    default: break;
-                    }
+                if (freexl_get_cell_value(handle, unsigned(row), static_cast<unsigned short>(column), &cell)
+                    != FREEXL_OK)
+                    return QString();
+                switch (cell.type) {
+                case FREEXL_CELL_INT: return QString::number(cell.value.int_value);
+                case FREEXL_CELL_DOUBLE: return NumberText(cell.value.double_value);
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_DATETIME:
+                case FREEXL_CELL_TIME: return QString::fromUtf8(cell.value.text_value);
+                default: return QString();
                 }
-                table.rows.Append(QStringView(value));
-                table.rows.EndCell();
-            }
-            table.rows.EndRow();
-        }
-        table.rows.Trim();
-        tables.push_back(std::move(table));
+            },
+            error);
+        if (!table)
+            return std::nullopt;
+        tables.push_back(std::move(*table));
     }
     return tables;
 }

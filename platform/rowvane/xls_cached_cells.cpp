@@ -2,6 +2,8 @@
 
 #include "platform/rowvane/source_table.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -166,14 +168,73 @@ private:
     std::vector<quint32> fat_;
 };
 
-// A BIFF8 text: flags, then 8-bit or 16-bit characters.
-QString BiffText(const QByteArray& record, qsizetype at, int characters)
+// Text of 8-bit characters in a code page (a BIFF5 workbook's CODEPAGE
+// record): bytes that are no character in it read as U+FFFD.
+QString CodePageText(const QByteArray& bytes, unsigned codePage)
 {
-    const bool wide = ((at >= 0 && at < record.size() ? static_cast<unsigned char>(record[at]) : 0) & 1) != 0;
-    const QByteArray chars = record.mid(at + 1, wide ? characters * 2 : characters);
-    return wide ? QString::fromUtf16(reinterpret_cast<const char16_t*>(chars.constData()), chars.size() / 2)
-                : QString::fromLatin1(chars);
+    if (codePage == 936)
+        return FromGb18030(bytes);
+    // 0x8000 is Mac Roman; none, or 0x8001 (the number older Excel gave it), is Windows-1252.
+    const QByteArray name = codePage == 0x8000 ? QByteArray("MACINTOSH")
+        : codePage == 0 || codePage == 0x8001  ? QByteArray("CP1252")
+                                               : "CP" + QByteArray::number(codePage);
+    const iconv_t converter = iconv_open("UTF-16LE", name.constData());
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return QString::fromLatin1(bytes);
+    QString text(bytes.size(), Qt::Uninitialized); // no code page makes more than a character of a byte
+    char* in = const_cast<char*>(bytes.constData());
+    std::size_t inLeft = static_cast<std::size_t>(bytes.size());
+    char* out = reinterpret_cast<char*>(text.data());
+    std::size_t outLeft = static_cast<std::size_t>(text.size()) * 2;
+    while (
+        inLeft > 0 && iconv(converter, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) && outLeft >= 2) {
+        // A byte that is no character: replaced, and read on after it.
+        const char16_t replacement = u'\uFFFD';
+        std::memcpy(out, &replacement, 2);
+        out += 2;
+        outLeft -= 2;
+        ++in;
+        --inLeft;
+    }
+    iconv_close(converter);
+    text.truncate(text.size() - static_cast<qsizetype>(outLeft / 2));
+    return text;
 }
+
+// How the texts of a workbook's stream are stored.
+class BiffTexts {
+public:
+    explicit BiffTexts(unsigned version) : biff8_(version == kBiff8) { }
+    void SetCodePage(unsigned codePage) { codePage_ = codePage; }
+
+    // The text at `at` in a record, of that many characters. BIFF8: flags
+    // (16-bit characters, then the sizes of rich text runs and phonetic
+    // text), then the characters; BIFF5: 8-bit characters in the code page.
+    QString At(const QByteArray& record, qsizetype at, int characters) const
+    {
+        if (!biff8_)
+            return CodePageText(record.mid(at, characters), codePage_);
+        const unsigned flags = at >= 0 && at < record.size() ? static_cast<unsigned char>(record[at]) : 0;
+        const bool wide = (flags & 1) != 0;
+        const qsizetype start = at + 1 + ((flags & 8) ? 2 : 0) + ((flags & 4) ? 4 : 0);
+        const QByteArray chars = record.mid(start, wide ? characters * 2 : characters);
+        return wide ? QString::fromUtf16(reinterpret_cast<const char16_t*>(chars.constData()), chars.size() / 2)
+                    : QString::fromLatin1(chars);
+    }
+    // A text with a 16-bit length before it (cells, formula results).
+    QString Long(const QByteArray& record, qsizetype at) const { return At(record, at + 2, U16(record, at)); }
+    // A text with an 8-bit length before it (sheet names; BIFF5 formats).
+    QString Short(const QByteArray& record, qsizetype at) const
+    {
+        return At(record, at + 1, at >= 0 && at < record.size() ? static_cast<unsigned char>(record[at]) : 0);
+    }
+    // A number format's code, after its id.
+    QString Format(const QByteArray& record) const { return biff8_ ? Long(record, 2) : Short(record, 2); }
+
+private:
+    bool biff8_;
+    unsigned codePage_ = 1252;
+};
 
 double DoubleAt(const QByteArray& record, qsizetype at)
 {
@@ -197,37 +258,52 @@ double RkNumber(quint32 rk)
     return (rk & 1) ? number / 100 : number;
 }
 
-// For each cell style: whether its number format shows a date. FreeXL cuts a
-// date's time when the format shows none; spreadsheets' day numbers are read
-// by their value instead, as .xlsx cells are.
-class XlsDateStyles {
-public:
-    void AddFormat(const QByteArray& record)
-    {
-        custom_.insert(U16(record, 0), IsDateFormatCode(BiffText(record, 4, U16(record, 2))));
+// The text of an error value, as .xlsx workbooks store it.
+QString ErrorText(unsigned code)
+{
+    switch (code) {
+    case 0x00: return QStringLiteral("#NULL!");
+    case 0x07: return QStringLiteral("#DIV/0!");
+    case 0x0F: return QStringLiteral("#VALUE!");
+    case 0x17: return QStringLiteral("#REF!");
+    case 0x1D: return QStringLiteral("#NAME?");
+    case 0x24: return QStringLiteral("#NUM!");
+    case 0x2A: return QStringLiteral("#N/A");
+    case 0x2B: return QStringLiteral("#GETTING_DATA");
+    default: return QString();
     }
-    void AddStyle(const QByteArray& record)
-    {
-        const int format = U16(record, 2);
-        const bool builtInDate = (format >= 14 && format <= 22) || (format >= 45 && format <= 47)
-            || (format >= 27 && format <= 36) || (format >= 50 && format <= 58);
-        styles_.push_back(builtInDate || custom_.value(format, false));
-    }
-    bool IsDate(unsigned style) const { return style < styles_.size() && styles_[style]; }
+}
 
-private:
-    QHash<int, bool> custom_;
-    std::vector<bool> styles_;
+// What the workbook's globals say about reading its sheets' cells.
+struct BiffGlobals {
+    BiffTexts texts;
+    CellStyles styles;
+    DateSystem dates = DateSystem::From1900;
+    bool allCells; // BIFF5: every cell; BIFF8: what FreeXL leaves out
+
+    // A number as its style shows it; nothing for a plain number FreeXL reads.
+    std::optional<QString> Number(unsigned style, double number) const
+    {
+        const NumberForm form = styles.Form(style);
+        if (form == NumberForm::Plain && !allCells)
+            return std::nullopt;
+        return CellNumberText(number, form, dates);
+    }
 };
 
 // The sheet whose records start at `at`; reads no more than *budget bytes
 // of records (sheets that overlap cannot make the work grow without end).
-XlsCellTexts SheetCells(
-    const QByteArray& stream, qsizetype at, const XlsDateStyles& dates, qsizetype* budget, std::size_t* cellsLeft)
+// *cellsSpent when it holds more than *cellsLeft cells.
+XlsCellTexts SheetCells(const QByteArray& stream, qsizetype at, const BiffGlobals& globals, qsizetype* budget,
+    std::size_t* cellsLeft, bool* cellsSpent)
 {
     XlsCellTexts cells;
     std::optional<std::pair<unsigned, unsigned>> pendingString; // a formula whose text follows
-    while (at + 4 <= stream.size() && *budget > 0 && std::size_t(cells.size()) < *cellsLeft) {
+    while (at + 4 <= stream.size() && *budget > 0) {
+        if (std::size_t(cells.size()) >= *cellsLeft) {
+            *cellsSpent = true;
+            break;
+        }
         const quint16 type = U16(stream, at);
         const quint16 length = U16(stream, at + 2);
         const QByteArray record = stream.mid(at + 4, length);
@@ -236,10 +312,13 @@ XlsCellTexts SheetCells(
         if (type == 0x000A) // end of the sheet
             break;
         const std::pair<unsigned, unsigned> cell { U16(record, 0), U16(record, 2) };
+        auto setNumber = [&](std::pair<unsigned, unsigned> where, unsigned style, double number) {
+            if (auto text = globals.Number(style, number))
+                cells[where] = std::move(*text);
+        };
         if (type == 0x0006 && record.size() >= 20) { // a formula and its last result
             if (U16(record, 12) != 0xFFFF) {
-                const double number = DoubleAt(record, 6);
-                cells[cell] = dates.IsDate(U16(record, 4)) ? SerialDateText(number) : NumberText(number);
+                cells[cell] = CellNumberText(DoubleAt(record, 6), globals.styles.Form(U16(record, 4)), globals.dates);
                 continue;
             }
             const int kind = static_cast<unsigned char>(record[6]);
@@ -247,21 +326,26 @@ XlsCellTexts SheetCells(
                 pendingString = cell;
             else if (kind == 1)
                 cells[cell] = record[8] != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            else if (kind == 2)
+                cells[cell] = ErrorText(static_cast<unsigned char>(record[8]));
             else
-                cells[cell] = QString(); // an error or an empty text
+                cells[cell] = QString(); // an empty text
         } else if (type == 0x0207 && pendingString) { // the text a formula gave
-            cells[*pendingString] = BiffText(record, 2, U16(record, 0));
+            cells[*pendingString] = globals.texts.Long(record, 0);
             pendingString.reset();
-        } else if (type == 0x0203 && record.size() >= 14 && dates.IsDate(U16(record, 4))) { // a date
-            cells[cell] = SerialDateText(DoubleAt(record, 6));
-        } else if (type == 0x027E && record.size() >= 10 && dates.IsDate(U16(record, 4))) {
-            cells[cell] = SerialDateText(RkNumber(U32(record, 6)));
+        } else if (type == 0x0203 && record.size() >= 14) {
+            setNumber(cell, U16(record, 4), DoubleAt(record, 6));
+        } else if (type == 0x027E && record.size() >= 10) {
+            setNumber(cell, U16(record, 4), RkNumber(U32(record, 6)));
         } else if (type == 0x00BD && record.size() >= 12) { // several RK numbers in a row
             for (qsizetype piece = 4, column = cell.second; piece + 6 <= record.size() - 2; piece += 6, ++column)
-                if (dates.IsDate(U16(record, piece)))
-                    cells[{ cell.first, unsigned(column) }] = SerialDateText(RkNumber(U32(record, piece + 2)));
-        } else if (type == 0x0205 && record.size() >= 8 && record[7] == 0) { // a boolean
-            cells[cell] = record[6] != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+                setNumber({ cell.first, unsigned(column) }, U16(record, piece), RkNumber(U32(record, piece + 2)));
+        } else if (type == 0x0205 && record.size() >= 8) { // a boolean or an error
+            cells[cell] = record[7] != 0 ? ErrorText(static_cast<unsigned char>(record[6]))
+                : record[6] != 0         ? QStringLiteral("TRUE")
+                                         : QStringLiteral("FALSE");
+        } else if ((type == 0x0204 || type == 0x00D6) && globals.allCells && record.size() >= 8) { // text
+            cells[cell] = globals.texts.Long(record, 6);
         }
     }
     *cellsLeft -= std::min(*cellsLeft, std::size_t(cells.size()));
@@ -275,19 +359,22 @@ bool XlsCompoundFileSound(const QByteArray& file)
     return CompoundFile(file).Sound();
 }
 
-QHash<QString, XlsCellTexts> XlsCachedCells(const QByteArray& file, std::size_t maxCells)
+XlsBook ReadXlsBook(const QByteArray& file, std::size_t maxCells)
 {
-    QHash<QString, XlsCellTexts> sheets;
+    XlsBook book;
     CompoundFile compound(file);
+    // Excel 97 and later name the stream Workbook, Excel 5.0 and 95 Book.
     auto stream = compound.Stream(QStringLiteral("Workbook"));
     if (!stream)
-        return sheets;
-    // BIFF8 only: its first record says so.
-    if (U16(*stream, 0) != 0x0809 || U16(*stream, 4) != 0x0600)
-        return sheets;
+        stream = compound.Stream(QStringLiteral("Book"));
+    if (!stream || U16(*stream, 0) != 0x0809)
+        return book;
+    book.version = U16(*stream, 4);
+    if (book.version != kBiff5 && book.version != kBiff8)
+        return book;
     qsizetype budget = 2 * stream->size();
-    XlsDateStyles dates;
-    QList<std::pair<QString, quint32>> worksheets;
+    BiffGlobals globals { BiffTexts(book.version), {}, DateSystem::From1900, book.version == kBiff5 };
+    std::vector<quint32> positions;
     for (qsizetype at = 0; at + 4 <= stream->size();) {
         const quint16 type = U16(*stream, at);
         const quint16 length = U16(*stream, at + 2);
@@ -295,17 +382,36 @@ QHash<QString, XlsCellTexts> XlsCachedCells(const QByteArray& file, std::size_t 
         at += 4 + length;
         if (type == 0x000A) // end of the workbook's globals
             break;
-        if (type == 0x041E)
-            dates.AddFormat(record);
-        else if (type == 0x00E0)
-            dates.AddStyle(record);
-        else if (type == 0x0085 && record.size() >= 8 && record[5] == 0) // a worksheet
-            worksheets.append({ BiffText(record, 7, static_cast<unsigned char>(record[6])), U32(record, 0) });
+        if (type == 0x002F) { // the rest is encrypted
+            book.encrypted = true;
+            book.sheets.clear();
+            return book;
+        }
+        if (type == 0x0042) {
+            globals.texts.SetCodePage(U16(record, 0));
+        } else if (type == 0x0022) {
+            globals.dates = U16(record, 0) == 1 ? DateSystem::From1904 : DateSystem::From1900;
+        } else if (type == 0x041E) {
+            globals.styles.AddFormat(U16(record, 0), globals.texts.Format(record));
+        } else if (type == 0x00E0) {
+            globals.styles.AddStyle(U16(record, 2));
+        } else if (type == 0x0085 && record.size() >= 7) { // a sheet: worksheet, macro sheet, chart or module
+            // As many sheets as FreeXL can name; a stream of nothing but
+            // sheet records could otherwise ask for millions of tables.
+            if (book.sheets.size() >= 0xFFFF) {
+                book.cellsSpent = true;
+                break;
+            }
+            book.sheets.push_back({ globals.texts.Short(record, 6), record[5] == 0, {} });
+            positions.push_back(U32(record, 0));
+        }
     }
     // Sheets follow the globals, which end with their styles.
-    for (const auto& [name, position] : worksheets)
-        sheets.insert(name, SheetCells(*stream, position, dates, &budget, &maxCells));
-    return sheets;
+    for (std::size_t sheet = 0; sheet < book.sheets.size(); ++sheet)
+        if (book.sheets[sheet].isWorksheet)
+            book.sheets[sheet].cells
+                = SheetCells(*stream, positions[sheet], globals, &budget, &maxCells, &book.cellsSpent);
+    return book;
 }
 
 } // namespace rowvane

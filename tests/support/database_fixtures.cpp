@@ -79,8 +79,7 @@ bool UseOwnDriverList()
         WriteBytes(folder.filePath(QStringLiteral("odbcinst.ini")),
             QStringLiteral("[SQLite3]\nDriver=%1/libsqlite3odbc.so\n\n"
                            "[PostgreSQL Unicode]\nDriver=%1/psqlodbcw.so\n\n"
-                           "[PostgreSQL ANSI]\nDriver=%1/psqlodbca.so\n\n"
-                           "[MDBTools]\nDriver=%1/libmdbodbc.so\n")
+                           "[PostgreSQL ANSI]\nDriver=%1/psqlodbca.so\n")
                 .arg(drivers)
                 .toUtf8());
         DataSources()[QStringLiteral("rowvane-stock")] = { { QStringLiteral("Driver"), QStringLiteral("SQLite3") },

@@ -22,8 +22,9 @@ bool WriteBytes(const QString& path, const QByteArray& bytes);
 QString OdbcDriverFolder();
 // Points unixODBC at a driver list in a temporary folder of the test's own
 // (once per process): the drivers "SQLite3", "PostgreSQL Unicode" and
-// "MDBTools", and the data source "rowvane-stock" for the SQLite file
-// StockDsnPath(). False when the SQLite ODBC driver is not installed.
+// "PostgreSQL ANSI" (no Access driver: Access files are read without one),
+// and the data source "rowvane-stock" for the SQLite file StockDsnPath().
+// False when the SQLite ODBC driver is not installed.
 bool UseOwnDriverList();
 QString StockDsnPath();
 // Adds (or replaces) a data source of the test's list: name with its

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ROWVANE_ADDRESS_SANITIZER 1
@@ -99,6 +101,61 @@ TEST(MemoryBounds, AFileOfMillionsOfFieldsOnOneLineIsRefusedBeforeTheyAreBuilt)
         return refused ? 0 : 1;
     });
     EXPECT_EQ(result, 0);
+}
+
+// The most resident memory the process has had since the last reset (or
+// nothing where it cannot be reset), and a reset of it to what it holds now.
+std::optional<std::size_t> PeakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoull(line.substr(6)) * 1024; // in kB
+    return std::nullopt;
+}
+bool ResetPeakResidentBytes()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return clear.good();
+}
+std::size_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages >> pages;
+    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST(MemoryBounds, AWorkbookCellPastTheFieldLimitIsRefusedBeforeItsRowsWiden)
+{
+    // 11 KB: a value in column XFD, the last, in each of 2000 rows. Padded
+    // out to it the rows took 909 MB before the refusal.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("far.xlsx"));
+    std::string rows;
+    for (int row = 1; row <= 2000; ++row)
+        rows += "<row r=\"" + std::to_string(row) + "\"><c r=\"XFD" + std::to_string(row) + "\"><v>1</v></c></row>";
+    WriteZip(path,
+        {
+            { "xl/workbook.xml",
+                R"(<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+                R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>)" },
+            { "xl/_rels/workbook.xml.rels",
+                R"(<Relationships><Relationship Id="rId1" Type="worksheet" Target="worksheets/sheet1.xml"/></Relationships>)" },
+            { "xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + rows + "</sheetData></worksheet>" },
+        });
+
+    if (!ResetPeakResidentBytes() || !PeakResidentBytes())
+        GTEST_SKIP() << "the peak resident memory cannot be measured here";
+    const std::size_t before = ResidentBytes();
+    const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("S$;"), 0, {} });
+    EXPECT_NE(Ado_Open(handle, 0), 0);
+    EXPECT_EQ(rowvane::FindConnection(handle)->LastError(), rowvane::TooManyFieldsMessage());
+    const std::size_t peak = *PeakResidentBytes();
+    Ado_Release(handle);
+    EXPECT_LT(peak, before + (std::size_t { 64 } << 20)) << "peak " << (peak >> 20) << " MB, before " << (before >> 20);
 }
 
 TEST(MemoryBounds, ConnectionsToOneLargeFileShareOneReading)

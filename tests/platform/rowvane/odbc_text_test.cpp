@@ -215,8 +215,8 @@ TEST(OdbcTextThroughTheSqliteDriver, PathsAndNamesReachTheirDatabase)
 
 TEST(OdbcTextThroughTheSqliteDriver, OnlyDriversTheInstallationListsAreUsed)
 {
-    // The test's own installation lists "SQLite3", "PostgreSQL Unicode" and
-    // "MDBTools"; the system's may list more, such as "SQLite".
+    // The test's own installation lists "SQLite3" and PostgreSQL's drivers;
+    // the system's may list more, such as "SQLite".
     if (!UseOwnDriverList())
         GTEST_SKIP() << "the SQLite ODBC driver is not installed";
     const LoadMarker marker;

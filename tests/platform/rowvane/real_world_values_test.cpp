@@ -32,33 +32,6 @@ bool RunPython(const QString& script, const QStringList& arguments, QString* why
     return true;
 }
 
-struct Column {
-    std::u16string name;
-    std::vector<std::u16string> values; // as the producing program shows them
-};
-
-// Every value of every column of the described source, read record by record.
-void ExpectColumns(const Description& description, const std::vector<Column>& columns, const std::string& what,
-    const QString& password = {})
-{
-    const int handle = Describe(description);
-    const auto connection = rowvane::FindConnection(handle);
-    connection->SetPassword(password);
-    ASSERT_EQ(Ado_Connect(handle), 0) << what << ": " << connection->LastError().toStdString();
-    std::vector<std::u16string> names;
-    for (const Column& column : columns)
-        names.push_back(column.name);
-    EXPECT_EQ(FieldNames(handle), names) << what << ": " << connection->LastError().toStdString();
-    for (const Column& column : columns) {
-        std::vector<std::u16string> expected = column.values;
-        expected.push_back(u"<空>");
-        Describe(handle, description); // from the first record again
-        EXPECT_EQ(Walk(handle, column.name, int(expected.size())), expected)
-            << what << ", field " << QString::fromStdU16String(column.name).toStdString();
-    }
-    Ado_Release(handle);
-}
-
 TEST(RealWorldFiles, CsvAsPythonWritesItWithEveryDelimiter)
 {
     const std::vector<Column> columns = {
@@ -220,6 +193,71 @@ else:
             GTEST_SKIP() << "the spreadsheet writer for " << file.toStdString() << " is missing: " << why.toStdString();
         ExpectColumns({ pellanor::DbKindExcel, dir.filePath(file), QStringLiteral("Goods$;"), 0, {} }, columns,
             file.toStdString());
+    }
+}
+
+TEST(RealWorldFiles, WorkbookDatesInEitherDateSystemDurationsAndChartSheets)
+{
+    // Dates counted from 1900 or from 1904, or kept as ISO 8601 text;
+    // elapsed times; a chart sheet beside the data (openpyxl only).
+    QTemporaryDir dir;
+    const QString script = QStringLiteral(R"(
+import datetime, sys
+rows = [['Name', 'Made', 'Took'],
+        ['bolt', datetime.datetime(2021, 1, 2, 10, 10, 10), datetime.timedelta(days=10, hours=15, minutes=10, seconds=10)],
+        ['nut', datetime.date(2017, 2, 28), datetime.timedelta(minutes=90)]]
+path, mode = sys.argv[1], sys.argv[2]
+if path.endswith('.xlsx'):
+    import openpyxl
+    from openpyxl.chart import BarChart, Reference
+    from openpyxl.utils.datetime import CALENDAR_MAC_1904
+    book = openpyxl.Workbook(iso_dates=(mode == 'iso'))
+    if mode == '1904':
+        book.epoch = CALENDAR_MAC_1904
+    sheet = book.active
+    sheet.title = 'Goods'
+    for row in rows:
+        sheet.append(row)
+    bars = BarChart()
+    bars.add_data(Reference(sheet, min_col=1, min_row=1, max_row=3))
+    book.create_chartsheet('Chart').add_chart(bars)
+    book.save(path)
+else:
+    import xlwt
+    book = xlwt.Workbook(encoding='utf-8')
+    book.dates_1904 = mode == '1904'
+    sheet = book.add_sheet('Goods')
+    styles = {datetime.datetime: xlwt.easyxf(num_format_str='yyyy-mm-dd hh:mm:ss'),
+              datetime.date: xlwt.easyxf(num_format_str='yyyy-mm-dd'),
+              datetime.timedelta: xlwt.easyxf(num_format_str='[h]:mm:ss')}
+    for r, row in enumerate(rows):
+        for c, value in enumerate(row):
+            style = styles.get(type(value))
+            if isinstance(value, datetime.timedelta):
+                value = value.total_seconds() / 86400
+            sheet.write(r, c, value, style) if style else sheet.write(r, c, value)
+    book.save(path)
+)");
+    const std::vector<Column> columns = {
+        { u"Name", { u"bolt", u"nut" } },
+        { u"Made", { u"2021-01-02 10:10:10", u"2017-02-28" } },
+        { u"Took", { u"255:10:10", u"01:30:00" } },
+    };
+    const std::pair<QString, QString> files[] = {
+        { "1900.xlsx", "1900" },
+        { "1904.xlsx", "1904" },
+        { "iso.xlsx", "iso" },
+        { "1900.xls", "1900" },
+        { "1904.xls", "1904" },
+    };
+    for (const auto& [file, mode] : files) {
+        QString why;
+        if (!RunPython(script, { dir.filePath(file), mode }, &why))
+            GTEST_SKIP() << "the spreadsheet writer for " << file.toStdString() << " is missing: " << why.toStdString();
+        const Description description { pellanor::DbKindExcel, dir.filePath(file), QStringLiteral("Goods$;"), 0, {} };
+        EXPECT_EQ(WorkbookTables(description.source), std::vector<QString> { QStringLiteral("Goods$") })
+            << file.toStdString();
+        ExpectColumns(description, columns, file.toStdString());
     }
 }
 

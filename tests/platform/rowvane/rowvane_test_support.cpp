@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <cstdlib>
 
@@ -81,6 +82,52 @@ std::vector<std::u16string> Walk(int handle, const std::u16string& field, int co
         Ado_IncreaseParameter(handle);
     }
     return values;
+}
+
+std::vector<QString> WorkbookTables(const QString& path)
+{
+    const int handle = Describe({ pellanor::DbKindExcel, path, {}, 0, {} });
+    const std::vector<QString> names = Ado_Connect(handle) == 0
+        ? TableNames(handle)
+        : std::vector<QString> { rowvane::FindConnection(handle)->LastError() };
+    Ado_Release(handle);
+    return names;
+}
+
+void ExpectColumns(const Description& description, const std::vector<Column>& columns, const std::string& what,
+    const QString& password)
+{
+    const int handle = Describe(description);
+    const auto connection = rowvane::FindConnection(handle);
+    connection->SetPassword(password);
+    ASSERT_EQ(Ado_Connect(handle), 0) << what << ": " << connection->LastError().toStdString();
+    std::vector<std::u16string> names;
+    for (const Column& column : columns)
+        names.push_back(column.name);
+    EXPECT_EQ(FieldNames(handle), names) << what << ": " << connection->LastError().toStdString();
+    for (const Column& column : columns) {
+        std::vector<std::u16string> expected = column.values;
+        expected.push_back(u"<空>");
+        Describe(handle, description); // from the first record again
+        EXPECT_EQ(Walk(handle, column.name, int(expected.size())), expected)
+            << what << ", field " << QString::fromStdU16String(column.name).toStdString();
+    }
+    Ado_Release(handle);
+}
+
+void WriteZip(const QString& path, const std::map<std::string, std::string>& parts)
+{
+    int code = 0;
+    zip_t* archive = zip_open(path.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(archive, nullptr);
+    for (const auto& [name, text] : parts) {
+        zip_source_t* source = zip_source_buffer(archive, text.data(), text.size(), 0);
+        const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0);
+        // The quickest deflate: some parts unpack to hundreds of megabytes.
+        ASSERT_EQ(zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1), 0);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
 }
 
 std::vector<QStringList> Rows(const rowvane::RowStore& store)

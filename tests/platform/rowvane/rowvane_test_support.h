@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -39,12 +40,28 @@ std::vector<std::u16string> FieldNames(int handle);
 // Why each connection of rowvane::UpdateRecordsTogether was not read (empty: read).
 std::vector<QString> ReadErrors(const std::vector<int>& handles);
 std::vector<QString> TableNames(int handle);
+// The tables a workbook lists, as the wizard offers them; the reason alone
+// when it cannot be read.
+std::vector<QString> WorkbookTables(const QString& path);
 
 // Reads one field of every record in turn: UpdateRecord, then the value,
 // then Increase, count times.
 std::vector<std::u16string> Walk(int handle, const std::u16string& field, int count);
 
 using pellanor::testing::WriteFile;
+
+struct Column {
+    std::u16string name;
+    std::vector<std::u16string> values; // as the producing program shows them
+};
+
+// Every value of every column of the described source, read record by
+// record (the fields are exactly these columns).
+void ExpectColumns(const Description& description, const std::vector<Column>& columns, const std::string& what,
+    const QString& password = {});
+
+// A zip archive of the given parts (name, text), as .xlsx workbooks are.
+void WriteZip(const QString& path, const std::map<std::string, std::string>& parts);
 
 // Every row of a row store, as texts.
 std::vector<QStringList> Rows(const rowvane::RowStore& store);

@@ -28,21 +28,6 @@ QByteArray FileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void WriteZip(const QString& path, const std::map<std::string, std::string>& parts)
-{
-    int code = 0;
-    zip_t* archive = zip_open(path.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    ASSERT_NE(archive, nullptr);
-    for (const auto& [name, text] : parts) {
-        zip_source_t* source = zip_source_buffer(archive, text.data(), text.size(), 0);
-        const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
-        ASSERT_GE(index, 0);
-        // The quickest deflate: some parts unpack to hundreds of megabytes.
-        ASSERT_EQ(zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1), 0);
-    }
-    ASSERT_EQ(zip_close(archive), 0);
-}
-
 void WriteXlsx(const QString& path)
 {
     const std::string sheetsNs = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
@@ -125,29 +110,37 @@ QByteArray Record(unsigned type, const QByteArray& body)
     return record + body;
 }
 
-// A BIFF8 string: UTF-16LE characters with a length of 8 or 16 bits.
-QByteArray Utf16String(const QString& text, bool shortLength)
+constexpr unsigned kBiff5 = 0x0500, kBiff8 = 0x0600;
+
+// A string with a length of 8 or 16 bits: BIFF8 UTF-16LE characters, or
+// Excel 95's 8-bit ones (Windows-1252, the same bytes as Latin-1 for the
+// letters used here).
+QByteArray BiffString(const QString& text, bool shortLength, unsigned version = kBiff8)
 {
     QByteArray bytes;
     if (shortLength)
         bytes.append(static_cast<char>(text.size()));
     else
         Put16(bytes, static_cast<unsigned>(text.size()));
+    if (version != kBiff8)
+        return bytes + text.toLatin1();
     bytes.append('\x01');
     for (const QChar c : text)
         Put16(bytes, c.unicode());
     return bytes;
 }
 
-QByteArray Bof(unsigned kind)
+QByteArray Bof(unsigned kind, unsigned version = kBiff8)
 {
     QByteArray body;
-    Put16(body, 0x0600);
+    Put16(body, version);
     Put16(body, kind);
     Put16(body, 0x0DBB);
     Put16(body, 0x07CC);
-    Put32(body, 0);
-    Put32(body, 0x06);
+    if (version == kBiff8) {
+        Put32(body, 0);
+        Put32(body, 0x06);
+    }
     return Record(0x0809, body);
 }
 
@@ -186,12 +179,19 @@ QByteArray Number(unsigned row, unsigned column, unsigned xf, double value)
     return Record(0x0203, body);
 }
 
+// An error a formula gave, by its code (0x07 is #DIV/0!).
+struct ErrorCode {
+    char code;
+};
+
 // A formula (=1, the content does not matter) with the result it had when
-// the workbook was saved: a number, or a text (in a STRING record after it)
-// or a boolean, marked by 0xFFFF in the result's last two bytes.
-QByteArray Formula(unsigned row, unsigned column, const std::variant<double, QString, bool>& result)
+// the workbook was saved: a number, or a text (in a STRING record after it),
+// a boolean or an error, marked by 0xFFFF in the result's last two bytes.
+// An Excel 95 workbook's texts are 8-bit (Windows-1252 here).
+QByteArray Formula(unsigned row, unsigned column, const std::variant<double, QString, bool, ErrorCode>& result,
+    unsigned xf = 0, unsigned version = kBiff8)
 {
-    QByteArray body = CellHead(row, column, 0);
+    QByteArray body = CellHead(row, column, xf);
     QByteArray after;
     if (const double* number = std::get_if<double>(&result)) {
         char data[8];
@@ -199,10 +199,12 @@ QByteArray Formula(unsigned row, unsigned column, const std::variant<double, QSt
         body.append(data, 8);
     } else {
         const bool* boolean = std::get_if<bool>(&result);
-        body.append(boolean ? '\x01' : '\x00').append('\0').append(boolean && *boolean ? '\x01' : '\0');
+        const ErrorCode* error = std::get_if<ErrorCode>(&result);
+        body.append(boolean ? '\x01' : error ? '\x02' : '\x00').append('\0');
+        body.append(boolean && *boolean ? '\x01' : error ? error->code : '\0');
         body.append(3, '\0').append(2, '\xFF');
         if (const QString* text = std::get_if<QString>(&result))
-            after = Record(0x0207, Utf16String(*text, false));
+            after = Record(0x0207, BiffString(*text, false, version));
     }
     Put16(body, 0); // flags
     Put32(body, 0);
@@ -219,53 +221,57 @@ QByteArray Boolean(unsigned row, unsigned column, bool value)
     return Record(0x0205, body);
 }
 
-QByteArray Sheet(unsigned rows, unsigned columns, const QByteArray& cells)
+QByteArray Sheet(unsigned rows, unsigned columns, const QByteArray& cells, unsigned version = kBiff8)
 {
     QByteArray body;
-    Put32(body, 0);
-    Put32(body, rows);
+    if (version == kBiff8) {
+        Put32(body, 0);
+        Put32(body, rows);
+    } else {
+        Put16(body, 0);
+        Put16(body, rows);
+    }
     Put16(body, 0);
     Put16(body, columns);
     Put16(body, 0);
-    return Bof(0x0010) + Record(0x0200, body) + cells + Record(0x000A, {});
+    return Bof(0x0010, version) + Record(0x0200, body) + cells + Record(0x000A, {});
 }
 
-QByteArray Workbook()
+// A chart sheet: its BOF, the chart's place and size, the sheet's extent
+// (none), its end.
+QByteArray ChartSheet(unsigned version = kBiff8)
 {
-    const QStringList strings = { "Name", "Qty", "Made", "bolt", "nut", "Colour", "red", "blue", "Calc", "Flag" };
-    QByteArray sst;
-    Put32(sst, static_cast<quint32>(strings.size()));
-    Put32(sst, static_cast<quint32>(strings.size()));
-    for (const QString& text : strings)
-        sst += Utf16String(text, false);
+    return Bof(0x0020, version) + Record(0x1002, QByteArray(16, '\0'))
+        + Record(0x0200, QByteArray(version == kBiff8 ? 14 : 10, '\0')) + Record(0x000A, {});
+}
 
-    const QByteArray items = Sheet(3, 3,
-        LabelSst(0, 0, 0) + LabelSst(0, 1, 1) + LabelSst(0, 2, 2) + LabelSst(1, 0, 3) + Number(1, 1, 0, 3)
-            + Number(1, 2, 17, 45292) + LabelSst(2, 0, 4) + Number(2, 1, 0, 12.5) + Number(2, 2, 17, 45293));
-    // Formulas' last results and booleans, which FreeXL does not read.
-    const QByteArray colours = Sheet(3, 3,
-        LabelSst(0, 0, 5) + LabelSst(0, 1, 8) + LabelSst(0, 2, 9) + LabelSst(1, 0, 6) + Formula(1, 1, 4.0)
-            + Formula(1, 2, true) + LabelSst(2, 0, 7) + Formula(2, 1, QStringLiteral("六个")) + Boolean(2, 2, false));
+struct SheetPart {
+    QString name;
+    char type; // 0 a worksheet, 2 a chart
+    QByteArray records;
+};
 
+// A workbook stream: the globals (given records, then one naming each sheet,
+// then the records after them), then the sheets.
+QByteArray BookStream(
+    unsigned version, const QByteArray& before, const QByteArray& after, const std::vector<SheetPart>& sheets)
+{
     // The globals name each sheet by the stream position of its BOF, so
     // their length is fixed before the positions are filled in.
-    auto globals = [&](quint32 first, quint32 second) {
-        QByteArray records = Bof(0x0005);
-        for (int i = 0; i < 16; ++i)
-            records += Xf(0);
-        records += Xf(0) + Xf(14); // cell styles 16 (general) and 17 (a date)
-        const std::pair<quint32, QString> sheets[]
-            = { { first, QStringLiteral("货品") }, { second, QStringLiteral("B") } };
-        for (const auto& [position, name] : sheets) {
+    auto globals = [&](quint32 first) {
+        QByteArray records = Bof(0x0005, version) + before;
+        for (const SheetPart& sheet : sheets) {
             QByteArray body;
-            Put32(body, position);
-            Put16(body, 0);
-            records += Record(0x0085, body + Utf16String(name, true));
+            Put32(body, first);
+            body.append('\0').append(sheet.type);
+            records += Record(0x0085, body + BiffString(sheet.name, true, version));
+            first += static_cast<quint32>(sheet.records.size());
         }
-        return records + Record(0x00FC, sst) + Record(0x000A, {});
+        return records + after + Record(0x000A, {});
     };
-    const auto size = static_cast<quint32>(globals(0, 0).size());
-    QByteArray stream = globals(size, size + static_cast<quint32>(items.size())) + items + colours;
+    QByteArray stream = globals(static_cast<quint32>(globals(0).size()));
+    for (const SheetPart& sheet : sheets)
+        stream += sheet.records;
     // Streams below 4096 bytes would live in the mini stream: pad with
     // records of an unused type instead.
     while (stream.size() < 4096)
@@ -273,7 +279,121 @@ QByteArray Workbook()
     return stream;
 }
 
-QByteArray CompoundFile(const QByteArray& stream)
+QByteArray DateMode(bool from1904)
+{
+    QByteArray body;
+    Put16(body, from1904 ? 1 : 0);
+    return Record(0x0022, body);
+}
+
+// Cell styles 16 (general), 17 (a date) and 18 (elapsed time), after the
+// 16 styles every workbook begins with.
+QByteArray CellStyles()
+{
+    QByteArray records;
+    for (int i = 0; i < 16; ++i)
+        records += Xf(0);
+    return records + Xf(0) + Xf(14) + Xf(46);
+}
+
+QByteArray Workbook(bool from1904 = false)
+{
+    const QStringList strings
+        = { "Name", "Qty", "Made", "bolt", "nut", "Colour", "red", "blue", "Calc", "Flag", "Ratio", "Took" };
+    QByteArray sst;
+    Put32(sst, static_cast<quint32>(strings.size()));
+    Put32(sst, static_cast<quint32>(strings.size()));
+    for (const QString& text : strings)
+        sst += BiffString(text, false);
+
+    // Days from 1900 (or 1904): 2024-01-01 and 2024-01-02.
+    const double firstDay = from1904 ? 43830 : 45292;
+    const QByteArray items = Sheet(3, 3,
+        LabelSst(0, 0, 0) + LabelSst(0, 1, 1) + LabelSst(0, 2, 2) + LabelSst(1, 0, 3) + Number(1, 1, 0, 3)
+            + Number(1, 2, 17, firstDay) + LabelSst(2, 0, 4) + Number(2, 1, 0, 12.5) + Number(2, 2, 17, firstDay + 1));
+    // Formulas' last results (numbers, texts, errors), booleans and elapsed
+    // times, which FreeXL does not read as they are shown.
+    const QByteArray colours = Sheet(3, 5,
+        LabelSst(0, 0, 5) + LabelSst(0, 1, 8) + LabelSst(0, 2, 9) + LabelSst(0, 3, 10) + LabelSst(0, 4, 11)
+            + LabelSst(1, 0, 6) + Formula(1, 1, 4.0) + Formula(1, 2, true) + Formula(1, 3, ErrorCode { 0x07 })
+            + Number(1, 4, 18, 10 + (15 * 3600 + 10 * 60 + 10) / 86400.0) + LabelSst(2, 0, 7)
+            + Formula(2, 1, QStringLiteral("六个")) + Boolean(2, 2, false) + Formula(2, 3, ErrorCode { 0x2A })
+            + Formula(2, 4, 0.5, 18));
+    return BookStream(kBiff8, DateMode(from1904) + CellStyles(), Record(0x00FC, sst),
+        { { QStringLiteral("货品"), 0, items }, { QStringLiteral("Chart1"), 2, ChartSheet() },
+            { QStringLiteral("B"), 0, colours } });
+}
+
+// --- Excel 5.0/95 (BIFF5): 8-bit texts in the workbook's code page, no
+// shared strings, the stream named Book.
+
+QByteArray Label(unsigned row, unsigned column, const QString& text, bool rich = false)
+{
+    QByteArray body = CellHead(row, column, 0) + BiffString(text, false, kBiff5);
+    if (rich)
+        body.append('\0'); // no formatting runs
+    return Record(rich ? 0x00D6 : 0x0204, body);
+}
+
+QByteArray Rk(unsigned row, unsigned column, quint32 rk)
+{
+    QByteArray body = CellHead(row, column, 0);
+    Put32(body, rk);
+    return Record(0x027E, body);
+}
+
+// RK numbers in a row from the column, each with the general style.
+QByteArray MulRk(unsigned row, unsigned column, const std::vector<quint32>& rks)
+{
+    QByteArray body;
+    Put16(body, row);
+    Put16(body, column);
+    for (const quint32 rk : rks) {
+        Put16(body, 0);
+        Put32(body, rk);
+    }
+    Put16(body, column + static_cast<unsigned>(rks.size()) - 1);
+    return Record(0x00BD, body);
+}
+
+// Cells that only carry a style.
+QByteArray Blank(unsigned row, unsigned column)
+{
+    return Record(0x0201, CellHead(row, column, 17));
+}
+
+QByteArray Excel95Workbook()
+{
+    QByteArray codePage;
+    Put16(codePage, 1252);
+    QByteArray format;
+    Put16(format, 164);
+    format += BiffString(QStringLiteral("yyyy-mm-dd hh:mm"), true, kBiff5);
+    constexpr unsigned kGeneral = 16, kDate = 17, kDateTime = 19;
+    const QByteArray goods = Sheet(6, 8,
+        Label(0, 0, "Name") + Label(0, 1, "Qty") + Label(0, 2, "Price") + Label(0, 3, "Total") + Label(0, 4, "Label")
+            + Label(0, 5, "Made") + Label(0, 6, "Ratio")
+            + Label(0, 7, "Check")
+            // 3 as an RK integer; =B2*C2, =A2&"!", =B2/0, =B2>1
+            + Label(1, 0, QStringLiteral("Müller bolt"), true) + Rk(1, 1, (3 << 2) | 2) + Number(1, 2, kGeneral, 2.5)
+            + Formula(1, 3, 7.5) + Formula(1, 4, QStringLiteral("Müller bolt!"), 0, kBiff5) + Number(1, 5, kDate, 45292)
+            + Formula(1, 6, ErrorCode { 0x07 })
+            + Formula(1, 7, true)
+            // 120000 as an RK integer and 0.25 as a double's high bits
+            + Label(2, 0, "nut") + MulRk(2, 1, { (120000 << 2) | 2, 0x3FD00000 }) + Formula(2, 3, 9612.5)
+            + Formula(2, 4, QStringLiteral("nut!"), 0, kBiff5) + Number(2, 5, kDateTime, 45292.5)
+            + Formula(2, 6, 60000.0)
+            + Formula(2, 7, false)
+            // Formatting below the values: no records.
+            + Blank(3, 0) + Blank(4, 5) + Blank(5, 7),
+        kBiff5);
+    const QByteArray other = Sheet(2, 1, Label(0, 0, "Code") + Rk(1, 0, (7 << 2) | 2), kBiff5);
+    return BookStream(kBiff5, Record(0x0042, codePage) + Record(0x041E, format) + CellStyles() + Xf(164), {},
+        { { QStringLiteral("Goods"), 0, goods }, { QStringLiteral("Chart1"), 2, ChartSheet(kBiff5) },
+            { QStringLiteral("Other"), 0, other } });
+}
+
+QByteArray CompoundFile(const QByteArray& stream, const QString& streamName = QStringLiteral("Workbook"))
 {
     constexpr quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
     const auto streamSectors = static_cast<quint32>((stream.size() + 511) / 512);
@@ -324,7 +444,7 @@ QByteArray CompoundFile(const QByteArray& stream)
         return bytes;
     };
     const QByteArray directory = entry(QStringLiteral("Root Entry"), 5, 1, kEnd, 0)
-        + entry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 2, static_cast<quint32>(stream.size()))
+        + entry(streamName, 2, 0xFFFFFFFF, 2, static_cast<quint32>(stream.size()))
         + entry(QString(), 0, 0xFFFFFFFF, 0, 0) + entry(QString(), 0, 0xFFFFFFFF, 0, 0);
 
     QByteArray padded = stream;
@@ -380,23 +500,52 @@ TEST(Spreadsheet, XlsTwoSheetsWithSharedStringsNumbersAndDates)
     const QString path = dir.filePath(QStringLiteral("book.xls"));
     WriteFile(path, CompoundFile(Workbook()));
 
-    const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("货品$;"), 0, {} });
-    ASSERT_EQ(Ado_Connect(handle), 0) << rowvane::FindConnection(handle)->LastError().toStdString();
-    EXPECT_EQ(TableNames(handle), (std::vector<QString> { QStringLiteral("货品$"), QStringLiteral("B$") }));
-    EXPECT_EQ(FieldNames(handle), (std::vector<std::u16string> { u"Name", u"Qty", u"Made" }));
-    EXPECT_EQ(Walk(handle, u"Name", 3), (std::vector<std::u16string> { u"bolt", u"nut", u"<空>" }));
-    Describe(handle, { pellanor::DbKindExcel, path, QStringLiteral("货品$;"), 0, {} });
-    EXPECT_EQ(Walk(handle, u"Qty", 2), (std::vector<std::u16string> { u"3", u"12.5" }));
-    Describe(handle, { pellanor::DbKindExcel, path, QStringLiteral("货品$;"), 0, {} });
-    EXPECT_EQ(Walk(handle, u"Made", 2), (std::vector<std::u16string> { u"2024-01-01", u"2024-01-02" }));
+    // The chart sheet between the two is no table.
+    EXPECT_EQ(WorkbookTables(path), (std::vector<QString> { QStringLiteral("货品$"), QStringLiteral("B$") }));
+    ExpectColumns({ pellanor::DbKindExcel, path, QStringLiteral("货品$;"), 0, {} },
+        {
+            { u"Name", { u"bolt", u"nut" } },
+            { u"Qty", { u"3", u"12.5" } },
+            { u"Made", { u"2024-01-01", u"2024-01-02" } },
+        },
+        "货品");
+    // Formulas' last results (errors as .xlsx workbooks keep them) and
+    // elapsed times: 10 days 15:10:10, and half a day as a formula's result.
+    ExpectColumns({ pellanor::DbKindExcel, path, QStringLiteral("B$;"), 0, {} },
+        {
+            { u"Colour", { u"red", u"blue" } },
+            { u"Calc", { u"4", u"六个" } },
+            { u"Flag", { u"TRUE", u"FALSE" } },
+            { u"Ratio", { u"#DIV/0!", u"#N/A" } },
+            { u"Took", { u"255:10:10", u"12:00:00" } },
+        },
+        "B");
+}
 
-    Describe(handle, { pellanor::DbKindExcel, path, QStringLiteral("B$;"), 0, {} });
-    EXPECT_EQ(Walk(handle, u"Colour", 3), (std::vector<std::u16string> { u"red", u"blue", u"<空>" }));
-    Describe(handle, { pellanor::DbKindExcel, path, QStringLiteral("B$;"), 0, {} });
-    EXPECT_EQ(Walk(handle, u"Calc", 2), (std::vector<std::u16string> { u"4", u"六个" }));
-    Describe(handle, { pellanor::DbKindExcel, path, QStringLiteral("B$;"), 0, {} });
-    EXPECT_EQ(Walk(handle, u"Flag", 2), (std::vector<std::u16string> { u"TRUE", u"FALSE" }));
-    Ado_Release(handle);
+TEST(Spreadsheet, Excel95WorkbooksReadAsLaterOnes)
+{
+    // Excel 5.0 and 95 name their stream Book; some writers name it as
+    // later versions do.
+    QTemporaryDir dir;
+    for (const QString& stream : { QStringLiteral("Book"), QStringLiteral("Workbook") }) {
+        const QString path = dir.filePath(stream + QStringLiteral(".xls"));
+        WriteFile(path, CompoundFile(Excel95Workbook(), stream));
+        EXPECT_EQ(WorkbookTables(path), (std::vector<QString> { QStringLiteral("Goods$"), QStringLiteral("Other$") }));
+        ExpectColumns({ pellanor::DbKindExcel, path, QStringLiteral("Goods$;"), 0, {} },
+            {
+                { u"Name", { u"Müller bolt", u"nut" } },
+                { u"Qty", { u"3", u"120000" } },
+                { u"Price", { u"2.5", u"0.25" } },
+                { u"Total", { u"7.5", u"9612.5" } },
+                { u"Label", { u"Müller bolt!", u"nut!" } },
+                { u"Made", { u"2024-01-01", u"2024-01-01 12:00:00" } },
+                { u"Ratio", { u"#DIV/0!", u"60000" } },
+                { u"Check", { u"TRUE", u"FALSE" } },
+            },
+            stream.toStdString());
+        ExpectColumns({ pellanor::DbKindExcel, path, QStringLiteral("Other$;"), 0, {} }, { { u"Code", { u"7" } } },
+            stream.toStdString());
+    }
 }
 
 TEST(Spreadsheet, TableNamesCannotChangeTheQuery)
@@ -452,17 +601,18 @@ TEST(Spreadsheet, FarColumnsCannotBlowUpAWorkbook)
                 "<?xml version=\"1.0\"?><worksheet" + sheetsNs
                     + "><sheetData>"
                       R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c></row>)"
-                      R"(<row r="2"><c r="XFD2"><v>1</v></c></row><row r="3"><c r="XFD3"><v>2</v></c></row>)"
+                      R"(<row r="2"><c r="BXX2"><v>1</v></c></row><row r="3"><c r="BXX3"><v>2</v></c></row>)"
                       "</sheetData></worksheet>" },
         });
 
     QString error;
-    // Each sheet holds 3 rows of up to 16384 cells: within a bound of 100000
-    // cells, but not three times over.
+    // Each sheet holds 3 rows of up to 2000 cells (column BXX, the last
+    // field a table may have): within a bound of 15000 cells, but not three
+    // times over.
     const QByteArray bytes = FileBytes(path);
-    const auto one = rowvane::ReadXlsxWorkbook(bytes, path, 1000, &error, 100000);
+    const auto one = rowvane::ReadXlsxWorkbook(bytes, path, 1000, &error, 15000);
     ASSERT_TRUE(one) << error.toStdString();
-    const auto tooMany = rowvane::ReadXlsxWorkbook(bytes, path, 1000, &error, 40000);
+    const auto tooMany = rowvane::ReadXlsxWorkbook(bytes, path, 1000, &error, 10000);
     EXPECT_FALSE(tooMany);
     EXPECT_TRUE(error.contains(QStringLiteral("too large"))) << error.toStdString();
 
@@ -495,6 +645,8 @@ TEST(Spreadsheet, DamagedWorkbooksFailCleanly)
         { "long-name.xls", longName },
         { "lost-directory.xls", lostDirectory },
         { "counts-past-the-file.xls", countsPastTheFile },
+        // Cut short: FreeXL read past its buffers in such a file.
+        { "cut-excel-95.xls", CompoundFile(Excel95Workbook(), QStringLiteral("Book")).left(5000) },
     };
     for (const auto& [name, bytes] : files) {
         const QString path = dir.filePath(QString::fromLatin1(name));
@@ -660,6 +812,312 @@ TEST(WorkbookBounds, AConnectionToAnUnreadableWorkbookHasNoRecords)
     Ado_UpdateRecord(handle);
     EXPECT_EQ(Value(handle, u"Name"), u"<空>");
     Ado_Release(handle);
+}
+
+// The styles part: number formats (id, code) and the cell styles naming
+// them by id.
+std::string StylesPart(const std::vector<std::pair<int, std::string>>& formats, const std::vector<int>& styles)
+{
+    std::string xml
+        = R"(<?xml version="1.0"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><numFmts>)";
+    for (const auto& [id, code] : formats)
+        xml += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"" + code + "\"/>";
+    xml += "</numFmts><cellXfs>";
+    for (const int id : styles)
+        xml += "<xf numFmtId=\"" + std::to_string(id) + "\"/>";
+    return xml + "</cellXfs></styleSheet>";
+}
+
+// A one-sheet workbook (sheet S) as the connection reads it: its rows.
+std::vector<QStringList> SheetRows(const std::map<std::string, std::string>& parts, QString* error)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    WriteZip(path, parts);
+    const auto tables = rowvane::ReadXlsxWorkbook(FileBytes(path), path, 1000, error);
+    return tables && tables->size() == 1 ? rowvane_test::Rows(tables->front().rows) : std::vector<QStringList> {};
+}
+
+TEST(WorkbookValues, DatesCountFromTheWorkbooksDateSystem)
+{
+    // A header that is a date names its field; a cell and a formula's result
+    // show dates. 2021-01-01 is day 44197 from 1900 and 42735 from 1904.
+    struct Case {
+        const char* what;
+        const char* workbookPr;
+        double firstDay;
+    };
+    const Case cases[] = {
+        { "1900", "", 44197 },
+        { "1900, said so", R"(<workbookPr date1904="0"/>)", 44197 },
+        { "1904", R"(<workbookPr date1904="1"/>)", 42735 },
+        { "1904 as a word", R"(<workbookPr defaultThemeVersion="124226" date1904="true"/>)", 42735 },
+    };
+    for (const Case& c : cases) {
+        auto day = [&](double offset) { return std::to_string(c.firstDay + offset); };
+        auto parts = BoundsBook({},
+            R"(<row r="1"><c r="A1" s="1"><v>)" + day(0)
+                + R"(</v></c><c r="B1" t="inlineStr"><is><t>At</t></is></c></row>)"
+                  R"(<row r="2"><c r="A2"><v>5</v></c><c r="B2" s="1"><v>)"
+                + day(1 + 36610 / 86400.0) + R"(</v></c><c r="C2" s="1"><f>A1-1403</f><v>)" + day(-1403)
+                + "</v></c></row>");
+        parts["xl/styles.xml"] = StylesPart({ { 164, "yyyy-mm-dd hh:mm" } }, { 0, 164 });
+        const std::string workbook = parts["xl/workbook.xml"];
+        parts["xl/workbook.xml"].insert(workbook.find("<sheets>"), c.workbookPr);
+        QString error;
+        EXPECT_EQ(SheetRows(parts, &error),
+            (std::vector<QStringList> { { "2021-01-01", "At" }, { "5", "2021-01-02 10:10:10", "2017-02-28" } }))
+            << c.what << ": " << error.toStdString();
+    }
+
+    // The same in an .xls workbook, whose DATEMODE record says 1904.
+    QTemporaryDir dir;
+    for (const bool from1904 : { false, true }) {
+        const QString path = dir.filePath(QStringLiteral("book.xls"));
+        WriteFile(path, CompoundFile(Workbook(from1904)));
+        ExpectColumns({ pellanor::DbKindExcel, path, QStringLiteral("货品$;"), 0, {} },
+            {
+                { u"Name", { u"bolt", u"nut" } },
+                { u"Qty", { u"3", u"12.5" } },
+                { u"Made", { u"2024-01-01", u"2024-01-02" } },
+            },
+            from1904 ? "xls 1904" : "xls 1900");
+    }
+}
+
+TEST(WorkbookValues, ElapsedTimesAndIsoDatesReadInTheFormsOfOtherTimes)
+{
+    struct Case {
+        std::string cell; // attributes and content of a <c>
+        QString text;
+    };
+    // Styles: 1 built-in [h]:mm:ss, then [h]:mm, [mm]:ss, [ss], a colour,
+    // a locale and a time of day.
+    const std::vector<int> styles = { 0, 46, 164, 165, 166, 167, 168 };
+    const std::string tenDays = std::to_string(10 + (15 * 3600 + 10 * 60 + 10) / 86400.0);
+    const Case cases[] = {
+        { R"(s="1"><v>)" + tenDays + "</v>", "255:10:10" },
+        { R"(s="2"><v>)" + tenDays + "</v>", "255:10:10" },
+        { R"(s="3"><v>)" + tenDays + "</v>", "255:10:10" },
+        { R"(s="4"><v>0.5</v>)", "12:00:00" },
+        { R"(s="1"><v>-0.0625</v>)", "-01:30:00" },
+        { R"(s="5"><v>1.5</v>)", "1.5" },
+        { R"(s="6"><v>0.75</v>)", "18:00:00" },
+        // Dates stored as ISO 8601 text.
+        { R"(t="d"><v>2021-01-01T10:10:10</v>)", "2021-01-01 10:10:10" },
+        { R"(t="d"><v>2021-01-01T10:10:10.600</v>)", "2021-01-01 10:10:11" },
+        { R"(t="d"><v>2021-01-01T00:00:00</v>)", "2021-01-01" },
+        { R"(t="d"><v>2021-01-01</v>)", "2021-01-01" },
+        { R"(t="d"><v>10:10:10</v>)", "10:10:10" },
+        { R"(t="d"><v>not a date</v>)", "not a date" },
+    };
+    std::string rows;
+    std::vector<QStringList> expected;
+    int number = 1;
+    for (const Case& c : cases) {
+        rows += "<row r=\"" + std::to_string(number++) + "\"><c " + c.cell + "</c></row>";
+        expected.push_back({ c.text });
+    }
+    auto parts = BoundsBook({}, rows);
+    parts["xl/styles.xml"] = StylesPart(
+        { { 164, "[h]:mm" }, { 165, "[mm]:ss" }, { 166, "[ss]" }, { 167, "[Red]0.0" }, { 168, "[$-409]h:mm AM/PM" } },
+        styles);
+    QString error;
+    EXPECT_EQ(SheetRows(parts, &error), expected) << error.toStdString();
+}
+
+TEST(WorkbookValues, PartsAreFoundByTheirRelationshipsInAnyCase)
+{
+    const std::string relationshipType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    auto relationships = [&](const std::string& items) {
+        return R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+            + items + "</Relationships>";
+    };
+    auto relationship = [&](const std::string& id, const std::string& type, const std::string& target) {
+        return "<Relationship Id=\"" + id + "\" Type=\"" + relationshipType + type + "\" Target=\"" + target + "\"/>";
+    };
+    const std::string strings = "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/"
+                                "spreadsheetml/2006/main\"><si><t>Hello</t></si><si><t>World</t></si></sst>";
+    const std::string sheetData
+        = R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row><row r="2"><c r="A2" t="s"><v>1</v></c></row>)";
+
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> parts;
+    };
+    auto base = BoundsBook({}, sheetData);
+    // Shared strings named in another case, with no relationship to them.
+    auto otherCase = base;
+    otherCase["xl/SharedStrings.xml"] = strings;
+    // Named by a relationship only, in another case than the part's.
+    auto related = base;
+    related["xl/_rels/workbook.xml.rels"] = relationships(relationship("rId1", "worksheet", "worksheets/sheet1.xml")
+        + relationship("rId2", "sharedStrings", "Strings/Shared.xml"));
+    related["xl/strings/shared.XML"] = strings;
+    // The workbook where the package's relationships say, its own beside
+    // it, targets that climb out of its folder.
+    std::map<std::string, std::string> moved {
+        { "_rels/.rels", relationships(relationship("rId1", "officeDocument", "/Book/Main.xml")) },
+        { "book/main.xml", base["xl/workbook.xml"] },
+        { "book/_rels/main.xml.rels",
+            relationships(relationship("rId1", "worksheet", "../Sheets/one.xml")
+                + relationship("rId2", "sharedStrings", "./texts.xml")) },
+        { "sheets/one.xml", base["xl/worksheets/sheet1.xml"] },
+        { "book/texts.xml", strings },
+    };
+    const Case cases[]
+        = { { "another case", otherCase }, { "a related part", related }, { "a moved workbook", moved } };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_EQ(SheetRows(c.parts, &error), (std::vector<QStringList> { { "Hello" }, { "World" } }))
+            << c.what << ": " << error.toStdString();
+    }
+}
+
+TEST(WorkbookValues, ChartSheetsAreNoTables)
+{
+    auto parts = BoundsBook({}, R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c></row>)");
+    const std::string workbook = parts["xl/workbook.xml"];
+    parts["xl/workbook.xml"].insert(workbook.find("</sheets>"),
+        R"(<sheet name="Chart1" sheetId="2" r:id="rId2"/><sheet name="T" sheetId="3" r:id="rId3"/>)");
+    parts["xl/_rels/workbook.xml.rels"]
+        = R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+          R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+          R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet" Target="chartsheets/sheet1.xml"/>)"
+          R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+          "</Relationships>";
+    parts["xl/chartsheets/sheet1.xml"] = R"(<?xml version="1.0"?><chartsheet/>)";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chart.xlsx"));
+    WriteZip(path, parts);
+    EXPECT_EQ(WorkbookTables(path), (std::vector<QString> { QStringLiteral("S$"), QStringLiteral("T$") }));
+}
+
+TEST(WorkbookValues, FormattingBelowTheValuesIsNoRecords)
+{
+    // Whole-column formatting leaves styled rows and cells down to the
+    // sheet's last row: they hold no value, so they are no records, and
+    // the sheet is not too large. A value there is a record.
+    const std::string values = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c></row>)"
+                               R"(<row r="2"><c r="A2" t="inlineStr"><is><t>bolt</t></is></c><c r="B2" s="1"/></row>)";
+    const std::string formatting = R"(<row r="3" s="1" customFormat="1"><c r="A3" s="1"/><c r="XFD3" s="1"/></row>)"
+                                   R"(<row r="1048576" s="1" customFormat="1"><c r="A1048576" s="1"/></row>)";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("formatted.xlsx"));
+    WriteZip(path, BoundsBook({}, values + formatting));
+    ExpectColumns({ pellanor::DbKindExcel, path, QStringLiteral("S$;"), 0, {} }, { { u"Name", { u"bolt" } } }, "xlsx");
+
+    WriteZip(
+        path, BoundsBook({}, values + R"(<row r="1048576"><c r="A1048576" t="inlineStr"><is><t>x</t></is></c></row>)"));
+    const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("S$;"), 0, {} });
+    EXPECT_NE(Ado_Connect(handle), 0);
+    EXPECT_EQ(rowvane::FindConnection(handle)->LastError(), rowvane::TooManyRowsMessage(rowvane::kDefaultRowLimit));
+    Ado_Release(handle);
+
+    // An .xls sheet whose extent takes in styled cells below its values, in
+    // Excel 97 and later and in Excel 95.
+    const QByteArray sst = [] {
+        QByteArray body;
+        Put32(body, 2);
+        Put32(body, 2);
+        return body + BiffString(QStringLiteral("Name"), false) + BiffString(QStringLiteral("bolt"), false);
+    }();
+    const QByteArray later = BookStream(kBiff8, CellStyles(), Record(0x00FC, sst),
+        { { QStringLiteral("S"), 0,
+            Sheet(
+                65536, 2, LabelSst(0, 0, 0) + LabelSst(1, 0, 1) + Blank(1, 1) + Blank(40000, 0) + Blank(65535, 1)) } });
+    const QByteArray excel95 = BookStream(kBiff5, CellStyles(), {},
+        { { QStringLiteral("S"), 0,
+            Sheet(16384, 2, Label(0, 0, "Name") + Label(1, 0, "bolt") + Blank(1, 1) + Blank(16383, 1), kBiff5) } });
+    for (const auto& [what, stream] : { std::pair { "xls", later }, std::pair { "Excel 95", excel95 } }) {
+        WriteFile(path, CompoundFile(stream, QStringLiteral("Book")));
+        QString error;
+        const auto tables = rowvane::ReadXlsWorkbook(FileBytes(path), path, 10, &error);
+        ASSERT_TRUE(tables) << what << ": " << error.toStdString();
+        const rowvane::RowStore& rows = tables->front().rows;
+        EXPECT_EQ(rows.RowCount(), 2u) << what;
+        EXPECT_EQ(rows.Cell(1, 0), u"bolt") << what;
+    }
+}
+
+TEST(WorkbookValues, ACellPastTheFieldLimitRefusesItsTableAsSoonAsItIsSeen)
+{
+    // Sheet W has a value in column BXY, one past the most fields a table
+    // may have; sheet S beside it reads as ever.
+    auto parts = BoundsBook({},
+        R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c></row>)"
+        R"(<row r="2"><c r="A2" t="inlineStr"><is><t>bolt</t></is></c></row>)");
+    parts["xl/worksheets/wide.xml"]
+        = "<?xml version=\"1.0\"?><worksheet><sheetData>"
+          R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c><c r="BXY1"><v>1</v></c></row>)"
+          "</sheetData></worksheet>";
+    const std::string workbook = parts["xl/workbook.xml"];
+    parts["xl/workbook.xml"].insert(workbook.find("</sheets>"), R"(<sheet name="W" sheetId="2" r:id="rId2"/>)");
+    const std::string rels = parts["xl/_rels/workbook.xml.rels"];
+    parts["xl/_rels/workbook.xml.rels"].insert(
+        rels.find("</Relationships>"), R"(<Relationship Id="rId2" Type="worksheet" Target="worksheets/wide.xml"/>)");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wide.xlsx"));
+    WriteZip(path, parts);
+
+    EXPECT_EQ(WorkbookTables(path), (std::vector<QString> { QStringLiteral("S$"), QStringLiteral("W$") }));
+    const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("W$;"), 0, {} });
+    EXPECT_NE(Ado_Open(handle, 0), 0);
+    EXPECT_EQ(rowvane::FindConnection(handle)->LastError(), rowvane::TooManyFieldsMessage());
+    Ado_Release(handle);
+    ExpectColumns({ pellanor::DbKindExcel, path, QStringLiteral("S$;"), 0, {} }, { { u"Name", { u"bolt" } } }, "S");
+
+    // The same in .xls workbooks, whose sheets may say they reach that far.
+    for (const unsigned version : { kBiff8, kBiff5 }) {
+        const QString xls = dir.filePath(QStringLiteral("wide.xls"));
+        WriteFile(xls,
+            CompoundFile(BookStream(version, CellStyles(), {},
+                { { QStringLiteral("W"), 0, Sheet(1, 2501, Number(0, 0, 16, 1) + Number(0, 2500, 16, 2), version) },
+                    { QStringLiteral("S"), 0, Sheet(1, 1, Number(0, 0, 16, 3), version) } })));
+        const int xlsHandle = Describe({ pellanor::DbKindExcel, xls, QStringLiteral("W$;"), 0, {} });
+        EXPECT_NE(Ado_Open(xlsHandle, 0), 0) << version;
+        EXPECT_EQ(rowvane::FindConnection(xlsHandle)->LastError(), rowvane::TooManyFieldsMessage()) << version;
+        Ado_Release(xlsHandle);
+        ExpectColumns({ pellanor::DbKindExcel, xls, QStringLiteral("S$;"), 0, {} }, { { u"3", {} } }, "xls S");
+    }
+}
+
+TEST(WorkbookValues, FormatsThatCannotBeReadAreNamed)
+{
+    // Excel 2.1 to 4.0 saved a bare BIFF stream: its first record, a BOF,
+    // names the version.
+    auto bof = [](unsigned type) {
+        QByteArray body;
+        Put16(body, 0);
+        Put16(body, 0x0010);
+        return Record(type, body) + Record(0x000A, {});
+    };
+    const std::pair<QByteArray, const char*> files[] = {
+        { bof(0x0009), "Excel 2.1" },
+        { bof(0x0209), "Excel 3.0" },
+        { bof(0x0409), "Excel 4.0" },
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.xls"));
+    auto expectRefusal = [&](const QByteArray& bytes, const QString& message) {
+        WriteFile(path, bytes);
+        const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("Sheet1$;"), 0, {} });
+        EXPECT_NE(Ado_Connect(handle), 0);
+        EXPECT_EQ(rowvane::FindConnection(handle)->LastError(), message.arg(path));
+        Ado_Release(handle);
+    };
+    for (const auto& [bytes, format] : files)
+        expectRefusal(bytes,
+            QStringLiteral("The file %1 is an ") + QLatin1String(format)
+                + QStringLiteral(" workbook, which cannot be read."));
+    // An Excel 95 workbook whose sheets cannot be found.
+    expectRefusal(CompoundFile(BookStream(kBiff5, CellStyles(), {}, {}), QStringLiteral("Book")),
+        QStringLiteral("The file %1 is an Excel 5.0/95 workbook, which cannot be read."));
+    // Workbooks protected by a password (their FILEPASS record says so).
+    for (const unsigned version : { kBiff8, kBiff5 })
+        expectRefusal(CompoundFile(BookStream(version, Record(0x002F, QByteArray(6, '\1')) + CellStyles(), {},
+                          { { QStringLiteral("S"), 0, Sheet(1, 1, Number(0, 0, 16, 1), version) } })),
+            QStringLiteral("The file %1 is protected by a password and cannot be read."));
 }
 
 } // namespace

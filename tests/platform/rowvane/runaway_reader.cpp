@@ -1,0 +1,65 @@
+// A reader program gone wrong, standing in for the Access reader in the
+// tests of its bounds (access_file_test.cpp). What goes wrong is chosen by
+// the name of the file it is given; it ends by itself after a minute at the
+// latest, whatever happens to the test. Allocating, it writes its peak
+// resident size (the kernel's VmHWM line) to FILE.peak when no more memory
+// is given, before it aborts.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+// Writes the number of kB of the VmHWM line of /proc/self/status to path,
+// without allocating: no memory is left.
+void WritePeak(const char* path)
+{
+    char status[8192];
+    const int in = open("/proc/self/status", O_RDONLY);
+    const ssize_t size = in < 0 ? -1 : read(in, status, sizeof status - 1);
+    if (size <= 0)
+        return;
+    status[size] = '\0';
+    const char* line = std::strstr(status, "VmHWM:");
+    if (!line)
+        return;
+    line += 6;
+    while (*line == ' ' || *line == '\t')
+        ++line;
+    const int out = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out >= 0) {
+        const ssize_t written = write(out, line, std::strcspn(line, " \n"));
+        (void)written;
+        close(out);
+    }
+}
+
+int main(int argc, char** argv)
+{
+    alarm(60);
+    if (argc < 3)
+        return 2;
+    const std::string file = argv[2];
+    const auto is = [&](const char* what) { return file.find(what) != std::string::npos; };
+    if (is("allocating")) // as a library that takes more and more memory
+        for (;;) {
+            const std::size_t step = std::size_t { 1 } << 20;
+            char* block = static_cast<char*>(std::malloc(step));
+            if (!block) {
+                WritePeak((file + ".peak").c_str());
+                std::abort(); // as GLib's allocation does
+            }
+            std::memset(block, 1, step);
+        }
+    if (is("warning")) // as a library that warns of every page it cannot find
+        for (;;)
+            std::fputs("Warning: defaulting to 2048 byte pages. Unrecognized format.\n", stderr);
+    if (is("silent")) // as a library stuck in a loop
+        for (;;)
+            pause();
+    if (is("crashing"))
+        std::abort();
+    return 2;
+}
