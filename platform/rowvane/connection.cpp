@@ -59,19 +59,20 @@ QStringList ExistingTables(const QStringList& wanted, const std::vector<TableInf
 // client) has got to, and gathers the rows of parallel workers as they come:
 // "SELECT *" would give the records in another order on each reading, and a
 // record number would name another record. The session is told to scan from
-// the start, in one process; other servers are left as they are.
+// the start, in one process (a server too old to know parallel workers has
+// none); other servers are left as they are.
 bool KeepRecordOrder(QSqlDatabase& database, const Definition& definition, QString* error)
 {
     if (OdbcProductName(database).compare(QStringLiteral("PostgreSQL"), Qt::CaseInsensitive) != 0)
         return true;
-    QSqlQuery query(database);
-    for (const QString& setting :
-        { QStringLiteral("SET synchronize_seqscans = off"), QStringLiteral("SET max_parallel_workers_per_gather = 0") })
-        if (!query.exec(setting)) {
-            *error = QStringLiteral("The records of %1 cannot be read in a steady order: %2")
-                         .arg(MaskPasswords(definition.source), MaskPasswords(query.lastError().text()));
-            return false;
-        }
+    const auto refusal = ApplySessionSettings(database,
+        { QStringLiteral("SET synchronize_seqscans = off"),
+            QStringLiteral("SET max_parallel_workers_per_gather = 0") });
+    if (refusal) {
+        *error = QStringLiteral("The records of %1 cannot be read in a steady order: %2")
+                     .arg(MaskPasswords(definition.source), MaskPasswords(*refusal));
+        return false;
+    }
     return true;
 }
 
@@ -115,16 +116,10 @@ std::vector<TableInfo> OdbcTables(QSqlDatabase& database)
     return tables;
 }
 
-std::unique_ptr<RecordSet> ReadOdbcRecords(
-    const Definition& definition, const QString& password, std::size_t rowLimit, QString* error, RecordRoom* room)
+// The rows of a database reached through ODBC, whose connection text is text.
+std::unique_ptr<RecordSet> ReadServerRecords(const Definition& definition, const QString& text, const QString& password,
+    std::size_t rowLimit, QString* error, RecordRoom* room)
 {
-    const QString text = OdbcConnectionText(definition, error);
-    if (text.isEmpty())
-        return nullptr;
-    // An Access file is read with MDBTools' own library: its driver cannot run
-    // Qt's queries.
-    if (ReachesAccess(text))
-        return ReadAccessRecords(AccessFilePath(text), UsedTableNames(definition.usedTables), rowLimit, error, room);
     ScopedDatabase database(QStringLiteral("QODBC"));
     if (!OpenOdbc(database, definition, text, password, error))
         return nullptr;
@@ -144,6 +139,48 @@ std::unique_ptr<RecordSet> ReadOdbcRecords(
     const QString select = quotes ? BuildSelect(usable, quotes->open, quotes->close)
                                   : QStringLiteral("SELECT * FROM ") + usable.join(u',');
     return RunSelect(*database, select, rowLimit, error, room);
+}
+
+// A server's reading, run where a Cancel need not wait for it: it owns all it
+// uses, as it may end after its caller has gone.
+struct ServerReading {
+    RecordRoom room;
+    std::unique_ptr<RecordSet> records;
+    QString error;
+};
+
+// The records, counted, of a connection that is not a file of its own kind:
+// an Access file named by a connection text, or a database reached through
+// ODBC.
+std::shared_ptr<const RecordSet> ReadOdbcRecords(
+    const Definition& definition, const QString& password, std::size_t rowLimit, QString* error)
+{
+    const QString text = OdbcConnectionText(definition, error);
+    if (text.isEmpty())
+        return nullptr;
+    // An Access file is read with MDBTools' own library: its driver cannot run
+    // Qt's queries.
+    if (ReachesAccess(text)) {
+        RecordRoom room;
+        auto read
+            = ReadAccessRecords(AccessFilePath(text), UsedTableNames(definition.usedTables), rowLimit, error, &room);
+        return read ? CountRecords(std::move(read), error, &room) : nullptr;
+    }
+    // Reaching a server may wait for its whole connect time-out, and a row
+    // chunk for the server: a Cancel leaves the reading to end by itself.
+    auto reading = std::make_shared<ServerReading>();
+    const bool ended = RunUnlessCancelled([reading, definition, text, password, rowLimit] {
+        reading->records = ReadServerRecords(definition, text, password, rowLimit, &reading->error, &reading->room);
+    });
+    if (!ended) {
+        *error = ReadingCancelledMessage();
+        return nullptr;
+    }
+    if (!reading->records) {
+        *error = reading->error;
+        return nullptr;
+    }
+    return CountRecords(std::move(reading->records), error, &reading->room);
 }
 
 bool CheckReachable(const Definition& definition, QString* error)
@@ -370,10 +407,7 @@ bool Connection::ReadRowsLocked(const Definition& definition, QString* error)
     if (IsFileKind(definition.kind)) {
         records = FileRecordsLocked(definition, rowLimit, error);
     } else {
-        RecordRoom room;
-        auto read = ReadOdbcRecords(definition, password, rowLimit, error, &room);
-        if (read)
-            records = CountRecords(std::move(read), error, &room);
+        records = ReadOdbcRecords(definition, password, rowLimit, error);
     }
     if (!records)
         return false;

@@ -184,14 +184,24 @@ bool ReachesSqlite(const ConnectionEntries& entries)
     return ReachesDriverLibrary(entries, QStringLiteral("libsqlite"));
 }
 
-// PostgreSQL's driver gives booleans as the texts "1" and "0" unless told to
-// give them as booleans.
-void ReadBooleansAsBooleans(ConnectionEntries& entries)
+// What PostgreSQL's driver is told, whatever the stored text says: booleans
+// as booleans (else the texts "1" and "0"), and rows fetched through a
+// cursor a chunk at a time (else the whole result comes into memory before
+// the first row, beyond the record memory limit and any Cancel).
+void SetPostgresDriverOptions(ConnectionEntries& entries)
 {
     if (!ReachesDriverLibrary(entries, QStringLiteral("psqlodbc")))
         return;
-    std::erase_if(entries, [](const auto& entry) { return IsKey(entry.first, "BOOLSASCHAR"); });
-    entries.emplace_back(QStringLiteral("BoolsAsChar"), QStringLiteral("0"));
+    const std::pair<QString, QString> options[] = {
+        { QStringLiteral("BoolsAsChar"), QStringLiteral("0") },
+        { QStringLiteral("UseDeclareFetch"), QStringLiteral("1") },
+        { QStringLiteral("Fetch"), QString::number(kPostgresRowsPerFetch) },
+    };
+    for (const auto& option : options) {
+        std::erase_if(
+            entries, [&](const auto& entry) { return entry.first.compare(option.first, Qt::CaseInsensitive) == 0; });
+        entries.push_back(option);
+    }
 }
 
 // An SQLite database given as a path or a "file:" address, as the address
@@ -396,7 +406,7 @@ QString OdbcConnectionText(const Definition& definition, QString* error)
     if (!NamesAccessDriver(*entries)) {
         if (!OpenSqliteReadOnly(*entries, error))
             return {};
-        ReadBooleansAsBooleans(*entries);
+        SetPostgresDriverOptions(*entries);
     }
     if (!HasKey(*entries, "DRIVER")) // a data source name leads, as Qt expects it
         std::stable_partition(

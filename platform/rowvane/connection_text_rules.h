@@ -17,6 +17,10 @@ namespace rowvane {
 
 struct Definition;
 
+// The rows PostgreSQL's driver fetches at a time: the most it holds beyond
+// the rows handed over, and what a Cancel may wait for.
+inline constexpr int kPostgresRowsPerFetch = 100;
+
 using ConnectionEntries = std::vector<std::pair<QString, QString>>;
 
 // A connection text with every password replaced by "***".

@@ -5,6 +5,9 @@
 #include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
+#include <sqlucode.h>
+
+#include <iterator>
 
 namespace rowvane {
 
@@ -71,17 +74,62 @@ QString OdbcDataSourceValue(const QString& dataSource, const char* key)
     return QString::fromUtf8(value, qstrnlen(value, sizeof value));
 }
 
-QString OdbcProductName(const QSqlDatabase& database)
+namespace {
+
+// The ODBC connection handle under an open Qt ODBC connection; null when
+// there is none.
+SQLHDBC ConnectionHandle(const QSqlDatabase& database)
 {
     const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
     if (handle.metaType() != QMetaType::fromType<SQLHANDLE>())
-        return {};
-    const auto connection = *static_cast<const SQLHDBC*>(handle.constData());
+        return SQL_NULL_HDBC;
+    return *static_cast<const SQLHDBC*>(handle.constData());
+}
+
+} // namespace
+
+QString OdbcProductName(const QSqlDatabase& database)
+{
+    const SQLHDBC connection = ConnectionHandle(database);
     SQLCHAR name[128] = {};
     SQLSMALLINT length = 0;
     if (!connection || !SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DBMS_NAME, name, sizeof name, &length)))
         return {};
     return QString::fromUtf8(reinterpret_cast<const char*>(name));
+}
+
+std::optional<OdbcFailure> RunOdbcStatement(const QSqlDatabase& database, const QString& statement)
+{
+    const SQLHDBC connection = ConnectionHandle(database);
+    SQLHSTMT handle = SQL_NULL_HSTMT;
+    if (!connection || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle)))
+        return OdbcFailure { {}, QStringLiteral("The database connection is not open.") };
+    // unixODBC's wide characters are UTF-16, as QString's.
+    static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
+    QString text = statement;
+    const SQLRETURN result = SQLExecDirectW(handle, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS);
+    std::optional<OdbcFailure> failure;
+    if (!SQL_SUCCEEDED(result) && result != SQL_NO_DATA) {
+        SQLWCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+        SQLWCHAR message[1024] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        SQLGetDiagRecW(SQL_HANDLE_STMT, handle, 1, state, &native, message, std::size(message), &length);
+        failure = OdbcFailure { QString::fromUtf16(reinterpret_cast<const char16_t*>(state)),
+            QString::fromUtf16(reinterpret_cast<const char16_t*>(message)).simplified() };
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, handle);
+    return failure;
+}
+
+std::optional<QString> ApplySessionSettings(const QSqlDatabase& database, const QStringList& settings)
+{
+    // "undefined object": PostgreSQL's "unrecognized configuration parameter".
+    const QString unknownSetting = QStringLiteral("42704");
+    for (const QString& setting : settings)
+        if (const auto failure = RunOdbcStatement(database, setting); failure && failure->state != unknownSetting)
+            return failure->message;
+    return std::nullopt;
 }
 
 } // namespace rowvane

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace rowvane {
@@ -31,5 +32,21 @@ QString OdbcDataSourceValue(const QString& dataSource, const char* key);
 // The name of the database product an open Qt ODBC connection reached, as its
 // driver gives it ("PostgreSQL", "SQLite", ...); empty when it gives none.
 QString OdbcProductName(const QSqlDatabase& database);
+
+// Why a statement failed: its SQLSTATE ("42704", ...) and the driver's message.
+struct OdbcFailure {
+    QString state;
+    QString message;
+};
+
+// Runs a statement that gives no rows on an open Qt ODBC connection; the
+// failure, when it fails. (Qt's own errors leave out the SQLSTATE.)
+std::optional<OdbcFailure> RunOdbcStatement(const QSqlDatabase& database, const QString& statement);
+
+// Runs "SET ..." statements on an open Qt ODBC connection, in order. A setting
+// the server does not know (SQLSTATE 42704: an older server, or another
+// product that speaks the same protocol) is passed over; any other failure
+// stops them, and its message is given back.
+std::optional<QString> ApplySessionSettings(const QSqlDatabase& database, const QStringList& settings);
 
 } // namespace rowvane

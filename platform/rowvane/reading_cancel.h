@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <atomic>
+#include <cstddef>
+#include <functional>
 
 namespace rowvane {
 
@@ -24,5 +26,17 @@ private:
 // Whether the load this thread reads for was cancelled.
 bool ReadingCancelled();
 QString ReadingCancelledMessage();
+
+// Runs work and waits for it, but no longer than the load this thread reads
+// for goes on: a driver call that waits (a server that accepts and never
+// answers holds a connect for its whole time-out) must not hold up a Cancel.
+// Under a cancel flag, work runs on a thread of its own; once the flag is
+// set, this returns false at once and the work is left to end by itself,
+// its own readings stopping at their next row. The work must therefore own
+// everything it uses (copies, shared pointers): nothing of the caller's may
+// be reached from it. Without a cancel flag it simply runs here.
+bool RunUnlessCancelled(std::function<void()> work);
+// Works left to end by themselves after a Cancel that have not ended yet.
+std::size_t AbandonedWorks();
 
 } // namespace rowvane

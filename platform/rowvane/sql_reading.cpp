@@ -15,6 +15,8 @@
 #include <algorithm>
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 namespace rowvane {
 
@@ -75,13 +77,52 @@ QString ValueText(const QVariant& value, bool boolean)
 
 } // namespace
 
+namespace {
+
+// Qt SQL's list of connections goes with the program's other statics when
+// it ends, while a reading left to end by itself after a Cancel may still
+// be connecting. The list is used only while the gate is open; it closes
+// before the list goes, and a reading that ends later leaves its connection
+// as it is (the program is ending).
+struct QtSqlGate {
+    std::mutex mutex;
+    bool open = true;
+    std::vector<QSqlDatabase> leftOpen; // connections that ended after it closed
+};
+
+QtSqlGate& Gate()
+{
+    static auto* gate = new QtSqlGate; // never destroyed: used to the very end
+    return *gate;
+}
+
+struct GateCloser {
+    ~GateCloser()
+    {
+        const std::lock_guard lock(Gate().mutex);
+        Gate().open = false;
+    }
+};
+
+} // namespace
+
 ScopedDatabase::ScopedDatabase(const QString& driver) : name_(ConnectionName())
 {
+    const std::lock_guard lock(Gate().mutex);
+    if (!Gate().open)
+        return; // left invalid: it fails to open
     database_ = QSqlDatabase::addDatabase(driver, name_);
+    // Made after Qt SQL's statics, so destroyed before them.
+    static GateCloser closer;
 }
 
 ScopedDatabase::~ScopedDatabase()
 {
+    const std::lock_guard lock(Gate().mutex);
+    if (!Gate().open) {
+        Gate().leftOpen.push_back(database_); // never closed: the program is ending
+        return;
+    }
     database_.close();
     database_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(name_);

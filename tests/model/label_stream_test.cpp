@@ -17,6 +17,7 @@
 #include "tests/support/database_fixtures.h"
 #include "tests/support/eventually.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/silent_server.h"
 #include "tests/support/test_files.h"
 
 #include <QBuffer>
@@ -24,11 +25,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,75 +64,6 @@ QByteArray FileBytes(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// A loopback TCP server that takes every connection and never says a word.
-// It counts the connections it took and the most that were open at one time.
-class SilentServer {
-public:
-    SilentServer()
-    {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(listener_, 64) == 0
-            && getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~SilentServer()
-    {
-        stop_ = true;
-        thread_.join();
-        close(listener_);
-    }
-    SilentServer(const SilentServer&) = delete;
-    SilentServer& operator=(const SilentServer&) = delete;
-
-    int Port() const { return port_; }
-    qsizetype Accepted() const { return accepted_; }
-    qsizetype Open() const { return open_; }
-    qsizetype MostOpenAtOnce() const { return mostOpen_; }
-
-private:
-    void Serve()
-    {
-        std::vector<pollfd> fds { { listener_, POLLIN, 0 } };
-        while (!stop_) {
-            if (poll(fds.data(), fds.size(), 20) <= 0)
-                continue;
-            // What a client sends is read and left unanswered; a client that
-            // gave up is let go.
-            for (std::size_t i = fds.size(); i-- > 1;) {
-                char bytes[512];
-                if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) && recv(fds[i].fd, bytes, sizeof bytes, 0) <= 0) {
-                    close(fds[i].fd);
-                    fds.erase(fds.begin() + static_cast<std::ptrdiff_t>(i));
-                }
-            }
-            if (fds[0].revents & POLLIN) {
-                const int client = accept(listener_, nullptr, nullptr);
-                if (client >= 0) {
-                    fds.push_back({ client, POLLIN, 0 });
-                    ++accepted_;
-                }
-            }
-            open_ = static_cast<qsizetype>(fds.size()) - 1;
-            mostOpen_ = std::max<qsizetype>(mostOpen_, open_);
-        }
-        for (std::size_t i = 1; i < fds.size(); ++i)
-            close(fds[i].fd);
-    }
-
-    int listener_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_ { false };
-    std::atomic<qsizetype> accepted_ { 0 };
-    std::atomic<qsizetype> open_ { 0 };
-    std::atomic<qsizetype> mostOpen_ { 0 };
-    std::thread thread_;
-};
 
 class StreamTest : public LabelFixture {
 protected:
@@ -850,7 +778,7 @@ TEST_F(StreamTest, SilentServersAreTriedOnceEachAllAtOnceAndNamedWithWhy)
 {
     if (!pellanor::testing::UseOwnDriverList())
         GTEST_SKIP() << "the ODBC drivers are not installed";
-    const SilentServer server;
+    const pellanor::testing::SilentServer server;
     ASSERT_GT(server.Port(), 0);
     const QString password = QStringLiteral("s3cret-pw");
     const QStringList names = { "stock", "prices", "orders", "staff", "parts", "sites" };

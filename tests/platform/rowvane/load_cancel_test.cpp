@@ -3,10 +3,16 @@
 // read empty) and are read when asked again.
 #include "platform/rowvane/reading_cancel.h"
 #include "tests/platform/rowvane/rowvane_test_support.h"
+#include "tests/support/eventually.h"
+#include "tests/support/silent_server.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -123,4 +129,74 @@ TEST(LoadCancel, ACancelledLoadNamesEveryConnectionItLeftUnread)
     EXPECT_EQ(Value(handles.front(), u"Name"), u"first");
     for (const int handle : handles)
         Ado_Release(handle);
+}
+
+namespace {
+
+using pellanor::testing::SilentServer;
+
+// A load of one connection to the server, cancelled once the server has
+// taken its connect: how it ended, and whether the connect came.
+struct LoadCancelledWhileConnecting {
+    bool reached = false;
+    std::vector<rowvane::RecordsRead> results;
+};
+
+LoadCancelledWhileConnecting CancelWhileConnecting(const SilentServer& server, int handle)
+{
+    Describe(handle,
+        { pellanor::DbKindOdbc,
+            QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=%1;DATABASE=postgres;UID=tester")
+                .arg(server.Port()),
+            QStringLiteral("items;"), 0, {} });
+    LoadCancelledWhileConnecting load;
+    std::atomic<bool> cancel { false };
+    std::thread reading([&] { load.results = rowvane::UpdateRecordsTogether({ handle }, &cancel); });
+    load.reached = pellanor::testing::Eventually([&] { return server.Accepted() > 0; }, std::chrono::seconds(60));
+    cancel = true;
+    reading.join();
+    return load;
+}
+
+} // namespace
+
+// A Cancel while a server is being reached ends the wait at once and says
+// the reading was cancelled, not that the server could not be reached; the
+// connect left behind ends by itself.
+TEST(LoadCancel, ACancelWhileAServerIsBeingReachedEndsTheWaitAtOnce)
+{
+    if (!UseOwnDriverList())
+        GTEST_SKIP() << "no ODBC drivers installed";
+    const int handle = Ado_CreateInstance();
+    {
+        const SilentServer server;
+        ASSERT_NE(server.Port(), 0);
+        const LoadCancelledWhileConnecting load = CancelWhileConnecting(server, handle);
+        ASSERT_TRUE(load.reached);
+        ASSERT_EQ(load.results.size(), 1u);
+        EXPECT_TRUE(load.results[0].cancelled);
+        EXPECT_EQ(load.results[0].error, rowvane::ReadingCancelledMessage());
+        EXPECT_EQ(Value(handle, u"name"), u"<空>");
+    }
+    // Hung up on, the connect left behind fails and ends.
+    EXPECT_TRUE(pellanor::testing::Eventually([] { return rowvane::AbandonedWorks() == 0; }, std::chrono::seconds(60)));
+    Ado_Release(handle);
+}
+
+// The program may end while a connect left behind by a Cancel still waits:
+// it ends normally, without waiting for the connect (a process of its own
+// ends here, its silent server still holding the connect).
+TEST(LoadCancel, TheProgramEndsWhileAConnectLeftBehindStillWaits)
+{
+    if (!UseOwnDriverList())
+        GTEST_SKIP() << "no ODBC drivers installed";
+    // The test program started again for the ending alone: its statics (the
+    // test's driver list among them) are its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto endWhileConnecting = [] {
+        const auto* server = new SilentServer; // still silent when the program ends
+        const LoadCancelledWhileConnecting load = CancelWhileConnecting(*server, Ado_CreateInstance());
+        std::exit(load.reached && load.results.size() == 1 && load.results[0].cancelled ? 0 : 1);
+    };
+    EXPECT_EXIT(endWhileConnecting(), ::testing::ExitedWithCode(0), "");
 }

@@ -343,3 +343,71 @@ TEST(MemoryBounds, ServersReadSideBySideStayWithinTheLimitTogether)
     Ado_Release(alone);
     rowvane::SetRecordMemoryLimit(rowvane::kDefaultRecordMemoryLimit);
 }
+
+namespace {
+
+// A line of /proc/self/status ("VmRSS", "VmHWM") in bytes.
+std::size_t StatusBytes(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string name;
+    std::size_t kilobytes = 0;
+    while (status >> name)
+        if (name == key + ':' && status >> kilobytes)
+            return kilobytes << 10;
+    return 0;
+}
+
+// Makes the peak of resident memory what is resident now; false when the
+// system does not offer that.
+bool ResetPeakMemory()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return clear.good() && StatusBytes("VmHWM") <= StatusBytes("VmRSS") + (std::size_t { 1 } << 20);
+}
+
+} // namespace
+
+// PostgreSQL's driver would bring a whole result into memory before its
+// first row: the record bound would act only after everything arrived. Rows
+// come a chunk at a time, so a table far past the bound is refused with the
+// process near it.
+TEST(MemoryBounds, AServerTablePastTheLimitIsRefusedWithThePeakNearIt)
+{
+#ifdef ROWVANE_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the address sanitizer keeps freed memory, so the peak says nothing";
+#endif
+    if (!UseOwnDriverList())
+        GTEST_SKIP() << "no ODBC drivers installed";
+    pellanor::testing::PostgresServer server;
+    QString why;
+    ASSERT_TRUE(server.Start(&why)) << why.toStdString();
+    constexpr std::size_t kTableText = std::size_t { 48 } << 20; // 96 000 rows of 500 characters
+    Execute(QStringLiteral("QODBC"), server.SourceWithPassword(),
+        { QStringLiteral("CREATE TABLE small (n INTEGER)"), QStringLiteral("INSERT INTO small VALUES (1)"),
+            QStringLiteral("CREATE TABLE wide (n INTEGER, pad TEXT)"),
+            QStringLiteral("INSERT INTO wide SELECT g, repeat('x', 500) FROM generate_series(1, 96000) g") });
+    const int handle = Describe({ pellanor::DbKindOdbc, server.Source(), QStringLiteral("small;"), 0, {} });
+    rowvane::FindConnection(handle)->SetPassword(pellanor::testing::PostgresServer::kPassword);
+    // The driver and its libraries are loaded before the peak is measured.
+    ASSERT_EQ(ReadsFirstValue(handle, u"n", u"1"), 0);
+
+    Describe(handle, { pellanor::DbKindOdbc, server.Source(), QStringLiteral("wide;"), 0, {} });
+    const std::size_t before = rowvane::RecordMemoryInUse();
+    constexpr std::size_t kRoom = std::size_t { 4 } << 20;
+    rowvane::SetRecordMemoryLimit(before + kRoom);
+    if (!ResetPeakMemory())
+        GTEST_SKIP() << "the peak of resident memory cannot be reset here";
+    const std::size_t resident = StatusBytes("VmRSS");
+    EXPECT_NE(Ado_Open(handle, 0), 0);
+    const std::size_t growth = StatusBytes("VmHWM") - resident;
+    EXPECT_EQ(rowvane::FindConnection(handle)->LastError(), rowvane::RecordMemoryLimitMessage());
+    // The rows held up to the limit (UTF-16, grown by doubling) and one
+    // chunk in the driver; the whole table would be more than all of it.
+    EXPECT_LT(growth, kTableText / 2) << "grew by " << (growth >> 20) << " MB";
+    Ado_Release(handle);
+    EXPECT_EQ(rowvane::RecordMemoryInUse(), before);
+    rowvane::SetRecordMemoryLimit(rowvane::kDefaultRecordMemoryLimit);
+}

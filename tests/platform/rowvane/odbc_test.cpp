@@ -1,6 +1,8 @@
 // ODBC sources through unixODBC with a driver list of the test's own: an
 // SQLite file through the SQLite ODBC driver, and a PostgreSQL server that
 // the test starts on the loopback interface.
+#include "platform/rowvane/odbc_sources.h"
+#include "platform/rowvane/reading_cancel.h"
 #include "tests/platform/rowvane/rowvane_test_support.h"
 
 #include <QFileInfo>
@@ -11,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -233,3 +237,131 @@ TEST(OdbcPostgres, RecordsKeepTheirOrderWhateverOtherScansDid)
 }
 
 } // namespace
+
+namespace {
+
+// Asks a query again (every 100 ms, at most a minute) until its first value
+// is expected; that value, or the last one given.
+QString WaitForValue(const QString& databaseName, const QString& select, const QString& expected)
+{
+    QString value;
+    for (int i = 0; i < 600; ++i) {
+        value = FirstValue(QStringLiteral("QODBC"), databaseName, select);
+        if (value == expected)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return value;
+}
+
+} // namespace
+
+// Rows come a chunk at a time: a Cancel while they stream ends the transfer
+// within a chunk, as the server sees it, not once the whole result arrived.
+TEST(OdbcPostgres, ACancelWhileRowsStreamEndsTheTransferWithinAChunk)
+{
+    if (!UseOwnDriverList())
+        GTEST_SKIP() << "no ODBC drivers installed";
+    PostgresServer server;
+    QString why;
+    ASSERT_TRUE(server.Start(&why)) << why.toStdString();
+    constexpr int kRows = 100000;
+    constexpr int kGateRow = 5001;
+    // Reading the view stops at the gate row while the test holds a lock.
+    Execute(QStringLiteral("QODBC"), server.SourceWithPassword(),
+        { QStringLiteral("CREATE TABLE big (n INTEGER, pad TEXT)"),
+            QStringLiteral("INSERT INTO big SELECT g, repeat('x', 100) FROM generate_series(1, %1) g").arg(kRows),
+            QStringLiteral("CREATE FUNCTION gate(n INTEGER) RETURNS INTEGER LANGUAGE plpgsql AS $$ BEGIN "
+                           "IF n = %1 THEN PERFORM pg_advisory_lock_shared(42); PERFORM "
+                           "pg_advisory_unlock_shared(42); END IF; RETURN n; END $$")
+                .arg(kGateRow),
+            QStringLiteral("CREATE VIEW gated AS SELECT gate(n) AS n, pad FROM big") });
+    const QString holderName = QStringLiteral("lock-holder");
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), holderName);
+        holder.setDatabaseName(server.SourceWithPassword());
+        ASSERT_TRUE(holder.open()) << holder.lastError().text().toStdString();
+        QSqlQuery lock(holder);
+        ASSERT_TRUE(lock.exec(QStringLiteral("SELECT pg_advisory_lock(42)")));
+
+        const int handle = Describe({ pellanor::DbKindOdbc, server.Source(), QStringLiteral("gated;"), 0, {} });
+        rowvane::FindConnection(handle)->SetPassword(PostgresServer::kPassword);
+        std::atomic<bool> cancel { false };
+        std::vector<rowvane::RecordsRead> results;
+        std::thread load([&] { results = rowvane::UpdateRecordsTogether({ handle }, &cancel); });
+        // Cancelled while the reading waits at the gate, rows already come.
+        const QString waiting = WaitForValue(server.SourceWithPassword(),
+            QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE wait_event = 'advisory'"), QStringLiteral("1"));
+        cancel = true;
+        load.join();
+        EXPECT_EQ(waiting, QStringLiteral("1"));
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_TRUE(results[0].cancelled);
+        EXPECT_EQ(results[0].error, rowvane::ReadingCancelledMessage());
+        EXPECT_EQ(Value(handle, u"n"), u"<空>");
+        Ado_Release(handle);
+
+        // The gate opens; the reading left behind stops within a chunk.
+        EXPECT_TRUE(lock.exec(QStringLiteral("SELECT pg_advisory_unlock(42)")));
+        for (int i = 0; i < 600 && rowvane::AbandonedWorks() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(rowvane::AbandonedWorks(), 0u);
+    }
+    QSqlDatabase::removeDatabase(holderName);
+    // The server counts the rows its scan gave once the reading's session
+    // has ended.
+    EXPECT_EQ(
+        WaitForValue(server.SourceWithPassword(),
+            QStringLiteral("SELECT seq_scan FROM pg_stat_user_tables WHERE relname = 'big'"), QStringLiteral("1")),
+        QStringLiteral("1"));
+    const int scanned = FirstValue(QStringLiteral("QODBC"), server.SourceWithPassword(),
+        QStringLiteral("SELECT seq_tup_read FROM pg_stat_user_tables WHERE relname = 'big'"))
+                            .toInt();
+    EXPECT_LE(scanned, kGateRow + 2 * rowvane::kPostgresRowsPerFetch);
+}
+
+// The settings that keep a PostgreSQL table's order: one the server does not
+// know (an older server, or another product speaking its protocol) is passed
+// over; any other failure still refuses, saying why.
+TEST(OdbcPostgres, SessionSettingsTheServerDoesNotKnowArePassedOver)
+{
+    if (!UseOwnDriverList())
+        GTEST_SKIP() << "no ODBC drivers installed";
+    PostgresServer server;
+    QString why;
+    ASSERT_TRUE(server.Start(&why)) << why.toStdString();
+    struct Case {
+        const char* what;
+        QStringList settings;
+        QString refusal; // in the message; empty: none
+        QString seqscans; // synchronize_seqscans afterwards
+    };
+    const Case cases[] = {
+        { "an unknown setting",
+            { QStringLiteral("SET no_such_setting = 0"), QStringLiteral("SET synchronize_seqscans = off") }, {},
+            QStringLiteral("off") },
+        { "a value the setting refuses",
+            { QStringLiteral("SET synchronize_seqscans = maybe"), QStringLiteral("SET synchronize_seqscans = off") },
+            QStringLiteral("requires a Boolean value"), QStringLiteral("on") },
+        { "a statement that does not parse", { QStringLiteral("SET synchronize_seqscans off now") },
+            QStringLiteral("syntax error"), QStringLiteral("on") },
+    };
+    const QString name = QStringLiteral("settings");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+            database.setDatabaseName(server.SourceWithPassword());
+            ASSERT_TRUE(database.open()) << database.lastError().text().toStdString();
+            const auto refusal = rowvane::ApplySessionSettings(database, c.settings);
+            if (c.refusal.isEmpty())
+                EXPECT_FALSE(refusal) << refusal->toStdString();
+            else
+                EXPECT_TRUE(refusal && refusal->contains(c.refusal)) << refusal.value_or(QString()).toStdString();
+            QSqlQuery show(database);
+            EXPECT_TRUE(show.exec(QStringLiteral("SHOW synchronize_seqscans")) && show.next());
+            EXPECT_EQ(show.value(0).toString(), c.seqscans);
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}

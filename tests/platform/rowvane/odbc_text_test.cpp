@@ -48,7 +48,8 @@ TEST(OdbcText, StoredConnectionTextsOnlySayWhereTheDataIs)
     const QString braces = QStringLiteral("The connection text may not hold \";\", \"{\" or \"}\" in the value of %1.");
     const Case cases[] = {
         { "DRIVER={PostgreSQL Unicode};SERVER=h;PORT=5432;DATABASE=d;UID=u", {},
-            "DRIVER={PostgreSQL Unicode};SERVER=h;PORT=5432;DATABASE=d;UID=u;BoolsAsChar=0" },
+            "DRIVER={PostgreSQL "
+            "Unicode};SERVER=h;PORT=5432;DATABASE=d;UID=u;BoolsAsChar=0;UseDeclareFetch=1;Fetch=100" },
         // Braces that hide nothing are dropped; a data source name leads.
         { "UID = {me} ; DSN=stock", {}, "DSN=stock;UID=me" },
         // The SQLite driver is told to make no database.
