@@ -7,10 +7,7 @@
 #include "platform/rowvane/source_table.h"
 
 #include <QFileInfo>
-#include <QtEndian>
 
-#include <cstring>
-#include <mutex>
 #include <utility>
 
 namespace rowvane {
@@ -19,23 +16,6 @@ namespace {
 
 // Rows read between two looks at the memory limit.
 constexpr std::size_t kRowsBetweenRoomChecks = 1024;
-
-struct AccessReader {
-    QString program; // empty: the one beside the program
-    ReaderBounds bounds;
-};
-
-std::mutex g_readerMutex;
-AccessReader g_reader;
-
-AccessReader CurrentReader()
-{
-    std::lock_guard lock(g_readerMutex);
-    AccessReader reader = g_reader;
-    if (reader.program.isEmpty())
-        reader.program = ReaderProgramPath(QStringLiteral("pellanor-access-reader"));
-    return reader;
-}
 
 // Whether the file can be handed to the reader: false, with an error, when
 // it is missing or not an ordinary file.
@@ -75,7 +55,7 @@ bool ReadWithReader(const QString& path, QStringList arguments, const FrameHandl
 {
     if (!CheckAccessFile(path, error))
         return false;
-    const AccessReader reader = CurrentReader();
+    const Reader reader = FileReader({});
     arguments.insert(1, path);
     QString fault;
     const ReaderEnd end = RunReader(reader.program, arguments, reader.bounds, [&](char kind, QByteArrayView payload) {
@@ -94,25 +74,21 @@ bool ReadWithReader(const QString& path, QStringList arguments, const FrameHandl
     case ReaderEnd::Broken: *error = DamagedAccessFileMessage(path); return false;
     case ReaderEnd::NotStarted: break;
     }
-    *error = QStringLiteral("The Access reader %1 cannot be started.").arg(reader.program);
+    *error = ReaderNotStartedMessage(reader.program);
     return false;
 }
 
 // Adds a row frame's cells to rows: false when the frame is malformed.
 bool AddRow(QByteArrayView payload, RowStore& rows)
 {
-    for (qsizetype at = 0; at < payload.size();) {
-        if (payload.size() - at < 4)
+    PayloadReader cells(payload);
+    while (!cells.AtEnd()) {
+        const std::uint32_t units = cells.Next32();
+        const QByteArrayView text = cells.Next(qsizetype(units) * 2);
+        if (!cells.Ok())
             return false;
-        std::uint32_t units;
-        std::memcpy(&units, payload.data() + at, 4);
-        units = qFromLittleEndian(units);
-        at += 4;
-        if (static_cast<std::uint64_t>(payload.size() - at) < std::uint64_t { units } * 2)
-            return false;
-        rows.Append(QStringView(Utf16LeText(payload.sliced(at, qsizetype(units) * 2))));
+        rows.Append(QStringView(Utf16LeText(text)));
         rows.EndCell();
-        at += qsizetype(units) * 2;
     }
     rows.EndRow();
     return true;
@@ -123,12 +99,6 @@ bool AddRow(QByteArrayView payload, RowStore& rows)
 QString DamagedAccessFileMessage(const QString& path)
 {
     return QStringLiteral("The Access database %1 is damaged and cannot be read.").arg(path);
-}
-
-void SetAccessReaderForTesting(const QString& program, const ReaderBounds& bounds)
-{
-    std::lock_guard lock(g_readerMutex);
-    g_reader = { program, bounds };
 }
 
 std::optional<std::vector<TableInfo>> ReadAccessTables(const QString& path, QString* error)

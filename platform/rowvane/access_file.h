@@ -1,6 +1,6 @@
 #pragma once
 // Access databases (.mdb, .accdb) read with MDBTools' own library (libmdb)
-// in a reader program of their own (access_reader/, reader_process.h): the
+// in the file reader, a program of its own (reader_process.h): the
 // library can loop or allocate without end inside a damaged file, and only
 // a process of its own can be bounded and ended then. The tables a file
 // holds, and the records "SELECT *" over its used tables gives. MDBTools'
@@ -36,8 +36,5 @@ std::unique_ptr<RecordSet> ReadAccessRecords(const QString& path, const QStringL
 
 // Why a damaged Access file is not read.
 QString DamagedAccessFileMessage(const QString& path);
-
-// For tests: another reader program (empty: the real one) and other bounds.
-void SetAccessReaderForTesting(const QString& program, const ReaderBounds& bounds);
 
 } // namespace rowvane

@@ -9,6 +9,7 @@
 #include <QProcess>
 
 #include <cstring>
+#include <mutex>
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
@@ -49,6 +50,9 @@ void Bound(QProcess& process, const ReaderBounds& bounds)
     Q_UNUSED(bounds);
 #endif
 }
+
+std::mutex g_readerMutex;
+Reader g_readerForTesting;
 
 // What the reading came to once the process is gone.
 ReaderEnd End(QProcess& process, ReaderEnd end)
@@ -125,6 +129,41 @@ QString ReaderProgramPath(const QString& name)
 #else
     return folder + u'/' + name;
 #endif
+}
+
+Reader FileReader(const ReaderBounds& bounds)
+{
+    std::lock_guard lock(g_readerMutex);
+    if (!g_readerForTesting.program.isEmpty())
+        return g_readerForTesting;
+    return { ReaderProgramPath(QStringLiteral("pellanor-file-reader")), bounds };
+}
+
+void SetFileReaderForTesting(const QString& program, const ReaderBounds& bounds)
+{
+    std::lock_guard lock(g_readerMutex);
+    g_readerForTesting = { program, bounds };
+}
+
+QString ReaderNotStartedMessage(const QString& program)
+{
+    return QStringLiteral("The file reader %1 cannot be started.").arg(program);
+}
+
+std::uint32_t PayloadReader::Next32()
+{
+    const QByteArrayView bytes = Next(4);
+    return ok_ ? Read32(bytes.data()) : 0;
+}
+
+QByteArrayView PayloadReader::Next(qsizetype size)
+{
+    if (!ok_ || size < 0 || size > payload_.size() - at_) {
+        ok_ = false;
+        return {};
+    }
+    at_ += size;
+    return payload_.sliced(at_ - size, size);
 }
 
 QString Utf16LeText(QByteArrayView bytes)

@@ -124,7 +124,10 @@ std::optional<RowStore> SplitDelimitedText(
 std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QByteArray& bytes, const QString& path,
     std::size_t maxRows, QString* error, std::size_t maxCells = kMaxWorkbookCells,
     std::size_t maxTextBytes = kMaxWorkbookTextBytes, std::size_t maxPartBytes = kMaxWorkbookPartBytes);
-// The same for an .xls (BIFF) workbook.
+// The same for an .xls (BIFF) workbook: Excel 5.0/95 read here alone,
+// Excel 97 and later with FreeXL in the file reader (reader_process.h), given
+// a private copy of the bytes; a workbook the reader cannot read whole (it
+// crashed, passed a bound or ended early) is no Excel workbook.
 std::optional<std::vector<SourceTable>> ReadXlsWorkbook(const QByteArray& bytes, const QString& path,
     std::size_t maxRows, QString* error, std::size_t maxCells = kMaxWorkbookCells);
 

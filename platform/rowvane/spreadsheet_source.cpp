@@ -1,23 +1,23 @@
 #include "platform/rowvane/source_table.h"
+#include "platform/rowvane/reader_frames.h"
+#include "platform/rowvane/reader_process.h"
 #include "platform/rowvane/reading_cancel.h"
 #include "platform/rowvane/xls_cached_cells.h"
 #include "platform/vocabra/vocabra.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QIODevice>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <QtEndian>
 
-#include <freexl.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <memory>
 
 namespace rowvane {
 
@@ -708,54 +708,105 @@ std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QByteArray& bytes
 
 namespace {
 
-// A sheet of an .xls workbook as a table: cellText(row, column) gives each
-// cell of the rows and columns it may have. Rows after the last that holds a
-// value (rows that only carry formatting) are no records. Nothing, with the
-// message in error, when it has too many records or cells.
-template <typename CellText>
-std::optional<SourceTable> XlsSheetTable(const QString& name, std::size_t rowCount, std::size_t columnCount,
-    std::size_t maxRows, WorkbookBudget* budget, CellText&& cellText, QString* error)
-{
-    SourceTable table { name + u'$', {} };
-    if (columnCount > kMaxFields) {
-        table.tooWide = true;
-        return table;
+// A sheet of an .xls workbook as a table, made row after row: cellText(row,
+// column) gives each cell of the rows and columns it may have. Rows after the
+// last that holds a value (rows that only carry formatting) are no records.
+class XlsSheetRows {
+public:
+    XlsSheetRows(const QString& name, std::size_t rowCount, std::size_t columnCount, std::size_t maxRows)
+        : table_ { name + u'$', {} }, rowCount_(rowCount), columnCount_(columnCount), maxRows_(maxRows)
+    {
+        table_.tooWide = columnCount > kMaxFields;
     }
-    if (!budget->TakeCells(rowCount * (columnCount + 1))) {
+
+    // Takes the sheet's cells from the budget (none when the sheet is too
+    // wide to be read); false, with the message in error, when they are spent.
+    bool Start(WorkbookBudget* budget, QString* error)
+    {
+        if (table_.tooWide || budget->TakeCells(rowCount_ * (columnCount_ + 1)))
+            return true;
         *error = TooManyCellsMessage();
-        return std::nullopt;
+        return false;
     }
-    std::size_t emptyRows = 0; // rows without values not yet added
-    QStringList cells;
-    for (std::size_t row = 0; row < rowCount; ++row) {
-        if (ReadingCancelled()) {
-            *error = ReadingCancelledMessage();
-            return std::nullopt;
+
+    bool TooWide() const { return table_.tooWide; }
+    std::size_t ColumnCount() const { return columnCount_; }
+    // Whether the row is one of the sheet's not yet added.
+    bool Ahead(std::size_t row) const { return row >= nextRow_ && row < rowCount_; }
+
+    // Adds the rows before end (the sheet's last at most). False, with the
+    // message in error, when the sheet has too many records or cells or the
+    // reading is cancelled.
+    template <typename CellText>
+    bool AddRowsBefore(std::size_t end, CellText&& cellText, QString* error)
+    {
+        if (table_.tooWide)
+            return true;
+        for (; nextRow_ < std::min(end, rowCount_); ++nextRow_) {
+            if (ReadingCancelled()) {
+                *error = ReadingCancelledMessage();
+                return false;
+            }
+            cells_.clear();
+            bool hasValue = false;
+            for (std::size_t column = 0; column < columnCount_; ++column) {
+                cells_.append(cellText(nextRow_, column));
+                hasValue = hasValue || !cells_.back().isEmpty();
+            }
+            if (!hasValue) {
+                ++emptyRows_;
+                continue;
+            }
+            if (table_.rows.RowCount() + emptyRows_ >= maxRows_) {
+                *error = TooManyRowsMessage(maxRows_);
+                return false;
+            }
+            if (table_.rows.Full()) {
+                *error = TooManyCellsMessage();
+                return false;
+            }
+            for (; emptyRows_ > 0; --emptyRows_)
+                table_.rows.EndRow();
+            table_.rows.AddRow(cells_);
         }
-        cells.clear();
-        bool hasValue = false;
-        for (std::size_t column = 0; column < columnCount; ++column) {
-            cells.append(cellText(row, column));
-            hasValue = hasValue || !cells.back().isEmpty();
-        }
-        if (!hasValue) {
-            ++emptyRows;
-            continue;
-        }
-        if (table.rows.RowCount() + emptyRows >= maxRows) {
-            *error = TooManyRowsMessage(maxRows);
-            return std::nullopt;
-        }
-        if (table.rows.Full()) {
-            *error = TooManyCellsMessage();
-            return std::nullopt;
-        }
-        for (; emptyRows > 0; --emptyRows)
-            table.rows.EndRow();
-        table.rows.AddRow(cells);
+        return true;
     }
-    table.rows.Trim();
-    return table;
+
+    // The table, once every row is added.
+    SourceTable Take()
+    {
+        table_.rows.Trim();
+        return std::move(table_);
+    }
+
+private:
+    SourceTable table_;
+    std::size_t rowCount_;
+    std::size_t columnCount_;
+    std::size_t maxRows_;
+    std::size_t nextRow_ = 0;
+    std::size_t emptyRows_ = 0; // rows without values not yet added
+    QStringList cells_;
+};
+
+// What the file reader may take for FreeXL, which holds every cell of every
+// sheet as it opens a workbook: room for a workbook at the cell bound.
+constexpr ReaderBounds kXlsReaderBounds { .memoryBytes = std::size_t { 1 } << 30 };
+
+// A cell's value from the file reader, as the text FreeXL's values have:
+// nothing for a value of no known type.
+std::optional<QString> FreexlCellText(PayloadReader& cell)
+{
+    const QByteArrayView type = cell.Next(1);
+    switch (type.isEmpty() ? '\0' : type[0]) {
+    case frames::kCellInteger: return QString::number(static_cast<qint32>(cell.Next32()));
+    case frames::kCellNumber: {
+        const std::uint64_t low = cell.Next32();
+        return NumberText(std::bit_cast<double>(low | std::uint64_t { cell.Next32() } << 32));
+    }
+    case frames::kCellText: return QString::fromUtf8(cell.Next(cell.Next32()));
+    default: return std::nullopt;
+    }
 }
 
 // The tables of an Excel 5.0 or 95 workbook, read by us alone.
@@ -778,15 +829,16 @@ std::optional<std::vector<SourceTable>> Biff5Tables(
                 rowCount = std::max<std::size_t>(rowCount, cell.key().first + 1);
                 columnCount = std::max<std::size_t>(columnCount, cell.key().second + 1);
             }
-        auto table = XlsSheetTable(
-            sheet.name, rowCount, columnCount, maxRows, &budget,
-            [&](std::size_t row, std::size_t column) {
-                return sheet.cells.value({ static_cast<unsigned>(row), static_cast<unsigned>(column) });
-            },
-            error);
-        if (!table)
+        XlsSheetRows rows(sheet.name, rowCount, columnCount, maxRows);
+        if (!rows.Start(&budget, error)
+            || !rows.AddRowsBefore(
+                rowCount,
+                [&](std::size_t row, std::size_t column) {
+                    return sheet.cells.value({ static_cast<unsigned>(row), static_cast<unsigned>(column) });
+                },
+                error))
             return std::nullopt;
-        tables.push_back(std::move(*table));
+        tables.push_back(rows.Take());
     }
     return tables;
 }
@@ -820,71 +872,105 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(
         *error = notAWorkbook;
         return std::nullopt;
     }
-    // FreeXL reads only from a file: it is given a private copy of the bytes
+    // FreeXL reads in the file reader, from a private copy of the bytes
     // already read, never the named file itself.
     QTemporaryFile copy;
     if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush()) {
         *error = QStringLiteral("The file %1 cannot be read.").arg(path);
         return std::nullopt;
     }
-    const void* handle = nullptr;
-    if (freexl_open(QFile::encodeName(copy.fileName()).constData(), &handle) != FREEXL_OK) {
-        if (handle)
-            freexl_close(handle);
-        *error = notAWorkbook;
-        return std::nullopt;
-    }
-    std::unique_ptr<const void, int (*)(const void*)> workbook(handle, freexl_close);
-    unsigned int sheetCount = 0;
-    freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount);
-    std::vector<SourceTable> tables;
     WorkbookBudget budget(maxCells, kMaxWorkbookTextBytes);
-    for (unsigned short sheet = 0; sheet < sheetCount; ++sheet) {
-        const char* name = nullptr;
-        unsigned int rowCount = 0;
-        unsigned short columnCount = 0;
-        if (freexl_get_worksheet_name(handle, sheet, &name) != FREEXL_OK
-            || freexl_select_active_worksheet(handle, sheet) != FREEXL_OK
-            || freexl_worksheet_dimensions(handle, &rowCount, &columnCount) != FREEXL_OK)
-            continue;
+    std::vector<SourceTable> tables;
+    // The sheet being read, with the row of FreeXL's values that came last.
+    struct Sheet {
+        XlsSheetRows rows;
+        const XlsCellTexts* cached;
+        std::size_t freexlRow = SIZE_MAX;
+        QStringList freexlCells;
+    };
+    std::optional<Sheet> sheet;
+    const XlsCellTexts noCells;
+    auto cellText = [&](std::size_t row, std::size_t column) {
+        // A formula's last result, a boolean or a date, which FreeXL does
+        // not give as it should.
+        if (const auto found = sheet->cached->constFind({ unsigned(row), unsigned(column) });
+            found != sheet->cached->constEnd())
+            return *found;
+        return row == sheet->freexlRow ? sheet->freexlCells[qsizetype(column)] : QString();
+    };
+    auto endSheet = [&] {
+        if (!sheet)
+            return true;
+        if (!sheet->rows.AddRowsBefore(SIZE_MAX, cellText, error))
+            return false;
+        tables.push_back(sheet->rows.Take());
+        sheet.reset();
+        return true;
+    };
+    auto readSheet = [&](QByteArrayView payload) {
+        if (!endSheet())
+            return false;
+        PayloadReader extent(payload);
+        const std::uint32_t rowCount = extent.Next32();
+        const std::uint32_t columnCount = extent.Next32();
+        const QString name = QString::fromUtf8(extent.Rest());
+        if (!extent.Ok()) {
+            *error = notAWorkbook;
+            return false;
+        }
         // Our own reading of the sheet, when it found it; chart sheets and
         // the like are no tables.
-        const QString sheetName = QString::fromUtf8(name);
         const auto ours = std::find_if(book.sheets.begin(), book.sheets.end(),
-            [&](const XlsSheet& candidate) { return candidate.name == sheetName; });
+            [&](const XlsSheet& candidate) { return candidate.name == name; });
         if (ours != book.sheets.end() && !ours->isWorksheet)
-            continue;
-        const XlsCellTexts noCells;
-        const XlsCellTexts& cached = ours != book.sheets.end() ? ours->cells : noCells;
-        auto table = XlsSheetTable(
-            sheetName, rowCount, columnCount, maxRows, &budget,
-            [&](std::size_t row, std::size_t column) {
-                // A formula's last result, a boolean or a date, which FreeXL
-                // does not give as it should.
-                if (const auto found = cached.constFind({ unsigned(row), unsigned(column) });
-                    found != cached.constEnd())
-                    return *found;
-                FreeXL_CellValue cell;
-                if (freexl_get_cell_value(handle, unsigned(row), static_cast<unsigned short>(column), &cell)
-                    != FREEXL_OK)
-                    return QString();
-                switch (cell.type) {
-                case FREEXL_CELL_INT: return QString::number(cell.value.int_value);
-                case FREEXL_CELL_DOUBLE: return NumberText(cell.value.double_value);
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME: return QString::fromUtf8(cell.value.text_value);
-                default: return QString();
-                }
-            },
-            error);
-        if (!table)
+            return true;
+        sheet.emplace(Sheet { XlsSheetRows(name, rowCount, columnCount, maxRows),
+            ours != book.sheets.end() ? &ours->cells : &noCells, SIZE_MAX, {} });
+        return sheet->rows.Start(&budget, error);
+    };
+    auto readRow = [&](QByteArrayView payload) {
+        if (!sheet || sheet->rows.TooWide())
+            return true; // a sheet that is no table, or is not read
+        PayloadReader cells(payload);
+        const std::uint32_t row = cells.Next32();
+        sheet->freexlCells.fill(QString(), qsizetype(sheet->rows.ColumnCount()));
+        while (cells.Ok() && !cells.AtEnd()) {
+            const std::uint32_t column = cells.Next32();
+            std::optional<QString> text = FreexlCellText(cells);
+            if (!text || column >= sheet->rows.ColumnCount())
+                cells.Fail();
+            else
+                sheet->freexlCells[qsizetype(column)] = std::move(*text);
+        }
+        if (!cells.Ok() || !sheet->rows.Ahead(row)) {
+            *error = notAWorkbook;
+            return false;
+        }
+        sheet->freexlRow = row;
+        return sheet->rows.AddRowsBefore(std::size_t { row } + 1, cellText, error);
+    };
+    const Reader reader = FileReader(kXlsReaderBounds);
+    const ReaderEnd end = RunReader(reader.program, { QStringLiteral("xls"), copy.fileName() }, reader.bounds,
+        [&](char kind, QByteArrayView payload) {
+            if (kind == frames::kSheet)
+                return readSheet(payload);
+            if (kind == frames::kSheetRow)
+                return readRow(payload);
+            *error = notAWorkbook; // FreeXL cannot open it
+            return false;
+        });
+    switch (end) {
+    case ReaderEnd::Done:
+        if (!endSheet())
             return std::nullopt;
-        tables.push_back(std::move(*table));
+        return tables;
+    case ReaderEnd::Stopped: return std::nullopt;
+    case ReaderEnd::Cancelled: *error = ReadingCancelledMessage(); return std::nullopt;
+    case ReaderEnd::Broken: *error = notAWorkbook; return std::nullopt;
+    case ReaderEnd::NotStarted: break;
     }
-    return tables;
+    *error = ReaderNotStartedMessage(reader.program);
+    return std::nullopt;
 }
 
 } // namespace rowvane

@@ -126,19 +126,6 @@ Reading ReadMonitor(const QString& source)
     return reading;
 }
 
-// While it lives, Access files are read by the stand-in for a reader gone
-// wrong (runaway_reader.cpp), within the given bounds.
-struct StandInReader {
-    explicit StandInReader(const rowvane::ReaderBounds& bounds)
-    {
-        rowvane::SetAccessReaderForTesting(
-            rowvane::ReaderProgramPath(QStringLiteral("rowvane_runaway_reader")), bounds);
-    }
-    ~StandInReader() { rowvane::SetAccessReaderForTesting({}, {}); }
-    StandInReader(const StandInReader&) = delete;
-    StandInReader& operator=(const StandInReader&) = delete;
-};
-
 TEST(AccessFile, EveryTableFieldAndValueIsRead)
 {
     // No Access driver is registered: the file is read without one, however

@@ -1,8 +1,12 @@
 // Any bytes as a text file (each delimiter form) or as a workbook: readers
 // stop cleanly, never crash, hang or allocate without bound. As the program
-// does, only bytes that begin with the compound file signature go to the
-// .xls reader (FreeXL): the program reads anything else as an .xlsx.
+// does, only bytes that begin with the compound file signature are read as
+// an .xls: what the program does with them itself, its checks of the
+// compound file and its own walk of the BIFF stream (FreeXL reads in the
+// file reader, a process of its own bounded from outside). The program
+// reads anything else as an .xlsx.
 #include "platform/rowvane/source_table.h"
+#include "platform/rowvane/xls_cached_cells.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     case 1: (void)rowvane::ReadXlsxWorkbook(bytes, QStringLiteral("book"), 1000, &error); break;
     default:
-        if (bytes.startsWith("\xD0\xCF\x11\xE0"))
-            (void)rowvane::ReadXlsWorkbook(bytes, QStringLiteral("book"), 1000, &error);
+        if (bytes.startsWith("\xD0\xCF\x11\xE0") && rowvane::XlsCompoundFileSound(bytes))
+            (void)rowvane::ReadXlsBook(bytes, 1000);
         break;
     }
     return 0;

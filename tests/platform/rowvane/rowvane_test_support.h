@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers of the Rowvane tests: connections made through the Ado_
 // calls, values read the way the program reads them.
+#include "platform/rowvane/reader_process.h"
 #include "platform/rowvane/rowvane.h"
 #include "tests/support/database_fixtures.h"
 #include "tests/support/test_files.h"
@@ -74,5 +75,17 @@ using pellanor::testing::UseOwnDriverList;
 
 // Runs statements on a database of the test (not through Rowvane).
 void Execute(const QString& driver, const QString& databaseName, const QStringList& statements);
+
+// While it lives, files are read by the stand-in for a file reader gone
+// wrong (runaway_reader.cpp), within the given bounds.
+struct StandInReader {
+    explicit StandInReader(const rowvane::ReaderBounds& bounds)
+    {
+        rowvane::SetFileReaderForTesting(rowvane::ReaderProgramPath(QStringLiteral("rowvane_runaway_reader")), bounds);
+    }
+    ~StandInReader() { rowvane::SetFileReaderForTesting({}, {}); }
+    StandInReader(const StandInReader&) = delete;
+    StandInReader& operator=(const StandInReader&) = delete;
+};
 
 } // namespace rowvane_test

@@ -1,9 +1,10 @@
-// A reader program gone wrong, standing in for the Access reader in the
-// tests of its bounds (access_file_test.cpp). What goes wrong is chosen by
-// the name of the file it is given; it ends by itself after a minute at the
-// latest, whatever happens to the test. Allocating, it writes its peak
-// resident size (the kernel's VmHWM line) to FILE.peak when no more memory
-// is given, before it aborts.
+// A reader program gone wrong, standing in for the file reader in the
+// tests of its bounds (access_file_test.cpp, spreadsheet_test.cpp). What
+// goes wrong is chosen by the name of the file it is given, or by a word in
+// its first 64 KB, in ASCII or UTF-16 (an .xls workbook reaches the reader as
+// a copy of another name); it ends by itself after a minute at the latest, whatever happens to
+// the test. Allocating, it writes its peak resident size (the kernel's VmHWM
+// line) to FILE.peak when no more memory is given, before it aborts.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -42,7 +43,18 @@ int main(int argc, char** argv)
     if (argc < 3)
         return 2;
     const std::string file = argv[2];
-    const auto is = [&](const char* what) { return file.find(what) != std::string::npos; };
+    std::string head(1 << 16, '\0');
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    head.resize(in ? std::fread(head.data(), 1, head.size(), in) : 0);
+    if (in)
+        std::fclose(in);
+    const auto is = [&](const std::string& what) {
+        std::string utf16; // as an .xls workbook keeps a sheet's name
+        for (const char c : what)
+            utf16.append({ c, '\0' });
+        return file.find(what) != std::string::npos || head.find(what) != std::string::npos
+            || head.find(utf16) != std::string::npos;
+    };
     if (is("allocating")) // as a library that takes more and more memory
         for (;;) {
             const std::size_t step = std::size_t { 1 } << 20;

@@ -1,5 +1,6 @@
 // Workbooks made here: an .xlsx written part by part with libzip, and an .xls
 // built record by record (BIFF8 inside a compound file), each with two sheets.
+#include "platform/rowvane/reading_cancel.h"
 #include "platform/rowvane/source_table.h"
 #include "platform/vocabra/vocabra.h"
 #include "tests/platform/rowvane/rowvane_test_support.h"
@@ -11,9 +12,12 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <set>
+#include <thread>
 #include <variant>
 
 namespace {
@@ -1120,4 +1124,94 @@ TEST(WorkbookValues, FormatsThatCannotBeReadAreNamed)
             QStringLiteral("The file %1 is protected by a password and cannot be read."));
 }
 
+// An .xls workbook of one sheet, named so, whose extent says it has rows
+// and columns; it holds two cells, "Name" above "bolt".
+QByteArray OneSheetXls(const QString& sheet, unsigned rows = 2, unsigned columns = 1)
+{
+    QByteArray sst;
+    Put32(sst, 2);
+    Put32(sst, 2);
+    sst += BiffString(QStringLiteral("Name"), false) + BiffString(QStringLiteral("bolt"), false);
+    return CompoundFile(BookStream(kBiff8, CellStyles(), Record(0x00FC, sst),
+        { { sheet, 0, Sheet(rows, columns, LabelSst(0, 0, 0) + LabelSst(1, 0, 1)) } }));
+}
+
+// Whether the program has loaded a library whose file name has that in it.
+bool Loaded(const QByteArray& library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+// FreeXL reads in the file reader, bounded from outside: a sheet whose
+// extent promises 65536 x 256 cells makes it allocate for each (256 MB);
+// within a smaller bound that ends the reader, and the workbook is refused.
+// FreeXL never runs inside the program.
+TEST(XlsReader, FreeXlIsBoundedOutsideTheProgram)
+{
+    QTemporaryDir dir;
+    const QString small = dir.filePath(QStringLiteral("small.xls"));
+    const QString promising = dir.filePath(QStringLiteral("promising.xls"));
+    WriteFile(small, OneSheetXls(QStringLiteral("S")));
+    WriteFile(promising, OneSheetXls(QStringLiteral("S"), 65536, 256));
+    rowvane::ReaderBounds bounds;
+    bounds.memoryBytes = std::size_t { 64 } << 20;
+    rowvane::SetFileReaderForTesting(rowvane::ReaderProgramPath(QStringLiteral("pellanor-file-reader")), bounds);
+    QString error;
+    const auto read = rowvane::ReadXlsWorkbook(FileBytes(small), small, 10, &error);
+    const auto refused = rowvane::ReadXlsWorkbook(FileBytes(promising), promising, 10, &error);
+    rowvane::SetFileReaderForTesting({}, {});
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->front().rows.Cell(1, 0), u"bolt");
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(error, QStringLiteral("The file %1 is not an Excel workbook.").arg(promising));
+    EXPECT_FALSE(Loaded("libfreexl"));
+}
+
+// A reader that crashes, floods its standard error or stops making progress
+// makes the workbook one that cannot be read, and nothing of it is shown.
+TEST(XlsReader, AReaderGoneWrongRefusesTheWorkbook)
+{
+    QTemporaryDir dir;
+    rowvane::ReaderBounds bounds;
+    bounds.quietMilliseconds = 500;
+    const StandInReader standIn(bounds);
+    for (const char* what : { "crashing", "warning", "silent" }) {
+        SCOPED_TRACE(what);
+        // The reader is given a copy: the word that makes it go wrong is the sheet's name.
+        const QString path = dir.filePath(QStringLiteral("book.xls"));
+        WriteFile(path, OneSheetXls(QLatin1String(what)));
+        testing::internal::CaptureStderr();
+        QString error;
+        EXPECT_FALSE(rowvane::ReadXlsWorkbook(FileBytes(path), path, 10, &error));
+        EXPECT_LT(testing::internal::GetCapturedStderr().size(), 1000u);
+        EXPECT_EQ(error, QStringLiteral("The file %1 is not an Excel workbook.").arg(path));
+    }
+}
+
+// Cancel ends an .xls reading whose reader is stuck, under no bound of time.
+TEST(XlsReader, CancelEndsAStuckReading)
+{
+    QTemporaryDir dir;
+    const StandInReader standIn({});
+    const QString path = dir.filePath(QStringLiteral("book.xls"));
+    WriteFile(path, OneSheetXls(QStringLiteral("silent")));
+    const QByteArray bytes = FileBytes(path);
+    std::atomic<bool> cancelled { false };
+    std::atomic<bool> reading { false };
+    QString error;
+    std::thread reader([&] {
+        const rowvane::CancelScope scope(&cancelled);
+        reading = true;
+        EXPECT_FALSE(rowvane::ReadXlsWorkbook(bytes, path, 10, &error));
+    });
+    while (!reading)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    cancelled = true;
+    reader.join();
+    EXPECT_EQ(error, rowvane::ReadingCancelledMessage());
+}
+
 } // namespace
+

@@ -1,16 +1,10 @@
-// The Access reader: reads one Access file with MDBTools' library (libmdb)
-// and writes what it finds to standard output as frames (reader_frames.h):
+// The Access part of the file reader (main.cpp): reads one Access file with
+// MDBTools' library (libmdb) and writes what it finds as frames:
 //
-//   pellanor-access-reader tables FILE            the file's own tables
-//   pellanor-access-reader rows FILE TABLE...     every row of those tables
-//
-// It runs as a process of its own, started by the program (reader_process.h),
-// because libmdb can loop or allocate without end inside a damaged file,
-// where no flag of ours reaches it: the program bounds this process's memory
-// and time and ends it at Cancel. What the library writes to standard error
-// is counted by the program, never shown.
-#include "platform/rowvane/access_reader/access_values.h"
-#include "platform/rowvane/reader_frames.h"
+//   pellanor-file-reader tables FILE            the file's own tables
+//   pellanor-file-reader rows FILE TABLE...     every row of those tables
+#include "platform/rowvane/file_reader/access_values.h"
+#include "platform/rowvane/file_reader/frame_output.h"
 
 #include <mdbtools.h>
 
@@ -28,58 +22,17 @@ namespace {
 
 using namespace rowvane;
 using namespace rowvane::access;
+using namespace rowvane::reader;
 
 // Room for one value: a longer one is refused rather than cut.
 constexpr std::size_t kValueRoom = std::size_t { 256 } << 10;
 // A long value's first bytes: its length and flags, then where it lies.
 constexpr std::size_t kLongValueHeader = 12;
 
-// Where the frames go: the standard output the reader was started with. The
-// library prints some warnings to standard output too; those go to standard
-// error with the rest.
-std::FILE* g_frames = nullptr;
-
-void WriteFrame(char kind, const std::string& payload)
-{
-    const auto size = static_cast<std::uint32_t>(payload.size());
-    const unsigned char head[5]
-        = { static_cast<unsigned char>(kind), static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
-              static_cast<unsigned char>(size >> 16), static_cast<unsigned char>(size >> 24) };
-    std::fwrite(head, 1, sizeof head, g_frames);
-    std::fwrite(payload.data(), 1, payload.size(), g_frames);
-}
-
-void AppendText(std::string& payload, const std::u16string& text)
-{
-    for (const char16_t unit : text) {
-        payload += static_cast<char>(unit & 0xFF);
-        payload += static_cast<char>(unit >> 8);
-    }
-}
-
 void AppendCell(std::string& payload, const std::u16string& text)
 {
-    const auto units = static_cast<std::uint32_t>(text.size());
-    for (int shift = 0; shift < 32; shift += 8)
-        payload += static_cast<char>(units >> shift);
+    Append32(payload, static_cast<std::uint32_t>(text.size()));
     AppendText(payload, text);
-}
-
-void WriteText(char kind, const std::u16string& text)
-{
-    std::string payload;
-    AppendText(payload, text);
-    WriteFrame(kind, payload);
-}
-
-// Ends the reading with a fault (detail: a table's name, or none).
-int Fail(frames::Fault fault, const std::u16string& detail = {})
-{
-    std::string payload(1, static_cast<char>(fault));
-    AppendText(payload, detail);
-    WriteFrame(frames::kFault, payload);
-    std::fflush(g_frames);
-    return 0;
 }
 
 std::uint32_t Read32(const unsigned char* bytes)
@@ -90,7 +43,7 @@ std::uint32_t Read32(const unsigned char* bytes)
 struct MdbCloser {
     void operator()(MdbHandle* handle) const { mdb_close(handle); }
 };
-using MdbFile = std::unique_ptr<MdbHandle, MdbCloser>;
+using OpenedMdb = std::unique_ptr<MdbHandle, MdbCloser>;
 
 struct MdbTableFreer {
     void operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
@@ -310,13 +263,13 @@ int WriteTable(MdbHandle* mdb, MdbCatalogEntry* entry)
     return -1; // read: go on
 }
 
-int Read(int argc, char** argv)
+} // namespace
+
+int rowvane::reader::ReadAccess(int argc, char** argv)
 {
-    if (argc < 3)
-        return 2;
     const std::string_view command = argv[1];
     const char* path = argv[2];
-    MdbFile mdb(mdb_open(path, MDB_NOFLAGS));
+    OpenedMdb mdb(mdb_open(path, MDB_NOFLAGS));
     const frames::Fault unreadable = HasAccessSignature(path) ? frames::kDamaged : frames::kNotAccess;
     if (!mdb || !mdb_read_catalog(mdb.get(), MDB_TABLE))
         return Fail(unreadable);
@@ -332,7 +285,7 @@ int Read(int argc, char** argv)
     if (command == "tables") {
         for (const MdbCatalogEntry* entry : tables)
             WriteText(frames::kTableName, Name(entry->object_name));
-    } else if (command == "rows") {
+    } else {
         for (int i = 3; i < argc; ++i)
             for (MdbCatalogEntry* entry : tables)
                 if (std::strcmp(entry->object_name, argv[i]) == 0) {
@@ -340,22 +293,6 @@ int Read(int argc, char** argv)
                         return fault;
                     break;
                 }
-    } else {
-        return 2;
     }
-    WriteFrame(frames::kDone, {});
-    std::fflush(g_frames);
-    return 0;
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    const int frames = dup(STDOUT_FILENO);
-    if (frames < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0 || !(g_frames = fdopen(frames, "wb")))
-        return 2;
-    static char buffer[1 << 16];
-    std::setvbuf(g_frames, buffer, _IOFBF, sizeof buffer);
-    return Read(argc, argv);
+    return Done();
 }

@@ -1,4 +1,4 @@
-#include "platform/rowvane/access_reader/access_values.h"
+#include "platform/rowvane/file_reader/access_values.h"
 
 #include <charconv>
 #include <cmath>
