@@ -116,13 +116,18 @@ void ReadingCloseTest::windowWaitingForAReadingOutlivesTheProgramsClose()
     frame->resize(1000, 700);
     frame->show();
 
-    // B: a changed label, whose save question will be answered Cancel.
-    CChildFrame* changed = frame->NewChild();
-    WorkAreaOf(changed)->LabelModels().front()->SetModified(1);
-    // A: the active window, whose command waits for the reading.
+    // A: the active window, whose command waits for the reading; the main
+    // window closes it first (the first window too, should none be active
+    // while the progress dialog is up).
     CChildFrame* waiting = frame->NewChild();
     CWorkAreaView* area = WorkAreaOf(waiting);
     const QPointer<CWorkAreaView> areaAlive = area;
+    // B: a changed label, whose save question will be answered Cancel.
+    CChildFrame* changed = frame->NewChild();
+    WorkAreaOf(changed)->LabelModels().front()->SetModified(1);
+    QCoreApplication::processEvents(); // B's activation as it shows
+    frame->MdiArea()->setActiveSubWindow(waiting);
+    QCoreApplication::processEvents();
     QCOMPARE(app->GetActiveWorkArea(), area);
 
     QString labelPath;
@@ -186,7 +191,10 @@ void ReadingCloseTest::windowWaitingForAReadingOutlivesTheProgramsClose()
         }
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
             asked.append(box->text());
-            QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+            if (QAbstractButton* cancel = box->button(QMessageBox::Cancel))
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            else
+                box->close();
         }
     });
     poll.start(10);
@@ -198,7 +206,7 @@ void ReadingCloseTest::windowWaitingForAReadingOutlivesTheProgramsClose()
     QVERIFY(commandReturned);
     QVERIFY(areaAliveAfterCommand);
     // Only B asked, and its Cancel kept the program and B open.
-    QCOMPARE(asked, QStringList { Lang_Text(40048) });
+    QVERIFY2(asked == QStringList { Lang_Text(40048) }, qPrintable(asked.join(u'|')));
     QVERIFY(frame->isVisible());
     QCOMPARE(frame->Children(), QList<CChildFrame*> { changed });
     QVERIFY(!ProgramEndRequested());
