@@ -205,7 +205,7 @@ std::unique_ptr<PrintSession> RunPrintCommand(QWidget* workArea, const std::vect
     const QPointer<QWidget> area = workArea;
     const bool shown = workArea && workArea->isVisible();
     const bool read = ReadUnreadConnections(first);
-    if (!area || (shown && !area->isVisible()))
+    if (workArea && (!area || (shown && !area->isVisible())))
         return nullptr;
     if (!read) {
         Prompts().ShowMessage(Lang_Text(kTextReadingCancelledNothingPrinted));
