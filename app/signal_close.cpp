@@ -140,10 +140,10 @@ xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name)
 class CloseBoxDuringLongWork final : public QObject, public QAbstractNativeEventFilter {
 public:
     CloseBoxDuringLongWork(QWidget* mainWindow, xcb_connection_t* connection)
-        : QObject(mainWindow)
-        , m_mainWindow(mainWindow)
-        , m_protocols(InternAtom(connection, "WM_PROTOCOLS"))
-        , m_deleteWindow(InternAtom(connection, "WM_DELETE_WINDOW"))
+        : QObject(mainWindow),
+          m_mainWindow(mainWindow),
+          m_protocols(InternAtom(connection, "WM_PROTOCOLS")),
+          m_deleteWindow(InternAtom(connection, "WM_DELETE_WINDOW"))
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
     }

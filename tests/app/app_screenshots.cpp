@@ -25,7 +25,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QEnterEvent>
 #include <QListWidget>
 #include <QTabWidget>
@@ -118,10 +117,8 @@ bool RenderLabelOpening(const QString& language, const QString& suffix)
 {
     QTemporaryDir folder;
     const QString csv = folder.filePath(QStringLiteral("stock.csv"));
-    QFile table(csv);
-    if (!table.open(QIODevice::WriteOnly) || table.write("Name\nbolt\n") <= 0)
+    if (!testing::WriteCsvFile(csv, "Name\nbolt\n"))
         return false;
-    table.close();
     CLabelModel label;
     label.SetConnections({ testing::CsvConnectionRecord(csv, QStringLiteral("Stock")) });
     const QString path = folder.filePath(QStringLiteral("stock.PVX"));

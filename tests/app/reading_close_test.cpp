@@ -27,7 +27,6 @@
 #include "app/widget_prompts.h"
 
 #include <QEventLoop>
-#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
@@ -101,9 +100,7 @@ void ReadingCloseTest::windowWaitingForAReadingOutlivesTheProgramsClose()
     QFETCH(Command, command);
     QTemporaryDir folder;
     const QString csv = folder.filePath(QStringLiteral("items.csv"));
-    QFile file(csv);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("Name\nbolt\nnut\n") > 0);
-    file.close();
+    QVERIFY(testing::WriteCsvFile(csv, "Name\nbolt\nnut\n"));
     const QString lastFile = folder.filePath(QStringLiteral("last.PVX"));
     Cfg_SetLastOpenFile(lastFile);
 
@@ -184,8 +181,7 @@ void ReadingCloseTest::windowWaitingForAReadingOutlivesTheProgramsClose()
     QStringList asked;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!requested && prompts.readingStarted
-            && qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
+        if (!requested && prompts.readingStarted && qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
             requested = true;
             EndOnTerminationRequest(frame);
         }

@@ -18,7 +18,6 @@
 #include "tests/support/csv_connection.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,9 +62,7 @@ private slots:
         QFETCH(bool, cancelled);
         QTemporaryDir folder;
         const QString csv = folder.filePath(QStringLiteral("items.csv"));
-        QFile file(csv);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("Name\nbolt\nnut\n") > 0);
-        file.close();
+        QVERIFY(WriteCsvFile(csv, "Name\nbolt\nnut\n"));
         CLabelModel label;
         DbConnectionRecord record = CsvConnectionRecord(csv, QStringLiteral("items"));
         record.AdoHandle = Ado_CreateInstance();
@@ -87,8 +84,8 @@ private slots:
         SetUiPrompts(nullptr);
 
         QCOMPARE(prompts.waits, QStringList { Lang_Text(kTextReadingDatabases) });
-        QCOMPARE(prompts.shown,
-            cancelled ? QStringList { Lang_Text(kTextReadingCancelledNothingPrinted) } : QStringList {});
+        QCOMPARE(
+            prompts.shown, cancelled ? QStringList { Lang_Text(kTextReadingCancelledNothingPrinted) } : QStringList {});
         QCOMPARE(dialogShown, !cancelled);
         QCOMPARE(rowvane::FindConnection(record.AdoHandle)->HasRecords(), !cancelled);
         Ado_Release(record.AdoHandle);
