@@ -22,6 +22,16 @@ void CChildFrame::closeEvent(QCloseEvent* event)
         return;
     }
     QMdiSubWindow::closeEvent(event);
+    if (!event->isAccepted() || !m_workArea)
+        return;
+    m_workArea->SetClosed();
+    // A command of the work area still waits for a reading and goes on once
+    // it returns: the window leaves the screen and the window list now, and
+    // is destroyed only then.
+    if (m_workArea->WaitsForReading()) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        connect(m_workArea, &CWorkAreaBase::ReadingWaitsEnded, this, &QObject::deleteLater);
+    }
 }
 
 } // namespace pellanor

@@ -1,5 +1,7 @@
 #pragma once
-// The child window of one work area: its close asks the work area first.
+// The child window of one work area: its close asks the work area first. A
+// window whose work area waits for a reading when it closes is destroyed once
+// the reading has returned.
 #include <QMdiSubWindow>
 #include <QPointer>
 

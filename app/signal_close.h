@@ -15,6 +15,13 @@ namespace pellanor {
 
 void CloseOnTerminationSignals(QWidget* mainWindow);
 
+// The window manager's close of the main window (its close box) while long
+// work runs under its progress dialog (a label's records loading), which
+// blocks the window, acts as a termination request does
+// (EndOnTerminationRequest): the work is cancelled, changed labels are
+// offered for saving and the program ends. On X11; elsewhere nothing.
+void EndOnCloseBoxDuringLongWork(QWidget* mainWindow);
+
 // A write past the process's file-size limit (RLIMIT_FSIZE) fails with
 // EFBIG and is reported like any failed write, instead of its signal ending
 // the program with every window's unsaved work.

@@ -117,6 +117,7 @@ CSkelvaneApp::StartResult CSkelvaneApp::InitInstance(const QStringList& argument
     CMainFrame* frame = CreateMainFrame(language);
     frame->ShowMaximizedAtStart();
     CloseOnTerminationSignals(frame);
+    EndOnCloseBoxDuringLongWork(frame);
     // The desktop's caches are brought up to date once the window is up.
     QTimer::singleShot(0, this, &CSkelvaneApp::StartCacheTools);
 

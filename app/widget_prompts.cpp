@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <thread>
@@ -20,6 +21,8 @@ namespace {
 constexpr int kTextProgressCancel = 10012;
 constexpr int kTextProgressCancelling = 94523;
 constexpr int kProgressDialogWidth = 360;
+// How many RunCancellable calls are running, one within another.
+int g_longWorkRunning = 0;
 
 // The window a prompt goes over: the outermost window of the active one (the
 // main window over any dialog of the program). A dialog may close and delete
@@ -134,9 +137,16 @@ QString WidgetPrompts::ChooseSaveFileOfType(const QString& caption, const QStrin
     return path;
 }
 
+bool WidgetPrompts::LongWorkRunning()
+{
+    return g_longWorkRunning > 0;
+}
+
 void WidgetPrompts::RunCancellable(
     const QString& text, const std::function<void(const std::atomic<bool>& cancel)>& work)
 {
+    ++g_longWorkRunning;
+    const auto ended = qScopeGuard([] { --g_longWorkRunning; });
     std::atomic<bool> cancel { false };
     bool done = false;
     QEventLoop loop;

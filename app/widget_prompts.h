@@ -28,6 +28,8 @@ public:
     // dialog with Cancel. Cancel, or closing the dialog as a request to end
     // the program does, sets the flag and waits for work to end.
     void RunCancellable(const QString& text, const std::function<void(const std::atomic<bool>& cancel)>& work) override;
+    // True while work given to RunCancellable runs (user-interface thread).
+    static bool LongWorkRunning();
 
 private:
     int progressDelayMs_;

@@ -29,6 +29,33 @@ class CWorkAreaBase : public QWidget {
 public:
     using QWidget::QWidget;
 
+    // Held by a command of the work area while it waits for a reading (a
+    // label's databases read under the progress dialog, the event loop
+    // running): opening a file, printing, the database settings. While one
+    // is held the work area is not destroyed: a close accepted meanwhile
+    // (the labels closed, see CanCloseLabels) takes the window off the
+    // screen, and the window goes once the last wait has ended
+    // (ReadingWaitsEnded). The command then sees IsClosed() and stops.
+    class ReadingWait {
+    public:
+        explicit ReadingWait(CWorkAreaBase& area) : m_area(area) { ++m_area.m_readingWaits; }
+        ~ReadingWait()
+        {
+            if (--m_area.m_readingWaits == 0)
+                emit m_area.ReadingWaitsEnded();
+        }
+        ReadingWait(const ReadingWait&) = delete;
+        ReadingWait& operator=(const ReadingWait&) = delete;
+
+    private:
+        CWorkAreaBase& m_area;
+    };
+    bool WaitsForReading() const { return m_readingWaits > 0; }
+    // The window holding the work area has closed; a command that waited
+    // leaves the labels as they are.
+    void SetClosed() { m_closed = true; }
+    bool IsClosed() const { return m_closed; }
+
     // The save question when a label is modified (Yes, No, Cancel): 0 when the
     // work area must stay open (Cancel, or a save that failed or was
     // cancelled), 1 when its labels were closed.
@@ -96,6 +123,14 @@ public:
     // A command of the view toolbar (zoom, fit, rotate: the command id) for
     // the active label view.
     virtual void RunViewCommand(int commandId) = 0;
+
+signals:
+    // The last ReadingWait has ended.
+    void ReadingWaitsEnded();
+
+private:
+    int m_readingWaits = 0;
+    bool m_closed = false;
 };
 
 // Makes the work area of a new child window.

@@ -35,7 +35,11 @@ void CWorkAreaView::OnPrint()
     if (m_print && m_print->IsRunning())
         return;
     m_print.reset();
+    // Print may read the labels' databases first.
+    const ReadingWait wait(*this);
     m_print = hooks.print(this, LabelModels());
+    if (IsClosed())
+        EndPrintJob();
 }
 
 void CWorkAreaView::OnPageSetup()
@@ -49,10 +53,15 @@ void CWorkAreaView::OnDatabaseSettings()
     LabelDialogHooks& hooks = LabelHooks();
     if (!hooks.databaseSettings)
         return;
+    // The settings read the databases again once they close.
+    const ReadingWait wait(*this);
     for (CLabelView* view : LabelViews()) {
         // Database settings record no undo; the label is marked so that
         // closing asks.
-        if (hooks.databaseSettings(view->Model(), this))
+        const bool accepted = hooks.databaseSettings(view->Model(), this);
+        if (IsClosed())
+            return;
+        if (accepted)
             view->Model().SetModified(1);
     }
 }

@@ -59,20 +59,31 @@ LabelFileOpened CWorkAreaView::OpenLabelFile(const QString& path, int mode)
         return LabelFileOpened::Nothing;
     // The file is read aside; the window changes only once it has given
     // labels, so that a file that does not open leaves everything as it was
-    // (the labels, their path and title, which Save writes to).
-    OpenedLabelFile opened = OpenWorkAreaFile(path);
-    if (!GaveLabels(opened))
+    // (the labels, their path and title, which Save writes to). A window
+    // closed while its databases were read, or a reading cancelled as the
+    // program is asked to end, opens nothing and tells nothing.
+    const ReadingWait wait(*this);
+    const auto read = [this, &path](OpenedLabelFile& opened) {
+        // The tab names the file while it opens (its databases may take a while).
+        const QString name = FileTitle(path);
+        ShowTitle(Lang_Text(kTextOpeningLabelFile).arg(name.isNull() ? path : name));
+        opened = ReadWorkAreaFile(path);
+        ShowTitle(m_title);
+        if (IsClosed() || ProgramEndRequested())
+            return false;
+        ReportOpenedLabelFile(path, opened);
+        return GaveLabels(opened);
+    };
+    OpenedLabelFile opened;
+    if (!read(opened))
         return LabelFileOpened::Nothing;
     const SaveAnswer answer = SaveModifiedLabels();
     if (answer == SaveAnswer::Cancelled)
         return LabelFileOpened::Nothing;
-    if (answer == SaveAnswer::Saved && QFileInfo(m_szPath) == QFileInfo(path)) {
-        // The labels were just saved over the file being opened: it holds
-        // them now, not what was read.
-        opened = OpenWorkAreaFile(path);
-        if (!GaveLabels(opened))
-            return LabelFileOpened::Nothing;
-    }
+    // The labels were just saved over the file being opened: it holds them
+    // now, not what was read.
+    if (answer == SaveAnswer::Saved && QFileInfo(m_szPath) == QFileInfo(path) && !read(opened))
+        return LabelFileOpened::Nothing;
     m_nOpenMode = mode;
     const QString extension = LabelFileExtension(path);
     if (extension == u"PVB")
@@ -92,6 +103,8 @@ LabelFileOpened CWorkAreaView::OpenLabelFile(const QString& path, int mode)
         return LabelFileOpened::DamagedFilesFirstLabels;
     }
     m_szPath = path;
+    // Only a file that opened is the one to open at the next start.
+    Cfg_SetLastOpenFile(path);
     const QString title = FileTitle(path);
     SetTitle(title.isNull() ? QStringLiteral("Unknow") : title);
     LayoutPanes();

@@ -444,9 +444,14 @@ void CWorkAreaView::ShowPrinterModels(const std::vector<UsbPrinterInfo>& printer
 void CWorkAreaView::SetTitle(const QString& title)
 {
     m_title = title;
-    setWindowTitle(title);
+    ShowTitle(title);
+}
+
+void CWorkAreaView::ShowTitle(const QString& text)
+{
+    setWindowTitle(text);
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->setWindowTitle(title);
+        frame->setWindowTitle(text);
 }
 
 void CWorkAreaView::SetPrintTemplate(int isTemplate)

@@ -151,6 +151,8 @@ protected:
 
 private:
     void OnInitialUpdate();
+    // Shows text as the window's title, the title itself unchanged.
+    void ShowTitle(const QString& text);
     void CreateBottomStrip();
     // The bottom strip's texts in the current language.
     void SetStripTexts();

@@ -228,19 +228,24 @@ OpenedLabelFile ParseLabelFile(const QString& path, const LabelReadOptions& opti
     return opened;
 }
 
+void RecordOpenedLabelFile(const QString& path, const OpenedLabelFile& opened)
+{
+    // A damaged file or one without labels is not opened, so the next start
+    // does not try it again.
+    const bool opens = opened.status == LabelFileStatus::Read && !opened.damaged && !opened.labels.empty();
+    if (opens || opened.status == LabelFileStatus::OtherFile)
+        Cfg_SetLastOpenFile(path);
+}
+
 void ReportOpenedLabelFile(const QString& path, const OpenedLabelFile& opened)
 {
     switch (opened.status) {
     case LabelFileStatus::NoExtension: Prompts().ShowMessage(Lang_Text(kTextUnknownFile)); return;
     case LabelFileStatus::Unreadable: ReportUnreadableLabelFile(path); return;
     case LabelFileStatus::NotLabelFile: Prompts().ShowMessage(Lang_Text(kTextNotLabelFile).arg(path)); return;
-    case LabelFileStatus::OtherFile: Cfg_SetLastOpenFile(path); return;
+    case LabelFileStatus::OtherFile: return;
     case LabelFileStatus::Read: break;
     }
-    // A damaged file or one without labels is not opened, so the next start
-    // does not try it again.
-    if (!opened.damaged && !opened.labels.empty())
-        Cfg_SetLastOpenFile(path);
     for (int i = 0; i < opened.missingDatabases; ++i)
         Prompts().ShowMessage(Lang_Text(kTextMissingDatabase));
     if (!opened.failedConnections.isEmpty()) {
@@ -273,6 +278,7 @@ OpenedLabelFile OpenLabelFile(const QString& path)
 {
     OpenedLabelFile opened = ParseLabelFile(path, ConfiguredReadOptions());
     ReportOpenedLabelFile(path, opened);
+    RecordOpenedLabelFile(path, opened);
     return opened;
 }
 

@@ -41,6 +41,7 @@ inline constexpr int kTextAndMore = 94524; // "%1": how many lines more were lef
 inline constexpr int kListedConnections = 10;
 inline constexpr int kTextConnectionNameSeparator = 94506;
 inline constexpr int kTextConnectionsNotRead = 94521; // "%1": the names joined by kTextConnectionNameSeparator
+inline constexpr int kTextOpeningLabelFile = 94525; // "%1": the file's name; the window's title while it opens
 inline constexpr int kTextRfidNotSaved = 94540; // "%1": the RFID contents joined by kTextConnectionNameSeparator
 inline constexpr int kTextContentLoopBroken = 94520;
 
@@ -112,18 +113,22 @@ std::optional<std::vector<std::uint8_t>> ReadLabelFileBytes(const QString& path)
 // form has its own reader). Shows nothing and records nothing.
 OpenedLabelFile ParseLabelFile(const QString& path, const LabelReadOptions& options = {});
 
-// Tells the user what reading the file at path gave and records it as the
-// last opened file: "未知文件,打开失败" for a name without an extension, "打开文件
-// <path> 失败!" for a file that cannot be read, that the file is not a label
-// file for one that is empty or foreign (none becomes the last opened file); for a file read: the missing-database
-// message for each label whose database file does not exist, the connections that would not connect, the pictures too
-// large to show (once), then that the file holds no label, or that it is damaged: that it was not opened when no label
-// was read whole, else that only its first labels (so many) were opened. A damaged file or one without labels does not
-// become the last opened file.
+// Tells the user what reading the file at path gave: "未知文件,打开失败" for a
+// name without an extension, "打开文件 <path> 失败!" for a file that cannot be
+// read, that the file is not a label file for one that is empty or foreign;
+// for a file read: the missing-database message for each label whose database
+// file does not exist, the connections that would not connect, the pictures
+// too large to show (once), then that the file holds no label, or that it is
+// damaged: that it was not opened when no label was read whole, else that
+// only its first labels (so many) were opened.
 void ReportOpenedLabelFile(const QString& path, const OpenedLabelFile& opened);
+// Records the file at path as the last opened file when it opened: read,
+// not damaged and with labels (or of a kind this reader leaves to another).
+// A work area records the file itself once it shows its labels.
+void RecordOpenedLabelFile(const QString& path, const OpenedLabelFile& opened);
 
 // Opens a label file: ParseLabelFile with the configured options, then
-// ReportOpenedLabelFile.
+// ReportOpenedLabelFile and RecordOpenedLabelFile.
 OpenedLabelFile OpenLabelFile(const QString& path);
 
 } // namespace pellanor

@@ -15,8 +15,19 @@ public:
 
 LogPrompts g_logPrompts;
 std::atomic<UiPrompts*> g_prompts { nullptr };
+bool g_endRequested = false; // user-interface thread
 
 } // namespace
+
+bool ProgramEndRequested()
+{
+    return g_endRequested;
+}
+
+void SetProgramEndRequested(bool requested)
+{
+    g_endRequested = requested;
+}
 
 UiPrompts& Prompts()
 {

@@ -78,6 +78,13 @@ public:
     }
 };
 
+// True while the program closes its windows because it was asked to end (a
+// termination signal, the main window's close box while records load),
+// until it ends or a Cancel keeps it running: a file whose reading that
+// request cancelled does not open. The program sets it.
+bool ProgramEndRequested();
+void SetProgramEndRequested(bool requested);
+
 // The prompts in use (never null).
 UiPrompts& Prompts();
 // Installs prompts (null restores the log-only default); the caller keeps

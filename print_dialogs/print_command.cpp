@@ -45,14 +45,16 @@ std::vector<QPointer<QWidget>>& SensorModePending()
     return pending;
 }
 
-// Whether the work area's next printer job sends the sensor mode; the
-// request is taken, so only that job sends it.
-bool TakeSensorModeRequest(QWidget* workArea)
+bool SensorModeRequested(QWidget* workArea)
 {
-    auto& pending = SensorModePending();
-    const bool requested = std::find(pending.begin(), pending.end(), workArea) != pending.end();
-    std::erase_if(pending, [workArea](const QPointer<QWidget>& area) { return !area || area == workArea; });
-    return requested;
+    const auto& pending = SensorModePending();
+    return std::find(pending.begin(), pending.end(), workArea) != pending.end();
+}
+
+// Takes the work area's request, so that only one job sends the sensor mode.
+void TakeSensorModeRequest(QWidget* workArea)
+{
+    std::erase_if(SensorModePending(), [workArea](const QPointer<QWidget>& area) { return !area || area == workArea; });
 }
 
 // The jobs started, with their work areas (user-interface thread only).
@@ -142,11 +144,14 @@ void StoreChoices(const PageAttribBlock& page, const PrintSettingsBlock& setting
 std::unique_ptr<PrintJob> StartJob(QWidget* workArea, const std::vector<CLabelModel*>& labels)
 {
     PrintJob::Options options = JobOptions();
-    // A job into the print file reaches no printer: the request waits for
-    // the next job that does.
-    if (labels.front()->PrintSettings().printKind != PRINT_TO_FILE)
-        options.sendSensorMode = TakeSensorModeRequest(workArea);
+    // A job into the print file reaches no printer, nor does one whose port
+    // does not open: the request waits for the next job that does.
+    options.sendSensorMode
+        = labels.front()->PrintSettings().printKind != PRINT_TO_FILE && SensorModeRequested(workArea);
     auto job = std::make_unique<PrintJob>(labels, options);
+    if (options.sendSensorMode)
+        QObject::connect(job.get(), &PrintJob::PortOpened, job.get(),
+            [area = QPointer<QWidget>(workArea)] { TakeSensorModeRequest(area); });
     const int kind = job->Kind();
     CDlgPringProgress* dialog = kind == PRINT_WITH_FEEDBACK || kind == PRINT_SCAN_CHECK
         ? new CDlgPringProgress2(job.get(), kind, workArea)
@@ -195,8 +200,17 @@ std::unique_ptr<PrintSession> RunPrintCommand(QWidget* workArea, const std::vect
         return nullptr;
     }
     CLabelModel& first = *labels.front();
-    if (!ReadUnreadConnections(first))
+    // A work area closed while the connections were read prints nothing
+    // and says nothing.
+    const QPointer<QWidget> area = workArea;
+    const bool shown = workArea && workArea->isVisible();
+    const bool read = ReadUnreadConnections(first);
+    if (workArea && (!area || (shown && !area->isVisible())))
         return nullptr;
+    if (!read) {
+        Prompts().ShowMessage(Lang_Text(kTextReadingCancelledNothingPrinted));
+        return nullptr;
+    }
     PrintDialogRequest request;
     request.label = &first;
     request.settings = first.PrintSettings();
@@ -216,8 +230,8 @@ std::unique_ptr<PrintSession> RunPrintCommand(QWidget* workArea, const std::vect
     TakeOver(first, request);
     StoreChoices(request.page, request.settings);
     if (request.advancedChanged && workArea) {
-        TakeSensorModeRequest(workArea); // at most one entry per work area
-        SensorModePending().emplace_back(workArea);
+        if (!SensorModeRequested(workArea))
+            SensorModePending().emplace_back(workArea);
     }
     if (answer == PrintDialogAnswer::SelfTest) {
         QString message;

@@ -13,6 +13,7 @@ inline constexpr int kTextSynchronousPrint = 94205;
 inline constexpr int kTextPrintToFile = 94206;
 inline constexpr int kTextWrongPassword = 94207;
 inline constexpr int kTextSelfTestSent = 94215;
+inline constexpr int kTextReadingCancelledNothingPrinted = 94216;
 // Page setup.
 inline constexpr int kTextPrintMethod = 94250;
 inline constexpr int kTextGreyAreaNotPrinted = 94251;

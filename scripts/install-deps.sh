@@ -6,7 +6,7 @@ set -eu
 PACKAGES="
 cmake ninja-build g++ pkg-config ccache
 qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n libqt6sql6-sqlite libqt6sql6-odbc
-libzint-dev liblzma-dev libpugixml-dev libusb-1.0-0-dev
+libzint-dev liblzma-dev libpugixml-dev libusb-1.0-0-dev libxcb1-dev
 unixodbc-dev odbcinst libsqliteodbc odbc-postgresql mdbtools-dev
 libzip-dev libfreexl-dev fonts-dejavu-core fonts-wqy-microhei adwaita-icon-theme
 libgtest-dev libgmock-dev libbenchmark-dev libzxing-dev

@@ -356,6 +356,7 @@ OpenedLabelFile OpenXmlLabelFile(const QString& path)
 {
     OpenedLabelFile opened = ParseXmlLabelFile(path, ConfiguredReadOptions());
     ReportOpenedLabelFile(path, opened);
+    RecordOpenedLabelFile(path, opened);
     return opened;
 }
 
@@ -373,12 +374,18 @@ OpenedLabelFile ParseWorkAreaFile(const QString& path, const LabelReadOptions& o
     return unknown;
 }
 
-OpenedLabelFile OpenWorkAreaFile(const QString& path)
+OpenedLabelFile ReadWorkAreaFile(const QString& path)
 {
     // Copies a save left beside the file when it was stopped before its end.
     RemoveStaleWriteTemps(path);
-    OpenedLabelFile opened = ParseWorkAreaFile(path, ConfiguredReadOptions());
+    return ParseWorkAreaFile(path, ConfiguredReadOptions());
+}
+
+OpenedLabelFile OpenWorkAreaFile(const QString& path)
+{
+    OpenedLabelFile opened = ReadWorkAreaFile(path);
     ReportOpenedLabelFile(path, opened);
+    RecordOpenedLabelFile(path, opened);
     return opened;
 }
 

@@ -55,18 +55,21 @@ OpenedLabelFile ReadXmlLabelFile(const std::vector<std::uint8_t>& bytes, const L
 // records nothing.
 OpenedLabelFile ParseXmlLabelFile(const QString& path, const LabelReadOptions& options = {});
 // Opens an XML label file: ParseXmlLabelFile with the configured options,
-// then ReportOpenedLabelFile ("打开文件 <path> 失败!" when it cannot be read; a
+// then ReportOpenedLabelFile and RecordOpenedLabelFile ("打开文件 <path> 失败!" when it cannot be read; a
 // damaged file gives no label and says so; so does a file without labels).
 OpenedLabelFile OpenXmlLabelFile(const QString& path);
 
 // A work area's file by its extension, without regard to case. Reading:
 // "PVX" and "PWX" as XML label files, "PVB" and "PWB" as binary ones; any
 // other name, or none, reads nothing (NoExtension, reported as an unknown
-// file, the last opened file left as it was). Opening: the same with the
-// configured options, then ReportOpenedLabelFile. Saving: ".PVX" as an XML
-// label file, ".PVB" and ".PWB" as binary ones; another extension writes
-// nothing (false).
+// file, the last opened file left as it was). ReadWorkAreaFile: the same
+// with the configured options (the databases read), after the copies a
+// stopped save left beside the file are removed; it shows and records
+// nothing. Opening: ReadWorkAreaFile, then ReportOpenedLabelFile and
+// RecordOpenedLabelFile. Saving: ".PVX" as an XML label file, ".PVB" and
+// ".PWB" as binary ones; another extension writes nothing (false).
 OpenedLabelFile ParseWorkAreaFile(const QString& path, const LabelReadOptions& options = {});
+OpenedLabelFile ReadWorkAreaFile(const QString& path);
 OpenedLabelFile OpenWorkAreaFile(const QString& path);
 bool SaveWorkAreaFile(const std::vector<CLabelModel*>& labels, const QString& path);
 

@@ -215,6 +215,8 @@ void PrintJob::PrintThreadProc()
         FinishThread(PrintJobEnd::Failed, message); // nothing sent, nothing advanced
         return;
     }
+    if (m_kind != PRINT_TO_FILE)
+        Post([this] { emit PortOpened(); });
     if (m_options.sendSensorMode)
         m_output->SendSensorMode(m_settings.outPaperSensor);
 

@@ -119,6 +119,8 @@ public:
     std::size_t PagesAwaitingWriteBack() const;
 
 signals:
+    // The port opened: the job reaches the printer (not for the print file).
+    void PortOpened();
     void Sending();
     void Progress(int done, int pages);
     // All labels of one page position reported printed: the count so far.

@@ -1,8 +1,9 @@
 // Renders the main window with two labels, its File menu open, a toolbar of
 // the user's, the customisation dialog, the window list, the About box, the
-// welcome dialog, and the progress dialog of a label's databases loading with
-// the message of a cancelled load, in Chinese and in English, to
-// <build>/screenshots/.
+// welcome dialog, the main window while a label opens with the progress
+// dialog of its databases loading, that dialog after Cancel and the messages
+// of a cancelled load and of a print whose reading was cancelled, in Chinese
+// and in English, to <build>/screenshots/.
 #include "platform/vocabra/vocabra.h"
 #include "app/about_dlg.h"
 #include "app/app_texts.h"
@@ -12,9 +13,14 @@
 #include "app/first_startup_dlg.h"
 #include "app/main_frame.h"
 #include "app/widget_prompts.h"
+#include "design/work_area_view.h"
 #include "model/label_file.h"
+#include "model/label_model.h"
 #include "model/label_stream.h"
+#include "model/xml/xml_label_file.h"
+#include "print_dialogs/printing_texts.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/csv_connection.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
@@ -75,7 +81,80 @@ bool RenderDatabaseLoading(QWidget& window, const QString& suffix)
     });
     const QStringList names { QStringLiteral("Products"), QStringLiteral("Customers"), QStringLiteral("Stock") };
     prompts.ShowMessage(Lang_Text(kTextConnectionsNotRead).arg(names.join(Lang_Text(kTextConnectionNameSeparator))));
+
+    QTimer::singleShot(50, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ok = SaveScreenshot(*box, QStringLiteral("print-not-read-%1").arg(suffix)) && ok;
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    prompts.ShowMessage(Lang_Text(kTextReadingCancelledNothingPrinted));
     return ok && shot;
+}
+
+// The program's prompts, whose readings wait until the window has been
+// shot while the progress dialog is up.
+class ShootingPrompts final : public UiPrompts {
+public:
+    void ShowMessage(const QString& text) override { m_widgets.ShowMessage(text); }
+    void RunCancellable(const QString& text, const std::function<void(const std::atomic<bool>& cancel)>& work) override
+    {
+        m_widgets.RunCancellable(text, [this, &work](const std::atomic<bool>& cancel) {
+            while (!shot && !cancel)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            work(cancel);
+        });
+    }
+    std::atomic<bool> shot { false };
+
+private:
+    WidgetPrompts m_widgets { 0 };
+};
+
+// The main window of the program while a label file opens: its tab names
+// the file, the progress dialog of its databases over it.
+bool RenderLabelOpening(const QString& language, const QString& suffix)
+{
+    QTemporaryDir folder;
+    const QString csv = folder.filePath(QStringLiteral("stock.csv"));
+    if (!testing::WriteCsvFile(csv, "Name\nbolt\n"))
+        return false;
+    CLabelModel label;
+    label.SetConnections({ testing::CsvConnectionRecord(csv, QStringLiteral("Stock")) });
+    const QString path = folder.filePath(QStringLiteral("stock.PVX"));
+    if (!SaveWorkAreaFile({ &label }, path))
+        return false;
+
+    Lang_LoadLanguage(language);
+    ShootingPrompts prompts;
+    SetUiPrompts(&prompts);
+    bool ok = false;
+    {
+        CSkelvaneApp app;
+        app.SetWorkAreaFactory([](QWidget* parent) -> CWorkAreaBase* { return CWorkAreaView::CreateObject(parent); });
+        CMainFrame* frame = app.CreateMainFrame(language);
+        frame->resize(1280, 800);
+        frame->show();
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (!dialog || prompts.shot)
+                return;
+            QApplication::processEvents();
+            QImage screen = frame->grab().toImage();
+            {
+                QPainter painter(&screen);
+                painter.drawPixmap(frame->rect().center() - dialog->rect().center(), dialog->grab());
+            }
+            ok = SaveScreenshot(screen, QStringLiteral("label-opening-%1").arg(suffix));
+            prompts.shot = true;
+        });
+        user.start(20);
+        app.OpenLabelFile(path, 0);
+        user.stop();
+    }
+    SetUiPrompts(nullptr);
+    return ok;
 }
 
 bool Render(const QString& language, const QString& suffix)
@@ -157,6 +236,8 @@ int main(int argc, char** argv)
     app.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
     const bool ok = Render(QStringLiteral("Chinese"), QStringLiteral("zh"))
-        && Render(QStringLiteral("English"), QStringLiteral("en"));
+        && Render(QStringLiteral("English"), QStringLiteral("en"))
+        && RenderLabelOpening(QStringLiteral("Chinese"), QStringLiteral("zh"))
+        && RenderLabelOpening(QStringLiteral("English"), QStringLiteral("en"));
     return ok ? 0 : 1;
 }

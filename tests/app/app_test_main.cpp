@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     app.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     pellanor::Cfg_Open(QStringLiteral("Qvz"), pellanor::Cfg_DefaultFilePath());
     const int result = RunTestClasses<MainFrameTest, CommandsTest, AboutTest, ProgramTest, WelcomeTest, FontListTest,
-        UsbListTest, StartupTest, ToolBarCustomizeTest>(argc, argv);
+        UsbListTest, StartupTest, ToolBarCustomizeTest, ReadingCloseTest>(argc, argv);
     pellanor::Cfg_Close();
     return result;
 }

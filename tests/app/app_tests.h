@@ -58,6 +58,13 @@ private slots:
     void videoOpensOnlyWebAddresses();
 };
 
+class ReadingCloseTest : public QObject {
+    Q_OBJECT
+private slots:
+    void windowWaitingForAReadingOutlivesTheProgramsClose_data();
+    void windowWaitingForAReadingOutlivesTheProgramsClose();
+};
+
 class ProgramTest : public QObject {
     Q_OBJECT
 private slots:

@@ -1,9 +1,10 @@
 // The print command's out-of-paper sensor mode on the printer peer: once the
 // advanced settings were confirmed in the print dialog, the next job sends
 // the sensor line right after the interface line, before its first page;
-// without the confirmation no job sends it. A job into the print file in
-// between leaves the line to the next printer job. Connections whose reading
-// was cancelled are read before the dialog opens.
+// without the confirmation no job sends it. A job into the print file, or one
+// whose port does not open, leaves the line to the next job that reaches the
+// printer. Connections whose reading was cancelled are read before the dialog
+// opens.
 #include "config/config_store.h"
 #include "model/label_model.h"
 #include "model/label_stream.h"
@@ -17,7 +18,6 @@
 #include "tests/support/csv_connection.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,7 +49,7 @@ private slots:
     // A label whose connection was left unread (its reading cancelled when
     // the label opened): the print command reads it before the dialog, which
     // shows its fields, with the windows answering; cancelled again, no
-    // dialog opens and nothing is printed.
+    // dialog opens, nothing is printed and the user is told why.
     void unreadConnectionsAreReadBeforeTheDialog_data()
     {
         QTest::addColumn<bool>("cancelled");
@@ -62,9 +62,7 @@ private slots:
         QFETCH(bool, cancelled);
         QTemporaryDir folder;
         const QString csv = folder.filePath(QStringLiteral("items.csv"));
-        QFile file(csv);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("Name\nbolt\nnut\n") > 0);
-        file.close();
+        QVERIFY(WriteCsvFile(csv, "Name\nbolt\nnut\n"));
         CLabelModel label;
         DbConnectionRecord record = CsvConnectionRecord(csv, QStringLiteral("items"));
         record.AdoHandle = Ado_CreateInstance();
@@ -86,7 +84,8 @@ private slots:
         SetUiPrompts(nullptr);
 
         QCOMPARE(prompts.waits, QStringList { Lang_Text(kTextReadingDatabases) });
-        QVERIFY2(prompts.shown.isEmpty(), qPrintable(prompts.shown.join(u'|')));
+        QCOMPARE(
+            prompts.shown, cancelled ? QStringList { Lang_Text(kTextReadingCancelledNothingPrinted) } : QStringList {});
         QCOMPARE(dialogShown, !cancelled);
         QCOMPARE(rowvane::FindConnection(record.AdoHandle)->HasRecords(), !cancelled);
         Ado_Release(record.AdoHandle);
@@ -97,15 +96,19 @@ private slots:
         QTest::addColumn<bool>("confirmed");
         QTest::addColumn<bool>("selfTestFirst");
         QTest::addColumn<bool>("fileJobFirst");
+        QTest::addColumn<bool>("unreachableJobFirst");
         QTest::addColumn<int>("sensorMode");
-        QTest::newRow("confirmed, sensor 2") << true << false << false << 2;
-        QTest::newRow("confirmed, sensor 1") << true << false << false << 1;
-        QTest::newRow("not confirmed") << false << false << false << 2;
+        QTest::newRow("confirmed, sensor 2") << true << false << false << false << 2;
+        QTest::newRow("confirmed, sensor 1") << true << false << false << false << 1;
+        QTest::newRow("not confirmed") << false << false << false << false << 2;
         // The dialog closed by its self-test button: the sensor line waits
         // for the next job.
-        QTest::newRow("confirmed, then self-test") << true << true << false << 2;
+        QTest::newRow("confirmed, then self-test") << true << true << false << false << 2;
         // Printed into the file: no printer got the line, the next one does.
-        QTest::newRow("confirmed, printed to file") << true << false << true << 2;
+        QTest::newRow("confirmed, printed to file") << true << false << true << false << 2;
+        // The printer's port refused the connection: the job ended before
+        // the line went out, the next one sends it.
+        QTest::newRow("confirmed, printer not reached") << true << false << false << true << 2;
     }
 
     void sensorModeGoesOutOnceAfterTheAdvancedSettingsWereConfirmed()
@@ -113,6 +116,7 @@ private slots:
         QFETCH(bool, confirmed);
         QFETCH(bool, selfTestFirst);
         QFETCH(bool, fileJobFirst);
+        QFETCH(bool, unreachableJobFirst);
         QFETCH(int, sensorMode);
         TcpListener listener;
         std::unique_ptr<CLabelModel> label = MakeCountingLabel(2, 1, PRINT_NO_FEEDBACK, listener.Port());
@@ -120,11 +124,14 @@ private slots:
         bool advancedConfirmed = confirmed;
         PrintDialogAnswer answer = selfTestFirst ? PrintDialogAnswer::SelfTest : PrintDialogAnswer::Print;
         bool toFile = fileJobFirst;
+        TcpListener refusing;
+        refusing.Close();
+        bool unreachable = unreachableJobFirst;
         SetPrintDialogHook([&](PrintDialogRequest& request) {
             request.settings.printKind = toFile ? PRINT_TO_FILE : PRINT_NO_FEEDBACK;
             request.settings.portKind = PORT_NET;
             request.settings.ip = kLoopback;
-            request.settings.tcpPort = listener.Port();
+            request.settings.tcpPort = unreachable ? refusing.Port() : listener.Port();
             if (advancedConfirmed) {
                 request.advancedChanged = true;
                 request.settings.outPaperSensor = sensorMode;
@@ -157,6 +164,16 @@ private slots:
             QVERIFY(QFileInfo(options.printFile).size() > 0);
             SetPrintJobOptions({});
             toFile = false;
+            advancedConfirmed = false;
+        }
+
+        if (unreachableJobFirst) {
+            std::unique_ptr<PrintSession> session = RunPrintCommand(&workArea, { label.get() });
+            QVERIFY(session);
+            session->WaitFinished();
+            QCOMPARE(static_cast<PrintJob*>(session.get())->End(), PrintJobEnd::Failed);
+            g_PortlinqEntryPoints.QVZ_CloseNet(kLoopback, refusing.Port());
+            unreachable = false;
             advancedConfirmed = false;
         }
 

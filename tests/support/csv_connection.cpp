@@ -3,7 +3,15 @@
 #include "common/text/wide_field.h"
 #include "platform/rowvane/rowvane.h"
 
+#include <QFile>
+
 namespace pellanor::testing {
+
+bool WriteCsvFile(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
 
 DbConnectionRecord CsvConnectionRecord(const QString& path, const QString& alias)
 {

@@ -3,9 +3,13 @@
 // one.
 #include "common/records/db_connection_record.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace pellanor::testing {
+
+// Writes text as the comma-separated file at path; false when it cannot.
+bool WriteCsvFile(const QString& path, const QByteArray& text);
 
 // The connection record of a comma-separated text file whose first row
 // names the fields, under alias.

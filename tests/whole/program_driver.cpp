@@ -192,6 +192,7 @@ const struct {
     { "startup", StartupSteps },
     { "terminate", TerminateSteps },
     { "terminate-loading", TerminateLoadingSteps },
+    { "close-box-loading", CloseBoxLoadingSteps },
     { "save-too-large", SaveTooLargeSteps },
     { "terminate-twice", TerminateTwiceSteps },
     { "print", PrintSteps },

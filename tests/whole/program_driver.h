@@ -80,6 +80,7 @@ Path SaveTooLargeSteps();
 Path StartupSteps();
 Path TerminateSteps();
 Path TerminateLoadingSteps();
+Path CloseBoxLoadingSteps();
 Path TerminateTwiceSteps();
 
 // The path of print_paths.cpp.

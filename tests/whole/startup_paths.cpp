@@ -17,6 +17,9 @@
 //
 //   terminate-loading  the same, sent once the progress dialog of the start-up
 //              label's databases loading is up.
+//   close-box-loading  instead of SIGTERM, the main window gets the close
+//              request a window manager sends when its close box is clicked
+//              ("closing"), once that progress dialog is up.
 //   terminate-twice  once a label is open, adds a text and sends SIGTERM;
 //                    when the save question is up ("asked: <text>"), sends
 //                    SIGTERM again. The program must then end without
@@ -30,14 +33,18 @@
 #include "app/skelvane_app.h"
 
 #include <QDialog>
-#include <QProgressDialog>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QProgressDialog>
 #include <QTimer>
 #include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 
@@ -129,12 +136,45 @@ void Terminate()
     ::kill(::getpid(), SIGTERM);
 }
 
-// Sends SIGTERM once the window `due` looks for is up. A program still
-// running its event loop well after that was left behind: it says so and
-// ends with code 3.
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// Sends the main window the close request a window manager sends when the
+// window's close box is clicked (WM_DELETE_WINDOW), through the X server.
+void ClickCloseBox()
+{
+    Say("closing");
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) {
+        Say("no X11 connection");
+        std::_Exit(3);
+    }
+    const auto window = static_cast<xcb_window_t>(pellanor::theApp()->MainFrame()->winId());
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = Atom(connection, "WM_PROTOCOLS");
+    message.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+}
+
+// Asks the program to end (act) once the window `due` looks for is up. A
+// program still running its event loop well after that was left behind: it
+// says so and ends with code 3.
 class TerminateWatch : public QObject {
 public:
-    explicit TerminateWatch(bool (*due)()) : QObject(QCoreApplication::instance()), m_due(due)
+    explicit TerminateWatch(bool (*due)(), void (*act)() = Terminate)
+        : QObject(QCoreApplication::instance()), m_due(due), m_act(act)
     {
         connect(&m_poll, &QTimer::timeout, this, [this] { Poll(); });
         m_poll.start(10);
@@ -147,10 +187,11 @@ private:
             return;
         m_poll.stop();
         ExpectTheEnd();
-        Terminate();
+        m_act();
     }
 
     bool (*m_due)();
+    void (*m_act)();
     QTimer m_poll;
 };
 
@@ -162,9 +203,20 @@ Path TerminateSteps()
     return {};
 }
 
+bool DatabasesLoading()
+{
+    return VisibleWindowOfType<QProgressDialog>() != nullptr;
+}
+
 Path TerminateLoadingSteps()
 {
-    new TerminateWatch([] { return VisibleWindowOfType<QProgressDialog>() != nullptr; });
+    new TerminateWatch(DatabasesLoading);
+    return {};
+}
+
+Path CloseBoxLoadingSteps()
+{
+    new TerminateWatch(DatabasesLoading, ClickCloseBox);
     return {};
 }
 

@@ -315,6 +315,7 @@ private slots:
     void printerThatHangsUpLosesAndRepeatsNoLabel();
     void keyboardDataIsAskedBeforeEachPage_data();
     void keyboardDataIsAskedBeforeEachPage();
+    void terminateWhileTheDatabasesLoadEndsTheProgram_data();
     void terminateWhileTheDatabasesLoadEndsTheProgram();
 
 private:
@@ -508,11 +509,24 @@ QTEST_MAIN(WholePrintTest)
 #include "whole_print_test.moc"
 
 // A label whose connections name database servers that take connections and
-// never answer, opened at start-up: the program shows the progress of their
-// reading, and SIGTERM then cancels it and ends the program.
+// never answer, opened as the program's argument over a last file that
+// opened before: the program shows the progress of their reading, and a
+// request to end the program (SIGTERM, or the main window's close box, which
+// the progress dialog blocks) then cancels it and ends the program. The label
+// did not open, so the next start opens the last file as before.
+void WholePrintTest::terminateWhileTheDatabasesLoadEndsTheProgram_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("request");
+    QTest::newRow("SIGTERM") << QStringLiteral("terminate-loading") << QStringLiteral("terminating");
+    QTest::newRow("close box") << QStringLiteral("close-box-loading") << QStringLiteral("closing");
+}
+
 void WholePrintTest::terminateWhileTheDatabasesLoadEndsTheProgram()
 {
     using namespace pellanor;
+    QFETCH(QString, path);
+    QFETCH(QString, request);
     if (!pellanor::testing::UseOwnDriverList())
         QSKIP("the ODBC drivers are not installed");
     // Listening without ever accepting: the system completes each connection
@@ -527,6 +541,13 @@ void WholePrintTest::terminateWhileTheDatabasesLoadEndsTheProgram()
         && getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length) == 0);
 
     QTemporaryDir home;
+    QDir().mkpath(home.filePath(QStringLiteral("labels")));
+    CLabelModel plain;
+    const QString lastFile = home.filePath(QStringLiteral("labels/plain.PVB"));
+    QCOMPARE(SaveLabelFile(plain, lastFile), 0);
+    const Run before = Drive(home, QStringLiteral("check"), { lastFile });
+    QVERIFY2(before.output.contains(QStringLiteral("opened ") + lastFile), qPrintable(before.output + before.errors));
+
     CLabelModel label;
     std::vector<DbConnectionRecord> connections;
     for (const QString& name : { QStringLiteral("stock"), QStringLiteral("prices"), QStringLiteral("orders") }) {
@@ -541,11 +562,14 @@ void WholePrintTest::terminateWhileTheDatabasesLoadEndsTheProgram()
         connections.push_back(connection);
     }
     label.SetConnections(connections);
-    QDir().mkpath(home.filePath(QStringLiteral("labels")));
     const QString file = home.filePath(QStringLiteral("labels/silent.PVB"));
     QCOMPARE(SaveLabelFile(label, file), 0);
 
-    const Run run = Drive(home, QStringLiteral("terminate-loading"), { file });
-    QVERIFY2(run.output.contains(QStringLiteral("terminating")), qPrintable(run.output + run.errors));
+    const Run run = Drive(home, path, { file });
+    QVERIFY2(run.output.contains(request), qPrintable(run.output + run.errors));
     QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+
+    const Run next = Drive(home, QStringLiteral("check"), {});
+    QVERIFY2(next.exitCode == 0, qPrintable(next.output + next.errors));
+    QVERIFY2(next.output.contains(QStringLiteral("opened ") + lastFile), qPrintable(next.output + next.errors));
 }
