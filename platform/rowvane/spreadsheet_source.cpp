@@ -920,8 +920,8 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(
         }
         // Our own reading of the sheet, when it found it; chart sheets and
         // the like are no tables.
-        const auto ours = std::find_if(book.sheets.begin(), book.sheets.end(),
-            [&](const XlsSheet& candidate) { return candidate.name == name; });
+        const auto ours = std::find_if(
+            book.sheets.begin(), book.sheets.end(), [&](const XlsSheet& candidate) { return candidate.name == name; });
         if (ours != book.sheets.end() && !ours->isWorksheet)
             return true;
         sheet.emplace(Sheet { XlsSheetRows(name, rowCount, columnCount, maxRows),

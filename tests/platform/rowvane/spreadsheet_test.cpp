@@ -1214,4 +1214,3 @@ TEST(XlsReader, CancelEndsAStuckReading)
 }
 
 } // namespace
-
