@@ -14,9 +14,6 @@ namespace rowvane {
 
 namespace {
 
-// Rows read between two looks at the memory limit.
-constexpr std::size_t kRowsBetweenRoomChecks = 1024;
-
 // Whether the file can be handed to the reader: false, with an error, when
 // it is missing or not an ordinary file.
 bool CheckAccessFile(const QString& path, QString* error)
@@ -123,7 +120,6 @@ std::unique_ptr<RecordSet> ReadAccessRecords(
     const std::size_t heldBefore = room ? room->Bytes() : 0;
     std::vector<SourceTable> tables;
     std::size_t heldBytes = 0; // by the tables before the last
-    std::size_t rowsRead = 0;
     QStringList arguments { QStringLiteral("rows") };
     arguments += usedTables;
     arguments.removeDuplicates();
@@ -149,14 +145,13 @@ std::unique_ptr<RecordSet> ReadAccessRecords(
                 *error = QStringLiteral("The records hold too much text to read.");
                 return false;
             }
-            if (room && ++rowsRead % kRowsBetweenRoomChecks == 0
-                && !room->GrowTo(heldBefore + heldBytes + rows.Bytes(), error))
-                return false;
             if (!AddRow(payload, rows)) {
                 *error = DamagedAccessFileMessage(path);
                 return false;
             }
-            return true;
+            // Every row: a few rows of long memos can hold more than
+            // thousands of ordinary ones.
+            return !room || room->GrowTo(heldBefore + heldBytes + rows.Bytes(), error);
         },
         error);
     if (!read)

@@ -48,9 +48,6 @@ QString FieldName(const QSqlRecord& fields, int column)
     return name;
 }
 
-// Rows read between two looks at the memory limit.
-constexpr std::size_t kRowsBetweenRoomChecks = 1024;
-
 // ODBC's type of a one-bit column, which Qt reads as a number.
 constexpr int kOdbcBit = -7;
 
@@ -153,8 +150,7 @@ std::unique_ptr<RecordSet> RunSelect(
             *error = ReadingCancelledMessage();
             return nullptr;
         }
-        if (room && records->rows.RowCount() % kRowsBetweenRoomChecks == 0
-            && !room->GrowTo(heldBefore + records->rows.Bytes(), error))
+        if (room && !room->GrowTo(heldBefore + records->rows.Bytes(), error))
             return nullptr;
         if (records->rows.RowCount() >= rowLimit) {
             *error = TooManyRowsMessage(rowLimit);

@@ -71,6 +71,28 @@ int ReadsFirstValue(int handle, const std::u16string& field, const std::u16strin
     return 1;
 }
 
+// A line of /proc/self/status ("VmRSS", "VmHWM") in bytes.
+std::size_t StatusBytes(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string name;
+    std::size_t kilobytes = 0;
+    while (status >> name)
+        if (name == key + ':' && status >> kilobytes)
+            return kilobytes << 10;
+    return 0;
+}
+
+// Makes the peak of resident memory what is resident now; false when the
+// system does not offer that.
+bool ResetPeakMemory()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return clear.good() && StatusBytes("VmHWM") <= StatusBytes("VmRSS") + (std::size_t { 1 } << 20);
+}
+
 constexpr std::size_t kChildMemory = std::size_t { 400 } << 20;
 
 TEST(MemoryBounds, AFileOfMillionsOfFieldsOnOneLineIsRefusedBeforeTheyAreBuilt)
@@ -103,31 +125,6 @@ TEST(MemoryBounds, AFileOfMillionsOfFieldsOnOneLineIsRefusedBeforeTheyAreBuilt)
     EXPECT_EQ(result, 0);
 }
 
-// The most resident memory the process has had since the last reset (or
-// nothing where it cannot be reset), and a reset of it to what it holds now.
-std::optional<std::size_t> PeakResidentBytes()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stoull(line.substr(6)) * 1024; // in kB
-    return std::nullopt;
-}
-bool ResetPeakResidentBytes()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return clear.good();
-}
-std::size_t ResidentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    statm >> pages >> pages;
-    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
-
 TEST(MemoryBounds, AWorkbookCellPastTheFieldLimitIsRefusedBeforeItsRowsWiden)
 {
     // 11 KB: a value in column XFD, the last, in each of 2000 rows. Padded
@@ -147,13 +144,13 @@ TEST(MemoryBounds, AWorkbookCellPastTheFieldLimitIsRefusedBeforeItsRowsWiden)
             { "xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + rows + "</sheetData></worksheet>" },
         });
 
-    if (!ResetPeakResidentBytes() || !PeakResidentBytes())
+    if (!ResetPeakMemory())
         GTEST_SKIP() << "the peak resident memory cannot be measured here";
-    const std::size_t before = ResidentBytes();
+    const std::size_t before = StatusBytes("VmRSS");
     const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("S$;"), 0, {} });
     EXPECT_NE(Ado_Open(handle, 0), 0);
     EXPECT_EQ(rowvane::FindConnection(handle)->LastError(), rowvane::TooManyFieldsMessage());
-    const std::size_t peak = *PeakResidentBytes();
+    const std::size_t peak = StatusBytes("VmHWM");
     Ado_Release(handle);
     EXPECT_LT(peak, before + (std::size_t { 64 } << 20)) << "peak " << (peak >> 20) << " MB, before " << (before >> 20);
 }
@@ -344,32 +341,6 @@ TEST(MemoryBounds, ServersReadSideBySideStayWithinTheLimitTogether)
     rowvane::SetRecordMemoryLimit(rowvane::kDefaultRecordMemoryLimit);
 }
 
-namespace {
-
-// A line of /proc/self/status ("VmRSS", "VmHWM") in bytes.
-std::size_t StatusBytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string name;
-    std::size_t kilobytes = 0;
-    while (status >> name)
-        if (name == key + ':' && status >> kilobytes)
-            return kilobytes << 10;
-    return 0;
-}
-
-// Makes the peak of resident memory what is resident now; false when the
-// system does not offer that.
-bool ResetPeakMemory()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return clear.good() && StatusBytes("VmHWM") <= StatusBytes("VmRSS") + (std::size_t { 1 } << 20);
-}
-
-} // namespace
-
 // PostgreSQL's driver would bring a whole result into memory before its
 // first row: the record bound would act only after everything arrived. Rows
 // come a chunk at a time, so a table far past the bound is refused with the
@@ -410,4 +381,35 @@ TEST(MemoryBounds, AServerTablePastTheLimitIsRefusedWithThePeakNearIt)
     Ado_Release(handle);
     EXPECT_EQ(rowvane::RecordMemoryInUse(), before);
     rowvane::SetRecordMemoryLimit(rowvane::kDefaultRecordMemoryLimit);
+}
+
+// Rows are counted against the bound as each one comes, not every so many:
+// a few rows of long memos (a damaged file's memos may all point at one long
+// value) would otherwise take hundreds of MB before the first count.
+TEST(MemoryBounds, AFewLongAccessRowsAreRefusedWithThePeakNearTheLimit)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("longrows.mdb"));
+    WriteFile(path, "any");
+    const StandInReader standIn({});
+    const std::size_t before = rowvane::RecordMemoryInUse();
+    constexpr std::size_t kRoom = std::size_t { 32 } << 20; // the rows come to 768 MB
+    rowvane::SetRecordMemoryLimit(before + kRoom);
+    const int handle = Describe({ pellanor::DbKindAccess, path, QStringLiteral("T;"), 0, {} });
+    const bool measured = ResetPeakMemory();
+    const std::size_t resident = StatusBytes("VmRSS");
+    EXPECT_NE(Ado_Open(handle, 0), 0);
+    const std::size_t growth = StatusBytes("VmHWM") - resident;
+    EXPECT_EQ(rowvane::FindConnection(handle)->LastError(), rowvane::RecordMemoryLimitMessage());
+    Ado_Release(handle);
+    EXPECT_EQ(rowvane::RecordMemoryInUse(), before);
+    rowvane::SetRecordMemoryLimit(rowvane::kDefaultRecordMemoryLimit);
+#ifndef ROWVANE_ADDRESS_SANITIZER // it keeps freed memory, so the peak says nothing
+    if (measured) { // the rows held up to the limit, grown by doubling, and the frames under way
+        EXPECT_LT(growth, std::size_t { 256 } << 20) << "grew by " << (growth >> 20) << " MB";
+    }
+#else
+    (void)measured;
+    (void)growth;
+#endif
 }

@@ -1,13 +1,16 @@
 // A reader program gone wrong, standing in for the file reader in the
-// tests of its bounds (access_file_test.cpp, spreadsheet_test.cpp). What
-// goes wrong is chosen by the name of the file it is given, or by a word in
-// its first 64 KB, in ASCII or UTF-16 (an .xls workbook reaches the reader as
-// a copy of another name); it ends by itself after a minute at the latest, whatever happens to
-// the test. Allocating, it writes its peak resident size (the kernel's VmHWM
-// line) to FILE.peak when no more memory is given, before it aborts.
+// tests of its bounds (access_file_test.cpp, spreadsheet_test.cpp,
+// memory_bounds_test.cpp). What goes wrong is chosen by the name of the file
+// it is given, or by a word in its first 64 KB, in ASCII or UTF-16 (an .xls
+// workbook reaches the reader as a copy of another name); it ends by itself
+// after a minute at the latest, whatever happens to the test. Allocating, it
+// writes its peak resident size (the kernel's VmHWM line) to FILE.peak when
+// no more memory is given, before it aborts. With "longrows" it writes a
+// table of a few very long rows.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +38,39 @@ void WritePeak(const char* path)
         (void)written;
         close(out);
     }
+}
+
+void WriteFrame(char kind, const std::string& payload)
+{
+    const auto size = static_cast<std::uint32_t>(payload.size());
+    const char head[5] = { kind, static_cast<char>(size), static_cast<char>(size >> 8), static_cast<char>(size >> 16),
+        static_cast<char>(size >> 24) };
+    std::fwrite(head, 1, sizeof head, stdout);
+    std::fwrite(payload.data(), 1, payload.size(), stdout);
+}
+
+// One cell of a row frame: its count of UTF-16 units, then the units.
+std::string Cell(const std::u16string& text)
+{
+    const auto units = static_cast<std::uint32_t>(text.size());
+    std::string cell { static_cast<char>(units), static_cast<char>(units >> 8), static_cast<char>(units >> 16),
+        static_cast<char>(units >> 24) };
+    for (const char16_t unit : text)
+        cell.append({ static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8) });
+    return cell;
+}
+
+// 48 rows of one 16 MB memo each (768 MB as the program holds text), as
+// memos of a damaged file that all point at one long value could give.
+void WriteLongRows()
+{
+    WriteFrame('B', std::string { 'T', '\0' });
+    WriteFrame('R', Cell(u"Memo"));
+    const std::string row = Cell(std::u16string(std::size_t { 8 } << 20, u'x'));
+    for (int i = 0; i < 48; ++i)
+        WriteFrame('R', row);
+    WriteFrame('Z', {});
+    std::fflush(stdout);
 }
 
 int main(int argc, char** argv)
@@ -73,5 +109,9 @@ int main(int argc, char** argv)
             pause();
     if (is("crashing"))
         std::abort();
+    if (is("longrows")) { // a table of a few rows, each holding a long memo
+        WriteLongRows();
+        return 0;
+    }
     return 2;
 }
