@@ -48,7 +48,13 @@ constexpr double kLastDay = 2958465;
 
 std::u16string SingleText(float value)
 {
-    return GeneralText(value, 7);
+    // Its 7 digits, written as every other number is (up to 15 digits before
+    // an exponent): 12345678 reads 12345680, not 1.234568e+07.
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 7).ptr;
+    double rounded = 0;
+    std::from_chars(text, end, rounded);
+    return GeneralText(rounded, 15);
 }
 
 std::u16string DoubleText(double value)
