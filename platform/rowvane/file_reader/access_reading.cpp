@@ -9,7 +9,6 @@
 #include <mdbtools.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>

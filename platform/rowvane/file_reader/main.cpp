@@ -12,16 +12,42 @@
 // write to standard error is counted by the program, never shown.
 #include "platform/rowvane/file_reader/frame_output.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <string_view>
 
+namespace {
+
+// The frames go to a copy of the standard output the reader was started
+// with; what the libraries print there themselves goes to standard error.
+std::FILE* FramesOutput()
+{
+#ifdef _WIN32
+    const int frames = _dup(_fileno(stdout));
+    if (frames < 0 || _dup2(_fileno(stderr), _fileno(stdout)) < 0)
+        return nullptr;
+    _setmode(frames, _O_BINARY);
+    return _fdopen(frames, "wb");
+#else
+    const int frames = dup(STDOUT_FILENO);
+    if (frames < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+        return nullptr;
+    return fdopen(frames, "wb");
+#endif
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     using namespace rowvane::reader;
-    const int frames = dup(STDOUT_FILENO);
-    if (frames < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0 || !(g_frames = fdopen(frames, "wb")))
+    if (!(g_frames = FramesOutput()))
         return 2;
     static char buffer[1 << 16];
     std::setvbuf(g_frames, buffer, _IOFBF, sizeof buffer);
