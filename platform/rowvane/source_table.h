@@ -127,9 +127,11 @@ std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QByteArray& bytes
 // The same for an .xls (BIFF) workbook: Excel 5.0/95 read here alone,
 // Excel 97 and later with FreeXL in the file reader (reader_process.h), given
 // a private copy of the bytes; a workbook the reader cannot read whole (it
-// crashed, passed a bound or ended early) is no Excel workbook.
+// crashed, passed a bound or ended early) is no Excel workbook. The text of
+// the cells taken is held to maxTextBytes.
 std::optional<std::vector<SourceTable>> ReadXlsWorkbook(const QByteArray& bytes, const QString& path,
-    std::size_t maxRows, QString* error, std::size_t maxCells = kMaxWorkbookCells);
+    std::size_t maxRows, QString* error, std::size_t maxCells = kMaxWorkbookCells,
+    std::size_t maxTextBytes = kMaxWorkbookTextBytes);
 
 QString TooManyRowsMessage(std::size_t maxRows);
 QString TooManyFieldsMessage();

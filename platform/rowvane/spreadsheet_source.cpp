@@ -48,7 +48,9 @@ QString SerialDateText(double serial, DateSystem system)
         return NumberText(serial);
     const auto days = static_cast<qint64>(std::floor(serial));
     const auto seconds = static_cast<int>(std::llround((serial - static_cast<double>(days)) * 86400.0));
-    const QDate start = from1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    // Excel counts 1900 as a leap year: its days before the 29th of
+    // February it made up are one later than a true calendar's.
+    const QDate start = from1904 ? QDate(1904, 1, 1) : days < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
     const QDateTime moment = QDateTime(start, QTime(0, 0), Qt::UTC).addDays(days).addSecs(seconds);
     return MomentText(days == 0 && seconds != 0 ? QDate() : moment.date(), moment.time());
 }
@@ -719,10 +721,14 @@ public:
         table_.tooWide = columnCount > kMaxFields;
     }
 
-    // Takes the sheet's cells from the budget (none when the sheet is too
-    // wide to be read); false, with the message in error, when they are spent.
-    bool Start(WorkbookBudget* budget, QString* error)
+    // Takes the sheet's cells from the budget of the workbook at path (none
+    // when the sheet is too wide to be read), which the rows' text is taken
+    // from as they are added; false, with the message in error, when the
+    // cells are spent.
+    bool Start(WorkbookBudget* budget, const QString& path, QString* error)
     {
+        budget_ = budget;
+        path_ = path;
         if (table_.tooWide || budget->TakeCells(rowCount_ * (columnCount_ + 1)))
             return true;
         *error = TooManyCellsMessage();
@@ -735,8 +741,8 @@ public:
     bool Ahead(std::size_t row) const { return row >= nextRow_ && row < rowCount_; }
 
     // Adds the rows before end (the sheet's last at most). False, with the
-    // message in error, when the sheet has too many records or cells or the
-    // reading is cancelled.
+    // message in error, when the sheet has too many records, cells or text,
+    // or the reading is cancelled.
     template <typename CellText>
     bool AddRowsBefore(std::size_t end, CellText&& cellText, QString* error)
     {
@@ -748,14 +754,19 @@ public:
                 return false;
             }
             cells_.clear();
-            bool hasValue = false;
+            std::size_t characters = 0;
             for (std::size_t column = 0; column < columnCount_; ++column) {
                 cells_.append(cellText(nextRow_, column));
-                hasValue = hasValue || !cells_.back().isEmpty();
+                characters += static_cast<std::size_t>(cells_.back().size());
             }
-            if (!hasValue) {
+            if (characters == 0) {
                 ++emptyRows_;
                 continue;
+            }
+            // Many cells may show one long shared string: each is text held.
+            if (!budget_->TakeText(characters)) {
+                *error = budget_->Message(path_);
+                return false;
             }
             if (table_.rows.RowCount() + emptyRows_ >= maxRows_) {
                 *error = TooManyRowsMessage(maxRows_);
@@ -787,6 +798,8 @@ private:
     std::size_t nextRow_ = 0;
     std::size_t emptyRows_ = 0; // rows without values not yet added
     QStringList cells_;
+    WorkbookBudget* budget_ = nullptr;
+    QString path_;
 };
 
 // What the file reader may take for FreeXL, which holds every cell of every
@@ -810,14 +823,14 @@ std::optional<QString> FreexlCellText(PayloadReader& cell)
 }
 
 // The tables of an Excel 5.0 or 95 workbook, read by us alone.
-std::optional<std::vector<SourceTable>> Biff5Tables(
-    const XlsBook& book, std::size_t maxRows, std::size_t maxCells, QString* error)
+std::optional<std::vector<SourceTable>> Biff5Tables(const XlsBook& book, const QString& path, std::size_t maxRows,
+    std::size_t maxCells, std::size_t maxTextBytes, QString* error)
 {
     if (book.cellsSpent) {
         *error = TooManyCellsMessage();
         return std::nullopt;
     }
-    WorkbookBudget budget(maxCells, kMaxWorkbookTextBytes);
+    WorkbookBudget budget(maxCells, maxTextBytes);
     std::vector<SourceTable> tables;
     for (const XlsSheet& sheet : book.sheets) {
         if (!sheet.isWorksheet)
@@ -830,7 +843,7 @@ std::optional<std::vector<SourceTable>> Biff5Tables(
                 columnCount = std::max<std::size_t>(columnCount, cell.key().second + 1);
             }
         XlsSheetRows rows(sheet.name, rowCount, columnCount, maxRows);
-        if (!rows.Start(&budget, error)
+        if (!rows.Start(&budget, path, error)
             || !rows.AddRowsBefore(
                 rowCount,
                 [&](std::size_t row, std::size_t column) {
@@ -845,8 +858,8 @@ std::optional<std::vector<SourceTable>> Biff5Tables(
 
 } // namespace
 
-std::optional<std::vector<SourceTable>> ReadXlsWorkbook(
-    const QByteArray& bytes, const QString& path, std::size_t maxRows, QString* error, std::size_t maxCells)
+std::optional<std::vector<SourceTable>> ReadXlsWorkbook(const QByteArray& bytes, const QString& path,
+    std::size_t maxRows, QString* error, std::size_t maxCells, std::size_t maxTextBytes)
 {
     const QString notAWorkbook = QStringLiteral("The file %1 is not an Excel workbook.").arg(path);
     if (!XlsCompoundFileSound(bytes)) {
@@ -865,7 +878,7 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(
         return std::nullopt;
     }
     if (book.version == kBiff5)
-        return Biff5Tables(book, maxRows, maxCells, error);
+        return Biff5Tables(book, path, maxRows, maxCells, maxTextBytes, error);
     // FreeXL is given only a whole Excel 97 and later stream: it reads past
     // its buffers in cut or other streams.
     if (book.version != kBiff8) {
@@ -879,7 +892,7 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(
         *error = QStringLiteral("The file %1 cannot be read.").arg(path);
         return std::nullopt;
     }
-    WorkbookBudget budget(maxCells, kMaxWorkbookTextBytes);
+    WorkbookBudget budget(maxCells, maxTextBytes);
     std::vector<SourceTable> tables;
     // The sheet being read, with the row of FreeXL's values that came last.
     struct Sheet {
@@ -926,7 +939,7 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(
             return true;
         sheet.emplace(Sheet { XlsSheetRows(name, rowCount, columnCount, maxRows),
             ours != book.sheets.end() ? &ours->cells : &noCells, SIZE_MAX, {} });
-        return sheet->rows.Start(&budget, error);
+        return sheet->rows.Start(&budget, path, error);
     };
     auto readRow = [&](QByteArrayView payload) {
         if (!sheet || sheet->rows.TooWide())

@@ -626,6 +626,21 @@ TEST(Spreadsheet, FarColumnsCannotBlowUpAWorkbook)
     EXPECT_TRUE(rowvane::ReadXlsxWorkbook(FileBytes(book), book, 1000, &error, 200)) << error.toStdString();
 }
 
+// The text of an .xls workbook's cells counts against the text budget as an
+// .xlsx workbook's does: many cells may show one long shared string.
+TEST(Spreadsheet, XlsCellTextIsHeldToTheTextBudget)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xls"));
+    for (const QByteArray& bytes :
+        { CompoundFile(Workbook()), CompoundFile(Excel95Workbook(), QStringLiteral("Book")) }) {
+        QString error;
+        EXPECT_TRUE(rowvane::ReadXlsWorkbook(bytes, path, 1000, &error)) << error.toStdString();
+        EXPECT_FALSE(rowvane::ReadXlsWorkbook(bytes, path, 1000, &error, rowvane::kMaxWorkbookCells, 16));
+        EXPECT_EQ(error, Lang_Text(rowvane::kTextWorkbookTooMuchText).arg(path, QStringLiteral("0")));
+    }
+}
+
 TEST(Spreadsheet, DamagedWorkbooksFailCleanly)
 {
     QTemporaryDir dir;
@@ -840,6 +855,31 @@ std::vector<QStringList> SheetRows(const std::map<std::string, std::string>& par
     WriteZip(path, parts);
     const auto tables = rowvane::ReadXlsxWorkbook(FileBytes(path), path, 1000, error);
     return tables && tables->size() == 1 ? rowvane_test::Rows(tables->front().rows) : std::vector<QStringList> {};
+}
+
+// Day numbers as Excel shows them: from 1900 it counts a 29th of February
+// 1900 that never was, so its first 59 days fall a day later than the days
+// after it do.
+TEST(WorkbookValues, DayNumbersReadAsExcelShowsThem)
+{
+    using rowvane::DateSystem;
+    const struct {
+        double day;
+        DateSystem system;
+        const char16_t* text;
+    } cases[] = {
+        { 1, DateSystem::From1900, u"1900-01-01" },
+        { 59.5, DateSystem::From1900, u"1900-02-28 12:00:00" },
+        { 61, DateSystem::From1900, u"1900-03-01" },
+        { 44197, DateSystem::From1900, u"2021-01-01" },
+        { 0.25, DateSystem::From1900, u"06:00:00" },
+        { 0, DateSystem::From1904, u"1904-01-01" },
+        { 59, DateSystem::From1904, u"1904-02-29" },
+        { 42735, DateSystem::From1904, u"2021-01-01" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rowvane::SerialDateText(c.day, c.system), QString::fromUtf16(c.text))
+            << c.day << (c.system == DateSystem::From1904 ? " from 1904" : " from 1900");
 }
 
 TEST(WorkbookValues, DatesCountFromTheWorkbooksDateSystem)
