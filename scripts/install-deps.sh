@@ -8,7 +8,7 @@ cmake ninja-build g++ pkg-config ccache
 qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n libqt6sql6-sqlite libqt6sql6-odbc
 libzint-dev liblzma-dev libpugixml-dev libusb-1.0-0-dev libxcb1-dev
 unixodbc-dev odbcinst libsqliteodbc odbc-postgresql mdbtools-dev
-libzip-dev libfreexl-dev fonts-dejavu-core fonts-wqy-microhei adwaita-icon-theme
+libzip-dev fonts-dejavu-core fonts-wqy-microhei adwaita-icon-theme
 libgtest-dev libgmock-dev libbenchmark-dev libzxing-dev
 postgresql python3 python3-openpyxl python3-xlwt openssl clang clang-format libclang-rt-14-dev lld xvfb desktop-file-utils shared-mime-info
 "

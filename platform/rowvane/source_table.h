@@ -1,6 +1,7 @@
 #pragma once
 // Tables read from files (text files and spreadsheets) before they are loaded
 // into an in-memory SQLite database, and the readers that make them.
+#include "platform/rowvane/cell_values.h"
 #include "platform/rowvane/row_store.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace rowvane {
@@ -62,45 +64,6 @@ QString TextEncodingName(TextEncoding encoding);
 // without one is little-endian).
 QString DecodeTextFile(const QByteArray& bytes, TextEncoding encoding = TextEncoding::Detect);
 
-// Spreadsheet cells as text. A workbook counts its days from 1900 (day 1 is
-// 1900-01-01, as Windows Excel has it) or from 1904 (day 0 is 1904-01-01, as
-// older Mac workbooks have it).
-enum class DateSystem { From1900, From1904 };
-// How a number format shows its number: as it is, as a date or time, or as
-// elapsed time ("[h]:mm:ss" and the like).
-enum class NumberForm { Plain, Date, Duration };
-
-// A number in its shortest form.
-QString NumberText(double value);
-// A day number as a date "yyyy-MM-dd", a date and time "yyyy-MM-dd hh:mm:ss"
-// or a time "hh:mm:ss" (by its value).
-QString SerialDateText(double serial, DateSystem system = DateSystem::From1900);
-// A number of days as elapsed time: all the hours, then minutes and seconds
-// ("255:10:10", "-01:30:00").
-QString DurationText(double days);
-// A number as its cell's format shows it.
-QString CellNumberText(double value, NumberForm form, DateSystem system);
-// An ISO 8601 date, date and time or time ("2021-01-01T10:10:10") in the
-// form a day number's date has; as it is when it is none.
-QString IsoDateText(const QString& iso);
-NumberForm NumberFormOfCode(const QString& code);
-
-// The number forms of a workbook's cell styles: its own number formats, by
-// their ids, then each cell style by the format it names (built-in or its own).
-class CellStyles {
-public:
-    void AddFormat(int id, const QString& code) { custom_.insert(id, NumberFormOfCode(code)); }
-    void AddStyle(int formatId);
-    NumberForm Form(qint64 style) const
-    {
-        return style >= 0 && static_cast<std::size_t>(style) < styles_.size() ? styles_[style] : NumberForm::Plain;
-    }
-
-private:
-    QHash<int, NumberForm> custom_;
-    std::vector<NumberForm> styles_;
-};
-
 // Whether fields split by this stored delimiter form may be quoted: with any
 // separator, as spreadsheets write them; not with columns split by blanks.
 bool DelimiterQuotes(const QString& delimiter);
@@ -124,13 +87,20 @@ std::optional<RowStore> SplitDelimitedText(
 std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QByteArray& bytes, const QString& path,
     std::size_t maxRows, QString* error, std::size_t maxCells = kMaxWorkbookCells,
     std::size_t maxTextBytes = kMaxWorkbookTextBytes, std::size_t maxPartBytes = kMaxWorkbookPartBytes);
-// The same for an .xls (BIFF) workbook: Excel 5.0/95 read here alone,
-// Excel 97 and later with FreeXL in the file reader (reader_process.h), given
-// a private copy of the bytes; a workbook the reader cannot read whole (it
-// crashed, passed a bound or ended early) is no Excel workbook. The text of
-// the cells taken is held to maxTextBytes.
+// The same for an .xls workbook (Excel 5.0/95 and Excel 97 and later), read
+// by our own reading of it (xls_workbook.h) in the file reader
+// (reader_process.h), given a private copy of the bytes: its memory and time
+// are bounded from outside, and Cancel ends it at once. A workbook the
+// reader cannot read whole (it crashed, passed a bound or ended early) is
+// refused. The text of the cells taken is held to maxTextBytes.
 std::optional<std::vector<SourceTable>> ReadXlsWorkbook(const QByteArray& bytes, const QString& path,
     std::size_t maxRows, QString* error, std::size_t maxCells = kMaxWorkbookCells,
+    std::size_t maxTextBytes = kMaxWorkbookTextBytes);
+// The tables the frames of an .xls workbook's reading make, as
+// ReadXlsWorkbook makes them of the file reader's output: for the fuzz
+// target and tests, which read the workbook in their own process.
+std::optional<std::vector<SourceTable>> XlsTablesOfFrames(const std::vector<std::pair<char, QByteArray>>& frames,
+    const QString& path, std::size_t maxRows, QString* error, std::size_t maxCells = kMaxWorkbookCells,
     std::size_t maxTextBytes = kMaxWorkbookTextBytes);
 
 QString TooManyRowsMessage(std::size_t maxRows);

@@ -2,7 +2,6 @@
 #include "platform/rowvane/reader_frames.h"
 #include "platform/rowvane/reader_process.h"
 #include "platform/rowvane/reading_cancel.h"
-#include "platform/rowvane/xls_cached_cells.h"
 #include "platform/vocabra/vocabra.h"
 
 #include <QDateTime>
@@ -20,80 +19,6 @@
 #include <cmath>
 
 namespace rowvane {
-
-QString NumberText(double value)
-{
-    return QString::number(value, 'g', 15);
-}
-
-namespace {
-
-// A date, a date and time, or a time alone (no date), as all sources show them.
-QString MomentText(const QDate& date, const QTime& time)
-{
-    if (!date.isValid())
-        return time.toString(QStringLiteral("hh:mm:ss"));
-    if (time == QTime(0, 0))
-        return date.toString(QStringLiteral("yyyy-MM-dd"));
-    return QDateTime(date, time, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-}
-
-} // namespace
-
-QString SerialDateText(double serial, DateSystem system)
-{
-    const bool from1904 = system == DateSystem::From1904;
-    // Up to 9999-12-31.
-    if (!std::isfinite(serial) || serial < 0 || serial > (from1904 ? 2957003 : 2958465))
-        return NumberText(serial);
-    const auto days = static_cast<qint64>(std::floor(serial));
-    const auto seconds = static_cast<int>(std::llround((serial - static_cast<double>(days)) * 86400.0));
-    // Excel counts 1900 as a leap year: its days before the 29th of
-    // February it made up are one later than a true calendar's.
-    const QDate start = from1904 ? QDate(1904, 1, 1) : days < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
-    const QDateTime moment = QDateTime(start, QTime(0, 0), Qt::UTC).addDays(days).addSecs(seconds);
-    return MomentText(days == 0 && seconds != 0 ? QDate() : moment.date(), moment.time());
-}
-
-QString DurationText(double days)
-{
-    // Up to a million days: beyond that it is no duration a label shows.
-    if (!std::isfinite(days) || std::fabs(days) > 1e6)
-        return NumberText(days);
-    const long long seconds = std::llround(std::fabs(days) * 86400.0);
-    return QStringLiteral("%1%2:%3:%4")
-        .arg(days < 0 && seconds != 0 ? QStringLiteral("-") : QString())
-        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
-
-QString CellNumberText(double value, NumberForm form, DateSystem system)
-{
-    switch (form) {
-    case NumberForm::Date: return SerialDateText(value, system);
-    case NumberForm::Duration: return DurationText(value);
-    case NumberForm::Plain: break;
-    }
-    return NumberText(value);
-}
-
-QString IsoDateText(const QString& iso)
-{
-    // Fractions of a second are rounded, as day numbers' are.
-    auto toWholeSecond = [](int msec) { return msec >= 500 ? 1000 - msec : -msec; };
-    if (iso.contains(u'T')) {
-        if (const QDateTime moment = QDateTime::fromString(iso, Qt::ISODateWithMs); moment.isValid()) {
-            const QDateTime whole = moment.addMSecs(toWholeSecond(moment.time().msec()));
-            return MomentText(whole.date(), whole.time());
-        }
-    } else if (const QDate date = QDate::fromString(iso, Qt::ISODate); date.isValid()) {
-        return MomentText(date, QTime(0, 0));
-    } else if (const QTime time = QTime::fromString(iso, Qt::ISODateWithMs); time.isValid()) {
-        return MomentText(QDate(), time.addMSecs(toWholeSecond(time.msec())));
-    }
-    return iso;
-}
 
 namespace {
 
@@ -327,49 +252,6 @@ bool ReadSharedStrings(QXmlStreamReader& xml, RowStore* strings, WorkbookBudget*
 
 } // namespace
 
-NumberForm NumberFormOfCode(const QString& code)
-{
-    // A format shows a date or time when it has d, m, y, h or s outside quoted
-    // text and bracketed parts (colours, conditions); elapsed time when a
-    // bracketed part is all h, all m or all s ("[h]", "[mm]").
-    bool quoted = false;
-    bool date = false;
-    qsizetype bracketStart = -1;
-    for (qsizetype i = 0; i < code.size(); ++i) {
-        const QChar c = code[i];
-        if (c == u'"') {
-            quoted = !quoted;
-        } else if (quoted) {
-            continue;
-        } else if (c == u'[' && bracketStart < 0) {
-            bracketStart = i + 1;
-        } else if (c == u']' && bracketStart >= 0) {
-            const QString part = code.mid(bracketStart, i - bracketStart).toLower();
-            if (!part.isEmpty() && QStringLiteral("hms").contains(part[0]) && part.count(part[0]) == part.size())
-                return NumberForm::Duration;
-            bracketStart = -1;
-        } else if (bracketStart < 0 && QStringLiteral("dmyhsDMYHS").contains(c)) {
-            date = true;
-        }
-    }
-    return date ? NumberForm::Date : NumberForm::Plain;
-}
-
-void CellStyles::AddStyle(int formatId)
-{
-    // A workbook's own format, else a built-in one: dates and times (27 to
-    // 36 and 50 to 58 in East Asian workbooks), 46 "[h]:mm:ss".
-    NumberForm form = NumberForm::Plain;
-    if (const auto own = custom_.constFind(formatId); own != custom_.constEnd())
-        form = *own;
-    else if (formatId == 46)
-        form = NumberForm::Duration;
-    else if ((formatId >= 14 && formatId <= 22) || (formatId >= 45 && formatId <= 47)
-        || (formatId >= 27 && formatId <= 36) || (formatId >= 50 && formatId <= 58))
-        form = NumberForm::Date;
-    styles_.push_back(form);
-}
-
 namespace {
 
 // The number form of each cell style.
@@ -572,7 +454,7 @@ QString OldExcelFormat(const QByteArray& bytes)
     case 0x0009: return QStringLiteral("Excel 2.1");
     case 0x0209: return QStringLiteral("Excel 3.0");
     case 0x0409: return QStringLiteral("Excel 4.0");
-    case 0x0809: return u16(4) == kBiff8 ? QStringLiteral("Excel 97-2003") : QStringLiteral("Excel 5.0/95");
+    case 0x0809: return u16(4) == 0x0600 ? QStringLiteral("Excel 97-2003") : QStringLiteral("Excel 5.0/95");
     default: return {};
     }
 }
@@ -802,184 +684,159 @@ private:
     QString path_;
 };
 
-// What the file reader may take for FreeXL, which holds every cell of every
-// sheet as it opens a workbook: room for a workbook at the cell bound.
+// What the file reader may take for an .xls: the file is mapped, not held;
+// it holds one sheet's cells at a time (16 bytes each) with the shared
+// strings and the sheet's texts, within the workbook's bounds of cells and text.
 constexpr ReaderBounds kXlsReaderBounds { .memoryBytes = std::size_t { 1 } << 30 };
 
-// A cell's value from the file reader, as the text FreeXL's values have:
-// nothing for a value of no known type.
-std::optional<QString> FreexlCellText(PayloadReader& cell)
-{
-    const QByteArrayView type = cell.Next(1);
-    switch (type.isEmpty() ? '\0' : type[0]) {
-    case frames::kCellInteger: return QString::number(static_cast<qint32>(cell.Next32()));
-    case frames::kCellNumber: {
-        const std::uint64_t low = cell.Next32();
-        return NumberText(std::bit_cast<double>(low | std::uint64_t { cell.Next32() } << 32));
+// The tables of an .xls workbook, made of the frames its reading gives
+// (reader_frames.h): each worksheet's extent and name, then its rows that
+// hold values. Only the rows made and the one that came last are kept.
+class XlsTables {
+public:
+    XlsTables(const QString& path, std::size_t maxRows, std::size_t maxCells, std::size_t maxTextBytes, QString* error)
+        : path_(path), maxRows_(maxRows), maxTextBytes_(maxTextBytes), budget_(maxCells, maxTextBytes), error_(error)
+    {
     }
-    case frames::kCellText: return QString::fromUtf8(cell.Next(cell.Next32()));
-    default: return std::nullopt;
-    }
-}
 
-// The tables of an Excel 5.0 or 95 workbook, read by us alone.
-std::optional<std::vector<SourceTable>> Biff5Tables(const XlsBook& book, const QString& path, std::size_t maxRows,
-    std::size_t maxCells, std::size_t maxTextBytes, QString* error)
-{
-    if (book.cellsSpent) {
-        *error = TooManyCellsMessage();
-        return std::nullopt;
+    // Takes a frame; false, with the message in error, when it ends the reading.
+    bool Take(char kind, QByteArrayView payload)
+    {
+        switch (kind) {
+        case frames::kSheet: return TakeSheet(payload);
+        case frames::kSheetRow: return TakeRow(payload);
+        case frames::kFault: *error_ = FaultMessage(payload.isEmpty() ? 0 : std::uint8_t(payload[0])); return false;
+        default: *error_ = NotWorkbookMessage(); return false;
+        }
     }
-    WorkbookBudget budget(maxCells, maxTextBytes);
-    std::vector<SourceTable> tables;
-    for (const XlsSheet& sheet : book.sheets) {
-        if (!sheet.isWorksheet)
-            continue;
-        std::size_t rowCount = 0;
-        std::size_t columnCount = 0;
-        for (auto cell = sheet.cells.constBegin(); cell != sheet.cells.constEnd(); ++cell)
-            if (!cell->isEmpty()) {
-                rowCount = std::max<std::size_t>(rowCount, cell.key().first + 1);
-                columnCount = std::max<std::size_t>(columnCount, cell.key().second + 1);
-            }
-        XlsSheetRows rows(sheet.name, rowCount, columnCount, maxRows);
-        if (!rows.Start(&budget, path, error)
-            || !rows.AddRowsBefore(
-                rowCount,
-                [&](std::size_t row, std::size_t column) {
-                    return sheet.cells.value({ static_cast<unsigned>(row), static_cast<unsigned>(column) });
-                },
-                error))
+
+    // The tables, once every frame is taken.
+    std::optional<std::vector<SourceTable>> Finish()
+    {
+        if (!EndSheet())
             return std::nullopt;
-        tables.push_back(rows.Take());
+        return std::move(tables_);
     }
-    return tables;
-}
+
+    QString NotWorkbookMessage() const { return QStringLiteral("The file %1 is not an Excel workbook.").arg(path_); }
+
+private:
+    QString FaultMessage(std::uint8_t fault) const
+    {
+        switch (fault) {
+        case frames::kEncrypted:
+            return QStringLiteral("The file %1 is protected by a password and cannot be read.").arg(path_);
+        case frames::kExcel95WithoutSheets:
+            return QStringLiteral("The file %1 is an Excel 5.0/95 workbook, which cannot be read.").arg(path_);
+        case frames::kTooManyCells: return TooManyCellsMessage();
+        case frames::kTooMuchText:
+            return Lang_Text(kTextWorkbookTooMuchText).arg(path_, QString::number(maxTextBytes_ >> 20));
+        default: return NotWorkbookMessage();
+        }
+    }
+
+    bool EndSheet()
+    {
+        if (!sheet_)
+            return true;
+        if (!sheet_->AddRowsBefore(
+                SIZE_MAX, [this](std::size_t row, std::size_t column) { return CellText(row, column); }, error_))
+            return false;
+        tables_.push_back(sheet_->Take());
+        sheet_.reset();
+        return true;
+    }
+
+    QString CellText(std::size_t row, std::size_t column) const
+    {
+        return row == lastRow_ ? lastCells_[qsizetype(column)] : QString();
+    }
+
+    bool TakeSheet(QByteArrayView payload)
+    {
+        if (!EndSheet())
+            return false;
+        PayloadReader extent(payload);
+        const std::uint32_t rowCount = extent.Next32();
+        const std::uint32_t columnCount = extent.Next32();
+        const QString name = Utf16LeText(extent.Rest());
+        if (!extent.Ok()) {
+            *error_ = NotWorkbookMessage();
+            return false;
+        }
+        sheet_.emplace(name, rowCount, columnCount, maxRows_);
+        lastRow_ = SIZE_MAX;
+        return sheet_->Start(&budget_, path_, error_);
+    }
+
+    bool TakeRow(QByteArrayView payload)
+    {
+        if (sheet_ && sheet_->TooWide())
+            return true;
+        PayloadReader cells(payload);
+        const std::uint32_t row = cells.Next32();
+        if (sheet_)
+            lastCells_.fill(QString(), qsizetype(sheet_->ColumnCount()));
+        while (sheet_ && cells.Ok() && !cells.AtEnd()) {
+            const std::uint32_t column = cells.Next32();
+            const QByteArrayView text = cells.Next(qsizetype(cells.Next32()) * 2);
+            if (column >= sheet_->ColumnCount())
+                cells.Fail();
+            else
+                lastCells_[qsizetype(column)] = Utf16LeText(text);
+        }
+        if (!sheet_ || !cells.Ok() || !sheet_->Ahead(row)) {
+            *error_ = NotWorkbookMessage();
+            return false;
+        }
+        lastRow_ = row;
+        return sheet_->AddRowsBefore(
+            std::size_t { row } + 1, [this](std::size_t r, std::size_t column) { return CellText(r, column); }, error_);
+    }
+
+    QString path_;
+    std::size_t maxRows_;
+    std::size_t maxTextBytes_;
+    WorkbookBudget budget_;
+    QString* error_;
+    std::vector<SourceTable> tables_;
+    std::optional<XlsSheetRows> sheet_; // the sheet being read
+    std::size_t lastRow_ = SIZE_MAX; // the row that came last, with its cells
+    QStringList lastCells_;
+};
 
 } // namespace
+
+std::optional<std::vector<SourceTable>> XlsTablesOfFrames(const std::vector<std::pair<char, QByteArray>>& frames,
+    const QString& path, std::size_t maxRows, QString* error, std::size_t maxCells, std::size_t maxTextBytes)
+{
+    XlsTables tables(path, maxRows, maxCells, maxTextBytes, error);
+    for (const auto& [kind, payload] : frames)
+        if (!tables.Take(kind, payload))
+            return std::nullopt;
+    return tables.Finish();
+}
 
 std::optional<std::vector<SourceTable>> ReadXlsWorkbook(const QByteArray& bytes, const QString& path,
     std::size_t maxRows, QString* error, std::size_t maxCells, std::size_t maxTextBytes)
 {
-    const QString notAWorkbook = QStringLiteral("The file %1 is not an Excel workbook.").arg(path);
-    if (!XlsCompoundFileSound(bytes)) {
-        *error = notAWorkbook;
-        return std::nullopt;
-    }
-    const XlsBook book = ReadXlsBook(bytes, maxCells);
-    if (book.encrypted) {
-        *error = QStringLiteral("The file %1 is protected by a password and cannot be read.").arg(path);
-        return std::nullopt;
-    }
-    // Excel 5.0 and 95 workbooks are read by us alone: FreeXL finds no sheet
-    // in many of them, and no formula results in any.
-    if (book.version == kBiff5 && book.sheets.empty()) {
-        *error = QStringLiteral("The file %1 is an Excel 5.0/95 workbook, which cannot be read.").arg(path);
-        return std::nullopt;
-    }
-    if (book.version == kBiff5)
-        return Biff5Tables(book, path, maxRows, maxCells, maxTextBytes, error);
-    // FreeXL is given only a whole Excel 97 and later stream: it reads past
-    // its buffers in cut or other streams.
-    if (book.version != kBiff8) {
-        *error = notAWorkbook;
-        return std::nullopt;
-    }
-    // FreeXL reads in the file reader, from a private copy of the bytes
-    // already read, never the named file itself.
+    XlsTables tables(path, maxRows, maxCells, maxTextBytes, error);
+    // The workbook is read in the file reader, from a private copy of the
+    // bytes already read, never the named file itself.
     QTemporaryFile copy;
     if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush()) {
         *error = QStringLiteral("The file %1 cannot be read.").arg(path);
         return std::nullopt;
     }
-    WorkbookBudget budget(maxCells, maxTextBytes);
-    std::vector<SourceTable> tables;
-    // The sheet being read, with the row of FreeXL's values that came last.
-    struct Sheet {
-        XlsSheetRows rows;
-        const XlsCellTexts* cached;
-        std::size_t freexlRow = SIZE_MAX;
-        QStringList freexlCells;
-    };
-    std::optional<Sheet> sheet;
-    const XlsCellTexts noCells;
-    auto cellText = [&](std::size_t row, std::size_t column) {
-        // A formula's last result, a boolean or a date, which FreeXL does
-        // not give as it should.
-        if (const auto found = sheet->cached->constFind({ unsigned(row), unsigned(column) });
-            found != sheet->cached->constEnd())
-            return *found;
-        return row == sheet->freexlRow ? sheet->freexlCells[qsizetype(column)] : QString();
-    };
-    auto endSheet = [&] {
-        if (!sheet)
-            return true;
-        if (!sheet->rows.AddRowsBefore(SIZE_MAX, cellText, error))
-            return false;
-        tables.push_back(sheet->rows.Take());
-        sheet.reset();
-        return true;
-    };
-    auto readSheet = [&](QByteArrayView payload) {
-        if (!endSheet())
-            return false;
-        PayloadReader extent(payload);
-        const std::uint32_t rowCount = extent.Next32();
-        const std::uint32_t columnCount = extent.Next32();
-        const QString name = QString::fromUtf8(extent.Rest());
-        if (!extent.Ok()) {
-            *error = notAWorkbook;
-            return false;
-        }
-        // Our own reading of the sheet, when it found it; chart sheets and
-        // the like are no tables.
-        const auto ours = std::find_if(
-            book.sheets.begin(), book.sheets.end(), [&](const XlsSheet& candidate) { return candidate.name == name; });
-        if (ours != book.sheets.end() && !ours->isWorksheet)
-            return true;
-        sheet.emplace(Sheet { XlsSheetRows(name, rowCount, columnCount, maxRows),
-            ours != book.sheets.end() ? &ours->cells : &noCells, SIZE_MAX, {} });
-        return sheet->rows.Start(&budget, path, error);
-    };
-    auto readRow = [&](QByteArrayView payload) {
-        if (!sheet || sheet->rows.TooWide())
-            return true; // a sheet that is no table, or is not read
-        PayloadReader cells(payload);
-        const std::uint32_t row = cells.Next32();
-        sheet->freexlCells.fill(QString(), qsizetype(sheet->rows.ColumnCount()));
-        while (cells.Ok() && !cells.AtEnd()) {
-            const std::uint32_t column = cells.Next32();
-            std::optional<QString> text = FreexlCellText(cells);
-            if (!text || column >= sheet->rows.ColumnCount())
-                cells.Fail();
-            else
-                sheet->freexlCells[qsizetype(column)] = std::move(*text);
-        }
-        if (!cells.Ok() || !sheet->rows.Ahead(row)) {
-            *error = notAWorkbook;
-            return false;
-        }
-        sheet->freexlRow = row;
-        return sheet->rows.AddRowsBefore(std::size_t { row } + 1, cellText, error);
-    };
     const Reader reader = FileReader(kXlsReaderBounds);
-    const ReaderEnd end = RunReader(reader.program, { QStringLiteral("xls"), copy.fileName() }, reader.bounds,
-        [&](char kind, QByteArrayView payload) {
-            if (kind == frames::kSheet)
-                return readSheet(payload);
-            if (kind == frames::kSheetRow)
-                return readRow(payload);
-            *error = notAWorkbook; // FreeXL cannot open it
-            return false;
-        });
+    const ReaderEnd end = RunReader(reader.program,
+        { QStringLiteral("xls"), copy.fileName(), QString::number(maxCells), QString::number(maxTextBytes) },
+        reader.bounds, [&](char kind, QByteArrayView payload) { return tables.Take(kind, payload); });
     switch (end) {
-    case ReaderEnd::Done:
-        if (!endSheet())
-            return std::nullopt;
-        return tables;
+    case ReaderEnd::Done: return tables.Finish();
     case ReaderEnd::Stopped: return std::nullopt;
     case ReaderEnd::Cancelled: *error = ReadingCancelledMessage(); return std::nullopt;
-    case ReaderEnd::Broken: *error = notAWorkbook; return std::nullopt;
+    case ReaderEnd::Broken: *error = tables.NotWorkbookMessage(); return std::nullopt;
     case ReaderEnd::NotStarted: break;
     }
     *error = ReaderNotStartedMessage(reader.program);

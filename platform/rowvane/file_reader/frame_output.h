@@ -14,11 +14,8 @@ namespace rowvane::reader {
 // too; main() sends those to standard error with the rest.
 inline std::FILE* g_frames = nullptr;
 
-inline void Append32(std::string& payload, std::uint32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        payload += static_cast<char>(value >> shift);
-}
+using frames::Append32;
+using frames::AppendText;
 
 inline void WriteFrame(char kind, std::string_view payload)
 {
@@ -26,14 +23,6 @@ inline void WriteFrame(char kind, std::string_view payload)
     Append32(head, static_cast<std::uint32_t>(payload.size()));
     std::fwrite(head.data(), 1, head.size(), g_frames);
     std::fwrite(payload.data(), 1, payload.size(), g_frames);
-}
-
-inline void AppendText(std::string& payload, const std::u16string& text)
-{
-    for (const char16_t unit : text) {
-        payload += static_cast<char>(unit & 0xFF);
-        payload += static_cast<char>(unit >> 8);
-    }
 }
 
 inline void WriteText(char kind, const std::u16string& text)
@@ -64,6 +53,6 @@ inline int Done()
 // The readings, by command: Access files (access_reading.cpp) and .xls
 // workbooks (xls_reading.cpp). Each returns the process's exit code.
 int ReadAccess(int argc, char** argv);
-int ReadXls(const char* path);
+int ReadXls(int argc, char** argv);
 
 } // namespace rowvane::reader

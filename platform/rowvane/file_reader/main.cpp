@@ -1,11 +1,12 @@
-// The file reader: reads one file with a library that can loop or allocate
-// without end inside a damaged file, where no flag of ours reaches it, and
-// writes what it finds to standard output as frames (reader_frames.h):
+// The file reader: reads one file whose reading can loop or allocate
+// without end inside a damaged file (a library where no flag of ours reaches
+// it; a hostile workbook), and writes what it finds to standard output as frames (reader_frames.h):
 //
 //   pellanor-file-reader tables FILE            an Access file's own tables
 //   pellanor-file-reader rows FILE TABLE...     every row of those tables
-//   pellanor-file-reader xls FILE               every worksheet of an .xls
-//                                               workbook, as FreeXL reads it
+//   pellanor-file-reader xls FILE CELLS TEXT     every worksheet of an .xls
+//                                               workbook, read within those
+//                                               limits of cells and text bytes
 //
 // It runs as a process of its own, started by the program (reader_process.h),
 // which bounds its memory and time and ends it at Cancel. What the libraries
@@ -56,7 +57,7 @@ int main(int argc, char** argv)
     const std::string_view command = argv[1];
     if (command == "tables" || command == "rows")
         return ReadAccess(argc, argv);
-    if (command == "xls" && argc == 3)
-        return ReadXls(argv[2]);
+    if (command == "xls")
+        return ReadXls(argc, argv);
     return 2;
 }

@@ -1,105 +1,32 @@
-// The .xls part of the file reader (main.cpp): every worksheet FreeXL lists
-// in an Excel 97 and later workbook, with the values of its cells as FreeXL
-// gives them. The program makes the workbook's tables from them, with what
-// its own reading of the stream adds (xls_cached_cells.h).
+// The .xls part of the file reader (main.cpp): every worksheet of an .xls
+// workbook, each row that holds a value with the texts its cells show, read
+// by our own reading of the compound file and its BIFF records
+// (xls_workbook.h). The file is mapped, not read into the reader's memory.
 #include "platform/rowvane/file_reader/frame_output.h"
+#include "platform/rowvane/xls_workbook.h"
 
-#include <freexl.h>
+#include <QFile>
 
-#include <cstring>
-#include <memory>
+#include <cstdlib>
 
-namespace {
-
-using namespace rowvane;
-using namespace rowvane::reader;
-
-// Appends a cell's value; false for a cell without one.
-bool AppendValue(std::string& payload, const FreeXL_CellValue& cell)
+int rowvane::reader::ReadXls(int argc, char** argv)
 {
-    switch (cell.type) {
-    case FREEXL_CELL_INT:
-        payload += frames::kCellInteger;
-        Append32(payload, static_cast<std::uint32_t>(cell.value.int_value));
-        return true;
-    case FREEXL_CELL_DOUBLE: {
-        std::uint64_t bits;
-        std::memcpy(&bits, &cell.value.double_value, sizeof bits);
-        payload += frames::kCellNumber;
-        Append32(payload, static_cast<std::uint32_t>(bits));
-        Append32(payload, static_cast<std::uint32_t>(bits >> 32));
-        return true;
-    }
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME: {
-        if (!cell.value.text_value)
-            return false;
-        const std::string_view text = cell.value.text_value;
-        payload += frames::kCellText;
-        Append32(payload, static_cast<std::uint32_t>(text.size()));
-        payload += text;
-        return true;
-    }
-    default: return false;
-    }
-}
-
-// Writes the rows of the active worksheet that hold a value.
-void WriteRows(const void* workbook, unsigned int rows, unsigned short columns)
-{
-    std::string payload;
-    for (unsigned int row = 0; row < rows; ++row) {
-        payload.clear();
-        Append32(payload, row);
-        bool hasValue = false;
-        for (unsigned short column = 0; column < columns; ++column) {
-            FreeXL_CellValue cell;
-            if (freexl_get_cell_value(workbook, row, column, &cell) != FREEXL_OK)
-                continue;
-            const std::size_t before = payload.size();
-            Append32(payload, column);
-            if (AppendValue(payload, cell))
-                hasValue = true;
-            else
-                payload.resize(before);
-        }
-        if (hasValue)
-            WriteFrame(frames::kSheetRow, payload);
-    }
-}
-
-} // namespace
-
-int rowvane::reader::ReadXls(const char* path)
-{
-    const void* handle = nullptr;
-    const int opened = freexl_open(path, &handle);
-    std::unique_ptr<const void, int (*)(const void*)> workbook(handle, freexl_close);
-    // FreeXL says a workbook it could not take in (its memory ran out, or
-    // a sheet's extent is past what it can hold) opened, without a handle.
-    unsigned int sheetCount = 0;
-    if (opened != FREEXL_OK || !handle || freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK)
+    // xls FILE CELLS TEXT_BYTES
+    if (argc != 5)
+        return 2;
+    QFile file(QString::fromLocal8Bit(argv[2]));
+    if (!file.open(QIODevice::ReadOnly))
         return Fail(frames::kNotWorkbook);
-    // FreeXL numbers its sheets with 16 bits.
-    for (unsigned int sheet = 0; sheet < sheetCount && sheet <= 0xFFFF; ++sheet) {
-        const auto index = static_cast<unsigned short>(sheet);
-        const char* name = nullptr;
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        if (freexl_get_worksheet_name(handle, index, &name) != FREEXL_OK
-            || freexl_select_active_worksheet(handle, index) != FREEXL_OK
-            || freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
-            continue;
-        std::string payload;
-        Append32(payload, rows);
-        Append32(payload, columns);
-        if (name)
-            payload += name;
-        WriteFrame(frames::kSheet, payload);
-        WriteRows(handle, rows, columns);
+    const qint64 size = file.size();
+    const uchar* bytes = size > 0 ? file.map(0, size) : nullptr;
+    if (size > 0 && !bytes)
+        return Fail(frames::kNotWorkbook);
+    const XlsLimits limits { std::strtoull(argv[3], nullptr, 10), std::strtoull(argv[4], nullptr, 10) };
+    const bool read = ReadXlsFrames(
+        QByteArrayView(bytes, size), limits, [](char kind, const std::string& payload) { WriteFrame(kind, payload); });
+    if (!read) { // the fault is written
+        std::fflush(g_frames);
+        return 0;
     }
     return Done();
 }

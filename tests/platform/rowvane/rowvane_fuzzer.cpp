@@ -1,15 +1,16 @@
 // Any bytes as a text file (each delimiter form) or as a workbook: readers
 // stop cleanly, never crash, hang or allocate without bound. As the program
 // does, only bytes that begin with the compound file signature are read as
-// an .xls: what the program does with them itself, its checks of the
-// compound file and its own walk of the BIFF stream (FreeXL reads in the
-// file reader, a process of its own bounded from outside). The program
-// reads anything else as an .xlsx.
+// an .xls: the whole reading the file reader does (the compound file, the
+// BIFF records, the cells' texts), then the tables the program makes of its
+// frames. The program reads anything else as an .xlsx.
 #include "platform/rowvane/source_table.h"
-#include "platform/rowvane/xls_cached_cells.h"
+#include "platform/rowvane/xls_workbook.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -33,10 +34,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     case 1: (void)rowvane::ReadXlsxWorkbook(bytes, QStringLiteral("book"), 1000, &error); break;
-    default:
-        if (bytes.startsWith("\xD0\xCF\x11\xE0") && rowvane::XlsCompoundFileSound(bytes))
-            (void)rowvane::ReadXlsBook(bytes, 1000);
+    default: {
+        if (!bytes.startsWith("\xD0\xCF\x11\xE0"))
+            break;
+        // Bounds the size of a fuzz input can reach, as the program's are for
+        // the files it reads.
+        constexpr std::size_t kCells = 1 << 16;
+        constexpr std::size_t kTextBytes = 1 << 20;
+        std::vector<std::pair<char, QByteArray>> frames;
+        rowvane::ReadXlsFrames(bytes, { kCells, kTextBytes }, [&](char kind, const std::string& payload) {
+            frames.emplace_back(kind, QByteArray::fromStdString(payload));
+        });
+        (void)rowvane::XlsTablesOfFrames(frames, QStringLiteral("book"), 1000, &error, kCells, kTextBytes);
         break;
+    }
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "platform/rowvane/source_table.h"
 #include "platform/vocabra/vocabra.h"
 #include "tests/platform/rowvane/rowvane_test_support.h"
+#include "tests/platform/rowvane/xls_test_files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -88,372 +89,6 @@ void WriteXlsx(const QString& path)
                       "t=\"b\"><v>1</v></c></row>"
                       "</sheetData></worksheet>" },
         });
-}
-
-// --- .xls: BIFF8 records inside a compound file of 512-byte sectors.
-
-void Put16(QByteArray& bytes, unsigned value)
-{
-    char data[2];
-    qToLittleEndian<quint16>(static_cast<quint16>(value), data);
-    bytes.append(data, 2);
-}
-
-void Put32(QByteArray& bytes, quint32 value)
-{
-    char data[4];
-    qToLittleEndian<quint32>(value, data);
-    bytes.append(data, 4);
-}
-
-QByteArray Record(unsigned type, const QByteArray& body)
-{
-    QByteArray record;
-    Put16(record, type);
-    Put16(record, static_cast<unsigned>(body.size()));
-    return record + body;
-}
-
-constexpr unsigned kBiff5 = 0x0500, kBiff8 = 0x0600;
-
-// A string with a length of 8 or 16 bits: BIFF8 UTF-16LE characters, or
-// Excel 95's 8-bit ones (Windows-1252, the same bytes as Latin-1 for the
-// letters used here).
-QByteArray BiffString(const QString& text, bool shortLength, unsigned version = kBiff8)
-{
-    QByteArray bytes;
-    if (shortLength)
-        bytes.append(static_cast<char>(text.size()));
-    else
-        Put16(bytes, static_cast<unsigned>(text.size()));
-    if (version != kBiff8)
-        return bytes + text.toLatin1();
-    bytes.append('\x01');
-    for (const QChar c : text)
-        Put16(bytes, c.unicode());
-    return bytes;
-}
-
-QByteArray Bof(unsigned kind, unsigned version = kBiff8)
-{
-    QByteArray body;
-    Put16(body, version);
-    Put16(body, kind);
-    Put16(body, 0x0DBB);
-    Put16(body, 0x07CC);
-    if (version == kBiff8) {
-        Put32(body, 0);
-        Put32(body, 0x06);
-    }
-    return Record(0x0809, body);
-}
-
-QByteArray Xf(unsigned format)
-{
-    QByteArray body;
-    Put16(body, 0); // font
-    Put16(body, format);
-    Put16(body, 0x0001); // cell XF, locked
-    body.append(QByteArray(14, '\0'));
-    return Record(0x00E0, body);
-}
-
-QByteArray CellHead(unsigned row, unsigned column, unsigned xf)
-{
-    QByteArray body;
-    Put16(body, row);
-    Put16(body, column);
-    Put16(body, xf);
-    return body;
-}
-
-QByteArray LabelSst(unsigned row, unsigned column, quint32 index)
-{
-    QByteArray body = CellHead(row, column, 0);
-    Put32(body, index);
-    return Record(0x00FD, body);
-}
-
-QByteArray Number(unsigned row, unsigned column, unsigned xf, double value)
-{
-    QByteArray body = CellHead(row, column, xf);
-    char data[8];
-    qToLittleEndian<double>(value, data);
-    body.append(data, 8);
-    return Record(0x0203, body);
-}
-
-// An error a formula gave, by its code (0x07 is #DIV/0!).
-struct ErrorCode {
-    char code;
-};
-
-// A formula (=1, the content does not matter) with the result it had when
-// the workbook was saved: a number, or a text (in a STRING record after it),
-// a boolean or an error, marked by 0xFFFF in the result's last two bytes.
-// An Excel 95 workbook's texts are 8-bit (Windows-1252 here).
-QByteArray Formula(unsigned row, unsigned column, const std::variant<double, QString, bool, ErrorCode>& result,
-    unsigned xf = 0, unsigned version = kBiff8)
-{
-    QByteArray body = CellHead(row, column, xf);
-    QByteArray after;
-    if (const double* number = std::get_if<double>(&result)) {
-        char data[8];
-        qToLittleEndian<double>(*number, data);
-        body.append(data, 8);
-    } else {
-        const bool* boolean = std::get_if<bool>(&result);
-        const ErrorCode* error = std::get_if<ErrorCode>(&result);
-        body.append(boolean ? '\x01' : error ? '\x02' : '\x00').append('\0');
-        body.append(boolean && *boolean ? '\x01' : error ? error->code : '\0');
-        body.append(3, '\0').append(2, '\xFF');
-        if (const QString* text = std::get_if<QString>(&result))
-            after = Record(0x0207, BiffString(*text, false, version));
-    }
-    Put16(body, 0); // flags
-    Put32(body, 0);
-    Put16(body, 3); // the formula: the integer 1
-    body.append('\x1E');
-    Put16(body, 1);
-    return Record(0x0006, body) + after;
-}
-
-QByteArray Boolean(unsigned row, unsigned column, bool value)
-{
-    QByteArray body = CellHead(row, column, 0);
-    body.append(value ? '\x01' : '\0').append('\0');
-    return Record(0x0205, body);
-}
-
-QByteArray Sheet(unsigned rows, unsigned columns, const QByteArray& cells, unsigned version = kBiff8)
-{
-    QByteArray body;
-    if (version == kBiff8) {
-        Put32(body, 0);
-        Put32(body, rows);
-    } else {
-        Put16(body, 0);
-        Put16(body, rows);
-    }
-    Put16(body, 0);
-    Put16(body, columns);
-    Put16(body, 0);
-    return Bof(0x0010, version) + Record(0x0200, body) + cells + Record(0x000A, {});
-}
-
-// A chart sheet: its BOF, the chart's place and size, the sheet's extent
-// (none), its end.
-QByteArray ChartSheet(unsigned version = kBiff8)
-{
-    return Bof(0x0020, version) + Record(0x1002, QByteArray(16, '\0'))
-        + Record(0x0200, QByteArray(version == kBiff8 ? 14 : 10, '\0')) + Record(0x000A, {});
-}
-
-struct SheetPart {
-    QString name;
-    char type; // 0 a worksheet, 2 a chart
-    QByteArray records;
-};
-
-// A workbook stream: the globals (given records, then one naming each sheet,
-// then the records after them), then the sheets.
-QByteArray BookStream(
-    unsigned version, const QByteArray& before, const QByteArray& after, const std::vector<SheetPart>& sheets)
-{
-    // The globals name each sheet by the stream position of its BOF, so
-    // their length is fixed before the positions are filled in.
-    auto globals = [&](quint32 first) {
-        QByteArray records = Bof(0x0005, version) + before;
-        for (const SheetPart& sheet : sheets) {
-            QByteArray body;
-            Put32(body, first);
-            body.append('\0').append(sheet.type);
-            records += Record(0x0085, body + BiffString(sheet.name, true, version));
-            first += static_cast<quint32>(sheet.records.size());
-        }
-        return records + after + Record(0x000A, {});
-    };
-    QByteArray stream = globals(static_cast<quint32>(globals(0).size()));
-    for (const SheetPart& sheet : sheets)
-        stream += sheet.records;
-    // Streams below 4096 bytes would live in the mini stream: pad with
-    // records of an unused type instead.
-    while (stream.size() < 4096)
-        stream += Record(0x0000, {});
-    return stream;
-}
-
-QByteArray DateMode(bool from1904)
-{
-    QByteArray body;
-    Put16(body, from1904 ? 1 : 0);
-    return Record(0x0022, body);
-}
-
-// Cell styles 16 (general), 17 (a date) and 18 (elapsed time), after the
-// 16 styles every workbook begins with.
-QByteArray CellStyles()
-{
-    QByteArray records;
-    for (int i = 0; i < 16; ++i)
-        records += Xf(0);
-    return records + Xf(0) + Xf(14) + Xf(46);
-}
-
-QByteArray Workbook(bool from1904 = false)
-{
-    const QStringList strings
-        = { "Name", "Qty", "Made", "bolt", "nut", "Colour", "red", "blue", "Calc", "Flag", "Ratio", "Took" };
-    QByteArray sst;
-    Put32(sst, static_cast<quint32>(strings.size()));
-    Put32(sst, static_cast<quint32>(strings.size()));
-    for (const QString& text : strings)
-        sst += BiffString(text, false);
-
-    // Days from 1900 (or 1904): 2024-01-01 and 2024-01-02.
-    const double firstDay = from1904 ? 43830 : 45292;
-    const QByteArray items = Sheet(3, 3,
-        LabelSst(0, 0, 0) + LabelSst(0, 1, 1) + LabelSst(0, 2, 2) + LabelSst(1, 0, 3) + Number(1, 1, 0, 3)
-            + Number(1, 2, 17, firstDay) + LabelSst(2, 0, 4) + Number(2, 1, 0, 12.5) + Number(2, 2, 17, firstDay + 1));
-    // Formulas' last results (numbers, texts, errors), booleans and elapsed
-    // times, which FreeXL does not read as they are shown.
-    const QByteArray colours = Sheet(3, 5,
-        LabelSst(0, 0, 5) + LabelSst(0, 1, 8) + LabelSst(0, 2, 9) + LabelSst(0, 3, 10) + LabelSst(0, 4, 11)
-            + LabelSst(1, 0, 6) + Formula(1, 1, 4.0) + Formula(1, 2, true) + Formula(1, 3, ErrorCode { 0x07 })
-            + Number(1, 4, 18, 10 + (15 * 3600 + 10 * 60 + 10) / 86400.0) + LabelSst(2, 0, 7)
-            + Formula(2, 1, QStringLiteral("六个")) + Boolean(2, 2, false) + Formula(2, 3, ErrorCode { 0x2A })
-            + Formula(2, 4, 0.5, 18));
-    return BookStream(kBiff8, DateMode(from1904) + CellStyles(), Record(0x00FC, sst),
-        { { QStringLiteral("货品"), 0, items }, { QStringLiteral("Chart1"), 2, ChartSheet() },
-            { QStringLiteral("B"), 0, colours } });
-}
-
-// --- Excel 5.0/95 (BIFF5): 8-bit texts in the workbook's code page, no
-// shared strings, the stream named Book.
-
-QByteArray Label(unsigned row, unsigned column, const QString& text, bool rich = false)
-{
-    QByteArray body = CellHead(row, column, 0) + BiffString(text, false, kBiff5);
-    if (rich)
-        body.append('\0'); // no formatting runs
-    return Record(rich ? 0x00D6 : 0x0204, body);
-}
-
-QByteArray Rk(unsigned row, unsigned column, quint32 rk)
-{
-    QByteArray body = CellHead(row, column, 0);
-    Put32(body, rk);
-    return Record(0x027E, body);
-}
-
-// RK numbers in a row from the column, each with the general style.
-QByteArray MulRk(unsigned row, unsigned column, const std::vector<quint32>& rks)
-{
-    QByteArray body;
-    Put16(body, row);
-    Put16(body, column);
-    for (const quint32 rk : rks) {
-        Put16(body, 0);
-        Put32(body, rk);
-    }
-    Put16(body, column + static_cast<unsigned>(rks.size()) - 1);
-    return Record(0x00BD, body);
-}
-
-// Cells that only carry a style.
-QByteArray Blank(unsigned row, unsigned column)
-{
-    return Record(0x0201, CellHead(row, column, 17));
-}
-
-QByteArray Excel95Workbook()
-{
-    QByteArray codePage;
-    Put16(codePage, 1252);
-    QByteArray format;
-    Put16(format, 164);
-    format += BiffString(QStringLiteral("yyyy-mm-dd hh:mm"), true, kBiff5);
-    constexpr unsigned kGeneral = 16, kDate = 17, kDateTime = 19;
-    const QByteArray goods = Sheet(6, 8,
-        Label(0, 0, "Name") + Label(0, 1, "Qty") + Label(0, 2, "Price") + Label(0, 3, "Total") + Label(0, 4, "Label")
-            + Label(0, 5, "Made") + Label(0, 6, "Ratio")
-            + Label(0, 7, "Check")
-            // 3 as an RK integer; =B2*C2, =A2&"!", =B2/0, =B2>1
-            + Label(1, 0, QStringLiteral("Müller bolt"), true) + Rk(1, 1, (3 << 2) | 2) + Number(1, 2, kGeneral, 2.5)
-            + Formula(1, 3, 7.5) + Formula(1, 4, QStringLiteral("Müller bolt!"), 0, kBiff5) + Number(1, 5, kDate, 45292)
-            + Formula(1, 6, ErrorCode { 0x07 })
-            + Formula(1, 7, true)
-            // 120000 as an RK integer and 0.25 as a double's high bits
-            + Label(2, 0, "nut") + MulRk(2, 1, { (120000 << 2) | 2, 0x3FD00000 }) + Formula(2, 3, 9612.5)
-            + Formula(2, 4, QStringLiteral("nut!"), 0, kBiff5) + Number(2, 5, kDateTime, 45292.5)
-            + Formula(2, 6, 60000.0)
-            + Formula(2, 7, false)
-            // Formatting below the values: no records.
-            + Blank(3, 0) + Blank(4, 5) + Blank(5, 7),
-        kBiff5);
-    const QByteArray other = Sheet(2, 1, Label(0, 0, "Code") + Rk(1, 0, (7 << 2) | 2), kBiff5);
-    return BookStream(kBiff5, Record(0x0042, codePage) + Record(0x041E, format) + CellStyles() + Xf(164), {},
-        { { QStringLiteral("Goods"), 0, goods }, { QStringLiteral("Chart1"), 2, ChartSheet(kBiff5) },
-            { QStringLiteral("Other"), 0, other } });
-}
-
-QByteArray CompoundFile(const QByteArray& stream, const QString& streamName = QStringLiteral("Workbook"))
-{
-    constexpr quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
-    const auto streamSectors = static_cast<quint32>((stream.size() + 511) / 512);
-    QByteArray header("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    header.append(QByteArray(16, '\0'));
-    Put16(header, 0x003E);
-    Put16(header, 0x0003);
-    Put16(header, 0xFFFE);
-    Put16(header, 9);
-    Put16(header, 6);
-    header.append(QByteArray(6, '\0'));
-    Put32(header, 0); // directory sectors (always 0 in version 3)
-    Put32(header, 1); // FAT sectors
-    Put32(header, 1); // first directory sector
-    Put32(header, 0);
-    Put32(header, 4096); // mini stream cut-off
-    Put32(header, kEnd); // no mini FAT
-    Put32(header, 0);
-    Put32(header, kEnd); // no DIFAT sectors
-    Put32(header, 0);
-    Put32(header, 0); // the FAT is sector 0
-    for (int i = 1; i < 109; ++i)
-        Put32(header, kFree);
-
-    QByteArray fat;
-    Put32(fat, kFatSector);
-    Put32(fat, kEnd); // the directory
-    for (quint32 sector = 0; sector < streamSectors; ++sector)
-        Put32(fat, sector + 1 == streamSectors ? kEnd : 2 + sector + 1);
-    while (fat.size() < 512)
-        Put32(fat, kFree);
-
-    auto entry = [](const QString& name, int type, quint32 child, quint32 start, quint32 size) {
-        QByteArray bytes;
-        for (const QChar c : name)
-            Put16(bytes, c.unicode());
-        bytes.append(QByteArray(64 - bytes.size(), '\0'));
-        Put16(bytes, name.isEmpty() ? 0 : static_cast<unsigned>((name.size() + 1) * 2));
-        bytes.append(static_cast<char>(type));
-        bytes.append('\x01'); // black
-        Put32(bytes, 0xFFFFFFFF);
-        Put32(bytes, 0xFFFFFFFF);
-        Put32(bytes, child);
-        bytes.append(QByteArray(16 + 4 + 16, '\0'));
-        Put32(bytes, start);
-        Put32(bytes, size);
-        Put32(bytes, 0);
-        return bytes;
-    };
-    const QByteArray directory = entry(QStringLiteral("Root Entry"), 5, 1, kEnd, 0)
-        + entry(streamName, 2, 0xFFFFFFFF, 2, static_cast<quint32>(stream.size()))
-        + entry(QString(), 0, 0xFFFFFFFF, 0, 0) + entry(QString(), 0, 0xFFFFFFFF, 0, 0);
-
-    QByteArray padded = stream;
-    padded.append(QByteArray(static_cast<qsizetype>(streamSectors) * 512 - stream.size(), '\0'));
-    return header + fat + directory + padded;
 }
 
 TEST(Spreadsheet, XlsxSheetsStringsNumbersAndDates)
@@ -645,36 +280,39 @@ TEST(Spreadsheet, DamagedWorkbooksFailCleanly)
 {
     QTemporaryDir dir;
     const QByteArray wholeXls = CompoundFile(Workbook());
-    // A directory entry whose name length passes the 64 bytes it has (FreeXL
-    // would read that many from a 64-byte buffer), a directory that lies
-    // outside the file (FreeXL would take another sector for it), and a count
-    // of mini table sectors far past the file's (FreeXL would allocate until
-    // memory runs out).
+    // Header values that claim what the file does not hold are not trusted:
+    // the root entry's name length passing its 64 bytes, a count of mini
+    // table sectors far past the file's. Such a workbook reads whole.
     QByteArray longName = wholeXls;
     qToLittleEndian<quint16>(
         0x4029, longName.data() + (qFromLittleEndian<quint32>(wholeXls.constData() + 0x30) + 1) * 512 + 0x40);
-    QByteArray lostDirectory = wholeXls;
-    qToLittleEndian<quint32>(0xFF000000, lostDirectory.data() + 0x30);
     QByteArray countsPastTheFile = wholeXls;
     qToLittleEndian<quint32>(0xFFFFFFFE, countsPastTheFile.data() + 0x40);
-    const std::pair<const char*, QByteArray> files[] = {
-        { "text.xlsx", "not a workbook" },
-        { "cut.xls", wholeXls.left(700) },
-        { "empty.xlsx", {} },
-        { "long-name.xls", longName },
-        { "lost-directory.xls", lostDirectory },
-        { "counts-past-the-file.xls", countsPastTheFile },
-        // Cut short: FreeXL read past its buffers in such a file.
-        { "cut-excel-95.xls", CompoundFile(Excel95Workbook(), QStringLiteral("Book")).left(5000) },
+    // A directory that lies outside the file cannot be read.
+    QByteArray lostDirectory = wholeXls;
+    qToLittleEndian<quint32>(0xFF000000, lostDirectory.data() + 0x30);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool reads;
+    } files[] = {
+        { "text.xlsx", "not a workbook", false },
+        { "cut.xls", wholeXls.left(700), false },
+        { "empty.xlsx", {}, false },
+        { "lost-directory.xls", lostDirectory, false },
+        { "cut-excel-95.xls", CompoundFile(Excel95Workbook(), QStringLiteral("Book")).left(5000), false },
+        { "long-name.xls", longName, true },
+        { "counts-past-the-file.xls", countsPastTheFile, true },
     };
-    for (const auto& [name, bytes] : files) {
-        const QString path = dir.filePath(QString::fromLatin1(name));
-        WriteFile(path, bytes);
-        const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("Sheet1$;"), 0, {} });
-        EXPECT_NE(Ado_Connect(handle), 0) << name;
-        EXPECT_FALSE(rowvane::FindConnection(handle)->LastError().isEmpty()) << name;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const QString path = dir.filePath(QString::fromLatin1(file.name));
+        WriteFile(path, file.bytes);
+        const int handle = Describe({ pellanor::DbKindExcel, path, QString::fromUtf8("货品$;"), 0, {} });
+        EXPECT_EQ(Ado_Connect(handle) == 0, file.reads);
+        EXPECT_EQ(rowvane::FindConnection(handle)->LastError().isEmpty(), file.reads);
         Ado_UpdateRecord(handle);
-        EXPECT_EQ(Value(handle, u"Name"), u"<空>") << name;
+        EXPECT_EQ(Value(handle, u"Name"), file.reads ? u"bolt" : u"<空>");
         Ado_Release(handle);
     }
 }
@@ -1176,36 +814,38 @@ QByteArray OneSheetXls(const QString& sheet, unsigned rows = 2, unsigned columns
         { { sheet, 0, Sheet(rows, columns, LabelSst(0, 0, 0) + LabelSst(1, 0, 1)) } }));
 }
 
-// Whether the program has loaded a library whose file name has that in it.
-bool Loaded(const QByteArray& library)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
-}
-
-// FreeXL reads in the file reader, bounded from outside: a sheet whose
-// extent promises 65536 x 256 cells makes it allocate for each (256 MB);
-// within a smaller bound that ends the reader, and the workbook is refused.
-// FreeXL never runs inside the program.
-TEST(XlsReader, FreeXlIsBoundedOutsideTheProgram)
+// The workbook is read in the file reader, bounded from outside: a workbook
+// whose reading needs more memory than its bound is refused, and what a
+// sheet's extent claims costs nothing.
+TEST(XlsReader, TheReadingIsBoundedOutsideTheProgram)
 {
     QTemporaryDir dir;
-    const QString small = dir.filePath(QStringLiteral("small.xls"));
     const QString promising = dir.filePath(QStringLiteral("promising.xls"));
-    WriteFile(small, OneSheetXls(QStringLiteral("S")));
+    const QString large = dir.filePath(QStringLiteral("large.xls"));
     WriteFile(promising, OneSheetXls(QStringLiteral("S"), 65536, 256));
+    // 32 MB of shared strings, each in a record of its own.
+    QByteArray sst;
+    Put32(sst, 8194);
+    Put32(sst, 8194);
+    sst += BiffString(QStringLiteral("Name"), false) + BiffString(QStringLiteral("bolt"), false);
+    QByteArray strings = Record(0x00FC, sst);
+    for (int i = 0; i < 8192; ++i)
+        strings += Record(0x003C, BiffString(QString(2000, u'x'), false));
+    WriteFile(large,
+        CompoundFile(BookStream(kBiff8, CellStyles(), strings,
+            { { QStringLiteral("S"), 0, Sheet(2, 1, LabelSst(0, 0, 0) + LabelSst(1, 0, 1)) } })));
     rowvane::ReaderBounds bounds;
-    bounds.memoryBytes = std::size_t { 64 } << 20;
+    bounds.memoryBytes = std::size_t { 16 } << 20;
     rowvane::SetFileReaderForTesting(rowvane::ReaderProgramPath(QStringLiteral("pellanor-file-reader")), bounds);
     QString error;
-    const auto read = rowvane::ReadXlsWorkbook(FileBytes(small), small, 10, &error);
-    const auto refused = rowvane::ReadXlsWorkbook(FileBytes(promising), promising, 10, &error);
+    const auto read = rowvane::ReadXlsWorkbook(FileBytes(promising), promising, 10, &error);
+    const auto refused = rowvane::ReadXlsWorkbook(FileBytes(large), large, 10, &error);
     rowvane::SetFileReaderForTesting({}, {});
     ASSERT_TRUE(read);
+    EXPECT_EQ(read->front().rows.RowCount(), 2u);
     EXPECT_EQ(read->front().rows.Cell(1, 0), u"bolt");
     EXPECT_FALSE(refused);
-    EXPECT_EQ(error, QStringLiteral("The file %1 is not an Excel workbook.").arg(promising));
-    EXPECT_FALSE(Loaded("libfreexl"));
+    EXPECT_EQ(error, QStringLiteral("The file %1 is not an Excel workbook.").arg(large));
 }
 
 // A reader that crashes, floods its standard error or stops making progress
