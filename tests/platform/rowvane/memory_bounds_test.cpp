@@ -71,28 +71,6 @@ int ReadsFirstValue(int handle, const std::u16string& field, const std::u16strin
     return 1;
 }
 
-// A line of /proc/self/status ("VmRSS", "VmHWM") in bytes.
-std::size_t StatusBytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string name;
-    std::size_t kilobytes = 0;
-    while (status >> name)
-        if (name == key + ':' && status >> kilobytes)
-            return kilobytes << 10;
-    return 0;
-}
-
-// Makes the peak of resident memory what is resident now; false when the
-// system does not offer that.
-bool ResetPeakMemory()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return clear.good() && StatusBytes("VmHWM") <= StatusBytes("VmRSS") + (std::size_t { 1 } << 20);
-}
-
 constexpr std::size_t kChildMemory = std::size_t { 400 } << 20;
 
 TEST(MemoryBounds, AFileOfMillionsOfFieldsOnOneLineIsRefusedBeforeTheyAreBuilt)

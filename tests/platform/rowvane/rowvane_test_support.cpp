@@ -14,6 +14,7 @@
 #include <zip.h>
 
 #include <cstdlib>
+#include <fstream>
 
 namespace rowvane_test {
 
@@ -160,6 +161,28 @@ std::vector<QString> ReadErrors(const std::vector<int>& handles)
     for (const rowvane::RecordsRead& read : rowvane::UpdateRecordsTogether(handles))
         errors.push_back(read.error);
     return errors;
+}
+
+// A line of /proc/self/status ("VmRSS", "VmHWM") in bytes.
+std::size_t StatusBytes(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string name;
+    std::size_t kilobytes = 0;
+    while (status >> name)
+        if (name == key + ':' && status >> kilobytes)
+            return kilobytes << 10;
+    return 0;
+}
+
+// Makes the peak of resident memory what is resident now; false when the
+// system does not offer that.
+bool ResetPeakMemory()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return clear.good() && StatusBytes("VmHWM") <= StatusBytes("VmRSS") + (std::size_t { 1 } << 20);
 }
 
 } // namespace rowvane_test

@@ -88,4 +88,10 @@ struct StandInReader {
     StandInReader& operator=(const StandInReader&) = delete;
 };
 
+// A line of /proc/self/status ("VmRSS", "VmHWM") in bytes.
+std::size_t StatusBytes(const std::string& key);
+// Makes the peak of resident memory what is resident now; false when the
+// system does not offer that.
+bool ResetPeakMemory();
+
 } // namespace rowvane_test

@@ -511,6 +511,8 @@ TEST(WorkbookValues, DayNumbersReadAsExcelShowsThem)
         { 61, DateSystem::From1900, u"1900-03-01" },
         { 44197, DateSystem::From1900, u"2021-01-01" },
         { 0.25, DateSystem::From1900, u"06:00:00" },
+        // Day 0 as spreadsheets show it, which no true calendar has.
+        { 0, DateSystem::From1900, u"1900-01-00" },
         { 0, DateSystem::From1904, u"1904-01-01" },
         { 59, DateSystem::From1904, u"1904-02-29" },
         { 42735, DateSystem::From1904, u"2021-01-01" },
@@ -574,8 +576,8 @@ TEST(WorkbookValues, ElapsedTimesAndIsoDatesReadInTheFormsOfOtherTimes)
         QString text;
     };
     // Styles: 1 built-in [h]:mm:ss, then [h]:mm, [mm]:ss, [ss], a colour,
-    // a locale and a time of day.
-    const std::vector<int> styles = { 0, 46, 164, 165, 166, 167, 168 };
+    // a locale and a time of day, the built-in date and time of day, a date.
+    const std::vector<int> styles = { 0, 46, 164, 165, 166, 167, 168, 14, 20, 169 };
     const std::string tenDays = std::to_string(10 + (15 * 3600 + 10 * 60 + 10) / 86400.0);
     const Case cases[] = {
         { R"(s="1"><v>)" + tenDays + "</v>", "255:10:10" },
@@ -585,6 +587,12 @@ TEST(WorkbookValues, ElapsedTimesAndIsoDatesReadInTheFormsOfOtherTimes)
         { R"(s="1"><v>-0.0625</v>)", "-01:30:00" },
         { R"(s="5"><v>1.5</v>)", "1.5" },
         { R"(s="6"><v>0.75</v>)", "18:00:00" },
+        // Midnight is a time, in a time format; 0 in a date format is day 0.
+        { R"(s="6"><v>0</v>)", "00:00:00" },
+        { R"(s="8"><v>0</v>)", "00:00:00" },
+        { R"(s="7"><v>0</v>)", "1900-01-00" },
+        { R"(s="9"><v>0</v>)", "1900-01-00" },
+        { R"(s="9"><v>0.5</v>)", "12:00:00" },
         // Dates stored as ISO 8601 text.
         { R"(t="d"><v>2021-01-01T10:10:10</v>)", "2021-01-01 10:10:10" },
         { R"(t="d"><v>2021-01-01T10:10:10.600</v>)", "2021-01-01 10:10:11" },
@@ -601,8 +609,8 @@ TEST(WorkbookValues, ElapsedTimesAndIsoDatesReadInTheFormsOfOtherTimes)
         expected.push_back({ c.text });
     }
     auto parts = BoundsBook({}, rows);
-    parts["xl/styles.xml"] = StylesPart(
-        { { 164, "[h]:mm" }, { 165, "[mm]:ss" }, { 166, "[ss]" }, { 167, "[Red]0.0" }, { 168, "[$-409]h:mm AM/PM" } },
+    parts["xl/styles.xml"] = StylesPart({ { 164, "[h]:mm" }, { 165, "[mm]:ss" }, { 166, "[ss]" }, { 167, "[Red]0.0" },
+                                            { 168, "[$-409]h:mm AM/PM" }, { 169, "dd/mm/yyyy hh:mm" } },
         styles);
     QString error;
     EXPECT_EQ(SheetRows(parts, &error), expected) << error.toStdString();
@@ -795,11 +803,16 @@ TEST(WorkbookValues, FormatsThatCannotBeReadAreNamed)
     // An Excel 95 workbook whose sheets cannot be found.
     expectRefusal(CompoundFile(BookStream(kBiff5, CellStyles(), {}, {}), QStringLiteral("Book")),
         QStringLiteral("The file %1 is an Excel 5.0/95 workbook, which cannot be read."));
-    // Workbooks protected by a password (their FILEPASS record says so).
+    // Workbooks protected by a password (their FILEPASS record says so), and
+    // an .xlsx workbook protected by a password: its package encrypted inside
+    // a compound file.
     for (const unsigned version : { kBiff8, kBiff5 })
         expectRefusal(CompoundFile(BookStream(version, Record(0x002F, QByteArray(6, '\1')) + CellStyles(), {},
                           { { QStringLiteral("S"), 0, Sheet(1, 1, Number(0, 0, 16, 1), version) } })),
             QStringLiteral("The file %1 is protected by a password and cannot be read."));
+    expectRefusal(CompoundFileOf({ { QStringLiteral("EncryptionInfo"), QByteArray(300, '\4') },
+                      { QStringLiteral("EncryptedPackage"), QByteArray(9000, '\7') } }),
+        QStringLiteral("The file %1 is protected by a password and cannot be read."));
 }
 
 // An .xls workbook of one sheet, named so, whose extent says it has rows
