@@ -118,10 +118,14 @@ function(pellanor_qtest name)
   _pellanor_attach_labels(${name} all gui ${ARG_LABELS})
 endfunction()
 
-# pellanor_fuzzer(NAME SOURCES ... [LIBS ...] [CORPUS dir]): built only in the
-# fuzzing configuration; CTest runs it briefly over its corpus.
+# pellanor_fuzzer(NAME SOURCES ... [LIBS ...] [CORPUS dir] [SEEDS_FROM program]
+# [MEMORY_MB n]): built only in the fuzzing configuration; CTest runs it
+# briefly over its corpus. SEEDS_FROM: a program of the tests that writes
+# seeds into a folder given to it, run before the fuzzer. MEMORY_MB: the run
+# fails on a process that grows past it, or on one allocation of half of it
+# (memory amplification); 2048 when not given.
 function(pellanor_fuzzer name)
-  cmake_parse_arguments(ARG "" "CORPUS;SECONDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS;SECONDS;SEEDS_FROM;MEMORY_MB" "SOURCES;LIBS" ${ARGN})
   if(NOT PELLANOR_FUZZ)
     return()
   endif()
@@ -137,9 +141,22 @@ function(pellanor_fuzzer name)
   if(ARG_CORPUS)
     set(seed_args ${ARG_CORPUS})
   endif()
+  if(ARG_SEEDS_FROM)
+    set(seeds ${CMAKE_CURRENT_BINARY_DIR}/${name}_seeds)
+    list(APPEND seed_args ${seeds})
+    add_test(NAME ${name}_seeds COMMAND ${ARG_SEEDS_FROM} ${seeds})
+    set_tests_properties(${name}_seeds PROPERTIES LABELS fuzz FIXTURES_SETUP ${name}_seeds)
+    _pellanor_attach_labels(${ARG_SEEDS_FROM} fuzz)
+  endif()
+  if(NOT ARG_MEMORY_MB)
+    set(ARG_MEMORY_MB 2048)
+  endif()
   add_test(NAME ${name}
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-fuzzer.sh $<TARGET_FILE:${name}> ${ARG_SECONDS} ${work} ${seed_args})
-  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300 ENVIRONMENT "PELLANOR_FUZZ_MEMORY_MB=${ARG_MEMORY_MB}")
+  if(ARG_SEEDS_FROM)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${name}_seeds)
+  endif()
   _pellanor_attach_labels(${name} fuzz)
 endfunction()
 

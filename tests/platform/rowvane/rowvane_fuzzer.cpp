@@ -12,6 +12,13 @@
 #include <utility>
 #include <vector>
 
+// Bounds of cells, text and unpacked parts that the size of a fuzz input can
+// reach, as the program's are for the files it reads: what passes them is
+// refused, and no input may make the readers allocate far beyond them.
+constexpr std::size_t kCells = 1 << 16;
+constexpr std::size_t kTextBytes = 1 << 20;
+constexpr std::size_t kPartBytes = 1 << 22;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
@@ -33,14 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
         break;
     }
-    case 1: (void)rowvane::ReadXlsxWorkbook(bytes, QStringLiteral("book"), 1000, &error); break;
+    case 1:
+        (void)rowvane::ReadXlsxWorkbook(bytes, QStringLiteral("book"), 1000, &error, kCells, kTextBytes, kPartBytes);
+        break;
     default: {
         if (!bytes.startsWith("\xD0\xCF\x11\xE0"))
             break;
-        // Bounds the size of a fuzz input can reach, as the program's are for
-        // the files it reads.
-        constexpr std::size_t kCells = 1 << 16;
-        constexpr std::size_t kTextBytes = 1 << 20;
         std::vector<std::pair<char, QByteArray>> frames;
         rowvane::ReadXlsFrames(bytes, { kCells, kTextBytes }, [&](char kind, const std::string& payload) {
             frames.emplace_back(kind, QByteArray::fromStdString(payload));

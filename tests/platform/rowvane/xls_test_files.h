@@ -3,6 +3,7 @@
 // Excel 5.0/95) inside compound files of sectors of any size.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 #include <variant>
@@ -89,5 +90,25 @@ QByteArray CompoundFile(const QByteArray& stream, const QString& streamName = QS
 // the streams: those under 4096 bytes in the mini stream, as writers put
 // them, the others in sectors of their own.
 QByteArray CompoundFileOf(const std::vector<std::pair<QString, QByteArray>>& streams, int shift = 9);
+
+// A workbook file, and the rows of its only sheet (none: it cannot be read).
+struct XlsCase {
+    const char* what;
+    QByteArray file;
+    std::vector<QStringList> rows;
+};
+
+// Workbooks as real writers lay them out, which other readers read cell for
+// cell: cells outside their sheet's extent, a chart embedded in a sheet,
+// empty texts, a shared string split over records, number formats that are
+// no text, streams of the cut-off size, in capitals, in the mini stream, in
+// sectors of 512 bytes to 64 KB, a last sector cut short.
+std::vector<XlsCase> RealWorkbookShapes();
+
+// Compound files that claim far more than they hold: allocation tables named
+// again and again, chains through the whole file, a directory that loops
+// (256 KB, 1 MB, 16 MB; each divided by 2 to the power of scale where its
+// size allows).
+std::vector<XlsCase> HostileCompoundFiles(int scale = 0);
 
 } // namespace rowvane_test
