@@ -186,16 +186,17 @@ private:
             start_.append(static_cast<char>(byte));
             if (start_.size() < 4)
                 return;
-            const auto encoding = QStringConverter::encodingForData(start_, u'<');
-            const auto found = encoding.value_or(QStringConverter::Utf8);
-            unitBytes_ = found == QStringConverter::Utf16 || found == QStringConverter::Utf16LE
-                    || found == QStringConverter::Utf16BE
-                ? 2
-                : found == QStringConverter::Utf32 || found == QStringConverter::Utf32LE
-                    || found == QStringConverter::Utf32BE
-                ? 4
-                : 1;
-            bigEndian_ = found == QStringConverter::Utf16BE || found == QStringConverter::Utf32BE;
+            const auto encoding = QStringConverter::encodingForData(start_, u'<').value_or(QStringConverter::Utf8);
+            bigEndian_ = encoding == QStringConverter::Utf16BE || encoding == QStringConverter::Utf32BE;
+            switch (encoding) {
+            case QStringConverter::Utf16:
+            case QStringConverter::Utf16LE:
+            case QStringConverter::Utf16BE: unitBytes_ = 2; break;
+            case QStringConverter::Utf32:
+            case QStringConverter::Utf32LE:
+            case QStringConverter::Utf32BE: unitBytes_ = 4; break;
+            default: unitBytes_ = 1; break;
+            }
             for (const char first : std::exchange(start_, {}))
                 TakeUnitByte(static_cast<unsigned char>(first));
             return;
