@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QHash>
 #include <QIODevice>
+#include <QStringConverter>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <QtEndian>
@@ -17,6 +18,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace rowvane {
 
@@ -69,13 +73,223 @@ private:
     Spent spent_ = Spent::Nothing;
 };
 
+// Looks over a workbook part's XML as its bytes come, before the XML reader
+// sees them, for what no workbook part holds and what would cost the reader
+// far more than its size inside a single token: a document type declaration
+// (entities that expand in the reader), elements nested past kMaxDepth (its
+// stack of open elements) and an element with more than kMaxAttributes
+// attributes (its duplicate check is quadratic). Comments, CDATA, processing
+// instructions and quoted attribute values are passed over. The text is
+// taken in the code units of the encoding the reader finds from the first
+// bytes (UTF-8, UTF-16 or UTF-32), where every markup character is a unit of
+// its own; an encoding declared that could hide markup from that (UTF-7,
+// the East Asian multibyte ones) is refused too.
+class PartMarkupCheck {
+public:
+    // Real parts stay far below: a worksheet's root carries a dozen or two
+    // namespace declarations, and its cells lie a few levels deep.
+    static constexpr int kMaxDepth = 128;
+    static constexpr int kMaxAttributes = 128;
+
+    // Takes the part's next bytes; false once the part is refused.
+    bool Take(const char* bytes, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count && !refused_; ++i)
+            TakeByte(static_cast<unsigned char>(bytes[i]));
+        return !refused_;
+    }
+
+private:
+    enum class Mode { Text, Open, Bang, Comment, CData, Instruction, Tag, Value, EndTag };
+    // The longest processing instruction looked into: an XML declaration.
+    static constexpr std::size_t kMaxDeclaration = 256;
+
+    void TakeByte(unsigned char byte)
+    {
+        if (unitBytes_ == 0) {
+            // The reader decides the encoding on the first four bytes.
+            start_.append(static_cast<char>(byte));
+            if (start_.size() < 4)
+                return;
+            const auto encoding = QStringConverter::encodingForData(start_, u'<').value_or(QStringConverter::Utf8);
+            bigEndian_ = encoding == QStringConverter::Utf16BE || encoding == QStringConverter::Utf32BE;
+            switch (encoding) {
+            case QStringConverter::Utf16:
+            case QStringConverter::Utf16LE:
+            case QStringConverter::Utf16BE: unitBytes_ = 2; break;
+            case QStringConverter::Utf32:
+            case QStringConverter::Utf32LE:
+            case QStringConverter::Utf32BE: unitBytes_ = 4; break;
+            default: unitBytes_ = 1; break;
+            }
+            for (const char first : std::exchange(start_, {}))
+                TakeUnitByte(static_cast<unsigned char>(first));
+            return;
+        }
+        TakeUnitByte(byte);
+    }
+
+    void TakeUnitByte(unsigned char byte)
+    {
+        const int shift = bigEndian_ ? 8 * (unitBytes_ - 1 - unitFill_) : 8 * unitFill_;
+        unit_ |= char32_t { byte } << shift;
+        if (++unitFill_ < unitBytes_)
+            return;
+        TakeUnit(std::exchange(unit_, 0));
+        unitFill_ = 0;
+    }
+
+    void TakeUnit(char32_t unit)
+    {
+        switch (mode_) {
+        case Mode::Text:
+            if (unit == u'<')
+                mode_ = Mode::Open;
+            break;
+        case Mode::Open:
+            marked_.clear();
+            mode_ = unit == u'!' ? Mode::Bang
+                : unit == u'?'   ? Mode::Instruction
+                : unit == u'/'   ? Mode::EndTag
+                                 : Mode::Tag;
+            attributes_ = 0;
+            break;
+        case Mode::Bang: {
+            // Only a comment or CDATA: any other "<!" declares a type.
+            static constexpr std::u32string_view kComment = U"--";
+            static constexpr std::u32string_view kCData = U"[CDATA[";
+            marked_.push_back(unit);
+            if (marked_ == kComment)
+                mode_ = Mode::Comment;
+            else if (marked_ == kCData)
+                mode_ = Mode::CData;
+            else if (!kComment.starts_with(marked_) && !kCData.starts_with(marked_))
+                refused_ = true;
+            closers_ = 0;
+            break;
+        }
+        case Mode::Comment:
+        case Mode::CData:
+            // Ends at "-->" or "]]>".
+            if (unit == (mode_ == Mode::Comment ? u'-' : u']'))
+                ++closers_;
+            else if (unit == u'>' && closers_ >= 2)
+                mode_ = Mode::Text;
+            else
+                closers_ = 0;
+            break;
+        case Mode::Instruction:
+            if (unit == u'>' && previous_ == u'?') {
+                refused_ = !DeclarationSound();
+                mode_ = Mode::Text;
+            } else if (marked_.size() <= kMaxDeclaration) {
+                marked_.push_back(unit);
+            }
+            break;
+        case Mode::Tag:
+            if (unit == u'"' || unit == u'\'') {
+                quote_ = unit;
+                mode_ = Mode::Value;
+                refused_ = ++attributes_ > kMaxAttributes;
+            } else if (unit == u'>') {
+                if (previous_ != u'/')
+                    refused_ = ++depth_ > kMaxDepth;
+                mode_ = Mode::Text;
+            }
+            break;
+        case Mode::Value:
+            if (unit == quote_)
+                mode_ = Mode::Tag;
+            break;
+        case Mode::EndTag:
+            if (unit == u'>') {
+                depth_ = std::max(depth_ - 1, 0);
+                mode_ = Mode::Text;
+            }
+            break;
+        }
+        previous_ = unit;
+    }
+
+    // Whether the processing instruction just read (its text in marked_, to
+    // its closing '?') is no XML declaration, or one whose encoding shows
+    // every markup character as a unit of its own.
+    bool DeclarationSound() const
+    {
+        auto isSpace = [](char32_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+        auto lower = [](char32_t c) { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; };
+        std::u32string text;
+        for (const char32_t c : marked_)
+            text.push_back(lower(c));
+        if (text.size() < 4 || text.compare(0, 3, U"xml") != 0 || !isSpace(text[3]))
+            return true; // another instruction
+        if (text.size() > kMaxDeclaration)
+            return false;
+        text.pop_back(); // its '?'
+        // Its pseudo-attributes: name = "value".
+        std::size_t at = 3;
+        auto skipSpaces = [&] {
+            while (at < text.size() && isSpace(text[at]))
+                ++at;
+        };
+        for (skipSpaces(); at < text.size(); skipSpaces()) {
+            const std::size_t nameStart = at;
+            while (at < text.size() && text[at] >= u'a' && text[at] <= u'z')
+                ++at;
+            const std::u32string_view name = std::u32string_view(text).substr(nameStart, at - nameStart);
+            skipSpaces();
+            if (name.empty() || at >= text.size() || text[at++] != u'=')
+                return false;
+            skipSpaces();
+            if (at >= text.size() || (text[at] != u'"' && text[at] != u'\''))
+                return false;
+            const std::size_t valueEnd = text.find(text[at], at + 1);
+            if (valueEnd == std::u32string::npos)
+                return false;
+            const std::u32string_view value = std::u32string_view(text).substr(at + 1, valueEnd - at - 1);
+            at = valueEnd + 1;
+            if (name == U"encoding" && !EncodingSound(value))
+                return false;
+        }
+        return true;
+    }
+
+    // Unicode, the single-byte encodings that keep ASCII as it is, and the
+    // East Asian multibyte ones whose bytes of markup (<, >, quotes, !, -,
+    // ?) never stand inside another character: ']' may, which can end a
+    // CDATA here sooner than the reader ends it, never later.
+    static bool EncodingSound(std::u32string_view name)
+    {
+        static constexpr std::u32string_view kWhole[] = { U"utf-8", U"utf-16", U"utf-16le", U"utf-16be", U"utf-32",
+            U"utf-32le", U"utf-32be", U"us-ascii", U"gb18030", U"gbk", U"gb2312", U"big5", U"shift_jis", U"euc-jp",
+            U"euc-kr", U"windows-31j", U"windows-932", U"windows-936", U"windows-949", U"windows-950" };
+        return std::find(std::begin(kWhole), std::end(kWhole), name) != std::end(kWhole)
+            || name.starts_with(U"iso-8859-") || name.starts_with(U"windows-125");
+    }
+
+    QByteArray start_; // the first bytes, until the encoding is known
+    int unitBytes_ = 0; // 0 until the encoding is known
+    bool bigEndian_ = false;
+    int unitFill_ = 0;
+    char32_t unit_ = 0;
+    Mode mode_ = Mode::Text;
+    char32_t previous_ = 0;
+    char32_t quote_ = 0;
+    std::u32string marked_; // after "<!", or a processing instruction's text
+    int closers_ = 0; // of a comment or CDATA: its last '-' or ']' in a row
+    int attributes_ = 0; // of the start tag being read
+    int depth_ = 0;
+    bool refused_ = false;
+};
+
 // One part of a zip archive, unpacked as it is read and never past its
 // bound: the size the archive states is checked before it is opened, and
 // the reading stops where the unpacked bytes pass the bound, whatever was
-// stated.
+// stated, where its XML is refused (PartMarkupCheck) or where the reading
+// is cancelled.
 class ZipPartDevice : public QIODevice {
 public:
-    enum class State { Reading, Missing, TooLarge, Damaged };
+    enum class State { Reading, Missing, TooLarge, Damaged, Cancelled };
 
     ZipPartDevice(zip_t* archive, const QByteArray& name, zip_uint64_t bound) : bytesLeft_(bound)
     {
@@ -111,6 +325,8 @@ public:
 protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
+        if (state_ == State::Reading && ReadingCancelled())
+            state_ = State::Cancelled;
         if (state_ != State::Reading)
             return -1;
         // One byte more than the bound allows shows that the part passes it.
@@ -125,6 +341,10 @@ protected:
             return -1;
         }
         bytesLeft_ -= static_cast<zip_uint64_t>(got);
+        if (!markup_.Take(data, static_cast<std::size_t>(got))) {
+            state_ = State::Damaged;
+            return -1;
+        }
         return got;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
@@ -132,6 +352,7 @@ protected:
 private:
     zip_file_t* file_ = nullptr;
     zip_uint64_t bytesLeft_;
+    PartMarkupCheck markup_;
     State state_ = State::Reading;
 };
 
@@ -183,6 +404,10 @@ public:
         }
         if (part.PartState() == ZipPartDevice::State::TooLarge) {
             *error = Lang_Text(kTextWorkbookPartTooLarge).arg(path, name);
+            return PartOutcome::Failed;
+        }
+        if (part.PartState() == ZipPartDevice::State::Cancelled) {
+            *error = ReadingCancelledMessage();
             return PartOutcome::Failed;
         }
         if (stopped)
@@ -279,16 +504,18 @@ CellStyles ReadCellStyles(QXmlStreamReader& xml)
 }
 
 // "BC12" -> column 54 (counted from 0); -1 when the reference has no column.
+// Columns past the field limit, however many letters they have
+// ("ZZZZZZZZZZZZZZZZ3"), all count as the first one past it.
 int ColumnOfReference(QStringView reference)
 {
+    constexpr int kPastTheFields = static_cast<int>(kMaxFields) + 1; // counted from 1
     int column = 0;
     int letters = 0;
     for (const QChar c : reference) {
         if (c < u'A' || c > u'Z')
             break;
-        column = column * 26 + (c.unicode() - u'A' + 1);
-        if (++letters > 3)
-            return -1;
+        column = std::min(column * 26 + (c.unicode() - u'A' + 1), kPastTheFields);
+        ++letters;
     }
     return letters == 0 ? -1 : column - 1;
 }

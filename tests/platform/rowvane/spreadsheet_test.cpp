@@ -7,6 +7,7 @@
 #include "tests/platform/rowvane/xls_test_files.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -370,6 +371,30 @@ TEST(WorkbookBounds, HostileWorkbooksEndWithAMessageNamingTheFile)
         = "<?xml version=\"1.0\"?>" + laughs + "<sst" + ns + "><si><t>&lol9;</t></si></sst>";
     auto brokenStyles = BoundsBook("<si><t>a</t></si>", SharedCells(1));
     brokenStyles["xl/styles.xml"] = "<styleSheet" + ns + "><cellXfs><xf numFmtId=\"14\"></cellXfs>";
+    // Entities that expand to nothing pass the reader's expansion limit,
+    // which counts characters: a0 is empty, each further one four of the one
+    // before, and the string refers to the last a thousand times (5 KB).
+    std::string nothings = R"(<!DOCTYPE sst [<!ENTITY a0 "">)";
+    for (int i = 1; i <= 24; ++i)
+        nothings += "<!ENTITY a" + std::to_string(i) + " \"" + Repeated("&a" + std::to_string(i - 1) + ";", 4) + "\">";
+    nothings += "]>";
+    auto emptyEntities = BoundsBook({}, SharedCells(1));
+    emptyEntities["xl/sharedStrings.xml"]
+        = "<?xml version=\"1.0\"?>" + nothings + "<sst" + ns + "><si><t>" + Repeated("&a24;", 1000) + "</t></si></sst>";
+    // Unknown elements nested 100 000 deep; an element with 80 000
+    // attributes, whose duplicate check is quadratic.
+    const std::size_t kDeep = 100000;
+    const auto deepNest = BoundsBook("<si><t>a</t></si>",
+        SharedCells(1) + "<row r=\"2\">" + Repeated("<x>", kDeep) + Repeated("</x>", kDeep) + "</row>");
+    std::string attributes;
+    for (int i = 0; i < 80000; ++i)
+        attributes += " a" + std::to_string(i) + "=\"\"";
+    const auto manyAttributes = BoundsBook("<si><t>a</t></si>", "<row r=\"1\"" + attributes + "/>" + SharedCells(1));
+    // The same nest where a byte-wise look sees none: "<" and ">" written
+    // in UTF-7.
+    auto hiddenNest = BoundsBook("<si><t>a</t></si>", SharedCells(1));
+    hiddenNest["xl/worksheets/sheet1.xml"] = R"(<?xml version="1.0" encoding="UTF-7"?><worksheet)" + ns + "><sheetData>"
+        + Repeated("+ADw-x+AD4-", 1000) + Repeated("+ADw-/x+AD4-", 1000) + SharedCells(1) + "</sheetData></worksheet>";
 
     enum Message { TooManyCells, TooMuchText, PartTooLarge, PartDamaged };
     struct Case {
@@ -399,6 +424,11 @@ TEST(WorkbookBounds, HostileWorkbooksEndWithAMessageNamingTheFile)
         { "a broken sheet", BoundsBook("<si><t>a</t></si>", SharedCells(1) + "<row><c>"), 1000, kMiB, PartDamaged,
             "xl/worksheets/sheet1.xml" },
         { "broken styles", brokenStyles, 1000, kMiB, PartDamaged, "xl/styles.xml" },
+        // XML no workbook part holds, refused before the reader works on it.
+        { "entities that expand to nothing", emptyEntities, 1000, kMiB, PartDamaged, "xl/sharedStrings.xml" },
+        { "a deep nest", deepNest, 1000, kMiB, PartDamaged, "xl/worksheets/sheet1.xml" },
+        { "many attributes", manyAttributes, 1000, kMiB, PartDamaged, "xl/worksheets/sheet1.xml" },
+        { "a nest hidden by its encoding", hiddenNest, 1000, kMiB, PartDamaged, "xl/worksheets/sheet1.xml" },
         // Shared strings past the part bound, said so in the archive: never
         // unpacked.
         { "a part over its bound", BoundsBook(Repeated("<si><t>a</t></si>", kMiB / 17 + 1), SharedCells(1)), 1000, kMiB,
@@ -457,6 +487,91 @@ TEST(WorkbookBounds, APartThatUnpacksPastItsBoundIsStoppedWhateverTheArchiveSays
     EXPECT_EQ(error, Lang_Text(rowvane::kTextWorkbookPartTooLarge).arg(path, QStringLiteral("xl/sharedStrings.xml")));
 }
 
+// A one-sheet workbook (sheet S) as the connection reads it: its rows.
+std::vector<QStringList> SheetRows(const std::map<std::string, std::string>& parts, QString* error)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    WriteZip(path, parts);
+    const auto tables = rowvane::ReadXlsxWorkbook(FileBytes(path), path, 1000, error);
+    return tables && tables->size() == 1 ? rowvane_test::Rows(tables->front().rows) : std::vector<QStringList> {};
+}
+
+// Real parts pass the look over their markup, in every encoding the XML
+// reader takes: a root with its many namespace declarations, markup in
+// comments, CDATA and processing instructions and quotes in attribute values
+// (none of it nesting or attributes), and characters whose UTF-16 and
+// UTF-32 units hold the bytes of "<!", "</" and "<\"".
+TEST(WorkbookBounds, RealPartsPassTheMarkupCheckInEveryEncoding)
+{
+    const QString unitsLikeMarkup = QStringLiteral(u"\u213C\u3C21\u2F3C\u223C");
+    const QString cdata
+        = QStringLiteral("<!DOCTYPE x [<!ENTITY a \"\">]>") + QString(QStringLiteral("<b>")).repeated(200);
+    QString namespaces;
+    for (int i = 1; i <= 24; ++i)
+        namespaces += QStringLiteral(" xmlns:x%1=\"http://example.com/%1\"").arg(i);
+    auto sheet = [&](const QString& encoding, const QString& text) {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\" standalone=\"yes\"?>").arg(encoding) + "<?app "
+            + QString(QStringLiteral("<c>")).repeated(200) + "?><!-- <!DOCTYPE x>"
+            + QString(QStringLiteral("<a>")).repeated(200) + " -->"
+            + "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"" + namespaces
+            + "><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Name</t></is></c>"
+            + "<c r=\"B1\" t=\"inlineStr\"><is><t>Note</t></is></c></row>" + "<row r=\"2\" x1:note='"
+            + QString(u'"').repeated(300) + " >'><c r=\"A2\" t=\"inlineStr\"><is><t>" + text
+            + "</t></is></c><c r=\"B2\" t=\"inlineStr\"><is><t><![CDATA[" + cdata
+            + "]]></t></is></c></row></sheetData></worksheet>";
+    };
+    const struct {
+        const char* encoding;
+        QStringConverter::Encoding bytes;
+        bool byteOrderMark;
+        QString text;
+    } cases[] = {
+        { "UTF-8", QStringConverter::Utf8, false, unitsLikeMarkup },
+        { "UTF-8", QStringConverter::Utf8, true, unitsLikeMarkup },
+        { "UTF-16", QStringConverter::Utf16LE, true, unitsLikeMarkup },
+        { "UTF-16", QStringConverter::Utf16BE, true, unitsLikeMarkup },
+        { "UTF-16LE", QStringConverter::Utf16LE, false, unitsLikeMarkup },
+        { "UTF-32", QStringConverter::Utf32LE, true, unitsLikeMarkup },
+        { "ISO-8859-1", QStringConverter::Latin1, false, QStringLiteral(u"Zo\u00EB") },
+        { "windows-1252", QStringConverter::Latin1, false, QStringLiteral(u"Zo\u00EB") },
+    };
+    auto expectRead = [&](const QByteArray& part, const QString& text) {
+        auto parts = BoundsBook({}, {});
+        parts["xl/worksheets/sheet1.xml"] = part.toStdString();
+        QString error;
+        const auto rows = SheetRows(parts, &error);
+        const std::vector<QStringList> expected { { QStringLiteral("Name"), QStringLiteral("Note") },
+            { text, cdata } };
+        EXPECT_EQ(rows, expected) << error.toStdString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.encoding) + " " + std::to_string(c.bytes));
+        QStringEncoder encoder(
+            c.bytes, c.byteOrderMark ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+        expectRead(encoder(sheet(QString::fromLatin1(c.encoding), c.text)), c.text);
+    }
+    // An East Asian multibyte encoding, as older Chinese tools declare it.
+    SCOPED_TRACE("GB18030");
+    const QString chinese = QStringLiteral(u"货品名称：六角螺栓");
+    QStringEncoder gb18030("GB18030");
+    expectRead(gb18030(sheet(QStringLiteral("GB18030"), chinese)), chinese);
+}
+
+// Cancel is heard as each part is unpacked, not only between rows and
+// strings: a reading of parts without any stops at once.
+TEST(WorkbookBounds, CancelIsHeardAsAPartIsUnpacked)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rowless.xlsx"));
+    WriteZip(path, BoundsBook({}, Repeated("<x/>", 100000)));
+    const std::atomic<bool> cancelled { true };
+    const rowvane::CancelScope scope(&cancelled);
+    QString error;
+    EXPECT_FALSE(rowvane::ReadXlsxWorkbook(FileBytes(path), path, 1000, &error));
+    EXPECT_EQ(error, rowvane::ReadingCancelledMessage());
+}
+
 TEST(WorkbookBounds, AConnectionToAnUnreadableWorkbookHasNoRecords)
 {
     QTemporaryDir dir;
@@ -483,16 +598,6 @@ std::string StylesPart(const std::vector<std::pair<int, std::string>>& formats, 
     for (const int id : styles)
         xml += "<xf numFmtId=\"" + std::to_string(id) + "\"/>";
     return xml + "</cellXfs></styleSheet>";
-}
-
-// A one-sheet workbook (sheet S) as the connection reads it: its rows.
-std::vector<QStringList> SheetRows(const std::map<std::string, std::string>& parts, QString* error)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
-    WriteZip(path, parts);
-    const auto tables = rowvane::ReadXlsxWorkbook(FileBytes(path), path, 1000, error);
-    return tables && tables->size() == 1 ? rowvane_test::Rows(tables->front().rows) : std::vector<QStringList> {};
 }
 
 // Day numbers as Excel shows them: from 1900 it counts a 29th of February
@@ -733,29 +838,33 @@ TEST(WorkbookValues, FormattingBelowTheValuesIsNoRecords)
 TEST(WorkbookValues, ACellPastTheFieldLimitRefusesItsTableAsSoonAsItIsSeen)
 {
     // Sheet W has a value in column BXY, one past the most fields a table
-    // may have; sheet S beside it reads as ever.
-    auto parts = BoundsBook({},
-        R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c></row>)"
-        R"(<row r="2"><c r="A2" t="inlineStr"><is><t>bolt</t></is></c></row>)");
-    parts["xl/worksheets/wide.xml"]
-        = "<?xml version=\"1.0\"?><worksheet><sheetData>"
-          R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c><c r="BXY1"><v>1</v></c></row>)"
-          "</sheetData></worksheet>";
-    const std::string workbook = parts["xl/workbook.xml"];
-    parts["xl/workbook.xml"].insert(workbook.find("</sheets>"), R"(<sheet name="W" sheetId="2" r:id="rId2"/>)");
-    const std::string rels = parts["xl/_rels/workbook.xml.rels"];
-    parts["xl/_rels/workbook.xml.rels"].insert(
-        rels.find("</Relationships>"), R"(<Relationship Id="rId2" Type="worksheet" Target="worksheets/wide.xml"/>)");
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("wide.xlsx"));
-    WriteZip(path, parts);
+    // may have, or in a column past the last any workbook has (which must
+    // not wrap around to column A); sheet S beside it reads as ever.
+    for (const char* reference : { "BXY1", "ZZZZZZZZZZZZZZZZ1" }) {
+        auto parts = BoundsBook({},
+            R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c></row>)"
+            R"(<row r="2"><c r="A2" t="inlineStr"><is><t>bolt</t></is></c></row>)");
+        parts["xl/worksheets/wide.xml"] = "<?xml version=\"1.0\"?><worksheet><sheetData>"
+                                          R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c><c r=")"
+            + std::string(reference) + R"("><v>1</v></c></row></sheetData></worksheet>)";
+        const std::string workbook = parts["xl/workbook.xml"];
+        parts["xl/workbook.xml"].insert(workbook.find("</sheets>"), R"(<sheet name="W" sheetId="2" r:id="rId2"/>)");
+        const std::string rels = parts["xl/_rels/workbook.xml.rels"];
+        parts["xl/_rels/workbook.xml.rels"].insert(rels.find("</Relationships>"),
+            R"(<Relationship Id="rId2" Type="worksheet" Target="worksheets/wide.xml"/>)");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("wide.xlsx"));
+        WriteZip(path, parts);
 
-    EXPECT_EQ(WorkbookTables(path), (std::vector<QString> { QStringLiteral("S$"), QStringLiteral("W$") }));
-    const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("W$;"), 0, {} });
-    EXPECT_NE(Ado_Open(handle, 0), 0);
-    EXPECT_EQ(rowvane::FindConnection(handle)->LastError(), rowvane::TooManyFieldsMessage());
-    Ado_Release(handle);
-    ExpectColumns({ pellanor::DbKindExcel, path, QStringLiteral("S$;"), 0, {} }, { { u"Name", { u"bolt" } } }, "S");
+        EXPECT_EQ(WorkbookTables(path), (std::vector<QString> { QStringLiteral("S$"), QStringLiteral("W$") }))
+            << reference;
+        const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("W$;"), 0, {} });
+        EXPECT_NE(Ado_Open(handle, 0), 0) << reference;
+        EXPECT_EQ(rowvane::FindConnection(handle)->LastError(), rowvane::TooManyFieldsMessage()) << reference;
+        Ado_Release(handle);
+        ExpectColumns({ pellanor::DbKindExcel, path, QStringLiteral("S$;"), 0, {} }, { { u"Name", { u"bolt" } } }, "S");
+    }
+    QTemporaryDir dir;
 
     // The same in .xls workbooks, whose sheets may say they reach that far.
     for (const unsigned version : { kBiff8, kBiff5 }) {
