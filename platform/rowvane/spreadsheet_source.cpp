@@ -980,6 +980,9 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(const QByteArray& bytes,
     case ReaderEnd::Stopped: return std::nullopt;
     case ReaderEnd::Cancelled: *error = ReadingCancelledMessage(); return std::nullopt;
     case ReaderEnd::Broken: *error = notAWorkbook; return std::nullopt;
+    case ReaderEnd::Killed:
+    case ReaderEnd::TooQuiet:
+    case ReaderEnd::TooManyWarnings: *error = ReadingStoppedMessage(path, end, reader.bounds); return std::nullopt;
     case ReaderEnd::NotStarted: break;
     }
     *error = ReaderNotStartedMessage(reader.program);

@@ -1208,24 +1208,26 @@ TEST(XlsReader, FreeXlIsBoundedOutsideTheProgram)
     EXPECT_FALSE(Loaded("libfreexl"));
 }
 
-// A reader that crashes, floods its standard error or stops making progress
-// makes the workbook one that cannot be read, and nothing of it is shown.
-TEST(XlsReader, AReaderGoneWrongRefusesTheWorkbook)
+// A reader ended from outside (crashed, killed, flooding its standard error
+// or making no progress) says the workbook's reading was stopped, naming the
+// bound the program knows; one that reports the workbook unreadable or ends
+// without a word makes it no workbook. Nothing of it is shown.
+TEST(XlsReader, AReaderGoneWrongRefusesTheWorkbookSayingWhy)
 {
     QTemporaryDir dir;
-    rowvane::ReaderBounds bounds;
-    bounds.quietMilliseconds = 500;
-    const StandInReader standIn(bounds);
-    for (const char* what : { "crashing", "warning", "silent" }) {
-        SCOPED_TRACE(what);
+    const StandInReader standIn(StoppingBounds());
+    for (const ReaderGoneWrong& c : kReadersGoneWrong) {
+        SCOPED_TRACE(c.word);
         // The reader is given a copy: the word that makes it go wrong is the sheet's name.
         const QString path = dir.filePath(QStringLiteral("book.xls"));
-        WriteFile(path, OneSheetXls(QLatin1String(what)));
+        WriteFile(path, OneSheetXls(QLatin1String(c.word)));
         testing::internal::CaptureStderr();
         QString error;
         EXPECT_FALSE(rowvane::ReadXlsWorkbook(FileBytes(path), path, 10, &error));
         EXPECT_LT(testing::internal::GetCapturedStderr().size(), 1000u);
-        EXPECT_EQ(error, QStringLiteral("The file %1 is not an Excel workbook.").arg(path));
+        EXPECT_EQ(error,
+            c.message ? QString::fromUtf8(c.message).arg(path)
+                      : QStringLiteral("The file %1 is not an Excel workbook.").arg(path));
     }
 }
 
