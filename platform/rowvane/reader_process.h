@@ -2,9 +2,10 @@
 // Files whose reading library can loop or allocate without end on damaged
 // input are read by a reader program of their own, the file reader
 // (file_reader/: Access files, .xls workbooks), built beside the program. It streams what it reads back as frames
-// (reader_frames.h); the program bounds its memory, the time it may go
-// without writing a frame and what it may write to standard error, and ends
-// it at Cancel, when the reading stops early and when the program ends.
+// (reader_frames.h); the program bounds its memory (and the memory of all
+// readers together), the time it may go without writing a frame and what it
+// may write to standard error, and ends it at Cancel, when the reading stops
+// early and when the program ends.
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -31,7 +32,7 @@ enum class ReaderEnd {
     Done, // every frame asked for came
     Stopped, // a frame's handler stopped the reading
     Cancelled, // the reading was cancelled (reading_cancel.h)
-    Broken, // the reader ended by itself without its closing frame, or wrote no frames
+    Broken, // the reader ended by itself without its closing frame, or wrote a malformed one
     // Ended from outside: by a signal (killed, crashed, or its memory ran out:
     // the libraries abort when an allocation fails), or by the program at a
     // bound of its own.
