@@ -69,6 +69,9 @@ bool ReadWithReader(const QString& path, QStringList arguments, const FrameHandl
         return false;
     case ReaderEnd::Cancelled: *error = ReadingCancelledMessage(); return false;
     case ReaderEnd::Broken: *error = DamagedAccessFileMessage(path); return false;
+    case ReaderEnd::Killed:
+    case ReaderEnd::TooQuiet:
+    case ReaderEnd::TooManyWarnings: *error = ReadingStoppedMessage(path, end, reader.bounds); return false;
     case ReaderEnd::NotStarted: break;
     }
     *error = ReaderNotStartedMessage(reader.program);

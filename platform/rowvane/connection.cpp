@@ -40,8 +40,9 @@ std::optional<Quotes> DriverQuotes(const QSqlDriver* driver)
 
 bool IsPlainIdentifier(const QString& name)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return plain.match(name).hasMatch();
+    // Never destroyed: a server reading left behind by a Cancel may end after main.
+    static const auto* plain = new QRegularExpression(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return plain->match(name).hasMatch();
 }
 
 // Names of the used tables that the database really holds, in stored order.

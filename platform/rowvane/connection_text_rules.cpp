@@ -16,10 +16,13 @@ namespace {
 
 const QRegularExpression& PasswordEntry()
 {
-    // PWD=... or Password=..., the value up to ";" or in braces.
-    static const QRegularExpression entry(QStringLiteral(R"((^|;)\s*(PWD|PASSWORD)\s*=\s*(\{(?:[^}]|\}\})*\}?|[^;]*))"),
-        QRegularExpression::CaseInsensitiveOption);
-    return entry;
+    // PWD=... or Password=..., the value up to ";" or in braces. Never
+    // destroyed: a server reading left behind by a Cancel may mask its
+    // message while the program's statics go.
+    static const auto* entry
+        = new QRegularExpression(QStringLiteral(R"((^|;)\s*(PWD|PASSWORD)\s*=\s*(\{(?:[^}]|\}\})*\}?|[^;]*))"),
+            QRegularExpression::CaseInsensitiveOption);
+    return *entry;
 }
 
 bool IsKey(const QString& key, const char* name)

@@ -35,6 +35,7 @@ enum Fault : std::uint8_t {
     kExcel95WithoutSheets = 6, // an Excel 5.0/95 workbook whose sheets cannot be found
     kTooManyCells = 7, // a workbook holds more cells than may be read
     kTooMuchText = 8, // a workbook holds more text than may be read
+    kOutOfMemory = 9, // the reading needed more memory than the reader's bound; text: the bound in MB
 };
 
 // No frame is longer: a longer length means a broken stream.

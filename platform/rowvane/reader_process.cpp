@@ -2,17 +2,23 @@
 
 #include "platform/rowvane/reader_frames.h"
 #include "platform/rowvane/reading_cancel.h"
+#include "platform/vocabra/vocabra.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
 #include <signal.h>
@@ -36,13 +42,19 @@ std::uint32_t Read32(const char* bytes)
 void Bound(QProcess& process, const ReaderBounds& bounds)
 {
 #ifdef Q_OS_UNIX
-    process.setChildProcessModifier([memory = static_cast<rlim_t>(bounds.memoryBytes)] {
+    process.setChildProcessModifier([memory = static_cast<rlim_t>(bounds.memoryBytes), program = getpid()] {
         const rlimit data { memory, memory };
         setrlimit(RLIMIT_DATA, &data);
         const rlimit noCore { 0, 0 };
         setrlimit(RLIMIT_CORE, &noCore);
 #ifdef Q_OS_LINUX
         prctl(PR_SET_PDEATHSIG, SIGKILL); // the program's end ends the reader
+        // A program that ended before the signal was set would never send
+        // it: the reader ends now instead of running on alone.
+        if (getppid() != program)
+            _exit(127);
+#else
+        Q_UNUSED(program);
 #endif
     });
 #else
@@ -53,6 +65,69 @@ void Bound(QProcess& process, const ReaderBounds& bounds)
 
 std::mutex g_readerMutex;
 Reader g_readerForTesting;
+
+// The readers' memory budget. Readers take their room in the order they
+// asked for it, so that a large one is not passed over for ever by small ones.
+struct ReaderBudget {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t limit = kDefaultReaderMemoryBudget;
+    std::size_t inUse = 0;
+    std::uint64_t nextTicket = 0;
+    std::deque<std::uint64_t> waiting;
+};
+
+ReaderBudget& Budget()
+{
+    static auto* budget = new ReaderBudget; // never destroyed: a reading may outlive main
+    return *budget;
+}
+
+// A reader's room in the budget, held while it runs.
+class BudgetRoom {
+public:
+    // Waits until wanted bytes, or the whole budget when it is smaller, fit
+    // beside the readers running; holds nothing when the reading is
+    // cancelled first.
+    explicit BudgetRoom(std::size_t wanted)
+    {
+        ReaderBudget& budget = Budget();
+        std::unique_lock lock(budget.mutex);
+        const std::uint64_t ticket = budget.nextTicket++;
+        budget.waiting.push_back(ticket);
+        while (!ReadingCancelled()) {
+            const std::size_t bytes = std::min(wanted, budget.limit);
+            if (budget.waiting.front() == ticket && budget.inUse <= budget.limit
+                && bytes <= budget.limit - budget.inUse) {
+                budget.inUse += bytes;
+                bytes_ = bytes;
+                held_ = true;
+                break;
+            }
+            budget.changed.wait_for(lock, std::chrono::milliseconds(kPollMilliseconds));
+        }
+        std::erase(budget.waiting, ticket);
+        budget.changed.notify_all(); // the next in line may fit too
+    }
+    ~BudgetRoom()
+    {
+        if (!held_)
+            return;
+        ReaderBudget& budget = Budget();
+        const std::lock_guard lock(budget.mutex);
+        budget.inUse -= bytes_;
+        budget.changed.notify_all();
+    }
+    BudgetRoom(const BudgetRoom&) = delete;
+    BudgetRoom& operator=(const BudgetRoom&) = delete;
+
+    bool Held() const { return held_; }
+    std::size_t Bytes() const { return bytes_; }
+
+private:
+    std::size_t bytes_ = 0;
+    bool held_ = false;
+};
 
 // What the reading came to once the process is gone.
 ReaderEnd End(QProcess& process, ReaderEnd end)
@@ -69,11 +144,16 @@ ReaderEnd End(QProcess& process, ReaderEnd end)
 ReaderEnd RunReader(
     const QString& program, const QStringList& arguments, const ReaderBounds& bounds, const FrameHandler& onFrame)
 {
+    const BudgetRoom room(bounds.memoryBytes);
+    if (!room.Held())
+        return ReaderEnd::Cancelled;
+    ReaderBounds held = bounds;
+    held.memoryBytes = room.Bytes();
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
-    Bound(process, bounds);
+    Bound(process, held);
     process.start();
     if (!process.waitForStarted(-1))
         return End(process, ReaderEnd::NotStarted);
@@ -88,7 +168,7 @@ ReaderEnd RunReader(
         process.waitForReadyRead(kPollMilliseconds);
         errorBytes += process.readAllStandardError().size();
         if (errorBytes > bounds.errorBytes)
-            return End(process, ReaderEnd::Broken);
+            return End(process, ReaderEnd::TooManyWarnings);
         const QByteArray read = process.readAllStandardOutput();
         if (!read.isEmpty()) {
             quiet.restart();
@@ -109,12 +189,38 @@ ReaderEnd RunReader(
                 return End(process, ReaderEnd::Stopped);
             used += kFrameHead + length;
         }
-        // Ended without its closing frame: crashed, killed at a bound, or cut short.
+        // Ended without its closing frame: by a signal, or cut short.
         if (process.state() == QProcess::NotRunning && process.bytesAvailable() == 0)
-            return End(process, ReaderEnd::Broken);
+            return End(process, process.exitStatus() == QProcess::CrashExit ? ReaderEnd::Killed : ReaderEnd::Broken);
         if (quiet.hasExpired(bounds.quietMilliseconds))
-            return End(process, ReaderEnd::Broken);
+            return End(process, ReaderEnd::TooQuiet);
     }
+}
+
+QString ReadingStoppedMessage(const QString& path, ReaderEnd end, const ReaderBounds& bounds)
+{
+    switch (end) {
+    case ReaderEnd::TooQuiet:
+        return Lang_Text(kTextReadingStoppedQuiet).arg(path, QString::number(bounds.quietMilliseconds / 1000.0));
+    case ReaderEnd::TooManyWarnings:
+        return Lang_Text(kTextReadingStoppedWarnings).arg(path, QString::number(bounds.errorBytes >> 10));
+    default: return Lang_Text(kTextReadingStopped).arg(path);
+    }
+}
+
+void SetReaderMemoryBudget(std::size_t bytes)
+{
+    ReaderBudget& budget = Budget();
+    const std::lock_guard lock(budget.mutex);
+    budget.limit = bytes;
+    budget.changed.notify_all();
+}
+
+std::size_t ReaderMemoryInUse()
+{
+    ReaderBudget& budget = Budget();
+    const std::lock_guard lock(budget.mutex);
+    return budget.inUse;
 }
 
 QString ReaderProgramPath(const QString& name)

@@ -913,8 +913,8 @@ private:
 
 // What the file reader may take for an .xls: the file is mapped, not held;
 // it holds one sheet's cells at a time (16 bytes each) with the shared
-// strings and the sheet's texts, within the workbook's bounds of cells and text.
-constexpr ReaderBounds kXlsReaderBounds { .memoryBytes = std::size_t { 1 } << 30 };
+// strings and the sheet's texts. As much as all readers together may take.
+constexpr ReaderBounds kXlsReaderBounds { .memoryBytes = kDefaultReaderMemoryBudget };
 
 // The tables of an .xls workbook, made of the frames its reading gives
 // (reader_frames.h): each worksheet's extent and name, then its rows that
@@ -932,7 +932,7 @@ public:
         switch (kind) {
         case frames::kSheet: return TakeSheet(payload);
         case frames::kSheetRow: return TakeRow(payload);
-        case frames::kFault: *error_ = FaultMessage(payload.isEmpty() ? 0 : std::uint8_t(payload[0])); return false;
+        case frames::kFault: *error_ = FaultMessage(payload); return false;
         default: *error_ = NotWorkbookMessage(); return false;
         }
     }
@@ -948,14 +948,18 @@ public:
     QString NotWorkbookMessage() const { return QStringLiteral("The file %1 is not an Excel workbook.").arg(path_); }
 
 private:
-    QString FaultMessage(std::uint8_t fault) const
+    QString FaultMessage(QByteArrayView payload) const
     {
+        const std::uint8_t fault = payload.isEmpty() ? 0 : std::uint8_t(payload[0]);
+        if (fault == frames::kOutOfMemory && payload.size() > 1)
+            return Lang_Text(kTextReadingStoppedMemory).arg(path_, Utf16LeText(payload.sliced(1)));
         switch (fault) {
         case frames::kEncrypted:
             return QStringLiteral("The file %1 is protected by a password and cannot be read.").arg(path_);
         case frames::kExcel95WithoutSheets:
             return QStringLiteral("The file %1 is an Excel 5.0/95 workbook, which cannot be read.").arg(path_);
         case frames::kTooManyCells: return TooManyCellsMessage();
+        case frames::kOutOfMemory: return ReadingStoppedMessage(path_, ReaderEnd::Killed, {});
         case frames::kTooMuchText:
             return Lang_Text(kTextWorkbookTooMuchText).arg(path_, QString::number(maxTextBytes_ >> 20));
         default: return NotWorkbookMessage();
@@ -1064,6 +1068,9 @@ std::optional<std::vector<SourceTable>> ReadXlsWorkbook(const QByteArray& bytes,
     case ReaderEnd::Stopped: return std::nullopt;
     case ReaderEnd::Cancelled: *error = ReadingCancelledMessage(); return std::nullopt;
     case ReaderEnd::Broken: *error = tables.NotWorkbookMessage(); return std::nullopt;
+    case ReaderEnd::Killed:
+    case ReaderEnd::TooQuiet:
+    case ReaderEnd::TooManyWarnings: *error = ReadingStoppedMessage(path, end, reader.bounds); return std::nullopt;
     case ReaderEnd::NotStarted: break;
     }
     *error = ReaderNotStartedMessage(reader.program);

@@ -7,7 +7,11 @@
 
 #include <QFile>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
+#include <new>
+#include <string>
 
 int rowvane::reader::ReadXls(int argc, char** argv)
 {
@@ -22,11 +26,21 @@ int rowvane::reader::ReadXls(int argc, char** argv)
     if (size > 0 && !bytes)
         return Fail(frames::kNotWorkbook);
     const XlsLimits limits { std::strtoull(argv[3], nullptr, 10), std::strtoull(argv[4], nullptr, 10) };
-    const bool read = ReadXlsFrames(
-        QByteArrayView(bytes, size), limits, [](char kind, const std::string& payload) { WriteFrame(kind, payload); });
-    if (!read) { // the fault is written
-        std::fflush(g_frames);
-        return 0;
+    try {
+        const bool read = ReadXlsFrames(QByteArrayView(bytes, size), limits,
+            [](char kind, const std::string& payload) { WriteFrame(kind, payload); });
+        if (!read) { // the fault is written
+            std::fflush(g_frames);
+            return 0;
+        }
+    } catch (const std::bad_alloc&) {
+        // The cells held are freed by now: the program is told which bound
+        // the reading passed.
+        rlimit data {};
+        getrlimit(RLIMIT_DATA, &data);
+        const std::string megabytes
+            = data.rlim_cur == RLIM_INFINITY ? std::string() : std::to_string(data.rlim_cur >> 20);
+        return Fail(frames::kOutOfMemory, std::u16string(megabytes.begin(), megabytes.end()));
     }
     return Done();
 }

@@ -308,24 +308,25 @@ TEST(AccessFile, ADamagedFileSaysSoAndIsNeverReadInPart)
 }
 
 // The reader stands in for a library gone wrong in a file: taking memory
-// without end, flooding standard error, stuck, or crashing. Each ends with
-// the file called damaged, the reader's memory bounded.
-TEST(AccessFile, AReaderGoneWrongIsEndedAndTheFileCalledDamaged)
+// without end, crashing, killed, flooding standard error, stuck, finding the
+// file damaged or ending without a word. A reader ended from outside says
+// the reading was stopped, naming the bound the program knows; the others
+// call the file damaged. The reader's memory stays within its bound.
+TEST(AccessFile, AReaderGoneWrongIsEndedAndSaysWhy)
 {
     QTemporaryDir dir;
-    rowvane::ReaderBounds bounds;
-    bounds.memoryBytes = std::size_t { 64 } << 20;
-    bounds.quietMilliseconds = 500;
-    const StandInReader standIn(bounds);
-    for (const char* name : { "allocating.mdb", "warning.mdb", "silent.mdb", "crashing.mdb" }) {
-        SCOPED_TRACE(name);
-        const QString path = dir.filePath(QLatin1String(name));
+    const StandInReader standIn(StoppingBounds());
+    for (const ReaderGoneWrong& c : kReadersGoneWrong) {
+        SCOPED_TRACE(c.word);
+        const QString path = dir.filePath(QLatin1String(c.word) + QStringLiteral(".mdb"));
         WriteFile(path, "any");
         testing::internal::CaptureStderr();
         const Reading reading = ReadMonitor(path);
         EXPECT_LT(testing::internal::GetCapturedStderr().size(), 1000u);
-        EXPECT_EQ(reading.tablesError, rowvane::DamagedAccessFileMessage(path));
-        EXPECT_EQ(reading.recordsError, rowvane::DamagedAccessFileMessage(path));
+        const QString expected
+            = c.message ? QString::fromUtf8(c.message).arg(path) : rowvane::DamagedAccessFileMessage(path);
+        EXPECT_EQ(reading.tablesError, expected);
+        EXPECT_EQ(reading.recordsError, expected);
     }
     // The allocating reader's peak resident size, in kB, as the kernel counted it.
     QFile peak(dir.filePath(QStringLiteral("allocating.mdb.peak")));

@@ -1,6 +1,7 @@
 // A cancelled load of a label's connections: the readings stop between rows
 // whatever the source, the connections stay without records (their values
 // read empty) and are read when asked again.
+#include "platform/rowvane/connection_text_rules.h"
 #include "platform/rowvane/reading_cancel.h"
 #include "tests/platform/rowvane/rowvane_test_support.h"
 #include "tests/support/eventually.h"
@@ -199,4 +200,36 @@ TEST(LoadCancel, TheProgramEndsWhileAConnectLeftBehindStillWaits)
         std::exit(load.reached && load.results.size() == 1 && load.results[0].cancelled ? 0 : 1);
     };
     EXPECT_EXIT(endWhileConnecting(), ::testing::ExitedWithCode(0), "");
+}
+
+// A connect left behind by a Cancel that ends while the program's statics
+// are destroyed builds its message (masking the connection's password) with
+// nothing destroyed: the end of exit() is held until the connect has failed
+// and the work is over, after statics made later, the masking's among them
+// (an earlier message masked a password), have gone.
+TEST(LoadCancel, AConnectLeftBehindThatEndsDuringTheProgramsEndEndsCleanly)
+{
+    if (!UseOwnDriverList())
+        GTEST_SKIP() << "no ODBC drivers installed";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto endAsTheConnectEnds = [] {
+        // A destroyed Qt object that is used says so: that ends the program.
+        qputenv("QT_FATAL_WARNINGS", "1");
+        // Registered first, so it runs after every later static is destroyed.
+        std::atexit([] {
+            // The connect waits for its login time-out, then fails.
+            if (!pellanor::testing::Eventually([] { return rowvane::AbandonedWorks() == 0; }, std::chrono::seconds(60)))
+                std::_Exit(2);
+        });
+        rowvane::MaskPasswords(QStringLiteral("UID=tester;PWD=early"));
+        const auto* server = new SilentServer; // silent to the end
+        const int handle = Ado_CreateInstance();
+        rowvane::FindConnection(handle)->SetPassword(QStringLiteral("secret"));
+        const LoadCancelledWhileConnecting load = CancelWhileConnecting(*server, handle);
+        std::exit(
+            load.reached && load.results.size() == 1 && load.results[0].cancelled && rowvane::AbandonedWorks() == 1
+                ? 0
+                : 1);
+    };
+    EXPECT_EXIT(endAsTheConnectEnds(), ::testing::ExitedWithCode(0), "");
 }

@@ -2,9 +2,12 @@
 // message, connections to one file share its reading, and the records of all
 // connections together are bounded. Where the fault is running out of
 // memory, the work runs in a child process with a capped address space.
+#include "platform/rowvane/access_file.h"
+#include "platform/rowvane/reading_cancel.h"
 #include "platform/rowvane/shared_readings.h"
 #include "platform/rowvane/source_table.h"
 #include "tests/platform/rowvane/rowvane_test_support.h"
+#include "tests/support/eventually.h"
 
 #include <QTemporaryDir>
 
@@ -14,11 +17,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ROWVANE_ADDRESS_SANITIZER 1
@@ -390,4 +399,165 @@ TEST(MemoryBounds, AFewLongAccessRowsAreRefusedWithThePeakNearTheLimit)
     (void)measured;
     (void)growth;
 #endif
+}
+
+namespace {
+
+constexpr std::size_t kMb = std::size_t { 1 } << 20;
+
+// The stand-in readers this program runs now: how many, and their data
+// bounds (RLIMIT_DATA) and resident memory added up.
+struct LiveReaders {
+    std::size_t count = 0;
+    std::size_t dataBounds = 0;
+    std::size_t resident = 0;
+};
+
+LiveReaders CountLiveReaders()
+{
+    LiveReaders live;
+    const std::string self = std::to_string(getpid());
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream status(entry.path() / "status");
+        std::string line;
+        bool reader = false;
+        bool child = false;
+        std::size_t residentKb = 0;
+        while (std::getline(status, line)) {
+            std::istringstream fields(line);
+            std::string key;
+            std::string value;
+            fields >> key >> value;
+            if (key == "Name:")
+                reader = value == "rowvane_runaway"; // the name cut to 15 characters
+            else if (key == "PPid:")
+                child = value == self;
+            else if (key == "VmRSS:")
+                residentKb = std::stoul(value);
+        }
+        if (!reader || !child)
+            continue;
+        std::ifstream limits(entry.path() / "limits");
+        while (std::getline(limits, line))
+            if (line.starts_with("Max data size")) {
+                std::istringstream fields(line.substr(13));
+                std::size_t soft = 0;
+                fields >> soft;
+                live.dataBounds += soft;
+            }
+        ++live.count;
+        live.resident += residentKb << 10;
+    }
+    return live;
+}
+
+// Samples the live readers on a thread of its own while it lives, keeping
+// the most of each.
+class ReaderWatch {
+public:
+    ReaderWatch()
+        : thread_([this] {
+              while (!done_) {
+                  const LiveReaders now = CountLiveReaders();
+                  most_.count = std::max(most_.count, now.count);
+                  most_.dataBounds = std::max(most_.dataBounds, now.dataBounds);
+                  most_.resident = std::max(most_.resident, now.resident);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          })
+    {
+    }
+    ~ReaderWatch() { Stop(); }
+    const LiveReaders& Stop()
+    {
+        done_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        return most_;
+    }
+
+private:
+    std::atomic<bool> done_ { false };
+    LiveReaders most_;
+    std::thread thread_;
+};
+
+} // namespace
+
+// A label of many Access connections, each to its own file: their readers
+// (64 MB each, every one holding half of it a while) run side by side only
+// as far as the readers' budget (three of them) goes, and every connection
+// is read.
+TEST(ReaderBudget, TheReadersOfManyConnectionsStayWithinTheirBudgetTogether)
+{
+    QTemporaryDir dir;
+    rowvane::ReaderBounds bounds;
+    bounds.memoryBytes = 64 * kMb;
+    const StandInReader standIn(bounds);
+    constexpr std::size_t kBudget = 3 * 64 * kMb;
+    rowvane::SetReaderMemoryBudget(kBudget);
+    std::vector<int> handles;
+    for (int i = 0; i < 8; ++i) {
+        const QString path = dir.filePath(QStringLiteral("holding%1.mdb").arg(i));
+        WriteFile(path, "any");
+        handles.push_back(Describe({ pellanor::DbKindAccess, path, QStringLiteral("T;"), 0, {} }));
+    }
+    ReaderWatch watch;
+    const std::vector<QString> errors = ReadErrors(handles);
+    const LiveReaders most = watch.Stop();
+    rowvane::SetReaderMemoryBudget(rowvane::kDefaultReaderMemoryBudget);
+    EXPECT_EQ(errors, std::vector<QString>(handles.size()));
+    for (const int handle : handles) {
+        EXPECT_EQ(Value(handle, u"Name"), u"first");
+        Ado_Release(handle);
+    }
+    EXPECT_LE(most.dataBounds, kBudget) << most.count << " readers at once";
+    EXPECT_LE(most.resident, kBudget);
+    EXPECT_GT(most.resident, 32 * kMb); // a reader's held half was seen
+    EXPECT_GT(most.count, 1u); // side by side, not one after another
+    EXPECT_EQ(rowvane::ReaderMemoryInUse(), 0u);
+}
+
+// A reading waiting for room in the budget ends at its Cancel while the
+// reader holding the room runs on; a reader whose own bound is larger than
+// the whole budget runs within the budget.
+TEST(ReaderBudget, AReadingWaitingForRoomEndsAtCancel)
+{
+    QTemporaryDir dir;
+    rowvane::ReaderBounds bounds;
+    bounds.memoryBytes = 128 * kMb;
+    const StandInReader standIn(bounds);
+    rowvane::SetReaderMemoryBudget(64 * kMb);
+    const QString held = dir.filePath(QStringLiteral("silent-held.mdb"));
+    const QString waiting = dir.filePath(QStringLiteral("silent-waiting.mdb"));
+    WriteFile(held, "any");
+    WriteFile(waiting, "any");
+
+    std::atomic<bool> holderCancel { false };
+    std::thread holder([&] {
+        const rowvane::CancelScope scope(&holderCancel);
+        QString error;
+        EXPECT_FALSE(rowvane::ReadAccessTables(held, &error));
+    });
+    EXPECT_TRUE(pellanor::testing::Eventually([] { return CountLiveReaders().count == 1; }));
+    EXPECT_EQ(CountLiveReaders().dataBounds, 64 * kMb);
+
+    const int handle = Describe({ pellanor::DbKindAccess, waiting, QStringLiteral("T;"), 0, {} });
+    std::atomic<bool> cancel { false };
+    std::vector<rowvane::RecordsRead> results;
+    std::thread load([&] { results = rowvane::UpdateRecordsTogether({ handle }, &cancel); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // it asks for room meanwhile
+    cancel = true;
+    load.join();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].cancelled) << results[0].error.toStdString();
+    EXPECT_EQ(CountLiveReaders().count, 1u); // the holder's, still running
+    EXPECT_EQ(rowvane::ReaderMemoryInUse(), 64 * kMb);
+
+    holderCancel = true;
+    holder.join();
+    Ado_Release(handle);
+    rowvane::SetReaderMemoryBudget(rowvane::kDefaultReaderMemoryBudget);
+    EXPECT_EQ(rowvane::ReaderMemoryInUse(), 0u);
 }

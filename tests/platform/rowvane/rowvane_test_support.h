@@ -94,4 +94,31 @@ std::size_t StatusBytes(const std::string& key);
 // system does not offer that.
 bool ResetPeakMemory();
 
+// Bounds the stand-in reader passes soon: 64 MB of data, half a second
+// without a frame, 64 KB of warnings.
+inline rowvane::ReaderBounds StoppingBounds()
+{
+    rowvane::ReaderBounds bounds;
+    bounds.memoryBytes = std::size_t { 64 } << 20;
+    bounds.quietMilliseconds = 500;
+    return bounds;
+}
+
+// How the stand-in reader goes wrong (the word it is given) and, within
+// StoppingBounds, what the file then says ("%1": the file); none: the file's
+// own refusal, as when the reader finds it damaged.
+struct ReaderGoneWrong {
+    const char* word;
+    const char* message;
+};
+inline constexpr ReaderGoneWrong kReadersGoneWrong[] = {
+    { "allocating", "The file %1 could not be read: its reading was stopped." }, // aborts at its memory bound
+    { "crashing", "The file %1 could not be read: its reading was stopped." },
+    { "killed", "The file %1 could not be read: its reading was stopped." }, // as the out-of-memory killer does
+    { "warning", "The file %1 could not be read: its reading was stopped when its warnings passed 64 KB." },
+    { "silent", "The file %1 could not be read: its reading was stopped after 0.5 seconds without progress." },
+    { "faulting", nullptr }, // reports the file damaged
+    { "plain", nullptr }, // ends by itself without a word
+};
+
 } // namespace rowvane_test

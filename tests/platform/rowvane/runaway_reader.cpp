@@ -6,8 +6,11 @@
 // after a minute at the latest, whatever happens to the test. Allocating, it
 // writes its peak resident size (the kernel's VmHWM line) to FILE.peak when
 // no more memory is given, before it aborts. With "longrows" it writes a
-// table of a few very long rows.
+// table of a few very long rows; with "holding" it takes half the memory it
+// is given and holds it a while before it writes a table of one row.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -73,6 +76,27 @@ void WriteLongRows()
     std::fflush(stdout);
 }
 
+char* g_held = nullptr;
+
+// A table T of one field, Name, and one record, "first", written after
+// holding half the data the reader may take for a while, as a reader busy
+// with a large file does.
+void HoldThenWriteOneRow()
+{
+    rlimit data {};
+    getrlimit(RLIMIT_DATA, &data);
+    const std::size_t half = data.rlim_cur == RLIM_INFINITY ? std::size_t { 64 } << 20 : data.rlim_cur / 2;
+    g_held = static_cast<char*>(std::malloc(half)); // kept where the compiler must leave it
+    if (g_held)
+        std::memset(g_held, 1, half);
+    usleep(300'000);
+    WriteFrame('B', std::string { 'T', '\0' });
+    WriteFrame('R', Cell(u"Name"));
+    WriteFrame('R', Cell(u"first"));
+    WriteFrame('Z', {});
+    std::fflush(stdout);
+}
+
 int main(int argc, char** argv)
 {
     alarm(60);
@@ -96,7 +120,8 @@ int main(int argc, char** argv)
             const std::size_t step = std::size_t { 1 } << 20;
             char* block = static_cast<char*>(std::malloc(step));
             if (!block) {
-                WritePeak((file + ".peak").c_str());
+                if (file.find("allocating") != std::string::npos) // not a private copy's name
+                    WritePeak((file + ".peak").c_str());
                 std::abort(); // as GLib's allocation does
             }
             std::memset(block, 1, step);
@@ -111,6 +136,17 @@ int main(int argc, char** argv)
         std::abort();
     if (is("longrows")) { // a table of a few rows, each holding a long memo
         WriteLongRows();
+        return 0;
+    }
+    if (is("killed")) // as the out-of-memory killer or a user ends it
+        raise(SIGKILL);
+    if (is("faulting")) { // as a reader that finds the file damaged
+        WriteFrame('F', std::string(1, '\2'));
+        std::fflush(stdout);
+        return 0;
+    }
+    if (is("holding")) {
+        HoldThenWriteOneRow();
         return 0;
     }
     return 2;

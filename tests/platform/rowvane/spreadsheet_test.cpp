@@ -541,8 +541,7 @@ TEST(WorkbookBounds, RealPartsPassTheMarkupCheckInEveryEncoding)
         parts["xl/worksheets/sheet1.xml"] = part.toStdString();
         QString error;
         const auto rows = SheetRows(parts, &error);
-        const std::vector<QStringList> expected { { QStringLiteral("Name"), QStringLiteral("Note") },
-            { text, cdata } };
+        const std::vector<QStringList> expected { { QStringLiteral("Name"), QStringLiteral("Note") }, { text, cdata } };
         EXPECT_EQ(rows, expected) << error.toStdString();
     };
     for (const auto& c : cases) {
@@ -937,8 +936,8 @@ QByteArray OneSheetXls(const QString& sheet, unsigned rows = 2, unsigned columns
 }
 
 // The workbook is read in the file reader, bounded from outside: a workbook
-// whose reading needs more memory than its bound is refused, and what a
-// sheet's extent claims costs nothing.
+// whose reading needs more memory than its bound is refused naming it, and
+// what a sheet's extent claims costs nothing.
 TEST(XlsReader, TheReadingIsBoundedOutsideTheProgram)
 {
     QTemporaryDir dir;
@@ -954,8 +953,10 @@ TEST(XlsReader, TheReadingIsBoundedOutsideTheProgram)
     for (int i = 0; i < 8192; ++i)
         strings += Record(0x003C, BiffString(QString(2000, u'x'), false));
     WriteFile(large,
-        CompoundFile(BookStream(kBiff8, CellStyles(), strings,
-            { { QStringLiteral("S"), 0, Sheet(2, 1, LabelSst(0, 0, 0) + LabelSst(1, 0, 1)) } })));
+        CompoundFileOf({ { QStringLiteral("Workbook"),
+                           BookStream(kBiff8, CellStyles(), strings,
+                               { { QStringLiteral("S"), 0, Sheet(2, 1, LabelSst(0, 0, 0) + LabelSst(1, 0, 1)) } }) } },
+            12));
     rowvane::ReaderBounds bounds;
     bounds.memoryBytes = std::size_t { 16 } << 20;
     rowvane::SetFileReaderForTesting(rowvane::ReaderProgramPath(QStringLiteral("pellanor-file-reader")), bounds);
@@ -967,27 +968,31 @@ TEST(XlsReader, TheReadingIsBoundedOutsideTheProgram)
     EXPECT_EQ(read->front().rows.RowCount(), 2u);
     EXPECT_EQ(read->front().rows.Cell(1, 0), u"bolt");
     EXPECT_FALSE(refused);
-    EXPECT_EQ(error, QStringLiteral("The file %1 is not an Excel workbook.").arg(large));
+    EXPECT_EQ(error,
+        QStringLiteral("The file %1 could not be read: its reading was stopped when its memory passed 16 MB.")
+            .arg(large));
 }
 
-// A reader that crashes, floods its standard error or stops making progress
-// makes the workbook one that cannot be read, and nothing of it is shown.
-TEST(XlsReader, AReaderGoneWrongRefusesTheWorkbook)
+// A reader ended from outside (crashed, killed, flooding its standard error
+// or making no progress) says the workbook's reading was stopped, naming the
+// bound the program knows; one that reports the workbook unreadable or ends
+// without a word makes it no workbook. Nothing of it is shown.
+TEST(XlsReader, AReaderGoneWrongRefusesTheWorkbookSayingWhy)
 {
     QTemporaryDir dir;
-    rowvane::ReaderBounds bounds;
-    bounds.quietMilliseconds = 500;
-    const StandInReader standIn(bounds);
-    for (const char* what : { "crashing", "warning", "silent" }) {
-        SCOPED_TRACE(what);
+    const StandInReader standIn(StoppingBounds());
+    for (const ReaderGoneWrong& c : kReadersGoneWrong) {
+        SCOPED_TRACE(c.word);
         // The reader is given a copy: the word that makes it go wrong is the sheet's name.
         const QString path = dir.filePath(QStringLiteral("book.xls"));
-        WriteFile(path, OneSheetXls(QLatin1String(what)));
+        WriteFile(path, OneSheetXls(QLatin1String(c.word)));
         testing::internal::CaptureStderr();
         QString error;
         EXPECT_FALSE(rowvane::ReadXlsWorkbook(FileBytes(path), path, 10, &error));
         EXPECT_LT(testing::internal::GetCapturedStderr().size(), 1000u);
-        EXPECT_EQ(error, QStringLiteral("The file %1 is not an Excel workbook.").arg(path));
+        EXPECT_EQ(error,
+            c.message ? QString::fromUtf8(c.message).arg(path)
+                      : QStringLiteral("The file %1 is not an Excel workbook.").arg(path));
     }
 }
 

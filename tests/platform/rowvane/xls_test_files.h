@@ -85,6 +85,8 @@ QByteArray Blank(unsigned row, unsigned column);
 
 QByteArray Excel95Workbook();
 
+// A compound file of 512-byte sectors whose one stream, of 4096 bytes to
+// 63 KB (its allocation table is one sector), lies in sectors of its own.
 QByteArray CompoundFile(const QByteArray& stream, const QString& streamName = QStringLiteral("Workbook"));
 // A compound file (version 3 header) of sectors of 1 << shift bytes holding
 // the streams: those under 4096 bytes in the mini stream, as writers put
