@@ -1,9 +1,11 @@
 #include "platform/rowvane/file_records.h"
 
 #include "common/io/regular_file.h"
+#include "platform/rowvane/reader_process.h"
 #include "platform/rowvane/reading_cancel.h"
 #include "platform/rowvane/shared_readings.h"
 #include "platform/rowvane/sql_reading.h"
+#include "platform/vocabra/vocabra.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace rowvane {
@@ -120,7 +123,9 @@ std::size_t EstimatedReadingBytes(const Definition& definition, qint64 fileBytes
 
 } // namespace
 
-std::optional<std::vector<SourceTable>> ReadFileTables(
+namespace {
+
+std::optional<std::vector<SourceTable>> ReadFileTablesWithin(
     const Definition& definition, std::size_t rowLimit, QString* error, RecordRoom* room)
 {
     // Refused before it is read when the reading would pass the limit.
@@ -172,6 +177,26 @@ std::optional<std::vector<SourceTable>> ReadFileTables(
     return tables;
 }
 
+// Why a file is not read when memory ran out while it was: every allocation
+// of a reading is bounded, but the machine may have less than the bounds.
+QString OutOfMemoryMessage(const Definition& definition)
+{
+    return Lang_Text(kTextReadingStopped).arg(definition.source);
+}
+
+} // namespace
+
+std::optional<std::vector<SourceTable>> ReadFileTables(
+    const Definition& definition, std::size_t rowLimit, QString* error, RecordRoom* room)
+{
+    try {
+        return ReadFileTablesWithin(definition, rowLimit, error, room);
+    } catch (const std::bad_alloc&) {
+        *error = OutOfMemoryMessage(definition);
+        return std::nullopt;
+    }
+}
+
 std::vector<TableInfo> TableInfos(const std::vector<SourceTable>& tables)
 {
     std::vector<TableInfo> infos;
@@ -180,7 +205,9 @@ std::vector<TableInfo> TableInfos(const std::vector<SourceTable>& tables)
     return infos;
 }
 
-std::unique_ptr<RecordSet> ReadFileRecords(const Definition& definition, std::vector<SourceTable> tables,
+namespace {
+
+std::unique_ptr<RecordSet> ReadFileRecordsWithin(const Definition& definition, std::vector<SourceTable> tables,
     std::size_t rowLimit, QString* error, RecordRoom* room)
 {
     const bool textFile = definition.kind == pellanor::DbKindText;
@@ -198,6 +225,19 @@ std::unique_ptr<RecordSet> ReadFileRecords(const Definition& definition, std::ve
         if (table.name == used.front())
             return WholeTableRecords(std::move(table), firstRowNames, rowLimit, error);
     return nullptr; // not reached: the used table is one of them
+}
+
+} // namespace
+
+std::unique_ptr<RecordSet> ReadFileRecords(const Definition& definition, std::vector<SourceTable> tables,
+    std::size_t rowLimit, QString* error, RecordRoom* room)
+{
+    try {
+        return ReadFileRecordsWithin(definition, std::move(tables), rowLimit, error, room);
+    } catch (const std::bad_alloc&) {
+        *error = OutOfMemoryMessage(definition);
+        return nullptr;
+    }
 }
 
 std::unique_ptr<RecordSet> WholeTableRecords(

@@ -6,6 +6,7 @@
 #include "platform/rowvane/reading_cancel.h"
 #include "platform/rowvane/shared_readings.h"
 #include "platform/rowvane/source_table.h"
+#include "platform/vocabra/vocabra.h"
 #include "tests/platform/rowvane/rowvane_test_support.h"
 #include "tests/support/eventually.h"
 
@@ -110,6 +111,46 @@ TEST(MemoryBounds, AFileOfMillionsOfFieldsOnOneLineIsRefusedBeforeTheyAreBuilt)
         return refused ? 0 : 1;
     });
     EXPECT_EQ(result, 0);
+}
+
+// Every allocation of a reading is bounded, but the machine may have less
+// memory than the bounds allow: a reading whose memory runs out ends that
+// connection with its message, never the program.
+TEST(MemoryBounds, AReadingWhoseMemoryRunsOutEndsItsConnectionNotTheProgram)
+{
+    // 80 MB of shared strings (160 MB as text in memory), within the text
+    // bound; the file is small, all its strings being alike.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("texts.xlsx"));
+    const std::string string = "<si><t>" + std::string(4000, 'x') + "</t></si>";
+    std::string strings;
+    for (int i = 0; i < 20000; ++i)
+        strings += string;
+    WriteZip(path,
+        {
+            { "xl/workbook.xml",
+                R"(<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+                R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>)" },
+            { "xl/_rels/workbook.xml.rels",
+                R"(<Relationships><Relationship Id="rId1" Type="worksheet" Target="worksheets/sheet1.xml"/></Relationships>)" },
+            { "xl/sharedStrings.xml", "<sst>" + strings + "</sst>" },
+            { "xl/worksheets/sheet1.xml",
+                R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c></row></sheetData></worksheet>)" },
+        });
+    strings.clear();
+    strings.shrink_to_fit();
+#ifdef ROWVANE_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the address sanitizer reserves more address space than a cap allows";
+#endif
+    const int result = RunWithMemoryCap(std::size_t { 96 } << 20, [&] {
+        const int handle = Describe({ pellanor::DbKindExcel, path, QStringLiteral("S$;"), 0, {} });
+        const bool refused = Ado_Open(handle, 0) != 0
+            && rowvane::FindConnection(handle)->LastError() == Lang_Text(rowvane::kTextReadingStopped).arg(path);
+        if (!refused)
+            std::fprintf(stderr, "%s\n", rowvane::FindConnection(handle)->LastError().toLocal8Bit().constData());
+        return refused ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << "the failed allocation escaped the reading";
 }
 
 TEST(MemoryBounds, AWorkbookCellPastTheFieldLimitIsRefusedBeforeItsRowsWiden)
