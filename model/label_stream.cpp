@@ -6,6 +6,7 @@
 #include "model/label_limits.h"
 #include "model/ui_prompts.h"
 #include "platform/rowvane/connection_text_rules.h"
+#include "platform/rowvane/reading_cancel.h"
 #include "platform/rowvane/rowvane.h"
 #include "config/config_store.h"
 #include "platform/vocabra/vocabra.h"
@@ -276,6 +277,29 @@ std::vector<rowvane::RecordsRead> ReadConnectionsCancellable(const std::vector<i
         Prompts().RunCancellable(Lang_Text(kTextReadingDatabases),
             [&](const std::atomic<bool>& cancel) { results = rowvane::UpdateRecordsTogether(handles, &cancel); });
     return results;
+}
+
+rowvane::RecordsRead ReadConnectionAgain(int handle)
+{
+    rowvane::RecordsRead read;
+    const auto connection = rowvane::FindConnection(handle);
+    if (!connection) {
+        read.error = QStringLiteral("The connection does not exist.");
+        return read;
+    }
+    // Open rather than UpdateRecord: a connection whose reading failed is
+    // read again only when asked, and here it was.
+    Prompts().RunCancellable(Lang_Text(kTextReadingDatabases), [&connection](const std::atomic<bool>& cancel) {
+        const rowvane::CancelScope scope(&cancel);
+        connection->Open();
+    });
+    if (!connection->HasRecords()) {
+        read.error = connection->LastError();
+        read.cancelled = read.error == rowvane::ReadingCancelledMessage();
+        if (read.error.isEmpty())
+            read.error = QStringLiteral("The connection has no records.");
+    }
+    return read;
 }
 
 QStringList ReconnectDatabases(CLabelModel& label, QStringList* unread)

@@ -120,6 +120,10 @@ void ApplyDbConnection(int handle, const DbConnectionRecord& record);
 // answering meanwhile, and the user may cancel. Nothing is shown for no
 // handles. One entry per handle.
 std::vector<rowvane::RecordsRead> ReadConnectionsCancellable(const std::vector<int>& handles);
+// Reads the rows of one connection again as the user asked, also after a
+// reading that failed, the same way (kTextReadingDatabases with Cancel, the
+// windows answering meanwhile). How it went; shows nothing itself.
+rowvane::RecordsRead ReadConnectionAgain(int handle);
 // A new database instance for every connection, described, its rows read
 // (one attempt each, all connections at the same time, while the prompts
 // show kTextReadingDatabases with Cancel and the program keeps answering)

@@ -235,10 +235,14 @@ void CDlgCutwithAdo::OnDatabaseChosen()
     for (const DbConnectionRecord& record : *m_list) {
         if (ReadWideField(record.DbAlias) != alias)
             continue;
+        // The names of the records held (the list reads nothing); without
+        // records (a reading that failed) the chosen field is the one known.
         std::vector<AdoFieldEntry> fields;
         Ado_GetDbFieldList(record.AdoHandle, fields);
         for (const AdoFieldEntry& entry : fields)
             m_fields->addItem(ReadWideField(entry.FieldName));
+        if (fields.empty() && !current.isEmpty())
+            m_fields->addItem(current);
         break;
     }
     m_fields->setCurrentIndex(std::max(0, m_fields->findText(current)));

@@ -20,6 +20,11 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
+
+namespace rowvane {
+class Connection;
+}
 
 // Text ids of the pages' own captions.
 enum PropertyTextId : int {
@@ -63,6 +68,9 @@ enum PropertyTextId : int {
     kTextHour24 = 90137,
     kTextUnknownKind = 90138,
     kTextKindKeptAsItIs = 90139,
+    kTextReadAgain = 90140,
+    kTextConnectionNotRead = 90141,
+    kTextConnectionUnreadable = 90142, // "%1": why the connection could not be read
 };
 
 // The base of the kind pages: the source being edited (not owned).
@@ -233,14 +241,25 @@ public:
     void Load() override;
     QLineEdit* Sample() const { return m_sample; }
 
+    // Shown only for a connection without records.
+    QPushButton* ReadAgainButton() const { return m_readAgain; }
+    QLabel* UnreadMessage() const { return m_unread; }
+
 private:
     void OnConnectionChanged();
     void OnFieldChanged();
     void ShowSample();
+    // The message and Read again button of a connection without records,
+    // hidden for one with records (or none).
+    void ShowReadingState(const rowvane::Connection* connection);
+    // Reads the chosen connection again under the reading dialog.
+    void ReadAgain();
     const std::vector<pellanor::DbConnectionRecord>* m_connections = nullptr;
     QComboBox* m_databases;
     QComboBox* m_fields;
     QLineEdit* m_sample;
+    QPushButton* m_readAgain;
+    QLabel* m_unread;
     bool m_loading = false;
 };
 
