@@ -632,7 +632,7 @@ void WholePrintTest::propertiesOfATextWhoseSourceWasNotReadReadOnlyWhenAsked()
     settings.locale = locale;
     QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
     settings.shots = QStringLiteral(SCREENSHOT_DIR "/whole-%1-%2")
-                         .arg(cancelled ? QStringLiteral("cancelled") : QStringLiteral("failed"), locale.left(2));
+                         .arg(locale.left(2), cancelled ? QStringLiteral("cancelled") : QStringLiteral("failed"));
     if (!cancelled) {
         settings.extra.insert(QStringLiteral("PELLANOR_DRIVE_CSV"), folder);
         settings.extra.insert(QStringLiteral("PELLANOR_DRIVE_TABLE"), QStringLiteral("Name,Qty\nbolt,3\n"));
