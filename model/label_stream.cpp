@@ -279,27 +279,34 @@ std::vector<rowvane::RecordsRead> ReadConnectionsCancellable(const std::vector<i
     return results;
 }
 
-rowvane::RecordsRead ReadConnectionAgain(int handle)
+bool ReadConnectionAgain(int handle, const QString& name)
 {
-    rowvane::RecordsRead read;
     const auto connection = rowvane::FindConnection(handle);
-    if (!connection) {
-        read.error = QStringLiteral("The connection does not exist.");
-        return read;
-    }
+    if (!connection)
+        return false;
     // Open rather than UpdateRecord: a connection whose reading failed is
     // read again only when asked, and here it was.
     Prompts().RunCancellable(Lang_Text(kTextReadingDatabases), [&connection](const std::atomic<bool>& cancel) {
         const rowvane::CancelScope scope(&cancel);
         connection->Open();
     });
-    if (!connection->HasRecords()) {
-        read.error = connection->LastError();
-        read.cancelled = read.error == rowvane::ReadingCancelledMessage();
-        if (read.error.isEmpty())
-            read.error = QStringLiteral("The connection has no records.");
-    }
-    return read;
+    if (connection->HasRecords())
+        return true;
+    const QString error = connection->LastError();
+    if (!error.isEmpty() && error != rowvane::ReadingCancelledMessage())
+        Prompts().ShowMessage(Lang_Text(kTextConnectionFailedBecause).arg(name, error));
+    return false;
+}
+
+QString WhyConnectionUnread(int handle)
+{
+    const auto connection = rowvane::FindConnection(handle);
+    if (!connection || connection->HasRecords())
+        return {};
+    const QString error = connection->LastError();
+    return error.isEmpty() || error == rowvane::ReadingCancelledMessage()
+        ? Lang_Text(kTextConnectionNotRead)
+        : Lang_Text(kTextConnectionUnreadable).arg(error);
 }
 
 QStringList ReconnectDatabases(CLabelModel& label, QStringList* unread)

@@ -4,8 +4,6 @@
 #include "common/text/wide_field.h"
 #include "platform/feedwel/feedwel.h"
 #include "model/label_stream.h"
-#include "model/ui_prompts.h"
-#include "platform/rowvane/reading_cancel.h"
 #include "platform/rowvane/rowvane.h"
 #include "platform/vocabra/vocabra.h"
 #include "properties/attrib_dialog_base.h"
@@ -371,7 +369,7 @@ void CDlgChildExtDbField::OnConnectionChanged()
     m_loading = true;
     m_fields->clear();
     m_loading = false;
-    ShowReadingState(nullptr);
+    ShowReadingState(0);
     // The first connection of the chosen name, as the label binds sources.
     const QString chosen = m_databases->currentText();
     const auto found = std::find_if(m_connections->begin(), m_connections->end(),
@@ -384,8 +382,6 @@ void CDlgChildExtDbField::OnConnectionChanged()
     // records the source's own field is the one name known, and stays.
     std::vector<AdoFieldEntry> names;
     Ado_GetDbFieldList(connection.AdoHandle, names);
-    const auto held = rowvane::FindConnection(connection.AdoHandle);
-    const bool read = held && held->HasRecords();
     m_loading = true;
     int match = -1;
     for (const AdoFieldEntry& entry : names) {
@@ -393,29 +389,24 @@ void CDlgChildExtDbField::OnConnectionChanged()
         if (match < 0 && m_fields->itemText(m_fields->count() - 1) == field)
             match = m_fields->count() - 1;
     }
-    if (!read && !field.isEmpty()) {
+    if (names.empty() && !field.isEmpty()) {
         m_fields->addItem(field);
         match = 0;
     }
     m_fields->setCurrentIndex(m_fields->count() == 0 ? -1 : (match >= 0 ? match : 0));
     m_loading = false;
-    ShowReadingState(held.get());
+    ShowReadingState(connection.AdoHandle);
     database->ConnectionHandle = static_cast<uint32_t>(connection.AdoHandle);
     WriteWideField(database->DbField, m_fields->currentText());
     ShowSample();
 }
 
-void CDlgChildExtDbField::ShowReadingState(const rowvane::Connection* connection)
+void CDlgChildExtDbField::ShowReadingState(int handle)
 {
-    const bool read = !connection || connection->HasRecords();
-    m_readAgain->setVisible(!read);
-    m_unread->setVisible(!read);
-    if (read)
-        return;
-    const QString error = connection->LastError();
-    m_unread->setText(error.isEmpty() || error == rowvane::ReadingCancelledMessage()
-            ? Lang_Text(kTextConnectionNotRead)
-            : Lang_Text(kTextConnectionUnreadable).arg(error));
+    const QString why = WhyConnectionUnread(handle);
+    m_unread->setText(why);
+    m_unread->setVisible(!why.isEmpty());
+    m_readAgain->setVisible(!why.isEmpty());
 }
 
 void CDlgChildExtDbField::ReadAgain()
@@ -423,13 +414,8 @@ void CDlgChildExtDbField::ReadAgain()
     const DatabaseStruct* database = Sub_<DatabaseStruct>();
     if (!database || database->ConnectionHandle == 0)
         return;
-    const QString name = m_databases->currentText();
     const QPointer<CDlgChildExtDbField> page(this); // the program may end while it reads
-    const rowvane::RecordsRead read = ReadConnectionAgain(static_cast<int>(database->ConnectionHandle));
-    if (!page)
-        return;
-    if (!read.error.isEmpty() && !read.cancelled)
-        Prompts().ShowMessage(Lang_Text(kTextConnectionFailedBecause).arg(name, read.error));
+    ReadConnectionAgain(static_cast<int>(database->ConnectionHandle), m_databases->currentText());
     if (page)
         OnConnectionChanged();
 }

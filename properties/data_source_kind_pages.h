@@ -22,10 +22,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace rowvane {
-class Connection;
-}
-
 // Text ids of the pages' own captions.
 enum PropertyTextId : int {
     kTextObjectName = 90100,
@@ -68,9 +64,6 @@ enum PropertyTextId : int {
     kTextHour24 = 90137,
     kTextUnknownKind = 90138,
     kTextKindKeptAsItIs = 90139,
-    kTextReadAgain = 90140,
-    kTextConnectionNotRead = 90141,
-    kTextConnectionUnreadable = 90142, // "%1": why the connection could not be read
 };
 
 // The base of the kind pages: the source being edited (not owned).
@@ -250,8 +243,8 @@ private:
     void OnFieldChanged();
     void ShowSample();
     // The message and Read again button of a connection without records,
-    // hidden for one with records (or none).
-    void ShowReadingState(const rowvane::Connection* connection);
+    // hidden for one with records (or none: handle 0).
+    void ShowReadingState(int handle);
     // Reads the chosen connection again under the reading dialog.
     void ReadAgain();
     const std::vector<pellanor::DbConnectionRecord>* m_connections = nullptr;
