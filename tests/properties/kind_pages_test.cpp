@@ -89,14 +89,10 @@ DataSource Keyboard(const QString& content, const QString& prompt)
     return source;
 }
 
-DbConnectionRecord CsvConnection(const QTemporaryDir& dir, const QString& alias, const QByteArray& text)
+// A connection to the comma-separated file at path with a title row,
+// described to the database library but not read.
+DbConnectionRecord DescribedCsvConnection(const QString& path, const QString& alias)
 {
-    const QString path = dir.filePath(alias + QString::number(qHash(text)) + QStringLiteral(".csv"));
-    {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(text);
-    }
     DbConnectionRecord record = NewDbConnectionRecord();
     record.DbType = DbKindText;
     WriteWideField(record.DbAlias, alias);
@@ -106,6 +102,18 @@ DbConnectionRecord CsvConnection(const QTemporaryDir& dir, const QString& alias,
     record.AdoHandle = Ado_CreateInstance();
     const AdoDbStruct description = MakeAdoDbStruct(record);
     Ado_SetDbStruct(record.AdoHandle, &description);
+    return record;
+}
+
+DbConnectionRecord CsvConnection(const QTemporaryDir& dir, const QString& alias, const QByteArray& text)
+{
+    const QString path = dir.filePath(alias + QString::number(qHash(text)) + QStringLiteral(".csv"));
+    {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text);
+    }
+    const DbConnectionRecord record = DescribedCsvConnection(path, alias);
     Ado_Connect(record.AdoHandle);
     Ado_Open(record.AdoHandle, 0);
     Ado_UpdateRecord(record.AdoHandle);
@@ -421,16 +429,8 @@ void KindPagesTest::databaseFieldWithoutRecords()
     };
     if (!failed)
         writeTable();
-    DbConnectionRecord record = NewDbConnectionRecord();
-    record.DbType = DbKindText;
-    WriteWideField(record.DbAlias, QStringLiteral("items"));
-    WriteWideField(record.Source, path);
-    WriteWideField(record.UsedTables, QStringLiteral(","));
-    record.Hdr = 1;
-    record.AdoHandle = Ado_CreateInstance();
+    const DbConnectionRecord record = DescribedCsvConnection(path, QStringLiteral("items"));
     const auto releaseConnection = qScopeGuard([&record] { Ado_Release(record.AdoHandle); });
-    const AdoDbStruct description = MakeAdoDbStruct(record);
-    Ado_SetDbStruct(record.AdoHandle, &description);
     const auto connection = rowvane::FindConnection(record.AdoHandle);
     {
         const std::atomic<bool> cancelled { true };
