@@ -274,8 +274,9 @@ int CDlgDBWizard::ConnectSource(const QString& source, const QString& password)
     if (connected)
         return 0;
     // Cancelled, the wizard stays where it was; a failure says why.
-    if (connection->LastError() != rowvane::ReadingCancelledMessage())
-        Prompts().ShowMessage(connection->LastError());
+    if (connection->LastError() == rowvane::ReadingCancelledMessage())
+        return kConnectCancelled;
+    Prompts().ShowMessage(connection->LastError());
     return 1;
 }
 

@@ -309,7 +309,7 @@ void DbWizardTest::testConnection_data()
     const QString missing = Lang_Text(kTextFileMissing);
     QTest::newRow("workbook") << 1017 << "book.xlsx" << false << "Success"
                               << "";
-    QTest::newRow("workbook, cancelled") << 1017 << "book.xlsx" << true << "Failed"
+    QTest::newRow("workbook, cancelled") << 1017 << "book.xlsx" << true << ""
                                          << "";
     QTest::newRow("unreadable workbook")
         << 1017 << "junk.xlsx" << false << "Failed"
