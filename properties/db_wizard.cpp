@@ -343,6 +343,8 @@ int CDlgDBWizard::ConnectOdbc()
 
 void CDlgDBWizard::LoadTables()
 {
+    // The list the Connect just made under the reading dialog: nothing is
+    // read here.
     const auto connection = rowvane::FindConnection(m_record.AdoHandle);
     m_available = connection ? connection->Tables() : std::vector<rowvane::TableInfo> {};
 }
