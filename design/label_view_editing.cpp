@@ -7,7 +7,9 @@
 #include "design/dialog_hooks.h"
 #include "design/inplace_text_editor.h"
 #include "model/component_factory.h"
+#include "platform/rowvane/rowvane.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pellanor {
@@ -26,6 +28,15 @@ constexpr int kStyleParagraph = 7;
 constexpr int kMaxNameNumber = 9999;
 constexpr float kPi = 3.1415927f;
 constexpr float kFullTurn = 6.2831855f;
+
+// How many of the label's connections hold records.
+std::size_t ConnectionsHoldingRecords(const CLabelModel& label)
+{
+    return std::count_if(label.Connections().begin(), label.Connections().end(), [](const DbConnectionRecord& record) {
+        const auto connection = rowvane::FindConnection(record.AdoHandle);
+        return connection && connection->HasRecords();
+    });
+}
 
 // A fresh manager of the component's kind with a copy of its record and
 // sources (the copy function of the kind), and no engine component.
@@ -222,11 +233,17 @@ bool CLabelView::RunAttribDialog(
         return false;
     AttribEditContext context = MakeEditContext(working.get());
     Model().FindAllowDepended(manager, context.referable);
-    if (!LabelHooks().editAttrib(context))
-        return false;
+    const std::size_t heldBefore = ConnectionsHoldingRecords(Model());
+    const bool accepted = LabelHooks().editAttrib(context);
     // The dialog may have closed the label's components: the component must
     // still be there.
     if (!Model().IdOf(manager))
+        return false;
+    // A connection read again from the dialog (its data source page) gives
+    // every database field of the label its value, OK or Cancel.
+    if (ConnectionsHoldingRecords(Model()) != heldBefore)
+        Model().RefreshContents();
+    if (!accepted)
         return false;
     const CLabelUndo::Operation operation(Document().UndoList());
     const CLabelModel::ChangeBatch batch(Model());

@@ -6,6 +6,7 @@
 #include "model/label_limits.h"
 #include "model/ui_prompts.h"
 #include "platform/rowvane/connection_text_rules.h"
+#include "platform/rowvane/reading_cancel.h"
 #include "platform/rowvane/rowvane.h"
 #include "config/config_store.h"
 #include "platform/vocabra/vocabra.h"
@@ -276,6 +277,36 @@ std::vector<rowvane::RecordsRead> ReadConnectionsCancellable(const std::vector<i
         Prompts().RunCancellable(Lang_Text(kTextReadingDatabases),
             [&](const std::atomic<bool>& cancel) { results = rowvane::UpdateRecordsTogether(handles, &cancel); });
     return results;
+}
+
+bool ReadConnectionAgain(int handle, const QString& name)
+{
+    const auto connection = rowvane::FindConnection(handle);
+    if (!connection)
+        return false;
+    // Open rather than UpdateRecord: a connection whose reading failed is
+    // read again only when asked, and here it was.
+    Prompts().RunCancellable(Lang_Text(kTextReadingDatabases), [&connection](const std::atomic<bool>& cancel) {
+        const rowvane::CancelScope scope(&cancel);
+        connection->Open();
+    });
+    if (connection->HasRecords())
+        return true;
+    const QString error = connection->LastError();
+    if (!error.isEmpty() && error != rowvane::ReadingCancelledMessage())
+        Prompts().ShowMessage(Lang_Text(kTextConnectionFailedBecause).arg(name, error));
+    return false;
+}
+
+QString WhyConnectionUnread(int handle)
+{
+    const auto connection = rowvane::FindConnection(handle);
+    if (!connection || connection->HasRecords())
+        return {};
+    const QString error = connection->LastError();
+    return error.isEmpty() || error == rowvane::ReadingCancelledMessage()
+        ? Lang_Text(kTextConnectionNotRead)
+        : Lang_Text(kTextConnectionUnreadable).arg(error);
 }
 
 QStringList ReconnectDatabases(CLabelModel& label, QStringList* unread)

@@ -43,6 +43,11 @@ inline constexpr int kTextSaveFailed = 94508; // ids of the messages in the text
 inline constexpr int kTextMissingDatabase = 94509;
 inline constexpr int kTextConnectionFailedBecause = 94510; // "%1": a connection's name, "%2": why it failed
 inline constexpr int kTextReadingDatabases = 94522; // shown while a label's connections are read
+// A connection without records, in the windows that show its fields: the
+// button that reads it again and why it holds none.
+inline constexpr int kTextReadAgain = 94526;
+inline constexpr int kTextConnectionNotRead = 94527;
+inline constexpr int kTextConnectionUnreadable = 94528; // "%1": why the connection could not be read
 
 // Appends the label's stream.
 void WriteLabelStream(CLabelModel& label, ByteWriter& out);
@@ -120,6 +125,17 @@ void ApplyDbConnection(int handle, const DbConnectionRecord& record);
 // answering meanwhile, and the user may cancel. Nothing is shown for no
 // handles. One entry per handle.
 std::vector<rowvane::RecordsRead> ReadConnectionsCancellable(const std::vector<int>& handles);
+// Reads the rows of one connection again as the user asked, also after a
+// reading that failed, the same way (kTextReadingDatabases with Cancel, the
+// windows answering meanwhile). A reading that fails says why in a message
+// naming the connection (kTextConnectionFailedBecause); a Cancel says
+// nothing. True when the connection holds records now.
+bool ReadConnectionAgain(int handle, const QString& name);
+// Why the connection behind handle holds no records, as a window shows it
+// beside its kTextReadAgain button: kTextConnectionNotRead (cancelled, or
+// not read yet) or kTextConnectionUnreadable. Empty when it holds records
+// (or there is no such connection).
+QString WhyConnectionUnread(int handle);
 // A new database instance for every connection, described, its rows read
 // (one attempt each, all connections at the same time, while the prompts
 // show kTextReadingDatabases with Cancel and the program keeps answering)

@@ -1,6 +1,7 @@
 #include "print_dialogs/printer_para_page.h"
 
 #include "common/text/wide_field.h"
+#include "model/label_stream.h"
 #include "platform/rowvane/rowvane.h"
 #include "platform/vocabra/vocabra.h"
 #include "print_dialogs/page_widgets.h"
@@ -11,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -200,6 +202,16 @@ CDlgCutwithAdo::CDlgCutwithAdo(QWidget* parent) : QDialog(parent)
     grid->addWidget(m_databases, 0, 1);
     grid->addWidget(new QLabel(Lang_Text(kTextCutterField), this), 1, 0);
     grid->addWidget(m_fields, 1, 1);
+    // A connection without records (its reading failed or was cancelled)
+    // says why, and is read again only when the user asks.
+    m_unread = new QLabel(this);
+    m_unread->setWordWrap(true);
+    m_unread->hide();
+    grid->addWidget(m_unread, 2, 1);
+    m_readAgain = WithId(new QPushButton(Lang_Text(kTextReadAgain), this), 1032);
+    m_readAgain->setAutoDefault(false);
+    m_readAgain->hide();
+    grid->addWidget(m_readAgain, 3, 1, Qt::AlignLeft);
     column->addLayout(grid);
     column->addWidget(new QLabel(Lang_Text(kTextCutterFieldNote), this));
     auto* buttons = new QDialogButtonBox(this);
@@ -211,6 +223,7 @@ CDlgCutwithAdo::CDlgCutwithAdo(QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_databases, &QComboBox::activated, this, &CDlgCutwithAdo::OnDatabaseChosen);
     connect(m_fields, &QComboBox::activated, this, &CDlgCutwithAdo::OnFieldChosen);
+    connect(m_readAgain, &QPushButton::clicked, this, &CDlgCutwithAdo::ReadAgain);
 }
 
 void CDlgCutwithAdo::Init()
@@ -225,23 +238,47 @@ void CDlgCutwithAdo::Init()
     OnFieldChosen();
 }
 
+int CDlgCutwithAdo::ChosenHandle() const
+{
+    if (!m_list)
+        return 0;
+    const QString alias = m_databases->currentText();
+    for (const DbConnectionRecord& record : *m_list)
+        if (ReadWideField(record.DbAlias) == alias)
+            return record.AdoHandle;
+    return 0;
+}
+
 void CDlgCutwithAdo::OnDatabaseChosen()
 {
     m_fields->clear();
     if (!m_list || m_list->empty())
         return;
     const QString current = ReadWideField(m_list->front().DbField);
-    const QString alias = m_databases->currentText();
-    for (const DbConnectionRecord& record : *m_list) {
-        if (ReadWideField(record.DbAlias) != alias)
-            continue;
-        std::vector<AdoFieldEntry> fields;
-        Ado_GetDbFieldList(record.AdoHandle, fields);
-        for (const AdoFieldEntry& entry : fields)
-            m_fields->addItem(ReadWideField(entry.FieldName));
-        break;
-    }
+    const int handle = ChosenHandle();
+    // The names of the records held (the list reads nothing); without
+    // records the chosen field is the one name known.
+    std::vector<AdoFieldEntry> fields;
+    Ado_GetDbFieldList(handle, fields);
+    for (const AdoFieldEntry& entry : fields)
+        m_fields->addItem(ReadWideField(entry.FieldName));
+    if (fields.empty() && !current.isEmpty())
+        m_fields->addItem(current);
     m_fields->setCurrentIndex(std::max(0, m_fields->findText(current)));
+    const QString why = WhyConnectionUnread(handle);
+    m_unread->setText(why);
+    m_unread->setVisible(!why.isEmpty());
+    m_readAgain->setVisible(!why.isEmpty());
+}
+
+void CDlgCutwithAdo::ReadAgain()
+{
+    const QPointer<CDlgCutwithAdo> dialog(this); // the program may end while it reads
+    ReadConnectionAgain(ChosenHandle(), m_databases->currentText());
+    if (!dialog)
+        return;
+    OnDatabaseChosen();
+    OnFieldChosen();
 }
 
 void CDlgCutwithAdo::OnFieldChosen()

@@ -14,6 +14,7 @@
 class CSpinEditEx;
 class QComboBox;
 class QLabel;
+class QPushButton;
 
 using DbConnectionList = std::vector<pellanor::DbConnectionRecord>;
 
@@ -79,11 +80,21 @@ public:
     QComboBox* Databases() const { return m_databases; }
     QComboBox* Fields() const { return m_fields; }
 
+    // Shown only for a connection without records.
+    QLabel* UnreadMessage() const { return m_unread; }
+    QPushButton* ReadAgainButton() const { return m_readAgain; }
+
 private:
+    // The handle of the first connection of the chosen name; 0 for none.
+    int ChosenHandle() const;
     void OnDatabaseChosen();
     void OnFieldChosen();
+    // Reads the chosen connection again under the reading dialog.
+    void ReadAgain();
 
     DbConnectionList* m_list = nullptr;
     QComboBox* m_databases;
     QComboBox* m_fields;
+    QLabel* m_unread;
+    QPushButton* m_readAgain;
 };

@@ -3,6 +3,7 @@
 
 #include "common/text/wide_field.h"
 #include "platform/feedwel/feedwel.h"
+#include "model/label_stream.h"
 #include "platform/rowvane/rowvane.h"
 #include "platform/vocabra/vocabra.h"
 #include "properties/attrib_dialog_base.h"
@@ -12,8 +13,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -305,9 +308,23 @@ CDlgChildExtDbField::CDlgChildExtDbField(QWidget* parent) : CDataSourceKindPage(
     auto* settings = WithId(new QPushButton(Lang_Text(kTextConnectionSettings), this), 1134);
     settings->setAutoDefault(false);
     settings->setEnabled(false);
-    layout->addWidget(settings, 3, 1, Qt::AlignLeft);
+    // A connection without records (its reading failed or was cancelled)
+    // says why, and is read again only when the user asks.
+    m_readAgain = WithId(new QPushButton(Lang_Text(kTextReadAgain), this), 1251);
+    m_readAgain->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(settings);
+    buttons->addWidget(m_readAgain);
+    buttons->addStretch(1);
+    layout->addLayout(buttons, 3, 1);
+    m_unread = WithId(new QLabel(this), 1253);
+    m_unread->setWordWrap(true);
+    layout->addWidget(m_unread, 4, 1);
+    m_readAgain->hide();
+    m_unread->hide();
     layout->setColumnStretch(1, 1);
-    layout->setRowStretch(4, 1);
+    layout->setRowStretch(5, 1);
+    connect(m_readAgain, &QPushButton::clicked, this, &CDlgChildExtDbField::ReadAgain);
     connect(m_databases, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_loading)
             OnConnectionChanged();
@@ -352,6 +369,7 @@ void CDlgChildExtDbField::OnConnectionChanged()
     m_loading = true;
     m_fields->clear();
     m_loading = false;
+    ShowReadingState(0);
     // The first connection of the chosen name, as the label binds sources.
     const QString chosen = m_databases->currentText();
     const auto found = std::find_if(m_connections->begin(), m_connections->end(),
@@ -360,6 +378,8 @@ void CDlgChildExtDbField::OnConnectionChanged()
         return;
     const DbConnectionRecord& connection = *found;
     WriteWideField(database->DbAlias, ReadWideField(connection.DbAlias));
+    // The names of the records held: the list reads nothing. Without
+    // records the source's own field is the one name known, and stays.
     std::vector<AdoFieldEntry> names;
     Ado_GetDbFieldList(connection.AdoHandle, names);
     m_loading = true;
@@ -369,11 +389,35 @@ void CDlgChildExtDbField::OnConnectionChanged()
         if (match < 0 && m_fields->itemText(m_fields->count() - 1) == field)
             match = m_fields->count() - 1;
     }
-    m_fields->setCurrentIndex(names.empty() ? -1 : (match >= 0 ? match : 0));
+    if (names.empty() && !field.isEmpty()) {
+        m_fields->addItem(field);
+        match = 0;
+    }
+    m_fields->setCurrentIndex(m_fields->count() == 0 ? -1 : (match >= 0 ? match : 0));
     m_loading = false;
+    ShowReadingState(connection.AdoHandle);
     database->ConnectionHandle = static_cast<uint32_t>(connection.AdoHandle);
     WriteWideField(database->DbField, m_fields->currentText());
     ShowSample();
+}
+
+void CDlgChildExtDbField::ShowReadingState(int handle)
+{
+    const QString why = WhyConnectionUnread(handle);
+    m_unread->setText(why);
+    m_unread->setVisible(!why.isEmpty());
+    m_readAgain->setVisible(!why.isEmpty());
+}
+
+void CDlgChildExtDbField::ReadAgain()
+{
+    const DatabaseStruct* database = Sub_<DatabaseStruct>();
+    if (!database || database->ConnectionHandle == 0)
+        return;
+    const QPointer<CDlgChildExtDbField> page(this); // the program may end while it reads
+    ReadConnectionAgain(static_cast<int>(database->ConnectionHandle), m_databases->currentText());
+    if (page)
+        OnConnectionChanged();
 }
 
 void CDlgChildExtDbField::OnFieldChanged()
@@ -386,7 +430,8 @@ void CDlgChildExtDbField::OnFieldChanged()
 void CDlgChildExtDbField::ShowSample()
 {
     const DatabaseStruct* database = Sub_<DatabaseStruct>();
-    if (!database || database->ConnectionHandle == 0 || m_fields->currentIndex() < 0) {
+    const auto connection = database ? rowvane::FindConnection(static_cast<int>(database->ConnectionHandle)) : nullptr;
+    if (!connection || !connection->HasRecords() || m_fields->currentIndex() < 0) {
         m_sample->clear();
         return;
     }

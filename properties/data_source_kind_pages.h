@@ -20,6 +20,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 
 // Text ids of the pages' own captions.
 enum PropertyTextId : int {
@@ -233,14 +234,25 @@ public:
     void Load() override;
     QLineEdit* Sample() const { return m_sample; }
 
+    // Shown only for a connection without records.
+    QPushButton* ReadAgainButton() const { return m_readAgain; }
+    QLabel* UnreadMessage() const { return m_unread; }
+
 private:
     void OnConnectionChanged();
     void OnFieldChanged();
     void ShowSample();
+    // The message and Read again button of a connection without records,
+    // hidden for one with records (or none: handle 0).
+    void ShowReadingState(int handle);
+    // Reads the chosen connection again under the reading dialog.
+    void ReadAgain();
     const std::vector<pellanor::DbConnectionRecord>* m_connections = nullptr;
     QComboBox* m_databases;
     QComboBox* m_fields;
     QLineEdit* m_sample;
+    QPushButton* m_readAgain;
+    QLabel* m_unread;
     bool m_loading = false;
 };
 

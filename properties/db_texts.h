@@ -38,6 +38,7 @@ enum DatabaseTextId : int {
     kTextDbNameTitle = 90645, // the caption of the wizard's name prompt
     kTextDbEncodingDetect = 90646, // the encoding list's first entry: found from the file
     kTextDbCustomDelimiter = 90647, // the caption of the custom delimiter field
+    kTextDbReading = 90648, // shown while the wizard reads a database's tables
 };
 
 // The id of the message for a path that names no file.

@@ -3,6 +3,7 @@
 #include "common/text/wide_field.h"
 #include "model/ui_prompts.h"
 #include "platform/rowvane/connection_text_rules.h"
+#include "platform/rowvane/reading_cancel.h"
 #include "platform/rowvane/rowvane.h"
 #include "platform/vocabra/vocabra.h"
 #include "properties/db_texts.h"
@@ -263,7 +264,20 @@ int CDlgDBWizard::ConnectSource(const QString& source, const QString& password)
     Ado_SetDbSource(m_record.AdoHandle, reinterpret_cast<const char16_t*>(source.utf16()));
     m_filePath = source;
     Ado_Close(m_record.AdoHandle);
-    return Ado_Connect(m_record.AdoHandle);
+    // Reading a big file or reaching a server takes a while: the windows
+    // stay drawn meanwhile and the user may cancel.
+    bool connected = false;
+    Prompts().RunCancellable(Lang_Text(kTextDbReading), [&](const std::atomic<bool>& cancel) {
+        const rowvane::CancelScope scope(&cancel);
+        connected = connection->Connect();
+    });
+    if (connected)
+        return 0;
+    // Cancelled, the wizard stays where it was; a failure says why.
+    if (connection->LastError() == rowvane::ReadingCancelledMessage())
+        return kConnectCancelled;
+    Prompts().ShowMessage(connection->LastError());
+    return 1;
 }
 
 int CDlgDBWizard::ConnectExcel()
@@ -297,10 +311,7 @@ int CDlgDBWizard::ConnectAccess()
     }
     if (!CheckSourceLength(source))
         return 1;
-    const int result = ConnectSource(source, m_access->PasswordEdit()->text());
-    if (result != 0)
-        Prompts().ShowMessage(rowvane::FindConnection(m_record.AdoHandle)->LastError());
-    return result;
+    return ConnectSource(source, m_access->PasswordEdit()->text());
 }
 
 int CDlgDBWizard::ConnectOdbc()
@@ -327,14 +338,13 @@ int CDlgDBWizard::ConnectOdbc()
     }
     if (!CheckSourceLength(source))
         return 1;
-    const int result = ConnectSource(source, password);
-    if (result != 0)
-        Prompts().ShowMessage(rowvane::FindConnection(m_record.AdoHandle)->LastError());
-    return result;
+    return ConnectSource(source, password);
 }
 
 void CDlgDBWizard::LoadTables()
 {
+    // The list the Connect just made under the reading dialog: nothing is
+    // read here.
     const auto connection = rowvane::FindConnection(m_record.AdoHandle);
     m_available = connection ? connection->Tables() : std::vector<rowvane::TableInfo> {};
 }

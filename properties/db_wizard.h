@@ -200,9 +200,11 @@ public:
 
     // Called by the pages.
     void SetDbTypeFromName(const QString& caption);
+    // What the Connect calls give when the user cancelled their reading.
+    static constexpr int kConnectCancelled = -1;
     int ConnectExcel();
-    // Connects to the Access page's file as its user: 0 when connected, else
-    // with a message.
+    // Connects to the Access page's file as its user: 0 when connected,
+    // kConnectCancelled, else 1 with a message.
     int ConnectAccess();
     int CheckTextFile();
     void SetDelimiter(const QString& delimiter);
@@ -234,7 +236,9 @@ private:
     void MoveTo(int step);
     QWidget* PageOfStep(int step) const;
     int ConnectOdbc();
-    // Sets the source, forgets what was read and connects: 0 when connected.
+    // Sets the source, forgets what was read and connects under the reading
+    // dialog: 0 when connected, kConnectCancelled when the user cancelled,
+    // else 1 with a message that says why.
     int ConnectSource(const QString& source, const QString& password);
     void LoadTables();
     bool CheckSourceLength(const QString& source);

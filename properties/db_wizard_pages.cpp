@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -64,8 +65,13 @@ QHBoxLayout* TestConnectionRow(QWidget* page, int buttonId, std::function<int()>
     said->setObjectName(QStringLiteral("testResult"));
     row->addWidget(test);
     row->addWidget(said, 1);
-    QObject::connect(test, &QPushButton::clicked, said,
-        [said, connect] { said->setText(connect() == 0 ? QStringLiteral("Success") : QStringLiteral("Failed")); });
+    // A cancelled test says nothing; the page may go while it reads.
+    QObject::connect(test, &QPushButton::clicked, said, [said, connect] {
+        const QPointer<QLabel> line(said);
+        const int result = connect();
+        if (line && result != CDlgDBWizard::kConnectCancelled)
+            line->setText(result == 0 ? QStringLiteral("Success") : QStringLiteral("Failed"));
+    });
     *result = said;
     return row;
 }

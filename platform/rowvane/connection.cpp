@@ -459,13 +459,6 @@ std::vector<TableInfo> Connection::Tables()
     return tables_.value_or(std::vector<TableInfo> {});
 }
 
-std::vector<std::u16string> Connection::FieldNames()
-{
-    if (!cursor_.HasRecords())
-        Open();
-    return cursor_.FieldNames();
-}
-
 void Connection::UpdateRecord()
 {
     bool retry;

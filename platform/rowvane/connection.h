@@ -66,8 +66,13 @@ public:
     // Reads the rows of the used tables into memory and makes CurRecord's
     // record the current one.
     bool Open();
+    // The tables Connect listed; without a list, Connect first.
     std::vector<TableInfo> Tables();
-    std::vector<std::u16string> FieldNames();
+    // The field names of the rows held; none while no rows are held. Reads
+    // nothing: a window that wants the names of a connection without rows
+    // reads it first (Open) where the user may cancel, and a connection whose
+    // reading failed or was cancelled is not read again behind their back.
+    std::vector<std::u16string> FieldNames() const { return cursor_.FieldNames(); }
 
     // Brings the connection to the record CurRecord names (reading the rows
     // first when the description changed).

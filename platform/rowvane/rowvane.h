@@ -48,7 +48,8 @@ int Ado_Open(int handle, int options);
 // Fills the list (replacing what it held) with the connection's tables; a
 // name that does not fit its field is left out.
 void Ado_GetDbTablesList(int handle, std::vector<AdoTableEntry>& list);
-// Appends the fields of the connection's record set.
+// Appends the fields of the connection's record set; none while it holds no
+// rows (it reads nothing: see Connection::FieldNames).
 void Ado_GetDbFieldList(int handle, std::vector<AdoFieldEntry>& list);
 void Ado_SetDbStruct(int handle, const pellanor::AdoDbStruct* description);
 void Ado_IncreaseParameter(int handle);

@@ -137,7 +137,8 @@ void DialogTest::cutterChoiceThenCancel()
     list[0].AdoHandle = -1;
     const DbConnectionList before = list;
     PageAttribBlock page = PlainPage(60, 40);
-    // The cutter dialog writes the (empty) field list's text into every record.
+    // The cutter dialog writes its field into every record: a connection
+    // without records keeps its field, the one name known.
     QString inDialog = QStringLiteral("not run");
     WhenModal([&inDialog](CDlgPageSetting& dialog) {
         QTimer::singleShot(0, [] {
@@ -149,7 +150,7 @@ void DialogTest::cutterChoiceThenCancel()
         dialog.reject();
     });
     QVERIFY(!RunPageSetup(nullptr, page, nullptr, &list));
-    QCOMPARE(inDialog, QString());
+    QCOMPARE(inDialog, QStringLiteral("kept"));
     QCOMPARE(ReadWideField(list[0].DbField), QStringLiteral("kept"));
     QVERIFY(std::memcmp(&list[0], &before[0], sizeof(DbConnectionRecord)) == 0);
 }

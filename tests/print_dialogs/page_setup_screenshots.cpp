@@ -4,12 +4,17 @@
 #include "tests/support/screenshot.h"
 
 #include "common/text/wide_field.h"
+#include "platform/rowvane/reading_cancel.h"
+#include "platform/rowvane/rowvane.h"
 #include "platform/vocabra/vocabra.h"
+#include "print_dialogs/printer_para_page.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFont>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -52,6 +57,31 @@ bool Shoot(const QString& language)
     cutter.Fields()->addItem(QStringLiteral("cut"));
     cutter.show();
     ok &= Save(cutter, QStringLiteral("cutwithado"), language);
+
+    // A connection whose reading was cancelled: its stored field, why there
+    // are no others and Read again.
+    QTemporaryDir dir;
+    const QString table = dir.filePath(QStringLiteral("batches.csv"));
+    QFile file(table);
+    ok &= file.open(QIODevice::WriteOnly) && file.write("batch,cut\n1,0\n") > 0;
+    file.close();
+    const int handle = Ado_CreateInstance();
+    Ado_SetDbType(handle, DbKindText);
+    Ado_SetDbSource(handle, reinterpret_cast<const char16_t*>(table.utf16()));
+    {
+        const std::atomic<bool> cancelled { true };
+        const rowvane::CancelScope scope(&cancelled);
+        Ado_Open(handle, 0);
+    }
+    DbConnectionList unread = { list[1] };
+    unread[0].AdoHandle = handle;
+    WriteWideField(unread[0].DbField, QStringLiteral("cut"));
+    CDlgCutwithAdo notRead;
+    notRead.SetOwnerData(&unread);
+    notRead.Init();
+    notRead.show();
+    ok &= Save(notRead, QStringLiteral("cutwithado-unread"), language);
+    Ado_Release(handle);
     return ok;
 }
 

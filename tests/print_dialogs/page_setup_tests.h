@@ -27,6 +27,7 @@ private slots:
     void fieldsAndLists();
     void cutterDialogOverTwoTextFiles();
     void cutterDialogWithoutConnections();
+    void cutterDialogOverAConnectionNotRead();
     void cutterUnderAPrintHost();
 };
 

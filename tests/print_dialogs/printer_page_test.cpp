@@ -4,11 +4,16 @@
 #include "tests/print_dialogs/page_setup_tests.h"
 
 #include "common/text/wide_field.h"
+#include "model/label_stream.h"
+#include "platform/rowvane/reading_cancel.h"
 #include "platform/rowvane/rowvane.h"
+#include "platform/vocabra/vocabra.h"
 #include "print_dialogs/printer_para_page.h"
 #include "widgets/controls/spin_edit_ex.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
@@ -156,6 +161,44 @@ void PrinterPageTest::cutterDialogOverTwoTextFiles()
     // The other connection lists its own fields.
     Choose(again.Databases(), 0);
     QCOMPARE(Entries(again.Fields()), QStringList({ QStringLiteral("code"), QStringLiteral("name") }));
+}
+
+// A connection whose reading was cancelled is not read when the dialog
+// opens: its stored field is kept, the dialog says why there are no others,
+// and Read again reads it.
+void PrinterPageTest::cutterDialogOverAConnectionNotRead()
+{
+    QTemporaryDir dir;
+    DbConnectionList list = { TextConnection(dir, QStringLiteral("parts"), "code,name\n1,a\n"),
+        TextConnection(dir, QStringLiteral("cuts"), "batch,cut,qty\n1,0,5\n") };
+    for (DbConnectionRecord& record : list)
+        WriteWideField(record.DbField, QStringLiteral("cut"));
+    const auto cuts = rowvane::FindConnection(list[1].AdoHandle);
+    cuts->Close();
+    const std::atomic<bool> cancelled { true };
+    {
+        const rowvane::CancelScope scope(&cancelled);
+        QVERIFY(!cuts->Open());
+    }
+    CDlgCutwithAdo cutter;
+    cutter.SetOwnerData(&list);
+    cutter.Init();
+    cutter.show();
+    QCOMPARE(cutter.Databases()->currentText(), QStringLiteral("cuts"));
+    QCOMPARE(Entries(cutter.Fields()), QStringList { QStringLiteral("cut") });
+    QVERIFY(!cuts->HasRecords());
+    QVERIFY(cutter.UnreadMessage()->isVisible());
+    QCOMPARE(cutter.UnreadMessage()->text(), Lang_Text(kTextConnectionNotRead));
+    QTest::mouseClick(cutter.ReadAgainButton(), Qt::LeftButton);
+    QVERIFY(cuts->HasRecords());
+    QCOMPARE(Entries(cutter.Fields()),
+        QStringList({ QStringLiteral("batch"), QStringLiteral("cut"), QStringLiteral("qty") }));
+    QCOMPARE(cutter.Fields()->currentText(), QStringLiteral("cut"));
+    QVERIFY(!cutter.UnreadMessage()->isVisible());
+    QVERIFY(!cutter.ReadAgainButton()->isVisible());
+    QCOMPARE(CutterFields(list), QStringList({ QStringLiteral("cut"), QStringLiteral("cut") }));
+    for (const DbConnectionRecord& record : list)
+        Ado_Release(record.AdoHandle);
 }
 
 void PrinterPageTest::cutterDialogWithoutConnections()

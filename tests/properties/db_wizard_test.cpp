@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
@@ -302,30 +303,39 @@ void DbWizardTest::testConnection_data()
 {
     QTest::addColumn<int>("platform");
     QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("cancel"); // the reading dialog's Cancel pressed
     QTest::addColumn<QString>("result");
     QTest::addColumn<QString>("message"); // how the message shown starts; empty: none
     const QString missing = Lang_Text(kTextFileMissing);
-    QTest::newRow("workbook") << 1017 << "book.xlsx"
-                              << "Success"
+    QTest::newRow("workbook") << 1017 << "book.xlsx" << false << "Success"
                               << "";
-    QTest::newRow("no workbook") << 1017 << "none.xlsx"
-                                 << "Failed" << missing;
-    QTest::newRow("no Access file") << 1016 << "none.mdb"
-                                    << "Failed" << missing;
+    QTest::newRow("workbook, cancelled") << 1017 << "book.xlsx" << true << ""
+                                         << "";
+    QTest::newRow("unreadable workbook")
+        << 1017 << "junk.xlsx" << false << "Failed"
+        << QStringLiteral("The file %1 is not an Excel workbook").arg(FixturePath("junk.xlsx"));
+    QTest::newRow("no workbook") << 1017 << "none.xlsx" << false << "Failed" << missing;
+    QTest::newRow("no Access file") << 1016 << "none.mdb" << false << "Failed" << missing;
     if (testing::UseOwnDriverList())
         QTest::newRow("unreadable Access file")
-            << 1016 << "junk.mdb"
-            << "Failed" << QStringLiteral("The database %1 cannot be reached").arg(FixturePath("junk.mdb"));
+            << 1016 << "junk.mdb" << false << "Failed"
+            << QStringLiteral("The database %1 cannot be reached").arg(FixturePath("junk.mdb"));
 }
 
+// Test connection reads the file's tables under the reading dialog: a file
+// that is there is read with Cancel offered, and one that cannot be read
+// says why; a Cancel says nothing.
 void DbWizardTest::testConnection()
 {
     QFETCH(int, platform);
     QFETCH(QString, file);
+    QFETCH(bool, cancel);
     QFETCH(QString, result);
     QFETCH(QString, message);
     QVERIFY(testing::WriteBytes(FixturePath("junk.mdb"), QByteArray(4096, 'x')));
+    QVERIFY(testing::WriteBytes(FixturePath("junk.xlsx"), QByteArray(4096, 'x')));
     RecordingPrompts prompts;
+    prompts.cancelWork = cancel;
     CDlgDBWizard wizard;
     wizard.show();
     Choose(wizard, platform);
@@ -342,6 +352,8 @@ void DbWizardTest::testConnection()
     QCOMPARE(prompts.messages.size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty())
         QVERIFY2(prompts.messages[0].startsWith(message), qPrintable(prompts.messages[0]));
+    const bool there = QFileInfo::exists(FixturePath(qPrintable(file)));
+    QCOMPARE(prompts.waits, there ? QStringList { Lang_Text(kTextDbReading) } : QStringList());
     QCOMPARE(wizard.Step(), step); // testing moves no step
 }
 

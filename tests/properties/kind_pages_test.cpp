@@ -7,7 +7,10 @@
 #include "model/managers.h"
 #include "platform/feedwel/feedwel.h"
 #include "widgets/glyphet/symbol_table.h"
+#include "model/label_stream.h"
+#include "platform/rowvane/reading_cancel.h"
 #include "platform/rowvane/rowvane.h"
+#include "tests/properties/database_test_support.h"
 #include "properties/data_source_page.h"
 #include "widgets/controls/selection_list.h"
 #include "widgets/controls/spin_edit_ex.h"
@@ -16,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -85,14 +89,10 @@ DataSource Keyboard(const QString& content, const QString& prompt)
     return source;
 }
 
-DbConnectionRecord CsvConnection(const QTemporaryDir& dir, const QString& alias, const QByteArray& text)
+// A connection to the comma-separated file at path with a title row,
+// described to the database library but not read.
+DbConnectionRecord DescribedCsvConnection(const QString& path, const QString& alias)
 {
-    const QString path = dir.filePath(alias + QString::number(qHash(text)) + QStringLiteral(".csv"));
-    {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(text);
-    }
     DbConnectionRecord record = NewDbConnectionRecord();
     record.DbType = DbKindText;
     WriteWideField(record.DbAlias, alias);
@@ -102,6 +102,18 @@ DbConnectionRecord CsvConnection(const QTemporaryDir& dir, const QString& alias,
     record.AdoHandle = Ado_CreateInstance();
     const AdoDbStruct description = MakeAdoDbStruct(record);
     Ado_SetDbStruct(record.AdoHandle, &description);
+    return record;
+}
+
+DbConnectionRecord CsvConnection(const QTemporaryDir& dir, const QString& alias, const QByteArray& text)
+{
+    const QString path = dir.filePath(alias + QString::number(qHash(text)) + QStringLiteral(".csv"));
+    {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text);
+    }
+    const DbConnectionRecord record = DescribedCsvConnection(path, alias);
     Ado_Connect(record.AdoHandle);
     Ado_Open(record.AdoHandle, 0);
     Ado_UpdateRecord(record.AdoHandle);
@@ -392,6 +404,82 @@ void KindPagesTest::databaseField()
     QVERIFY(KindBytes(none.source()) == before);
     for (const DbConnectionRecord& connection : connections)
         Ado_Release(connection.AdoHandle);
+}
+
+void KindPagesTest::databaseFieldWithoutRecords_data()
+{
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("reading cancelled") << false;
+    QTest::newRow("reading failed") << true;
+}
+
+// A connection whose reading was cancelled or failed is not read when its
+// page shows: the source keeps its field, the page says why the field list
+// is empty, and Read again reads it under the reading dialog.
+void KindPagesTest::databaseFieldWithoutRecords()
+{
+    QFETCH(bool, failed);
+    dbtest::RecordingPrompts prompts;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("items.csv"));
+    const auto writeTable = [&path] {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Name,Qty\nbolt,3\n");
+    };
+    if (!failed)
+        writeTable();
+    const DbConnectionRecord record = DescribedCsvConnection(path, QStringLiteral("items"));
+    const auto releaseConnection = qScopeGuard([&record] { Ado_Release(record.AdoHandle); });
+    const auto connection = rowvane::FindConnection(record.AdoHandle);
+    {
+        const std::atomic<bool> cancelled { true };
+        const rowvane::CancelScope scope(failed ? nullptr : &cancelled);
+        QVERIFY(!connection->Open());
+    }
+    const QString why = connection->LastError();
+
+    DataSource source(DSKIND_DATABASE);
+    WriteWideField(source.Get<DatabaseStruct>()->DbAlias, QStringLiteral("items"));
+    WriteWideField(source.Get<DatabaseStruct>()->DbField, QStringLiteral("Qty"));
+    PageOn on({ source }, { record });
+    auto* page = qobject_cast<CDlgChildExtDbField*>(on.page.ShownPage());
+    QVERIFY(page);
+    auto* fields = on.find<QComboBox>(1053);
+    QVERIFY(!connection->HasRecords());
+    QCOMPARE(fields->count(), 1);
+    QCOMPARE(fields->currentText(), QStringLiteral("Qty"));
+    QCOMPARE(ReadWideField(on.source().Get<DatabaseStruct>()->DbField), QStringLiteral("Qty"));
+    QVERIFY(on.find<QLineEdit>(1024)->text().isEmpty());
+    QVERIFY(page->UnreadMessage()->isVisible());
+    QCOMPARE(page->UnreadMessage()->text(),
+        failed ? Lang_Text(kTextConnectionUnreadable).arg(why) : Lang_Text(kTextConnectionNotRead));
+    QVERIFY(page->ReadAgainButton()->isVisible());
+
+    if (failed) {
+        // Read again, failing again: it says why in a message.
+        QTest::mouseClick(page->ReadAgainButton(), Qt::LeftButton);
+        QCOMPARE(prompts.messages,
+            QStringList { Lang_Text(kTextConnectionFailedBecause).arg(QStringLiteral("items"), why) });
+        QCOMPARE(page->UnreadMessage()->text(), Lang_Text(kTextConnectionUnreadable).arg(why));
+        writeTable();
+    } else {
+        // Read again, cancelled: still nothing read, and nothing to say.
+        prompts.cancelWork = true;
+        QTest::mouseClick(page->ReadAgainButton(), Qt::LeftButton);
+        QVERIFY(!connection->HasRecords());
+        QVERIFY(prompts.messages.isEmpty());
+        QCOMPARE(page->UnreadMessage()->text(), Lang_Text(kTextConnectionNotRead));
+        prompts.cancelWork = false;
+    }
+    QCOMPARE(prompts.waits, QStringList { Lang_Text(kTextReadingDatabases) });
+    QTest::mouseClick(page->ReadAgainButton(), Qt::LeftButton);
+    QVERIFY2(connection->HasRecords(), qPrintable(connection->LastError()));
+    QCOMPARE(fields->count(), 2);
+    QCOMPARE(fields->currentText(), QStringLiteral("Qty"));
+    QCOMPARE(on.find<QLineEdit>(1024)->text(), QStringLiteral("3"));
+    QVERIFY(!page->UnreadMessage()->isVisible());
+    QVERIFY(!page->ReadAgainButton()->isVisible());
 }
 
 void KindPagesTest::withoutSourceNothingIsWritten()

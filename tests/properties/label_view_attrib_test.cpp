@@ -12,12 +12,21 @@
 #include "properties/attrib_dialogs.h"
 #include "properties/shape_dialogs.h"
 #include "properties/text_dialog.h"
+#include "model/label_stream.h"
+#include "platform/rowvane/reading_cancel.h"
+#include "platform/rowvane/rowvane.h"
+#include "properties/data_source_kind_pages.h"
+#include "properties/data_source_page.h"
+#include "common/text/wide_field.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFont>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cmath>
@@ -33,6 +42,7 @@ private slots:
     void cleanup();
     void doubleClickOpensTheDialog_data();
     void doubleClickOpensTheDialog();
+    void readAgainInTheDialogFillsTheLabelsFields();
 
 private:
     QPoint At(float xMm, float yMm) const;
@@ -138,6 +148,72 @@ void LabelViewAttribTest::doubleClickOpensTheDialog()
     m_view->Redo();
     m->PullAttrib();
     QCOMPARE(ManagerBytes(*m), after);
+}
+
+// A connection whose reading was cancelled, read again from one text's
+// data source page: the label's other text bound to it shows its value
+// once the dialog ends, Cancel as well.
+void LabelViewAttribTest::readAgainInTheDialogFillsTheLabelsFields()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("items.csv"));
+    QFile table(path);
+    QVERIFY(table.open(QIODevice::WriteOnly));
+    table.write("Name,Qty\nbolt,3\n");
+    table.close();
+    CLabelModel& label = m_view->Model();
+    DbConnectionRecord items = NewDbConnectionRecord();
+    items.DbType = DbKindText;
+    items.Hdr = 1;
+    WriteWideField(items.DbAlias, QStringLiteral("items"));
+    WriteWideField(items.Source, path);
+    WriteWideField(items.UsedTables, QStringLiteral(","));
+    items.AdoHandle = Ado_CreateInstance();
+    ApplyDbConnection(items.AdoHandle, items);
+    label.SetConnections({ items });
+    {
+        const std::atomic<bool> cancelled { true };
+        const rowvane::CancelScope scope(&cancelled);
+        QVERIFY(Ado_Open(items.AdoHandle, 0) != 0);
+    }
+    const auto bound = [&label, this](float y) {
+        CComponentManager* text = label.AddText(20, y, m_view->Scale());
+        DataSource source(DSKIND_DATABASE);
+        WriteWideField(source.Get<DatabaseStruct>()->DbAlias, QStringLiteral("items"));
+        WriteWideField(source.Get<DatabaseStruct>()->DbField, QStringLiteral("Name"));
+        text->GetDataSourceList() = { source };
+        label.BindDatabaseSources(text);
+        text->PushAttrib();
+        label.UpdateContent(text);
+        return text;
+    };
+    CComponentManager* first = bound(20);
+    CComponentManager* second = bound(50);
+    label.ClearSelection();
+    QString content;
+    second->GetContent(content);
+    QVERIFY(content != QStringLiteral("bolt"));
+
+    bool readAgain = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CDlgTextAttrib*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        for (int tab = 0; tab < dialog->TabBar()->count(); ++tab)
+            if (dialog->PageOfTab(tab)->isAncestorOf(dialog->DataSourcePage()))
+                dialog->SelectTab(tab);
+        if (auto* page = qobject_cast<CDlgChildExtDbField*>(dialog->DataSourcePage()->ShownPage())) {
+            readAgain = page->ReadAgainButton()->isVisible();
+            QTest::mouseClick(page->ReadAgainButton(), Qt::LeftButton);
+        }
+        QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
+    });
+    const QRectF frame = elemiq::QVZ_GetCrisisRectMm(first->Component());
+    DoubleClick(At(float(frame.center().x()), float(frame.center().y())));
+    QVERIFY(readAgain);
+    second->GetContent(content);
+    QCOMPARE(content, QStringLiteral("bolt"));
+    QVERIFY(!m_view->Document().UndoList().CanUndo());
 }
 
 int main(int argc, char** argv)

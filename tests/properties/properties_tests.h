@@ -42,6 +42,8 @@ private slots:
     void offsets_data();
     void offsets();
     void databaseField();
+    void databaseFieldWithoutRecords_data();
+    void databaseFieldWithoutRecords();
     void withoutSourceNothingIsWritten();
 };
 

@@ -21,6 +21,18 @@
 //           the deletion undone again; then Save, whose warning that label
 //           files keep no RFID ("warning: <text>") is answered No, and the
 //           window closed without saving.
+//   unread-source  a label whose connection "items" could not be read when
+//           it opened: the reading dialog, when it shows, is cancelled
+//           ("reading cancelled"), and the message about the connection
+//           answered ("at open: <text>"). Its text is selected and Enter
+//           opens its properties on the data source page, which prints
+//           "fields: <names>", "read: yes|no" and "unread: <message>".
+//           With PELLANOR_DRIVE_CSV set, the folder of that name is replaced
+//           by a file holding PELLANOR_DRIVE_TABLE and Read again is pressed:
+//           the page then prints its fields and sample. Without it, Read
+//           again is pressed and its reading dialog cancelled ("reading
+//           again cancelled"), the page printing again. The properties are
+//           then cancelled and the window closed.
 #include "tests/whole/label_dump.h"
 #include "tests/whole/program_driver.h"
 
@@ -28,11 +40,14 @@
 #include "design/work_area_view.h"
 #include "model/label_model.h"
 #include "model/managers.h"
+#include "platform/rowvane/rowvane.h"
 #include "properties/barcode_dialog.h"
+#include "properties/data_source_kind_pages.h"
 #include "properties/data_source_page.h"
 #include "properties/db_settings.h"
 #include "properties/db_wizard.h"
 #include "properties/picture_dialog.h"
+#include "properties/text_dialog.h"
 #include "app/command_table.h"
 #include "widgets/controls/property_host.h"
 #include "widgets/controls/spin_edit_ex.h"
@@ -43,9 +58,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -438,6 +456,36 @@ void Append(Path& path, Path more)
         path.push_back(std::move(step));
 }
 
+// The database field page of the open text properties, once it shows.
+CDlgChildExtDbField* DatabaseFieldPage()
+{
+    auto* dialog = VisibleWindowOfType<CDlgTextAttrib>();
+    if (!dialog || !dialog->PagesBuilt() || !dialog->DataSourcePage()->isVisible())
+        return nullptr;
+    auto* page = qobject_cast<CDlgChildExtDbField*>(dialog->DataSourcePage()->ShownPage());
+    return page && page->isVisible() ? page : nullptr;
+}
+
+void PrintDatabaseFieldPage()
+{
+    CDlgChildExtDbField* page = DatabaseFieldPage();
+    auto* fields = Child<QComboBox>(page, 1053);
+    QStringList names;
+    for (int i = 0; i < fields->count(); ++i)
+        names << fields->itemText(i);
+    const auto connection = rowvane::FindConnection(Label().Connections().front().AdoHandle);
+    std::printf("fields: %s\nread: %s\nunread: %s\nsample: %s\n", qPrintable(names.join(u',')),
+        connection && connection->HasRecords() ? "yes" : "no",
+        page->UnreadMessage()->isVisible() ? qPrintable(page->UnreadMessage()->text()) : "",
+        qPrintable(Child<QLineEdit>(page, 1024)->text()));
+    std::fflush(stdout);
+}
+
+QProgressDialog* ReadingDialog()
+{
+    return VisibleWindowOfType<QProgressDialog>();
+}
+
 } // namespace
 
 Path DesignSteps()
@@ -511,6 +559,77 @@ Path RfidSteps()
             } },
         { "save question", MessageShown, [] { Answer("asked", QMessageBox::No); } },
     };
+}
+
+Path UnreadSourceSteps()
+{
+    const QString folder = EnvironmentPath("PELLANOR_DRIVE_CSV");
+    const QByteArray table = qgetenv("PELLANOR_DRIVE_TABLE");
+    Path path {
+        { "reading or message", [] { return ReadingDialog() || MessageShown(); },
+            [] {
+                if (QProgressDialog* reading = ReadingDialog()) {
+                    Say("reading cancelled");
+                    QTest::mouseClick(reading->findChild<QPushButton*>(), Qt::LeftButton);
+                }
+            } },
+        { "message at open", [] { return !ReadingDialog() && MessageShown(); },
+            [] { Answer("at open", QMessageBox::Ok); } },
+        { "label open", [] { return Drawn() && Label().ComponentCount() == 1; },
+            [] {
+                View()->SelectAll();
+                View()->viewport()->setFocus();
+                QTest::keyClick(View()->viewport(), Qt::Key_Return);
+            } },
+        { "text properties",
+            [] {
+                auto* dialog = VisibleWindowOfType<CDlgTextAttrib>();
+                return dialog && dialog->PagesBuilt();
+            },
+            [] {
+                auto* dialog = VisibleWindowOfType<CDlgTextAttrib>();
+                for (int tab = 0; tab < dialog->TabBar()->count(); ++tab)
+                    if (dialog->PageOfTab(tab)->isAncestorOf(dialog->DataSourcePage())
+                        || dialog->PageOfTab(tab) == dialog->DataSourcePage())
+                        dialog->TabBar()->setCurrentIndex(tab);
+            } },
+        { "database field page", [] { return DatabaseFieldPage() != nullptr; },
+            [folder, table] {
+                PrintDatabaseFieldPage();
+                if (!folder.isEmpty()) {
+                    QDir(folder).removeRecursively();
+                    QFile file(folder);
+                    if (file.open(QIODevice::WriteOnly))
+                        file.write(table);
+                }
+                Click(DatabaseFieldPage()->ReadAgainButton());
+            } },
+    };
+    const auto closeAll = [] {
+        PrintDatabaseFieldPage();
+        Click(VisibleWindowOfType<CDlgTextAttrib>()->CancelButton());
+    };
+    if (folder.isEmpty()) {
+        Append(path,
+            { { "reading again", [] { return ReadingDialog() != nullptr; },
+                  [] {
+                      Say("reading again cancelled");
+                      QTest::mouseClick(ReadingDialog()->findChild<QPushButton*>(), Qt::LeftButton);
+                  } },
+                { "reading again ended", [] { return !ReadingDialog() && DatabaseFieldPage(); }, closeAll } });
+    } else {
+        Append(path,
+            { { "read again",
+                [] {
+                    auto* fields = DatabaseFieldPage() ? Child<QComboBox>(DatabaseFieldPage(), 1053) : nullptr;
+                    return fields && fields->count() > 1;
+                },
+                closeAll } });
+    }
+    Append(path,
+        { { "properties closed", [] { return Drawn(); }, CloseMainWindow },
+            { "save question", MessageShown, [] { Answer("asked", QMessageBox::No); } } });
+    return path;
 }
 
 Path DumpSteps()

@@ -199,6 +199,7 @@ const struct {
     { "design", DesignSteps },
     { "dump", DumpSteps },
     { "rfid", RfidSteps },
+    { "unread-source", UnreadSourceSteps },
 };
 
 void StartDriver()

@@ -91,4 +91,5 @@ Path DesignSteps();
 Path DumpSteps();
 
 Path RfidSteps();
+Path UnreadSourceSteps();
 } // namespace driven

@@ -18,6 +18,7 @@
 #include "tests/support/csv_connection.h"
 #include "tests/support/database_fixtures.h"
 #include "tests/support/peer_transports.h"
+#include "tests/support/silent_server.h"
 #include "tests/support/printer_language/printer_language.h"
 #include "tests/whole/program_run.h"
 
@@ -317,6 +318,8 @@ private slots:
     void keyboardDataIsAskedBeforeEachPage();
     void terminateWhileTheDatabasesLoadEndsTheProgram_data();
     void terminateWhileTheDatabasesLoadEndsTheProgram();
+    void propertiesOfATextWhoseSourceWasNotReadReadOnlyWhenAsked_data();
+    void propertiesOfATextWhoseSourceWasNotReadReadOnlyWhenAsked();
 
 private:
     static void Languages()
@@ -572,4 +575,81 @@ void WholePrintTest::terminateWhileTheDatabasesLoadEndsTheProgram()
     const Run next = Drive(home, QStringLiteral("check"), {});
     QVERIFY2(next.exitCode == 0, qPrintable(next.output + next.errors));
     QVERIFY2(next.output.contains(QStringLiteral("opened ") + lastFile), qPrintable(next.output + next.errors));
+}
+
+void WholePrintTest::propertiesOfATextWhoseSourceWasNotReadReadOnlyWhenAsked_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("failed, Chinese") << QStringLiteral("zh_CN.UTF-8") << false;
+    QTest::newRow("failed, English") << QStringLiteral("en_US.UTF-8") << false;
+    QTest::newRow("cancelled, Chinese") << QStringLiteral("zh_CN.UTF-8") << true;
+    QTest::newRow("cancelled, English") << QStringLiteral("en_US.UTF-8") << true;
+}
+
+// A label whose connection could not be read as it opened: its reading
+// failed (the text file named is a folder), or was cancelled (a database
+// server that never answers). Enter on its text opens the properties at
+// once, without reading the connection: the data source page keeps the
+// text's field and says why there are no others. Read again reads it under
+// the reading dialog: the repaired file gives its fields and sample; the
+// server's reading, cancelled again, leaves the page as it was.
+void WholePrintTest::propertiesOfATextWhoseSourceWasNotReadReadOnlyWhenAsked()
+{
+    using namespace pellanor;
+    QFETCH(QString, locale);
+    QFETCH(bool, cancelled);
+    if (cancelled && !pellanor::testing::UseOwnDriverList())
+        QSKIP("the ODBC drivers are not installed");
+    QTemporaryDir home;
+    QDir().mkpath(home.filePath(QStringLiteral("labels")));
+    const QString folder = home.filePath(QStringLiteral("items.csv"));
+    const auto server = std::make_unique<pellanor::testing::SilentServer>();
+    DbConnectionRecord connection;
+    if (cancelled) {
+        connection = NewDbConnectionRecord();
+        connection.DbType = DbKindOdbc;
+        WriteWideField(connection.DbAlias, QStringLiteral("items"));
+        WriteWideField(connection.Source,
+            QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=%1;DATABASE=stock;UID=u")
+                .arg(server->Port()));
+        WriteWideField(connection.UsedTables, QStringLiteral("items;"));
+    } else {
+        QVERIFY(QDir().mkpath(folder));
+        connection = pellanor::testing::CsvConnectionRecord(folder, QStringLiteral("items"));
+    }
+    CLabelModel label;
+    label.SetPageAttrib(CPage().Attrib());
+    label.SetConnections({ connection });
+    CComponentManager* text = label.AddText(4, 10);
+    model_test::SetSources(text, { model_test::DatabaseSource(QStringLiteral("items"), QStringLiteral("Qty")) });
+    label.BindDatabaseSources(text);
+    text->PushAttrib();
+    const QString file = home.filePath(QStringLiteral("labels/unread.PVB"));
+    QCOMPARE(SaveLabelFile(label, file), 0);
+
+    RunSettings settings;
+    settings.locale = locale;
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    settings.shots = QStringLiteral(SCREENSHOT_DIR "/whole-%1-%2")
+                         .arg(locale.left(2), cancelled ? QStringLiteral("cancelled") : QStringLiteral("failed"));
+    if (!cancelled) {
+        settings.extra.insert(QStringLiteral("PELLANOR_DRIVE_CSV"), folder);
+        settings.extra.insert(QStringLiteral("PELLANOR_DRIVE_TABLE"), QStringLiteral("Name,Qty\nbolt,3\n"));
+    }
+    const Run run = Drive(home, QStringLiteral("unread-source"), { file }, {}, settings);
+    const QString said = run.output + run.errors;
+    QVERIFY2(run.exitCode == 0, qPrintable(said));
+    QCOMPARE(run.output.contains(QStringLiteral("reading cancelled\n")), cancelled);
+    QVERIFY2(run.output.contains(QStringLiteral("at open: ")), qPrintable(said));
+    // Shown without a reading: the text's own field, the reason, no sample.
+    const QRegularExpression unread(QStringLiteral("fields: Qty\nread: no\nunread: [^\n]+\nsample: \n"));
+    QVERIFY2(run.output.contains(unread), qPrintable(said));
+    if (cancelled) {
+        QVERIFY2(run.output.contains(QStringLiteral("reading again cancelled\n")), qPrintable(said));
+        QCOMPARE(run.output.count(unread), 2);
+    } else {
+        QVERIFY2(run.output.contains(QStringLiteral("fields: Name,Qty\nread: yes\nunread: \nsample: 3\n")),
+            qPrintable(said));
+    }
 }

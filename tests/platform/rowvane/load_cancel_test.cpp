@@ -85,9 +85,14 @@ TEST(LoadCancel, EveryReadingStopsOnceItsLoadIsCancelledAndReadsWhenAskedAgain)
             Ado_UpdateRecord(handle);
             EXPECT_EQ(Value(handle, u"Name"), u"<空>");
         }
+        // Asking for the field names reads nothing: a window reads again
+        // only where the user may cancel.
+        EXPECT_TRUE(FieldNames(handle).empty());
+        EXPECT_FALSE(rowvane::FindConnection(handle)->HasRecords());
         // A cancelled reading did not fail: the next Ado_UpdateRecord reads.
         Ado_UpdateRecord(handle);
         EXPECT_EQ(Value(handle, u"Name"), u"first") << rowvane::FindConnection(handle)->LastError().toStdString();
+        EXPECT_EQ(FieldNames(handle).front(), u"Name");
         Ado_Release(handle);
     }
 }

@@ -78,6 +78,7 @@ void CheckSource(int kind, const QString& source, const QString& password, const
     std::vector<QString> tables = TableNames(handle);
     std::sort(tables.begin(), tables.end());
     EXPECT_EQ(tables, (std::vector<QString> { QStringLiteral("items"), kOddTable, QStringLiteral("victim") }));
+    ASSERT_EQ(Ado_Open(handle, 0), 0) << connection->LastError().toStdString();
     EXPECT_EQ(FieldNames(handle), (std::vector<std::u16string> { u"name", u"qty" }));
     EXPECT_EQ(Walk(handle, u"name", 5), (std::vector<std::u16string> { u"bolt", u"nut", u"螺钉", u"washer", u"<空>" }));
 

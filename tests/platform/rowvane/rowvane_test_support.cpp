@@ -102,6 +102,7 @@ void ExpectColumns(const Description& description, const std::vector<Column>& co
     const auto connection = rowvane::FindConnection(handle);
     connection->SetPassword(password);
     ASSERT_EQ(Ado_Connect(handle), 0) << what << ": " << connection->LastError().toStdString();
+    ASSERT_EQ(Ado_Open(handle, 0), 0) << what << ": " << connection->LastError().toStdString();
     std::vector<std::u16string> names;
     for (const Column& column : columns)
         names.push_back(column.name);

@@ -102,6 +102,7 @@ TEST(Spreadsheet, XlsxSheetsStringsNumbersAndDates)
     ASSERT_EQ(Ado_Connect(handle), 0) << rowvane::FindConnection(handle)->LastError().toStdString();
     EXPECT_EQ(
         TableNames(handle), (std::vector<QString> { QStringLiteral("货品$"), QStringLiteral("B$"), kOddSheet + u'$' }));
+    ASSERT_EQ(Ado_Open(handle, 0), 0) << rowvane::FindConnection(handle)->LastError().toStdString();
     EXPECT_EQ(FieldNames(handle), (std::vector<std::u16string> { u"Name", u"Qty", u"Made", u"Price" }));
     EXPECT_EQ(Walk(handle, u"Name", 4), (std::vector<std::u16string> { u"bolt", u"", u"nut", u"<空>" }));
     Describe(handle, { pellanor::DbKindExcel, path, QStringLiteral("货品$;"), 0, {} });
