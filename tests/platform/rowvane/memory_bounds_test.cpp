@@ -126,17 +126,7 @@ TEST(MemoryBounds, AReadingWhoseMemoryRunsOutEndsItsConnectionNotTheProgram)
     std::string strings;
     for (int i = 0; i < 20000; ++i)
         strings += string;
-    WriteZip(path,
-        {
-            { "xl/workbook.xml",
-                R"(<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
-                R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>)" },
-            { "xl/_rels/workbook.xml.rels",
-                R"(<Relationships><Relationship Id="rId1" Type="worksheet" Target="worksheets/sheet1.xml"/></Relationships>)" },
-            { "xl/sharedStrings.xml", "<sst>" + strings + "</sst>" },
-            { "xl/worksheets/sheet1.xml",
-                R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c></row></sheetData></worksheet>)" },
-        });
+    WriteZip(path, BoundsBook(strings, R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)"));
     strings.clear();
     strings.shrink_to_fit();
 #ifdef ROWVANE_ADDRESS_SANITIZER

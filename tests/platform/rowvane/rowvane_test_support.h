@@ -121,4 +121,8 @@ inline constexpr ReaderGoneWrong kReadersGoneWrong[] = {
     { "plain", nullptr }, // ends by itself without a word
 };
 
+// A one-sheet workbook with the given shared strings and sheet data (the
+// XML inside <sst> and <sheetData>; an empty text leaves the part out).
+std::map<std::string, std::string> BoundsBook(const std::string& strings, const std::string& sheetData);
+
 } // namespace rowvane_test

@@ -319,27 +319,6 @@ TEST(Spreadsheet, DamagedWorkbooksFailCleanly)
     }
 }
 
-// A one-sheet workbook with the given shared strings and sheet data (the
-// XML inside <sst> and <sheetData>; an empty text leaves the part out).
-std::map<std::string, std::string> BoundsBook(const std::string& strings, const std::string& sheetData)
-{
-    const std::string ns = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
-    std::map<std::string, std::string> parts {
-        { "xl/workbook.xml",
-            "<?xml version=\"1.0\"?><workbook" + ns
-                + R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
-                  R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>)" },
-        { "xl/_rels/workbook.xml.rels",
-            R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-            R"(<Relationship Id="rId1" Type="worksheet" Target="worksheets/sheet1.xml"/></Relationships>)" },
-        { "xl/worksheets/sheet1.xml",
-            "<?xml version=\"1.0\"?><worksheet" + ns + "><sheetData>" + sheetData + "</sheetData></worksheet>" },
-    };
-    if (!strings.empty())
-        parts["xl/sharedStrings.xml"] = "<?xml version=\"1.0\"?><sst" + ns + ">" + strings + "</sst>";
-    return parts;
-}
-
 std::string Repeated(const std::string& text, std::size_t times)
 {
     std::string all;

@@ -297,6 +297,31 @@ QByteArray Excel95Workbook()
             { QStringLiteral("Other"), 0, other } });
 }
 
+namespace {
+
+// An entry of a compound file's directory: its name, type (5 the root, 2 a
+// stream), child and right sibling, first sector and size.
+QByteArray DirectoryEntry(const QString& name, int type, quint32 child, quint32 right, quint32 start, quint32 size)
+{
+    QByteArray bytes;
+    for (const QChar c : name)
+        Put16(bytes, c.unicode());
+    bytes.append(QByteArray(64 - bytes.size(), '\0'));
+    Put16(bytes, name.isEmpty() ? 0 : static_cast<unsigned>((name.size() + 1) * 2));
+    bytes.append(static_cast<char>(type));
+    bytes.append('\x01'); // black
+    Put32(bytes, 0xFFFFFFFF);
+    Put32(bytes, right);
+    Put32(bytes, child);
+    bytes.append(QByteArray(16 + 4 + 16, '\0'));
+    Put32(bytes, start);
+    Put32(bytes, size);
+    Put32(bytes, 0);
+    return bytes;
+}
+
+} // namespace
+
 QByteArray CompoundFile(const QByteArray& stream, const QString& streamName)
 {
     constexpr quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
@@ -330,26 +355,10 @@ QByteArray CompoundFile(const QByteArray& stream, const QString& streamName)
     while (fat.size() < 512)
         Put32(fat, kFree);
 
-    auto entry = [](const QString& name, int type, quint32 child, quint32 start, quint32 size) {
-        QByteArray bytes;
-        for (const QChar c : name)
-            Put16(bytes, c.unicode());
-        bytes.append(QByteArray(64 - bytes.size(), '\0'));
-        Put16(bytes, name.isEmpty() ? 0 : static_cast<unsigned>((name.size() + 1) * 2));
-        bytes.append(static_cast<char>(type));
-        bytes.append('\x01'); // black
-        Put32(bytes, 0xFFFFFFFF);
-        Put32(bytes, 0xFFFFFFFF);
-        Put32(bytes, child);
-        bytes.append(QByteArray(16 + 4 + 16, '\0'));
-        Put32(bytes, start);
-        Put32(bytes, size);
-        Put32(bytes, 0);
-        return bytes;
-    };
-    const QByteArray directory = entry(QStringLiteral("Root Entry"), 5, 1, kEnd, 0)
-        + entry(streamName, 2, 0xFFFFFFFF, 2, static_cast<quint32>(stream.size()))
-        + entry(QString(), 0, 0xFFFFFFFF, 0, 0) + entry(QString(), 0, 0xFFFFFFFF, 0, 0);
+    const QByteArray directory = DirectoryEntry(QStringLiteral("Root Entry"), 5, 1, 0xFFFFFFFF, kEnd, 0)
+        + DirectoryEntry(streamName, 2, 0xFFFFFFFF, 0xFFFFFFFF, 2, static_cast<quint32>(stream.size()))
+        + DirectoryEntry(QString(), 0, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0)
+        + DirectoryEntry(QString(), 0, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0);
 
     QByteArray padded = stream;
     padded.append(QByteArray(static_cast<qsizetype>(streamSectors) * 512 - stream.size(), '\0'));
@@ -432,28 +441,11 @@ QByteArray CompoundFileOf(const std::vector<std::pair<QString, QByteArray>>& str
         Put32(header, i < fatSectors ? i : kFree);
     header.append(QByteArray(sectorSize - header.size(), '\0'));
 
-    auto entry = [](const QString& name, int type, quint32 child, quint32 right, quint32 start, quint32 size) {
-        QByteArray bytes;
-        for (const QChar c : name)
-            Put16(bytes, c.unicode());
-        bytes.append(QByteArray(64 - bytes.size(), '\0'));
-        Put16(bytes, name.isEmpty() ? 0 : static_cast<unsigned>((name.size() + 1) * 2));
-        bytes.append(static_cast<char>(type));
-        bytes.append('\x01'); // black
-        Put32(bytes, 0xFFFFFFFF);
-        Put32(bytes, right);
-        Put32(bytes, child);
-        bytes.append(QByteArray(16 + 4 + 16, '\0'));
-        Put32(bytes, start);
-        Put32(bytes, size);
-        Put32(bytes, 0);
-        return bytes;
-    };
-    QByteArray directory = entry(QStringLiteral("Root Entry"), 5, streams.empty() ? kNone : 1, kNone,
+    QByteArray directory = DirectoryEntry(QStringLiteral("Root Entry"), 5, streams.empty() ? kNone : 1, kNone,
         miniSectors ? miniStart : kEnd, quint32(mini.size()));
     for (std::size_t i = 0; i < streams.size(); ++i) {
         const auto [first, isMini] = starts[i];
-        directory += entry(streams[i].first, 2, kNone, i + 1 < streams.size() ? quint32(i + 2) : kNone,
+        directory += DirectoryEntry(streams[i].first, 2, kNone, i + 1 < streams.size() ? quint32(i + 2) : kNone,
             isMini ? first : (first == kEnd ? kEnd : bigStart + first), quint32(streams[i].second.size()));
     }
     directory.append(QByteArray(qsizetype(directorySectors) * sectorSize - directory.size(), '\0'));

@@ -22,6 +22,22 @@ namespace {
 
 using namespace rowvane_test;
 
+// A reading's peak of resident memory, where it could be measured, lies
+// within 48 MB of what was resident before it (the address sanitizer's own
+// memory would pass any such bound).
+void ExpectPeakWithin(bool measured, std::size_t before, std::size_t peak)
+{
+#ifndef XLS_TEST_ADDRESS_SANITIZER
+    if (measured) {
+        EXPECT_LT(peak, before + (std::size_t { 48 } << 20)) << "peak " << (peak >> 20) << " MB";
+    }
+#else
+    (void)measured;
+    (void)peak;
+    (void)before;
+#endif
+}
+
 // The rows of the workbook's only table, read as the program reads it.
 std::vector<QStringList> XlsRows(const QByteArray& file, QString* error)
 {
@@ -52,15 +68,7 @@ TEST(XlsWorkbook, HostileCompoundFilesTakeLittleMemory)
         const std::size_t peak = StatusBytes("VmHWM");
         ASSERT_FALSE(kinds.empty());
         EXPECT_EQ(kinds.back(), rowvane::frames::kFault);
-#ifndef XLS_TEST_ADDRESS_SANITIZER
-        if (measured) {
-            EXPECT_LT(peak, before + (std::size_t { 48 } << 20)) << "peak " << (peak >> 20) << " MB";
-        }
-#else
-        (void)measured;
-        (void)peak;
-        (void)before;
-#endif
+        ExpectPeakWithin(measured, before, peak);
     }
 }
 
@@ -89,15 +97,7 @@ TEST(XlsWorkbook, ManyNumbersBeforeAFarColumnTakeLittleMemory)
     ASSERT_EQ(tables->size(), 2u);
     EXPECT_TRUE(tables->front().tooWide);
     EXPECT_EQ(Rows(tables->back().rows), (std::vector<QStringList> { { "Name" }, { "bolt" } }));
-#ifndef XLS_TEST_ADDRESS_SANITIZER
-    if (measured) {
-        EXPECT_LT(peak, before + (std::size_t { 48 } << 20)) << "peak " << (peak >> 20) << " MB";
-    }
-#else
-    (void)measured;
-    (void)peak;
-    (void)before;
-#endif
+    ExpectPeakWithin(measured, before, peak);
 }
 
 } // namespace
