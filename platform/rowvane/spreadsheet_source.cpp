@@ -26,6 +26,12 @@ namespace rowvane {
 
 namespace {
 
+// Why a file given as a workbook is not read as one.
+QString NotAWorkbookMessage(const QString& path)
+{
+    return QStringLiteral("The file %1 is not an Excel workbook.").arg(path);
+}
+
 // Counts what a workbook's reading takes against its budgets: cells (each
 // shared string counts as one) and the text, in memory, of the shared
 // strings and of every cell.
@@ -692,7 +698,7 @@ std::optional<std::vector<SourceTable>> ReadXlsxWorkbook(const QByteArray& bytes
     std::size_t maxRows, QString* error, std::size_t maxCells, std::size_t maxTextBytes, std::size_t maxPartBytes)
 {
     ZipArchive archive(bytes, maxPartBytes);
-    const QString notAWorkbook = QStringLiteral("The file %1 is not an Excel workbook.").arg(path);
+    const QString notAWorkbook = NotAWorkbookMessage(path);
     if (!archive.IsOpen()) {
         const QString format = OldExcelFormat(bytes);
         *error = format.isEmpty()
@@ -945,7 +951,7 @@ public:
         return std::move(tables_);
     }
 
-    QString NotWorkbookMessage() const { return QStringLiteral("The file %1 is not an Excel workbook.").arg(path_); }
+    QString NotWorkbookMessage() const { return NotAWorkbookMessage(path_); }
 
 private:
     QString FaultMessage(QByteArrayView payload) const

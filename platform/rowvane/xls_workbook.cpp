@@ -44,7 +44,6 @@ double DoubleAt(QByteArrayView record, qsizetype at)
 // the file (none copied), or its own bytes (a stream of the mini stream).
 class StreamBytes {
 public:
-    StreamBytes() = default;
     StreamBytes(QByteArrayView file, qsizetype sectorSize, std::vector<quint32> sectors, qsizetype size)
         : file_(file), sectorSize_(sectorSize), sectors_(std::move(sectors)), size_(size)
     {
